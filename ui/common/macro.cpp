@@ -1,0 +1,11 @@
+#include "common/macro.h"
+
+#include "settings/runtime_settings.h"
+
+namespace kiv::ui {
+
+QString accountApiBaseUrl() { return QString::fromStdString(settings::accountApiUrl()); }
+
+QString lineApiBaseUrl() { return QString::fromStdString(settings::lineApiUrl()); }
+
+}  // namespace kiv::ui
