@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "asio_common.h"
+#include "http_types.h"
+
+namespace kiv::standin {
+
+// A route's handler. The router keeps it for the life of the server, so what it captures
+// lives as long as the requests it serves.
+using RouteHandler = std::function<awaitable<HttpReply>(const HttpRequest&)>;
+
+enum class RouteLogging { Logged, Unlogged };
+
+// Method and exact path to handler. Services register their routes before the server
+// starts; routes are only read while it runs.
+class HttpRouter {
+ public:
+  void add(std::string method, std::string path, RouteHandler handler,
+           RouteLogging logging = RouteLogging::Logged);
+
+  // Answers 404 for an unknown path and 405 for a known path asked with another method.
+  awaitable<HttpReply> dispatch(const HttpRequest& request) const;
+  // Whether requests for the path go to the request log (admin routes don't).
+  bool logs(const std::string& path) const;
+
+ private:
+  struct Route {
+    RouteHandler handler;
+    RouteLogging logging;
+  };
+  std::map<std::pair<std::string, std::string>, Route> routes_;  // (path, method)
+};
+
+}  // namespace kiv::standin

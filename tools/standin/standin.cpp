@@ -1,0 +1,138 @@
+#include "standin.h"
+
+#include <stdexcept>
+
+#include "account_api.h"
+#include "admin_api.h"
+#include "http_server.h"
+#include "io_pool.h"
+#include "line_api.h"
+#include "loopback.h"
+#include "settings/runtime_settings.h"
+#include "socks_server.h"
+#include "task_set.h"
+
+namespace kiv::standin {
+namespace {
+
+std::string baseUrl(bool tls, const tcp::endpoint& endpoint) {
+  return std::string(tls ? "https://" : "http://") +
+         endpointText(endpoint.address().to_string(), endpoint.port());
+}
+
+nlohmann::ordered_json addressJson(const tcp::endpoint& endpoint) {
+  return {{"address", endpoint.address().to_string()}, {"port", endpoint.port()}};
+}
+
+}  // namespace
+
+Standin::Standin(StandinOptions options)
+    : options_(std::move(options)), log_(std::make_unique<RequestLog>(options_.logFile)) {
+  if (options_.ipInfoHost.empty()) options_.ipInfoHost = settings::ipInfoHost();
+  controls_.setAccounts(options_.accounts);
+  controls_.setGatewayEntries(options_.gatewayEntries);
+  controls_.setAllowUnauthenticated(options_.allowUnauthenticated);
+  controls_.setIpBalance(options_.ipBalance);
+  controls_.setLineListSettings(options_.lineList);
+  const auto& key = settings::cipherKey();
+  addAccountRoutes(accountRouter_, controls_, key);
+  addAdminRoutes(accountRouter_, controls_, *log_, options_.gateways.size());
+  addLineRoutes(lineRouter_, controls_, key);
+}
+
+Standin::~Standin() { stop(); }
+
+void Standin::start() {
+  if (running_) return;
+  // Every address is checked before anything is bound.
+  const auto endpointOf = [](const ServiceAddress& address) {
+    return loopbackListenEndpoint(address.host, address.port);
+  };
+  std::vector<tcp::endpoint> gatewayEndpoints;
+  for (const auto& address : options_.gateways) gatewayEndpoints.push_back(endpointOf(address));
+  std::vector<tcp::endpoint> staticEndpoints;
+  for (const auto& address : options_.staticHosts) staticEndpoints.push_back(endpointOf(address));
+  const auto accountEndpoint = endpointOf(options_.accountApi);
+  const auto lineEndpoint = endpointOf(options_.lineApi);
+  std::shared_ptr<asio::ssl::context> tls;
+  if (!options_.tlsCertificateFile.empty() || !options_.tlsKeyFile.empty()) {
+    if (options_.tlsCertificateFile.empty() || options_.tlsKeyFile.empty()) {
+      throw std::invalid_argument("HTTPS needs both a certificate file and a key file");
+    }
+    tls = makeTlsContext(options_.tlsCertificateFile, options_.tlsKeyFile);
+  }
+
+  pool_ = std::make_unique<IoPool>(options_.threads);
+  tasks_ = std::make_unique<TaskSet>();
+  for (std::size_t i = 0; i < gatewayEndpoints.size(); ++i) {
+    SocksServicePolicy policy{"gateway", i, true, options_.ipInfoHost, &controls_, log_.get()};
+    gateways_.push_back(
+        std::make_unique<SocksServer>(*pool_, *tasks_, gatewayEndpoints[i], policy));
+  }
+  for (std::size_t i = 0; i < staticEndpoints.size(); ++i) {
+    SocksServicePolicy policy{"static_host", i, false, {}, &controls_, log_.get()};
+    staticHosts_.push_back(
+        std::make_unique<SocksServer>(*pool_, *tasks_, staticEndpoints[i], policy));
+  }
+  accountApi_ = std::make_unique<HttpServer>(*pool_, *tasks_, accountEndpoint, "account_api",
+                                             accountRouter_, *log_, tls);
+  lineApi_ = std::make_unique<HttpServer>(*pool_, *tasks_, lineEndpoint, "line_api", lineRouter_,
+                                          *log_, nullptr);
+
+  for (auto& server : gateways_) server->start();
+  for (auto& server : staticHosts_) server->start();
+  accountApi_->start();
+  lineApi_->start();
+  pool_->start();
+  running_ = true;
+}
+
+void Standin::stop() {
+  if (!pool_) return;
+  tasks_->cancelAll();
+  pool_->join();
+  // The servers' acceptors belong to the pool's contexts: release them before the pool.
+  gateways_.clear();
+  staticHosts_.clear();
+  accountApi_.reset();
+  lineApi_.reset();
+  pool_.reset();
+  tasks_.reset();
+  running_ = false;
+}
+
+std::uint16_t Standin::gatewayPort(std::size_t index) const {
+  return gateways_.at(index)->localEndpoint().port();
+}
+
+std::uint16_t Standin::staticHostPort(std::size_t index) const {
+  return staticHosts_.at(index)->localEndpoint().port();
+}
+
+std::uint16_t Standin::accountApiPort() const { return accountApi_->localEndpoint().port(); }
+
+std::uint16_t Standin::lineApiPort() const { return lineApi_->localEndpoint().port(); }
+
+std::string Standin::accountApiUrl() const {
+  return baseUrl(accountApi_->usesTls(), accountApi_->localEndpoint());
+}
+
+std::string Standin::lineApiUrl() const { return baseUrl(false, lineApi_->localEndpoint()); }
+
+nlohmann::ordered_json Standin::boundPorts() const {
+  nlohmann::ordered_json json;
+  json["gateways"] = nlohmann::ordered_json::array();
+  for (const auto& server : gateways_)
+    json["gateways"].push_back(addressJson(server->localEndpoint()));
+  json["static_hosts"] = nlohmann::ordered_json::array();
+  for (const auto& server : staticHosts_) {
+    json["static_hosts"].push_back(addressJson(server->localEndpoint()));
+  }
+  json["account_api"] = addressJson(accountApi_->localEndpoint());
+  json["account_api"]["url"] = accountApiUrl();
+  json["line_api"] = addressJson(lineApi_->localEndpoint());
+  json["line_api"]["url"] = lineApiUrl();
+  return json;
+}
+
+}  // namespace kiv::standin

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "standin_types.h"
+
+namespace kiv::standin {
+
+// Everything about the stand-in that may change while it runs: accounts, fault modes,
+// gateway list, line-list settings, balance, and the user names the services received.
+// Thread-safe; every getter returns a copy, so no lock is held while a caller awaits.
+class StandinControls {
+ public:
+  void setAccounts(std::vector<Account> accounts);
+  void addAccount(Account account);
+  std::vector<Account> accounts() const;
+  // The account user and password match exactly (version 5, static hosts, the line list).
+  bool acceptsPlainLogin(std::string_view user, std::string_view password) const;
+  // The user name has the gateway layout for a known account, and its password matches.
+  bool acceptsGatewayLogin(std::string_view upstreamUser, std::string_view password) const;
+
+  void setGatewayFault(GatewayFaultSetting fault, std::size_t gateway = 0);
+  GatewayFaultSetting gatewayFault(std::size_t gateway = 0) const;
+  void clearGatewayFaults();
+
+  // Whether a version-5 client that offers no authentication is let in.
+  void setAllowUnauthenticated(bool allow);
+  bool allowUnauthenticated() const;
+
+  void setGatewayEntries(std::vector<GatewayEntry> entries);
+  std::vector<GatewayEntry> gatewayEntries() const;
+  void setGatewayListFault(GatewayListFault fault);
+  GatewayListFault gatewayListFault() const;
+
+  void setLineListSettings(LineListSettings settings);
+  LineListSettings lineListSettings() const;
+
+  void setIpBalance(std::int64_t balance);
+  std::int64_t ipBalance() const;
+
+  void recordLogin(UpstreamLogin login);
+  std::vector<UpstreamLogin> upstreamLogins() const;
+  // The user names alone, in the order they arrived.
+  std::vector<std::string> upstreamUserNames() const;
+  void clearUpstreamLogins();
+
+  // Reserves `count` consecutive line numbers; serials and fake addresses are made from
+  // them, so they never repeat within one run.
+  std::uint64_t reserveLineNumbers(std::uint64_t count);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Account> accounts_;
+  std::map<std::size_t, GatewayFaultSetting> gatewayFaults_;
+  bool allowUnauthenticated_ = false;
+  std::vector<GatewayEntry> gatewayEntries_;
+  GatewayListFault gatewayListFault_ = GatewayListFault::None;
+  LineListSettings lineList_;
+  std::int64_t ipBalance_ = 1000;
+  std::vector<UpstreamLogin> logins_;
+  std::atomic<std::uint64_t> nextLine_{1};
+};
+
+}  // namespace kiv::standin

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Plain settings of the stand-in that tests and the admin route change at run time.
+namespace kiv::standin {
+
+inline constexpr std::uint16_t kGatewayPort = 7777;
+inline constexpr std::uint16_t kStaticHostPort = 6555;
+
+struct Account {
+  std::string user;
+  std::string password;
+};
+
+// One entry of the gateway list; "port" is text on the wire, as the provider sends it.
+struct GatewayEntry {
+  int id = 0;
+  std::string ip;
+  std::string port;
+  std::string continents;
+};
+
+// What a gateway does wrong on purpose, for fault tests of the engine.
+enum class GatewayFault {
+  None,
+  RefuseRequests,        // every request is answered with reply 5 (connection refused)
+  ResetDuringHandshake,  // the connection is reset right after the greeting
+  StallAfterGreeting,    // the greeting is never answered
+  CloseRelayAfterBytes,  // the relay is closed after `relayBytes` bytes sent to the client
+  RejectAuthentication,  // every user name and password is refused (status 1)
+  GreetWithVersion5,     // a version-9 greeting is answered with version 5
+};
+
+struct GatewayFaultSetting {
+  GatewayFault mode = GatewayFault::None;
+  std::uint64_t relayBytes = 0;  // for CloseRelayAfterBytes
+};
+
+enum class GatewayListFault {
+  None,
+  EmptyBody,        // an empty answer
+  NotDecipherable,  // a body the cipher can't read
+  NotJson,          // deciphers to a text that is not JSON
+  CodeNotZero,      // deciphers to an envelope with code 1
+  PortAsNumber,     // "port" written as a JSON number
+};
+
+enum class LineListFault {
+  None,
+  CodeMinusOne,    // {"code":-1,...} written without a blank after the colon
+  EmptyData,       // code 0 with an empty list
+  NotJson,         // a body that is not JSON
+  RepeatedSerial,  // the second line repeats the first line's serial
+};
+
+struct LineListSettings {
+  std::optional<int> fixedCount;  // lines answered whatever "num" asks for
+  int maxLines = 500;             // cap on "num"
+  LineListFault fault = LineListFault::None;
+  int delayMs = 0;  // the answer is held back this long
+};
+
+// One user name and password received by a gateway or static host.
+struct UpstreamLogin {
+  std::string service;  // "gateway" or "static_host"
+  std::size_t index = 0;
+  int version = 0;  // 9 or 5
+  std::string user;
+  bool accepted = false;
+};
+
+}  // namespace kiv::standin
