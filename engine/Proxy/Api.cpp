@@ -1,0 +1,159 @@
+#include "Proxy/Api.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "Proxy/Auth.h"
+#include "Proxy/Center.h"
+#include "Proxy/IpRes.h"
+#include "Proxy/engine_state.h"
+#include "Proxy/listener.h"
+#include "Proxy/routes_account.h"
+#include "Proxy/routes_tools.h"
+#include "lib/control_server.h"
+#include "lib/utils/log.h"
+#include "lib/utils/runtime.h"
+#include "settings/runtime_settings.h"
+
+namespace kiv::engine::proxy {
+namespace asio = boost::asio;
+using asio::awaitable;
+
+namespace {
+
+// Fetches the gateway list at once, again 601 s after each success and 2 s
+// after each failure, for the life of the process.
+awaitable<void> refreshGatewaysForever() {
+  asio::steady_timer timer(Runtime::instance().control());
+  for (;;) {
+    const bool recorded = co_await GetContinentsList();
+    timer.expires_after(std::chrono::seconds(recorded ? 600 : 1));
+    co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+    timer.expires_after(std::chrono::seconds(1));
+    co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+  }
+}
+
+void closeReportSocket(Auth& auth) {
+  if (auth.UdpConn) {
+    boost::system::error_code ignored;
+    auth.UdpConn->close(ignored);
+    auth.UdpConn.reset();
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<ControlServer> makeControlServer() {
+  auto server = std::make_shared<ControlServer>(Runtime::instance().control());
+  server->addRoute("POST", "/api/get_server_status", GetServerStatus);
+  server->addRoute("POST", "/api/set_port_session", SetPortSession);
+  server->addRoute("POST", "/api/batch_set_port_session", BatchSetPortSessionForToday);
+  server->addRoute("POST", "/api/del_port_session", DelPortSession);
+  server->addRoute("POST", "/api/freed_proxy_port", FreeProxyPort);
+  server->addRoute("GET", "/api/free_all_port", FreeProxyPort);
+  server->addRoute("GET", "/api/free_port", FreePort);
+  server->addRoute("POST", "/api/free_port", FreePort);
+  server->addRoute("GET", "/api/get_ip_balance", GetIpBalance);
+  server->addRoute("GET", "/api/return_ip", ReturnIp);
+  server->addRoute("GET", "/api/get_today_list", GetTodayList);
+  server->addRoute("POST", "/api/get_proxy_port", GetProxyPort);
+  server->addRoute("POST", "/api/reset_port", ResetProxyPort);
+  server->addRoute("POST", "/api/check_port_status", CheckPortStatus);
+  server->addRoute("POST", "/api/create_useragent", CreateUserAgent);
+  server->addRoute("GET", "/api/batch_get_ip", BatchSetPortSession);
+  server->addRoute("GET", "/api/get_ip", BatchSetPortSession);
+  server->addRoute("GET", "/ip/numerous_bind", BatchSetPortSession);
+  server->addRoute("POST", "/api/set_static_port_session", SetStaticPortSession);
+  server->addRoute("POST", "/api/check_local", CheckLocal);
+  server->addRoute("GET", "/api/check_local", CheckLocal);
+  server->addRoute("POST", "/api/refreshUserIpBalance", RefreshUserIpBalance);
+  return server;
+}
+
+void InitProxy(const StartArguments& a) {
+  if (a.username.empty() || a.password.empty() || a.startPort == 0 || a.portNum == 0 || a.apiPort == 0) {
+    printLine("Run parameter error");
+    return;
+  }
+  EngineState& s = state();
+  Auth& auth = s.auth;
+  {
+    // The today list belongs to one account: another account starts empty.
+    std::lock_guard lock(s.todayLock);
+    if (s.todayOwner != a.username) {
+      s.todayList.reset();
+      s.todayOwner = a.username;
+    }
+  }
+  auth.User = a.username;
+  auth.Password = a.password;
+  auth.Uuid = a.uuid;
+  auth.InnerIp = a.innerIp;
+  auth.UdpPort = a.udpPort;
+  auth.EffectiveTime = a.effectiveTime;
+  if (!a.overrideHost.empty() && a.overridePort != 0) {
+    std::unique_lock lock(auth.gatewayLock);
+    auth.overrideOn = true;
+    auth.overrideHost = a.overrideHost;
+    auth.overridePort = a.overridePort;
+  }
+  SetProxyServer(auth, settings::gatewayHost(), kDefaultGatewayPort);
+  if (!s.refresherRunning) {
+    s.refresherRunning = true;
+    asio::co_spawn(Runtime::instance().control(), refreshGatewaysForever(), asio::detached);
+  }
+  if (a.keepPort > 0) s.keepPort.store(a.keepPort);
+  s.ipBalance.store(a.userBalanceIpT);
+
+  closeReportSocket(auth);
+  if (a.udpPort > 0) {
+    auto socket = std::make_shared<asio::ip::udp::socket>(Runtime::instance().control());
+    boost::system::error_code ec;
+    if (a.udpPort > 65535) {
+      ec = asio::error::invalid_argument;
+    } else {
+      socket->connect(asio::ip::udp::endpoint(asio::ip::address_v4::loopback(),
+                                              static_cast<std::uint16_t>(a.udpPort)),
+                      ec);
+    }
+    if (ec) {
+      printLine("connect server failed err: dial udp 127.0.0.1:" + std::to_string(a.udpPort) + ": " +
+                ec.message());
+      return;
+    }
+    auth.UdpConn = std::move(socket);
+  }
+
+  auto server = makeControlServer();
+  if (a.apiPort < 0 || a.apiPort > 65535) {
+    printLine("Started failed: listen tcp " + a.innerIp + ":" + std::to_string(a.apiPort) + ": invalid port");
+    return;
+  }
+  if (Status listening = server->listen(a.innerIp, static_cast<std::uint16_t>(a.apiPort)); !listening) {
+    printLine("Started failed: " + listening.error());
+    return;
+  }
+  s.controlServers.push_back(server);
+  server->start();
+}
+
+void Reset() {
+  EngineState& s = state();
+  for (const auto& server : s.controlServers) server->close();
+  s.controlServers.clear();
+  closeReportSocket(s.auth);
+  std::lock_guard sessionLock(s.sessionLock);
+  std::lock_guard listenerLock(s.listenerLock);
+  for (const auto& [key, listener] : s.listeners) {
+    if (const auto ec = listener->close()) printLine("ListenConnPortMap close err: " + ec.message());
+  }
+  s.listeners.clear();
+  s.sessions.clear();
+}
+
+}  // namespace kiv::engine::proxy

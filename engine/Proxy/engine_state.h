@@ -1,0 +1,92 @@
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Proxy/records.h"
+#include "Proxy/session.h"
+
+namespace kiv::engine {
+class ControlServer;
+}
+
+namespace kiv::engine::proxy {
+
+class PortListener;
+
+// The gateway addresses (host:port), replaced as a whole under their lock.
+struct GatewaySlots {
+  std::string ProxyServer;
+  std::string EUProxyServer, NAProxyServer, ASProxyServer;
+  std::string EUProxyServerFlow, NAProxyServerFlow, ASProxyServerFlow;
+};
+
+// The account record. The texts are written by a start before the control
+// API serves; the gateway slots by the refresher at any time.
+struct Auth {
+  std::string User;
+  std::string Password;
+  std::string Uuid;
+  std::string InnerIp;
+  std::int64_t UdpPort = 0;
+  std::int64_t EffectiveTime = 0;
+  // The connected report socket; used and closed on the control loop only.
+  std::shared_ptr<boost::asio::ip::udp::socket> UdpConn;
+
+  mutable std::shared_mutex gatewayLock;
+  GatewaySlots slots;
+  bool overrideOn = false;
+  std::string overrideHost;
+  std::int64_t overridePort = 0;
+};
+
+// Everything the engine keeps for the life of the process. Maps are changed
+// only under their locks, the session lock before the listener lock.
+struct EngineState {
+  static EngineState& instance();
+
+  std::mutex sessionLock;
+  std::map<int, Session> sessions;
+
+  std::mutex listenerLock;
+  std::unordered_map<std::int64_t, std::shared_ptr<PortListener>> listeners;
+
+  std::mutex errorLock;
+  std::map<std::string, std::string> errorRecord;
+
+  Auth auth;
+  std::atomic<std::int64_t> keepPort{0};
+  std::atomic<std::int64_t> ipBalance{0};
+
+  // Control servers started and not yet closed (control loop only).
+  std::vector<std::shared_ptr<ControlServer>> controlServers;
+  bool refresherRunning = false;  // control loop only
+
+  // The engine today list: null until the first extraction of the process.
+  std::mutex todayLock;
+  std::optional<std::vector<IpInfo>> todayList;
+  std::string todayOwner;  // the account the list belongs to
+
+  // Relayed bytes: all, received from upstreams, sent to upstreams.
+  std::atomic<std::uint64_t> trafficTotal{0};
+  std::atomic<std::uint64_t> trafficFromUpstream{0};
+  std::atomic<std::uint64_t> trafficToUpstream{0};
+
+ private:
+  EngineState() = default;
+};
+
+inline EngineState& state() { return EngineState::instance(); }
+
+}  // namespace kiv::engine::proxy

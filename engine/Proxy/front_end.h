@@ -1,0 +1,21 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace kiv::engine::proxy {
+
+// The refusal a client gets when its request can't be served (also on a
+// SOCKS5 connection); the connection is closed after it.
+std::string refusalText(std::string_view message);
+
+// Serves one accepted client of a proxy port to its end: SOCKS5 or HTTP
+// (CONNECT or absolute URI) on the same port, through the gateway of the
+// port's line or through the port's static IP.
+boost::asio::awaitable<void> handleHTTPProxy(boost::asio::ip::tcp::socket client, int port,
+                                             std::string user, std::string password);
+
+}  // namespace kiv::engine::proxy

@@ -1,0 +1,219 @@
+#include "lib/control_server.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <chrono>
+
+#include "lib/utils/go_text.h"
+#include "lib/utils/log.h"
+#include "lib/utils/peer_policy.h"
+
+namespace kiv::engine {
+namespace asio = boost::asio;
+using asio::awaitable;
+using asio::use_awaitable;
+
+namespace {
+
+constexpr auto kAsTuple = asio::as_tuple(use_awaitable);
+// Batch bindings of a whole port range arrive as one form field.
+constexpr std::uint64_t kBodyLimit = 64 * 1024 * 1024;
+
+std::string trimmedCopy(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+ControlRequest::ControlRequest(http::request<http::string_body> message, tcp::endpoint remote)
+    : message_(std::move(message)), remote_(std::move(remote)) {
+  method_ = std::string(message_.method_string());
+  const std::string_view target = message_.target();
+  const std::size_t question = target.find('?');
+  path_ = std::string(target.substr(0, question));
+  if (question != std::string_view::npos) query_ = parseUrlEncoded(target.substr(question + 1));
+  if (method_ == "POST" || method_ == "PUT" || method_ == "PATCH") {
+    form_ = parseFormBody(header("Content-Type"), message_.body());
+  }
+}
+
+std::string ControlRequest::header(std::string_view name) const {
+  const auto it = message_.find(name);
+  return it == message_.end() ? std::string() : std::string(it->value());
+}
+
+std::string ControlRequest::remoteAddress() const {
+  const auto address = remote_.address();
+  if (address.is_v6()) return "[" + address.to_string() + "]:" + std::to_string(remote_.port());
+  return address.to_string() + ":" + std::to_string(remote_.port());
+}
+
+std::string ControlRequest::clientIp() const {
+  const std::string forwarded = header("X-Forwarded-For");
+  if (!forwarded.empty()) {
+    const std::string first = trimmedCopy(std::string_view(forwarded).substr(0, forwarded.find(',')));
+    if (!first.empty()) return first;
+  }
+  const std::string real = trimmedCopy(header("X-Real-Ip"));
+  if (!real.empty()) return real;
+  return remote_.address().to_string();
+}
+
+awaitable<void> ControlExchange::reply(ControlResponse response) {
+  if (replied_) co_return;
+  replied_ = true;
+  co_await send_(std::move(response));
+}
+
+ControlServer::ControlServer(asio::io_context& loop) : loop_(loop), acceptor_(loop) {}
+
+void ControlServer::addRoute(std::string method, std::string path, RouteHandler handler) {
+  routes_.push_back({std::move(method), std::move(path), std::move(handler)});
+}
+
+Status ControlServer::listen(const std::string& host, std::uint16_t port) {
+  boost::system::error_code ec;
+  tcp::endpoint endpoint;
+  if (host.empty()) {
+    endpoint = tcp::endpoint(tcp::v6(), port);
+  } else {
+    const auto address = asio::ip::make_address(host, ec);
+    if (ec) return Error{"listen tcp " + host + ":" + std::to_string(port) + ": address " + host + ": invalid address"};
+    endpoint = tcp::endpoint(address, port);
+  }
+  acceptor_.open(endpoint.protocol(), ec);
+  if (ec && host.empty()) {
+    // No IPv6 on this machine: every IPv4 interface then.
+    endpoint = tcp::endpoint(tcp::v4(), port);
+    ec.clear();
+    acceptor_.open(endpoint.protocol(), ec);
+  } else if (!ec && host.empty()) {
+    acceptor_.set_option(asio::ip::v6_only(false), ec);
+  }
+  if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor_.bind(endpoint, ec);
+  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    return Error{"listen tcp " + host + ":" + std::to_string(port) + ": " + ec.message()};
+  }
+  return {};
+}
+
+std::uint16_t ControlServer::port() const {
+  boost::system::error_code ec;
+  return acceptor_.local_endpoint(ec).port();
+}
+
+void ControlServer::start() {
+  asio::co_spawn(loop_, [self = shared_from_this()] { return self->acceptLoop(); }, asio::detached);
+}
+
+void ControlServer::close() {
+  closed_ = true;
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  for (const auto& socket : connections_) socket->close(ignored);
+  connections_.clear();
+}
+
+awaitable<void> ControlServer::acceptLoop() {
+  while (!closed_) {
+    auto [ec, socket] = co_await acceptor_.async_accept(kAsTuple);
+    if (ec) {
+      if (closed_ || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) {
+        co_return;
+      }
+      // Out of descriptors or an aborted handshake: back off and keep serving.
+      asio::steady_timer pause(loop_, std::chrono::milliseconds(50));
+      co_await pause.async_wait(kAsTuple);
+      continue;
+    }
+    boost::system::error_code peerError;
+    const auto peer = socket.remote_endpoint(peerError);
+    if (peerError || !isLocalPeer(peer.address())) continue;  // closed by the socket's destructor
+    auto shared = std::make_shared<tcp::socket>(std::move(socket));
+    connections_.insert(shared);
+    asio::co_spawn(loop_, [self = shared_from_this(), shared] { return self->serve(shared); },
+                   asio::detached);
+  }
+}
+
+const ControlServer::Route* ControlServer::findRoute(const std::string& method,
+                                                     const std::string& path) const {
+  for (const auto& route : routes_) {
+    if (route.method == method && route.path == path) return &route;
+  }
+  return nullptr;
+}
+
+awaitable<void> ControlServer::serve(std::shared_ptr<tcp::socket> socket) {
+  boost::beast::flat_buffer buffer;
+  boost::system::error_code endpointError;
+  const tcp::endpoint remote = socket->remote_endpoint(endpointError);
+  for (;;) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(kBodyLimit);
+    auto [readError, readBytes] = co_await http::async_read(*socket, buffer, parser, kAsTuple);
+    (void)readBytes;
+    if (readError) break;
+    const bool keepAlive = parser.get().keep_alive();
+    const unsigned version = parser.get().version();
+    ControlRequest request(parser.release(), remote);
+    const auto started = std::chrono::steady_clock::now();
+
+    unsigned status = 0;
+    bool writeFailed = false;
+    auto send = [&](ControlResponse response) -> awaitable<void> {
+      http::response<http::string_body> message{static_cast<http::status>(response.status), version};
+      if (!response.contentType.empty()) message.set(http::field::content_type, response.contentType);
+      message.body() = std::move(response.body);
+      message.keep_alive(keepAlive);
+      message.prepare_payload();
+      status = response.status;
+      auto [writeError, written] = co_await http::async_write(*socket, message, kAsTuple);
+      (void)written;
+      writeFailed = static_cast<bool>(writeError);
+    };
+    ControlExchange exchange(request, send);
+
+    if (const Route* route = findRoute(request.method(), request.path())) {
+      std::exception_ptr failure;
+      try {
+        co_await route->handler(exchange);
+      } catch (const std::exception& e) {
+        logf("control request {} {} failed: {}", request.method(), request.path(), e.what());
+        failure = std::current_exception();
+      }
+      if (failure && !exchange.replied()) {
+        co_await exchange.reply({500, "text/plain; charset=utf-8", "500 Internal Server Error"});
+      } else if (!exchange.replied()) {
+        co_await exchange.reply({200, "", ""});
+      }
+    } else {
+      co_await exchange.reply({404, "text/plain; charset=utf-8", "404 page not found"});
+    }
+    printLinef("[CONTROL] {} | {} | {} | {} \"{}\"", status,
+           formatDuration(std::chrono::steady_clock::now() - started), request.clientIp(),
+           request.method(), request.path());
+    if (writeFailed || !keepAlive || closed_) break;
+  }
+  boost::system::error_code ignored;
+  socket->shutdown(tcp::socket::shutdown_send, ignored);
+  socket->close(ignored);
+  connections_.erase(socket);
+}
+
+}  // namespace kiv::engine

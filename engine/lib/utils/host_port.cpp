@@ -1,0 +1,57 @@
+#include "lib/utils/host_port.h"
+
+#include "lib/utils/go_text.h"
+
+namespace kiv::engine {
+namespace {
+
+Error addressError(std::string_view address, std::string_view why) {
+  return Error{"address " + std::string(address) + ": " + std::string(why)};
+}
+
+}  // namespace
+
+Result<HostPort> splitHostPort(std::string_view address) {
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos) return addressError(address, "missing port in address");
+  std::string_view host;
+  if (!address.empty() && address[0] == '[') {
+    const std::size_t end = address.find(']');
+    if (end == std::string_view::npos) return addressError(address, "missing ']' in address");
+    if (end + 1 == address.size()) return addressError(address, "missing port in address");
+    if (end + 1 != colon) {
+      if (address[end + 1] == ':') return addressError(address, "too many colons in address");
+      return addressError(address, "missing port in address");
+    }
+    host = address.substr(1, end - 1);
+    if (host.find('[') != std::string_view::npos || address.substr(end + 1).find(']') != std::string_view::npos) {
+      return addressError(address, "unexpected ']' in address");
+    }
+  } else {
+    host = address.substr(0, colon);
+    if (host.find(':') != std::string_view::npos) return addressError(address, "too many colons in address");
+    if (host.find('[') != std::string_view::npos) return addressError(address, "unexpected '[' in address");
+    if (host.find(']') != std::string_view::npos) return addressError(address, "unexpected ']' in address");
+  }
+  return HostPort{std::string(host), std::string(address.substr(colon + 1))};
+}
+
+std::string joinHostPort(std::string_view host, std::string_view port) {
+  if (host.find(':') != std::string_view::npos) {
+    return "[" + std::string(host) + "]:" + std::string(port);
+  }
+  return std::string(host) + ":" + std::string(port);
+}
+
+Result<int> parsePortNumber(std::string_view port) {
+  const auto number = parseDecimal(port);
+  if (!number) {
+    return Error{"strconv.Atoi: parsing " + quoteText(port) + ": invalid syntax"};
+  }
+  if (*number < 1 || *number > 0xffff) {
+    return Error{"port number out of range " + std::string(port)};
+  }
+  return static_cast<int>(*number);
+}
+
+}  // namespace kiv::engine

@@ -1,0 +1,225 @@
+#include "lib/utils/relay.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <array>
+#include <memory>
+
+#include "lib/utils/leakybuf.h"
+
+namespace kiv::engine {
+namespace asio = boost::asio;
+using asio::awaitable;
+using namespace asio::experimental::awaitable_operators;
+
+namespace {
+
+constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
+// A busy stream reads into up to this many pooled buffers at once.
+constexpr std::size_t kMaxBuffersPerRead = 16;
+// A busy direction yields to other connections of its loop after this many chunks.
+constexpr int kChunksBeforeYield = 16;
+
+struct RelayState {
+  RelayState(tcp::socket& a, tcp::socket& b, asio::any_io_executor executor)
+      : a(a), b(b), watchdog(executor) {}
+  tcp::socket& a;
+  tcp::socket& b;
+  asio::steady_timer watchdog;
+  std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+  int directionsEnded = 0;
+  bool aborted = false;
+  std::string error;
+
+  void abort(const std::string& why) {
+    if (!aborted) {
+      aborted = true;
+      if (error.empty()) error = why;
+    }
+    boost::system::error_code ignored;
+    a.close(ignored);
+    b.close(ignored);
+    watchdog.cancel();
+  }
+};
+
+// Pooled buffers for one read, returned to the pool when it goes out of scope.
+class ChunkSet {
+ public:
+  explicit ChunkSet(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      buffers_[i] = LeakyBuf::shared().Get();
+      views_[i] = asio::buffer(buffers_[i].get(), LeakyBuf::kBufferSize);
+    }
+    count_ = count;
+  }
+  ~ChunkSet() {
+    for (std::size_t i = 0; i < count_; ++i) LeakyBuf::shared().Put(std::move(buffers_[i]));
+  }
+  ChunkSet(const ChunkSet&) = delete;
+  ChunkSet& operator=(const ChunkSet&) = delete;
+
+  std::size_t count() const { return count_; }
+  std::size_t capacity() const { return count_ * LeakyBuf::kBufferSize; }
+  std::array<asio::mutable_buffer, kMaxBuffersPerRead> views(std::size_t count) const {
+    std::array<asio::mutable_buffer, kMaxBuffersPerRead> out{};
+    for (std::size_t i = 0; i < count; ++i) out[i] = views_[i];
+    return out;
+  }
+  // The buffers holding the first n bytes.
+  std::vector<asio::const_buffer> filled(std::size_t n) const {
+    std::vector<asio::const_buffer> out;
+    for (std::size_t i = 0; i < count_ && n > 0; ++i) {
+      const std::size_t take = std::min(n, LeakyBuf::kBufferSize);
+      out.emplace_back(buffers_[i].get(), take);
+      n -= take;
+    }
+    return out;
+  }
+
+ private:
+  std::array<std::unique_ptr<char[]>, kMaxBuffersPerRead> buffers_;
+  std::array<asio::mutable_buffer, kMaxBuffersPerRead> views_{};
+  std::size_t count_ = 0;
+};
+
+template <class Buffers>
+awaitable<boost::system::error_code> writeAll(tcp::socket& to, const Buffers& buffers) {
+  // Try a direct write first: a socket that can take the bytes needs no trip
+  // through the event loop.
+  boost::system::error_code ec;
+  std::size_t total = asio::buffer_size(buffers);
+  std::size_t written = to.write_some(buffers, ec);
+  if (!ec && written == total) co_return ec;
+  if (ec && ec != asio::error::would_block) co_return ec;
+  auto rest = asio::buffer_sequence_begin(buffers);
+  std::vector<asio::const_buffer> remaining;
+  std::size_t skip = written;
+  for (auto it = rest; it != asio::buffer_sequence_end(buffers); ++it) {
+    asio::const_buffer piece = *it;
+    if (skip >= piece.size()) {
+      skip -= piece.size();
+      continue;
+    }
+    remaining.push_back(piece + skip);
+    skip = 0;
+  }
+  auto [error, n] = co_await asio::async_write(to, remaining, kAsTuple);
+  (void)n;
+  co_return error;
+}
+
+// Ends the direction with the other side's send direction shut down, then
+// waits as the idle watchdog until the other direction has ended too.
+awaitable<void> endAfterHalfClose(RelayState& relay, tcp::socket& to,
+                                  std::chrono::milliseconds idleLimit) {
+  boost::system::error_code ignored;
+  to.shutdown(tcp::socket::shutdown_send, ignored);
+  ++relay.directionsEnded;
+  if (relay.directionsEnded == 2) {
+    relay.watchdog.cancel();
+    co_return;
+  }
+  while (relay.directionsEnded < 2 && !relay.aborted) {
+    relay.watchdog.expires_at(relay.lastActivity + idleLimit);
+    co_await relay.watchdog.async_wait(kAsTuple);
+    if (relay.directionsEnded >= 2 || relay.aborted) break;
+    if (std::chrono::steady_clock::now() - relay.lastActivity >= idleLimit) {
+      relay.abort("idle after half-close");
+      break;
+    }
+  }
+}
+
+awaitable<void> transfer(RelayState& relay, tcp::socket& from, tcp::socket& to, bool towardsB,
+                         std::uint64_t& total, const RelayOptions& options) {
+  std::size_t buffersPerRead = 1;
+  int chunksSinceYield = 0;
+  for (;;) {
+    if (relay.aborted) co_return;
+    boost::system::error_code ec;
+    std::size_t n = 0;
+    {
+      ChunkSet chunks(buffersPerRead);
+      n = from.read_some(chunks.views(chunks.count()), ec);
+      if (ec == asio::error::would_block) {
+        n = 0;
+      } else if (ec == asio::error::eof) {
+        break;
+      } else if (ec) {
+        relay.abort(ec.message());
+        co_return;
+      } else {
+        relay.lastActivity = std::chrono::steady_clock::now();
+        total += n;
+        if (options.counting) {
+          towardsB ? options.counting(0, n) : options.counting(n, 0);
+        }
+        const auto writeError = co_await writeAll(to, chunks.filled(n));
+        if (writeError) {
+          relay.abort(writeError.message());
+          co_return;
+        }
+        // Grow the read while the stream keeps filling every buffer.
+        if (n == chunks.capacity() && buffersPerRead < kMaxBuffersPerRead) buffersPerRead *= 2;
+        if (n < chunks.capacity() / 2 && buffersPerRead > 1) buffersPerRead /= 2;
+      }
+    }
+    if (n == 0) {
+      // Nothing to read: wait without holding any buffer.
+      chunksSinceYield = 0;
+      auto [waitError] = co_await from.async_wait(tcp::socket::wait_read, kAsTuple);
+      if (waitError) {
+        if (!relay.aborted) relay.abort(waitError.message());
+        co_return;
+      }
+    } else if (++chunksSinceYield >= kChunksBeforeYield) {
+      chunksSinceYield = 0;
+      co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+    }
+  }
+  co_await endAfterHalfClose(relay, to, options.halfCloseIdle);
+}
+
+}  // namespace
+
+void CloseConn(tcp::socket& connection) {
+  boost::system::error_code ignored;
+  connection.close(ignored);
+}
+
+awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions options) {
+  RelayState relay(a, b, co_await asio::this_coro::executor);
+  RelayOutcome outcome;
+  boost::system::error_code ec;
+  a.non_blocking(true, ec);
+  if (!ec) b.non_blocking(true, ec);
+  if (!ec && !options.initialAToB.empty()) {
+    ec = co_await writeAll(b, asio::buffer(options.initialAToB));
+    if (!ec) {
+      outcome.bytesAToB += options.initialAToB.size();
+      if (options.counting) options.counting(0, options.initialAToB.size());
+    }
+  }
+  if (ec) {
+    outcome.error = ec.message();
+    CloseConn(a);
+    CloseConn(b);
+    co_return outcome;
+  }
+  co_await (transfer(relay, b, a, false, outcome.bytesBToA, options) &&
+            transfer(relay, a, b, true, outcome.bytesAToB, options));
+  outcome.error = relay.error;
+  CloseConn(a);
+  CloseConn(b);
+  co_return outcome;
+}
+
+}  // namespace kiv::engine

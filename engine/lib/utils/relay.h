@@ -1,0 +1,44 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kiv::engine {
+
+using tcp = boost::asio::ip::tcp;
+
+// Called for every chunk moved: (bytes from B to A, bytes from A to B).
+using CountingAction = std::function<void(std::size_t fromB, std::size_t toB)>;
+
+struct RelayOutcome {
+  std::string error;               // the first failure, empty when both sides ended cleanly
+  std::uint64_t bytesBToA = 0;     // "R"
+  std::uint64_t bytesAToB = 0;     // "W"
+};
+
+struct RelayOptions {
+  // Bytes already read from A that go to B first (a pipelined request).
+  std::string initialAToB;
+  CountingAction counting;
+  // How long the remaining direction may stay idle after the other ended.
+  std::chrono::milliseconds halfCloseIdle{60000};
+};
+
+// Relays bytes both ways between A and B until both directions have ended.
+// When one side ends its sending, the end is passed on (the other side's send
+// direction is shut down) and the other direction goes on, so no answer is
+// cut; an error on either side closes both. After a half-close the remaining
+// direction may stay idle for at most `halfCloseIdle`. Both sockets are closed
+// when it returns. Buffers come from the shared LeakyBuf pool and are held
+// only while bytes are being moved, not while a side is idle.
+boost::asio::awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions options);
+
+// Closes a connection at once, swallowing every failure.
+void CloseConn(tcp::socket& connection);
+
+}  // namespace kiv::engine

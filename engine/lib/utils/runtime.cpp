@@ -1,0 +1,94 @@
+#include "lib/utils/runtime.h"
+
+#include <boost/asio/post.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <future>
+
+#include "lib/utils/log.h"
+
+namespace kiv::engine {
+namespace {
+
+std::size_t loopCountFromMachine() {
+  if (const char* configured = std::getenv("KIV_ENGINE_THREADS")) {
+    const int n = std::atoi(configured);
+    if (n >= 1 && n <= 64) return static_cast<std::size_t>(n);
+  }
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(cores, 1, 4);
+}
+
+}  // namespace
+
+Runtime& Runtime::instance() {
+  static Runtime runtime;
+  return runtime;
+}
+
+Runtime::Runtime() {
+  const std::size_t count = loopCountFromMachine();
+  for (std::size_t i = 0; i < count; ++i) {
+    loops_.push_back(std::make_unique<boost::asio::io_context>(1));
+    guards_.push_back(boost::asio::make_work_guard(*loops_.back()));
+  }
+  std::promise<std::thread::id> controlId;
+  auto controlIdReady = controlId.get_future();
+  for (std::size_t i = 0; i < count; ++i) {
+    threads_.emplace_back([this, i, &controlId] {
+      if (i == 0) controlId.set_value(std::this_thread::get_id());
+      for (;;) {
+        try {
+          loops_[i]->run();
+          return;
+        } catch (const std::exception& e) {
+          // A task that escapes with an exception must not take the engine down.
+          logf("engine loop recovered: {}", e.what());
+        }
+      }
+    });
+  }
+  controlThread_ = controlIdReady.get();
+}
+
+boost::asio::io_context& Runtime::nextLoop() {
+  return *loops_[next_.fetch_add(1, std::memory_order_relaxed) % loops_.size()];
+}
+
+void Runtime::runOnControlAndWait(const std::function<void()>& task) {
+  if (inControlLoop()) {
+    task();
+    return;
+  }
+  std::promise<void> done;
+  auto finished = done.get_future();
+  boost::asio::post(control(), [&] {
+    try {
+      task();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+      return;
+    }
+    done.set_value();
+  });
+  finished.get();
+}
+
+void Runtime::shutdown() {
+  guards_.clear();
+  for (auto& loop : loops_) loop->stop();
+  for (auto& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+  threads_.clear();
+}
+
+Runtime::~Runtime() {
+  shutdown();
+  // Destroying the loops destroys the tasks still queued on them, which closes
+  // their sockets; the loops go in reverse order so the control loop is last.
+  while (!loops_.empty()) loops_.pop_back();
+}
+
+}  // namespace kiv::engine

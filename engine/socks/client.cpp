@@ -1,0 +1,322 @@
+#include "socks/client.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <atomic>
+
+#include "lib/utils/go_text.h"
+#include "lib/utils/host_port.h"
+
+namespace kiv::engine::socks {
+namespace asio = boost::asio;
+using asio::awaitable;
+using namespace asio::experimental::awaitable_operators;
+
+namespace {
+
+constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
+std::atomic<long long> gatewayDeadlineMs{30000};
+
+// The reason a read or write failed, as the peer's behaviour shows it.
+std::string ioErrorText(const boost::system::error_code& ec, std::size_t transferred) {
+  if (ec == asio::error::eof) return transferred > 0 ? "unexpected EOF" : "EOF";
+  return ec.message();
+}
+
+Result<Addr> addrOf(std::string_view address) {
+  auto split = splitHostPort(address);
+  if (!split) return Error{split.error()};
+  auto port = parsePortNumber(split.value().port);
+  if (!port) return Error{port.error()};
+  Addr addr;
+  addr.port = port.value();
+  boost::system::error_code ec;
+  const auto ip = asio::ip::make_address(split.value().host, ec);
+  if (!ec) {
+    addr.ip = ip;
+  } else {
+    addr.name = split.value().host;
+  }
+  return addr;
+}
+
+// "socks connect tcp GW->TARGET: reason", or without the addresses when
+// either can't be split into host and port.
+Error dialError(const Dialer& dialer, const std::string& network, const std::string& target,
+                const std::string& reason) {
+  std::string text = commandText(dialer.cmd);
+  if (!network.empty()) text += " " + network;
+  auto proxy = addrOf(dialer.proxyAddress);
+  auto destination = addrOf(target);
+  if (proxy && destination) {
+    text += " " + proxy.value().String() + "->" + destination.value().String();
+  }
+  return Error{text + ": " + reason};
+}
+
+Status validateTarget(const Dialer& dialer, const std::string& network) {
+  if (network != "tcp" && network != "tcp4" && network != "tcp6") return Error{"network not implemented"};
+  if (dialer.cmd != kConnect && dialer.cmd != kBind) return Error{"command not implemented"};
+  return {};
+}
+
+awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket& connection,
+                               int method) {
+  if (method == kAuthNotRequired) co_return Status{};
+  if (method != kAuthUsernamePassword) {
+    co_return Error{"unsupported authentication method " + std::to_string(method)};
+  }
+  const auto& user = credentials.Username;
+  const auto& password = credentials.Password;
+  if (user.empty() || user.size() > 255 || password.empty() || password.size() > 255) {
+    co_return Error{"invalid username/password"};
+  }
+  std::string message;
+  message.reserve(3 + user.size() + password.size());
+  message += static_cast<char>(1);
+  message += static_cast<char>(user.size());
+  message += user;
+  message += static_cast<char>(password.size());
+  message += password;
+  auto [writeError, written] = co_await asio::async_write(connection, asio::buffer(message), kAsTuple);
+  if (writeError) co_return Error{ioErrorText(writeError, written)};
+  std::uint8_t status[2];
+  auto [readError, read] = co_await asio::async_read(connection, asio::buffer(status), kAsTuple);
+  if (readError) co_return Error{ioErrorText(readError, read)};
+  if (status[0] != 1) co_return Error{"invalid username/password version"};
+  if (status[1] != 0) co_return Error{"username/password authentication failed"};
+  co_return Status{};
+}
+
+awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
+                                  const std::string& target) {
+  auto split = splitHostPort(target);
+  if (!split) co_return Error{split.error()};
+  auto portNumber = parsePortNumber(split.value().port);
+  if (!portNumber) co_return Error{portNumber.error()};
+  const std::string& host = split.value().host;
+  const int port = portNumber.value();
+
+  std::string greeting;
+  greeting += static_cast<char>(dialer.version);
+  if (dialer.AuthMethods.empty() || !dialer.Authenticate) {
+    greeting += static_cast<char>(1);
+    greeting += static_cast<char>(kAuthNotRequired);
+  } else {
+    if (dialer.AuthMethods.size() > 255) co_return Error{"too many authentication methods"};
+    greeting += static_cast<char>(dialer.AuthMethods.size());
+    for (int method : dialer.AuthMethods) greeting += static_cast<char>(method);
+  }
+  {
+    auto [ec, n] = co_await asio::async_write(connection, asio::buffer(greeting), kAsTuple);
+    if (ec) co_return Error{ioErrorText(ec, n)};
+  }
+  std::uint8_t choice[2];
+  {
+    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(choice), kAsTuple);
+    if (ec) co_return Error{ioErrorText(ec, n)};
+  }
+  if (choice[0] != dialer.version) {
+    co_return Error{"unexpected protocol version " + std::to_string(choice[0])};
+  }
+  if (choice[1] == kAuthNoAcceptable) co_return Error{"no acceptable authentication methods"};
+  if (dialer.Authenticate) {
+    const Status authenticated = co_await authenticate(*dialer.Authenticate, connection, choice[1]);
+    if (!authenticated) co_return Error{authenticated.error()};
+  }
+
+  std::string request;
+  request += static_cast<char>(dialer.version);
+  request += static_cast<char>(dialer.cmd);
+  request += static_cast<char>(0);
+  boost::system::error_code parseError;
+  auto ip = asio::ip::make_address(host, parseError);
+  if (!parseError && ip.is_v6() && ip.to_v6().is_v4_mapped()) {
+    ip = asio::ip::make_address_v4(asio::ip::v4_mapped, ip.to_v6());
+  }
+  if (!parseError && ip.is_v4()) {
+    request += static_cast<char>(1);
+    for (auto b : ip.to_v4().to_bytes()) request += static_cast<char>(b);
+  } else if (!parseError) {
+    request += static_cast<char>(4);
+    for (auto b : ip.to_v6().to_bytes()) request += static_cast<char>(b);
+  } else {
+    if (host.size() > 255) co_return Error{"FQDN too long"};
+    request += static_cast<char>(3);
+    request += static_cast<char>(host.size());
+    request += host;
+  }
+  request += static_cast<char>((port >> 8) & 0xff);
+  request += static_cast<char>(port & 0xff);
+  {
+    auto [ec, n] = co_await asio::async_write(connection, asio::buffer(request), kAsTuple);
+    if (ec) co_return Error{ioErrorText(ec, n)};
+  }
+  std::uint8_t head[4];
+  {
+    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(head), kAsTuple);
+    if (ec) co_return Error{ioErrorText(ec, n)};
+  }
+  if (head[0] != dialer.version) co_return Error{"unexpected protocol version " + std::to_string(head[0])};
+  if (head[1] != 0) co_return Error{"unknown error " + replyText(head[1])};
+  if (head[2] != 0) co_return Error{"non-zero reserved field"};
+  std::size_t length = 2;
+  Addr bound;
+  bool isName = false;
+  switch (head[3]) {
+    case 1: length += 4; break;
+    case 4: length += 16; break;
+    case 3: {
+      std::uint8_t nameLength = 0;
+      auto [ec, n] = co_await asio::async_read(connection, asio::buffer(&nameLength, 1), kAsTuple);
+      if (ec) co_return Error{ioErrorText(ec, n)};
+      length += nameLength;
+      isName = true;
+      break;
+    }
+    default:
+      co_return Error{"unknown address type " + std::to_string(head[3])};
+  }
+  std::vector<std::uint8_t> rest(length);
+  {
+    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(rest), kAsTuple);
+    if (ec) co_return Error{ioErrorText(ec, n)};
+  }
+  if (isName) {
+    bound.name.assign(rest.begin(), rest.end() - 2);
+  } else if (head[3] == 1) {
+    asio::ip::address_v4::bytes_type bytes;
+    std::copy(rest.begin(), rest.begin() + 4, bytes.begin());
+    bound.ip = asio::ip::address_v4(bytes);
+  } else {
+    asio::ip::address_v6::bytes_type bytes;
+    std::copy(rest.begin(), rest.begin() + 16, bytes.begin());
+    bound.ip = asio::ip::address_v6(bytes);
+  }
+  bound.port = (rest[length - 2] << 8) | rest[length - 1];
+  co_return bound;
+}
+
+// Opens the TCP connection to the SOCKS server; numeric hosts skip the resolver.
+awaitable<Result<tcp::socket>> openConnection(const Dialer& dialer) {
+  auto executor = co_await asio::this_coro::executor;
+  auto split = splitHostPort(dialer.proxyAddress);
+  if (!split) co_return Error{"dial tcp " + dialer.proxyAddress + ": " + split.error()};
+  tcp::socket socket(executor);
+  boost::system::error_code ec;
+  const auto ip = asio::ip::make_address(split.value().host, ec);
+  const auto port = parseDecimal(split.value().port);
+  if (!ec && port && *port >= 0 && *port <= 65535) {
+    auto [connectError] =
+        co_await socket.async_connect(tcp::endpoint(ip, static_cast<std::uint16_t>(*port)), kAsTuple);
+    if (connectError) co_return Error{"dial tcp " + dialer.proxyAddress + ": connect: " + connectError.message()};
+    co_return std::move(socket);
+  }
+  tcp::resolver resolver(executor);
+  auto [resolveError, endpoints] =
+      co_await resolver.async_resolve(split.value().host, split.value().port, kAsTuple);
+  if (resolveError) co_return Error{"dial tcp: lookup " + split.value().host + ": " + resolveError.message()};
+  auto [connectError, endpoint] = co_await asio::async_connect(socket, endpoints, kAsTuple);
+  (void)endpoint;
+  if (connectError) co_return Error{"dial tcp " + dialer.proxyAddress + ": connect: " + connectError.message()};
+  co_return std::move(socket);
+}
+
+awaitable<Result<tcp::socket>> dialUnlimited(const Dialer& dialer, std::string network, std::string target) {
+  auto opened = co_await openConnection(dialer);
+  if (!opened) co_return dialError(dialer, network, target, opened.error());
+  tcp::socket connection = std::move(opened).value();
+  auto bound = co_await handshake(dialer, connection, target);
+  if (!bound) {
+    boost::system::error_code ignored;
+    connection.close(ignored);
+    co_return dialError(dialer, network, target, bound.error());
+  }
+  co_return std::move(connection);
+}
+
+}  // namespace
+
+std::string commandText(int command) {
+  switch (command) {
+    case kConnect: return "socks connect";
+    case kBind: return "socks bind";
+    default: return "socks " + std::to_string(command);
+  }
+}
+
+std::string replyText(int reply) {
+  switch (reply) {
+    case 0: return "succeeded";
+    case 1: return "general SOCKS server failure";
+    case 2: return "connection not allowed by ruleset";
+    case 3: return "network unreachable";
+    case 4: return "host unreachable";
+    case 5: return "connection refused";
+    case 6: return "TTL expired";
+    case 7: return "command not supported";
+    case 8: return "address type not supported";
+    default: return "unknown code: " + std::to_string(reply);
+  }
+}
+
+std::string Addr::String() const {
+  const std::string portText = std::to_string(port);
+  if (!ip) return joinHostPort(name, portText);
+  return joinHostPort(ip->to_string(), portText);
+}
+
+Dialer NewSocks5(std::string network, std::string address, std::optional<UsernamePassword> credentials,
+                 std::uint8_t version) {
+  Dialer dialer;
+  dialer.version = version;
+  dialer.cmd = kConnect;
+  dialer.proxyNetwork = std::move(network);
+  dialer.proxyAddress = std::move(address);
+  if (credentials) {
+    dialer.AuthMethods = {kAuthNotRequired, kAuthUsernamePassword};
+    dialer.Authenticate = std::move(credentials);
+  } else {
+    dialer.AuthMethods = {kAuthNotRequired};
+  }
+  dialer.deadline = defaultGatewayDeadline();
+  return dialer;
+}
+
+awaitable<Result<Addr>> DialWithConn(const Dialer& dialer, tcp::socket& connection, std::string network,
+                                     std::string target) {
+  if (Status valid = validateTarget(dialer, network); !valid) {
+    co_return dialError(dialer, network, target, valid.error());
+  }
+  auto bound = co_await handshake(dialer, connection, target);
+  if (!bound) co_return dialError(dialer, network, target, bound.error());
+  co_return bound;
+}
+
+awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, std::string target) {
+  if (Status valid = validateTarget(dialer, network); !valid) {
+    co_return dialError(dialer, network, target, valid.error());
+  }
+  if (dialer.deadline.count() <= 0) co_return co_await dialUnlimited(dialer, network, target);
+  asio::steady_timer timer(co_await asio::this_coro::executor, dialer.deadline);
+  auto outcome = co_await (dialUnlimited(dialer, network, target) || timer.async_wait(asio::use_awaitable));
+  if (outcome.index() == 0) co_return std::move(std::get<0>(outcome));
+  co_return dialError(dialer, network, target, "i/o timeout");
+}
+
+std::chrono::milliseconds defaultGatewayDeadline() {
+  return std::chrono::milliseconds(gatewayDeadlineMs.load());
+}
+
+void setDefaultGatewayDeadline(std::chrono::milliseconds deadline) {
+  gatewayDeadlineMs.store(deadline.count());
+}
+
+}  // namespace kiv::engine::socks
