@@ -1,0 +1,218 @@
+// The settings store: defaults of an empty store, values that come back
+// exactly (also from the file), keys that never share an entry, records that
+// cannot be read, and a file that only its owner can read.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <ostream>
+
+#include "common/config.h"
+#include "utils/key_value_store.h"
+#include "utils/local_storage.h"
+
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace kiv::ui {
+namespace {
+
+class SettingsStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    KeyValueStore::useSharedFile(storePath());
+  }
+  void TearDown() override { KeyValueStore::useSharedFile(QString()); }
+
+  QString storeFolder() const { return dir_.path() + "/KIVProxy"; }
+  QString storePath() const { return storeFolder() + "/KIV_S5_Proxy.ini"; }
+
+  // Opens a copy of the written file, so values come from the disk and not
+  // from what this run still holds in memory.
+  void reopenFromDisk() {
+    KeyValueStore::shared().flush();
+    const QString copy = dir_.path() + QStringLiteral("/copy%1/settings.ini").arg(++copies_);
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    ASSERT_TRUE(QFile::copy(KeyValueStore::shared().filePath(), copy));
+    KeyValueStore::useSharedFile(copy);
+  }
+
+  static mode_t modeOf(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_mode & 0777;
+  }
+
+  QTemporaryDir dir_;
+  int copies_ = 0;
+};
+
+TEST_F(SettingsStore, EmptyStoreGivesTheDefaults) {
+  EXPECT_EQ(getEXNum(), 100);
+  EXPECT_FALSE(getIsLogin());
+  EXPECT_EQ(getBeginPort(), "");
+  EXPECT_EQ(getPortNum(), "0");
+  EXPECT_EQ(LocaGetDefualDM(), 0);
+  EXPECT_FALSE(getLanguageModel());
+  EXPECT_FALSE(getLoginModel());
+  EXPECT_FALSE(getConfigModel());
+  EXPECT_FALSE(getAutoRefreshModel());
+  EXPECT_FALSE(getStorageUUID());
+  EXPECT_FALSE(readSetting(setting::kLimitCountry));
+  EXPECT_EQ(getEffectiveSeconds(), 86400);
+  EXPECT_EQ(currentUserName(), "");
+}
+
+TEST_F(SettingsStore, TextsComeBackExactlyAlsoFromTheFile) {
+  const QStringList texts = {
+      "050000", "US,CA,JP", "a@b.c", "@Variant(x)", "line\nbreak", "中文繁體 Tiếng Việt 🇺🇸",
+      "  12 ",  "true",     "",      "[]",          "%2F/\\"};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    saveBeginPort(text);
+    writeSetting(setting::kLimitCountry, text);
+    EXPECT_EQ(getBeginPort(), text);
+    reopenFromDisk();
+    EXPECT_EQ(getBeginPort(), text);
+    EXPECT_EQ(readSetting(setting::kLimitCountry), text);
+  }
+}
+
+TEST_F(SettingsStore, NumbersAndFlagsComeBackFromTheFileAndAsText) {
+  saveEXNum(500);
+  saveIsLogin(true);
+  LocaAddDefualDM(1);
+  EXPECT_EQ(readSetting(setting::TextKey{"Exnum"}), "500");
+  reopenFromDisk();
+  EXPECT_EQ(getEXNum(), 500);
+  EXPECT_TRUE(getIsLogin());
+  EXPECT_EQ(readSetting(setting::kDefaultBillingModel), 1);
+  EXPECT_EQ(readSetting(setting::TextKey{"Exnum"}), "500");
+
+  // A text where a number is expected: read when it is one, else the default.
+  writeSetting(setting::TextKey{"Exnum"}, "200");
+  EXPECT_EQ(getEXNum(), 200);
+  writeSetting(setting::TextKey{"Exnum"}, "many");
+  EXPECT_EQ(getEXNum(), 100);
+}
+
+TEST_F(SettingsStore, DistinctKeysNeverShareAnEntry) {
+  const QStringList users = {"bob", "Bob", "bob/", "/bob", "b/ob", "b//ob", "b%2Fob", "b\\ob", ""};
+  for (const QString& user : users) {
+    KeyValueStore::shared().setText(perUserKeyName(setting::kTodayListData, user), "of " + user);
+  }
+  reopenFromDisk();
+  for (const QString& user : users) {
+    EXPECT_EQ(KeyValueStore::shared().text(perUserKeyName(setting::kTodayListData, user)),
+              "of " + user);
+  }
+}
+
+TEST_F(SettingsStore, RecordsRoundTripAndSignOutRemovesTheLogin) {
+  LoginModel login;
+  login.session_id = "token";
+  login.info = LoginInfoModel{};
+  login.info->username = "alice";
+  saveLoginModel(login);
+  saveLanguageModel({.name = "English", .languageCode = "en", .countryCode = ""});
+  saveAutoRefreshModel({.isAutoRefresh = true, .refreshTime = 5});
+  saveConfigModel({});  // every field absent must still read back
+  reopenFromDisk();
+
+  ASSERT_TRUE(getLoginModel());
+  EXPECT_EQ(getLoginModel()->session_id, "token");
+  EXPECT_EQ(currentUserName(), "alice");
+  EXPECT_EQ(getLanguageModel()->languageCode, "en");
+  EXPECT_EQ(getAutoRefreshModel()->refreshTime, 5);
+  EXPECT_TRUE(getConfigModel());
+
+  saveLoginModel(std::nullopt);
+  EXPECT_FALSE(hasSetting(setting::kLoginModel));
+  EXPECT_FALSE(getLoginModel());
+  EXPECT_EQ(currentUserName(), "");
+}
+
+TEST_F(SettingsStore, UnreadableRecordsCountAsNothingStoredAndStayAsTheyAre) {
+  const struct {
+    setting::TextKey key;
+    const char* text;
+  } cases[] = {
+      {setting::kLoginModel, "not json"},
+      {setting::kLoginModel, R"({"info":{"username":"u"}})"},
+      {setting::kAutoRefreshModel, R"({"refreshTime":5})"},
+      {setting::kLanguageModel, "[1,2]"},
+      {setting::kConfigModel, R"({"effective_time":3600})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeSetting(c.key, c.text);
+    EXPECT_FALSE(getLoginModel());
+    EXPECT_FALSE(getAutoRefreshModel());
+    EXPECT_FALSE(getLanguageModel());
+    EXPECT_FALSE(getConfigModel());
+    EXPECT_EQ(readSetting(c.key), c.text);
+    removeSetting(c.key);
+  }
+}
+
+TEST_F(SettingsStore, EffectiveSecondsFromTheStoredConfiguration) {
+  const struct {
+    const char* name;
+    std::optional<QString> effectiveTime;
+    int seconds;
+  } cases[] = {
+      {"decimal", "3600", 3600},     {"zero", "0", 0},          {"absent", std::nullopt, 86400},
+      {"not_a_number", "1h", 86400}, {"blank", " 3600", 86400}, {"empty", "", 86400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigModel config;
+    config.effective_time = c.effectiveTime;
+    saveConfigModel(config);
+    EXPECT_EQ(getEffectiveSeconds(), c.seconds);
+  }
+}
+
+TEST_F(SettingsStore, FileAndFolderAreOwnerOnlyAfterASave) {
+  ASSERT_FALSE(QFile::exists(storePath()));
+  saveEXNum(100);
+  saveIsLogin(true);
+  // The store writes on a later turn of the event loop.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(modeOf(storeFolder()), 0700u);
+  EXPECT_EQ(modeOf(storePath()), 0600u);
+  QFile file(storePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray content = file.readAll();
+  EXPECT_TRUE(content.contains("Exnum")) << content.constData();
+  EXPECT_TRUE(content.contains("IsLogin")) << content.constData();
+}
+
+TEST_F(SettingsStore, TightensAFileThatOthersCouldRead) {
+  KeyValueStore::useSharedFile(QString());
+  QDir().mkpath(storeFolder());
+  ::chmod(QFile::encodeName(storeFolder()).constData(), 0755);
+  QFile file(storePath());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[General]\nExnum=200\n");
+  file.close();
+  ::chmod(QFile::encodeName(storePath()).constData(), 0644);
+
+  KeyValueStore::useSharedFile(storePath());
+  EXPECT_EQ(getEXNum(), 200);
+  EXPECT_EQ(modeOf(storePath()), 0600u);
+  EXPECT_EQ(modeOf(storeFolder()), 0700u);
+}
+
+}  // namespace
+}  // namespace kiv::ui

@@ -1,0 +1,280 @@
+// Shared utilities: display texts, the device identifier and LAN address,
+// the IP input fix-up, age and expiry tests, and the header tables.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <ostream>
+
+#include "common/config.h"
+#include "common/enums.h"
+#include "kiv/build_settings.h"
+#include "utils/constant_utils.h"
+#include "utils/key_value_store.h"
+#include "utils/platform/device_identifier.h"
+#include "utils/platform/network_interfaces.h"
+#include "utils/public_methods.h"
+#include "utils/unix_clock.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace kiv::ui {
+namespace {
+
+constexpr qint64 kNow = 1'700'000'000;
+
+TEST(BreakWord, PutsAZeroWidthSpaceAfterEveryCharacter) {
+  EXPECT_EQ(breakWord(""), "");
+  EXPECT_EQ(breakWord("ab"), QString::fromUtf8("a\u200Bb\u200B"));
+  EXPECT_EQ(breakWord(QString::fromUtf8("😀x")), QString::fromUtf8("😀\u200Bx\u200B"));
+}
+
+TEST(CountryFlag, MapsLettersToRegionalIndicators) {
+  const struct {
+    const char* input;
+    const char* flag;
+  } cases[] = {
+      {" us ", "🇺🇸"}, {"DE", "🇩🇪"}, {"tw", "🇨🇳"}, {"Taiwan", "🇨🇳"}, {"Republic of TAIWAN", "🇨🇳"},
+      {"u1", "🇺1"},   {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetCountryFlagWithStirng(QString::fromUtf8(c.input)), QString::fromUtf8(c.flag))
+        << c.input;
+  }
+}
+
+class WithStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    useFreshStore();
+    setUnixClockForTesting([] { return kNow; });
+  }
+  void TearDown() override {
+    setMachineIdSourceForTesting({});
+    setNetworkInterfaceListerForTesting({});
+    setUnixClockForTesting({});
+    KeyValueStore::useSharedFile(QString());
+  }
+  void useFreshStore() {
+    KeyValueStore::useSharedFile(dir_.path() + QStringLiteral("/store%1/s.ini").arg(++stores_));
+  }
+
+  QTemporaryDir dir_;
+  int stores_ = 0;
+};
+
+using DeviceIdentifier = WithStore;
+
+TEST_F(DeviceIdentifier, IsDerivedFromTheMachineOnceAndThenStored) {
+  int asked = 0;
+  setMachineIdSourceForTesting([&] {
+    ++asked;
+    return QByteArray("machine-1");
+  });
+  const QString first = getUUID();
+  EXPECT_FALSE(first.isEmpty());
+  EXPECT_FALSE(first.contains("machine-1"));
+  EXPECT_EQ(getStorageUUID(), first);
+  EXPECT_EQ(getUUID(), first);
+  EXPECT_EQ(asked, 1);
+
+  // The same machine gets the same identifier in a fresh store, another one not.
+  useFreshStore();
+  EXPECT_EQ(getUUID(), first);
+  useFreshStore();
+  setMachineIdSourceForTesting([] { return QByteArray("machine-2"); });
+  EXPECT_NE(getUUID(), first);
+}
+
+TEST_F(DeviceIdentifier, StoredValueIsUsedWithoutAskingThePlatform) {
+  saveUUID("stored-id");
+  setMachineIdSourceForTesting([]() -> QByteArray {
+    ADD_FAILURE() << "platform asked";
+    return {};
+  });
+  EXPECT_EQ(getUUID(), "stored-id");
+}
+
+TEST_F(DeviceIdentifier, WithoutAPlatformIdEachDeviceGetsItsOwn) {
+  setMachineIdSourceForTesting([] { return QByteArray(); });
+  const QString first = getUUID();
+  EXPECT_FALSE(first.isEmpty());
+  EXPECT_EQ(getUUID(), first);
+  useFreshStore();
+  EXPECT_NE(getUUID(), first);
+  // An empty identifier stored earlier is replaced.
+  saveUUID("");
+  EXPECT_FALSE(getUUID().isEmpty());
+}
+
+struct InterfaceCase {
+  const char* name;
+  QList<NetworkInterfaceEntry> interfaces;
+  std::optional<QString> address;
+};
+
+void PrintTo(const InterfaceCase& c, std::ostream* out) { *out << c.name; }
+
+class DeviceAddress : public ::testing::TestWithParam<InterfaceCase> {
+ protected:
+  void TearDown() override { setNetworkInterfaceListerForTesting({}); }
+};
+
+TEST_P(DeviceAddress, IsTheFirstIpv4OfTheFirstListedInterface) {
+  const auto interfaces = GetParam().interfaces;
+  setNetworkInterfaceListerForTesting([interfaces] { return interfaces; });
+  EXPECT_EQ(getDeviceIP(), GetParam().address);
+}
+
+const QHostAddress kLoopback("127.0.0.1");
+const QHostAddress kLinkLocal4("169.254.3.4");
+const QHostAddress kLinkLocal6("fe80::1");
+const QHostAddress kGlobal6("2001:db8::5");
+const QHostAddress kLan("192.168.1.20");
+const QHostAddress kOtherLan("10.0.0.7");
+
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces, DeviceAddress,
+    ::testing::Values(InterfaceCase{"none", {}, std::nullopt},
+                      InterfaceCase{"loopback_and_link_local_only_are_skipped",
+                                    {{"lo", {kLoopback}},
+                                     {"eth0", {kLinkLocal6, kLinkLocal4, kGlobal6, kLan}}},
+                                    "192.168.1.20"},
+                      InterfaceCase{"first_ipv4_of_the_interface",
+                                    {{"eth0", {kLan, kOtherLan}}, {"wlan0", {kOtherLan}}},
+                                    "192.168.1.20"},
+                      InterfaceCase{"first_interface_without_ipv4_gives_none",
+                                    {{"eth0", {kGlobal6}}, {"wlan0", {kLan}}},
+                                    std::nullopt},
+                      InterfaceCase{"interface_without_addresses_is_not_listed",
+                                    {{"docker0", {}}, {"wlan0", {kOtherLan}}},
+                                    "10.0.0.7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The text and caret of a field, as a line edit would hold them.
+class FakeField : public TextController {
+ public:
+  QString text() const override { return text_; }
+  void setText(const QString& text) override { text_ = text; }
+  void setCursorPosition(int position) override { cursor_ = position; }
+
+  // Appends one typed character and runs the fix-up as the field's change
+  // handler does.
+  void type(const QString& characters) {
+    for (const QChar c : characters) {
+      text_.append(c);
+      cursor_ = static_cast<int>(text_.size());
+      correctInputIp(text_, *this);
+    }
+  }
+
+  QString text_;
+  int cursor_ = 0;
+};
+
+TEST(CorrectInputIp, TurnsAFourthDigitIntoTheDot) {
+  const struct {
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"1921", "192."},       {"192.1681", "192.168."}, {"192.168.1.1", "192.168.1.1"},
+      {"1.2.3.4", "1.2.3.4"}, {"123", "123"},           {"10.0.0.2554", "10.0.0.255."},
+  };
+  for (const auto& c : cases) {
+    FakeField field;
+    field.type(c.typed);
+    EXPECT_EQ(field.text_, c.shown) << c.typed;
+    EXPECT_EQ(field.cursor_, field.text_.size()) << c.typed;
+  }
+}
+
+TEST(CorrectInputIp, LeavesAnEmptyFieldAlone) {
+  FakeField field;
+  correctInputIp("1234", field);
+  EXPECT_EQ(field.text_, "");
+}
+
+using AgeFilters = WithStore;
+
+TodayListModel boundAgo(qint64 seconds) {
+  return TodayListModel("s", "v", QString::number(seconds), QString::number(kNow - seconds), "c",
+                        "s", "c", "p");
+}
+
+TEST_F(AgeFilters, RemoveEntriesOlderThanTheLimitOnly) {
+  TodayListModel unaged = boundAgo(0);
+  unaged.bind_time = "null";
+  unaged.ip = "unaged";
+  QList<TodayListModel> list = {boundAgo(86400), boundAgo(86401), unaged, boundAgo(0)};
+  removeMoreThan24(list);
+  QStringList kept;
+  for (const auto& e : list) kept.append(e.ip);
+  EXPECT_EQ(kept, (QStringList{"86400", "unaged", "0"}));
+
+  list = {boundAgo(10), boundAgo(11), boundAgo(-3)};
+  removeMoreThanSeconds(list, 10);
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list[1].ip, "-3");
+}
+
+TEST_F(AgeFilters, StaticIpExpiresOnceItsTimeHasPassed) {
+  EXPECT_FALSE(proxyIsExpired(std::nullopt));
+  EXPECT_TRUE(proxyIsExpired(kNow - 1));
+  EXPECT_FALSE(proxyIsExpired(kNow));
+  EXPECT_FALSE(proxyIsExpired(kNow + 1));
+}
+
+TEST(PackageInformation, ComesFromTheBuild) {
+  EXPECT_EQ(getPackageVersionNum(), kiv::build::kAppVersion);
+  EXPECT_EQ(getPackageBuildNum(), kiv::build::kBuildNumber);
+  EXPECT_FALSE(getPackageVersionNum().isEmpty());
+}
+
+TEST(Enumerations, TextForms) {
+  EXPECT_EQ(methodText(Method::POST), "post");
+  EXPECT_EQ(methodText(Method::GET), "get");
+  EXPECT_EQ(toString(SetPortType::fromFavoriteList), "SetPortType.fromFavoriteList");
+  EXPECT_EQ(toString(SetPortType::other), "SetPortType.other");
+  EXPECT_EQ(toString(LoadingStatus::LOADING), "LoadingStatus.LOADING");
+}
+
+// Chinese header titles, standing in for the installed text tables.
+class ChineseTitles : public QTranslator {
+ public:
+  QString translate(const char*, const char* source, const char*, int) const override {
+    const QString key = QString::fromUtf8(source);
+    if (key == "ProxyIP") return QString::fromUtf8("代理IP");
+    if (key == "Remark") return QString::fromUtf8("備註");
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
+
+TEST(HeaderColumns, KeepTheLanguageOfTheirFirstUse) {
+  ChineseTitles chinese;
+  QCoreApplication::installTranslator(&chinese);
+  const QList<HeaderColumn> lines = proxyListSort();
+  const QList<HeaderColumn> favorites = favoriteListSort();
+  QCoreApplication::removeTranslator(&chinese);
+
+  EXPECT_EQ(proxyListSort(), lines);
+  EXPECT_EQ(favoriteListSort(), favorites);
+  EXPECT_EQ(lines.first().title, QString::fromUtf8("代理IP"));
+  EXPECT_EQ(favorites.last().title, QString::fromUtf8("備註"));
+
+  QList<int> lineWidths, favoriteWidths;
+  for (const auto& column : lines) lineWidths.append(column.width);
+  for (const auto& column : favorites) favoriteWidths.append(column.width);
+  EXPECT_EQ(lineWidths, (QList<int>{126, 64, 84, 124, 162, 108, 0}));
+  EXPECT_EQ(favoriteWidths, (QList<int>{126, 60, 84, 80, 100, 80, 0, 130, 80, 70, 200}));
+  EXPECT_EQ(lines[6].title, "ISP");
+}
+
+}  // namespace
+}  // namespace kiv::ui

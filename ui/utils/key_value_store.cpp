@@ -1,0 +1,132 @@
+#include "utils/key_value_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include "utils/decimal_text.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr auto kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr auto kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+KeyValueStore* sharedStore = nullptr;
+QString sharedPath;
+
+void dropSharedStore() {
+  delete sharedStore;
+  sharedStore = nullptr;
+}
+
+// QSettings reads "/" (and "\") as group separators and folds repeated ones,
+// so "a/b" and "a//b/" would share an entry. Escaping "%" first keeps the
+// mapping one-to-one; keys without these characters are written as they are.
+QString diskKey(const QString& key) {
+  QString escaped = key;
+  escaped.replace(u'%', QStringLiteral("%25"));
+  escaped.replace(u'/', QStringLiteral("%2F"));
+  escaped.replace(u'\\', QStringLiteral("%5C"));
+  return escaped;
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(const QString& filePath) : path_(filePath) {
+  // Make the folder and an empty owner-only file before QSettings writes:
+  // QSettings replaces the file atomically and keeps an existing file's mode.
+  const QString folder = QFileInfo(path_).absolutePath();
+  QDir().mkpath(folder);
+  QFile::setPermissions(folder, kOwnerOnlyFolder);
+  QFile file(path_);
+  if (!file.exists()) file.open(QIODevice::WriteOnly, kOwnerOnlyFile);
+  protectFile();
+  settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+}
+
+KeyValueStore::~KeyValueStore() { flush(); }
+
+KeyValueStore& KeyValueStore::shared() {
+  if (!sharedStore) {
+    sharedStore = new KeyValueStore(sharedPath.isEmpty() ? defaultFilePath() : sharedPath);
+    // Write the last changes while Qt is still alive; a store outliving the
+    // application object would meet Qt's globals already torn down.
+    if (QCoreApplication::instance()) qAddPostRoutine(dropSharedStore);
+  }
+  return *sharedStore;
+}
+
+void KeyValueStore::useSharedFile(const QString& filePath) {
+  if (sharedStore) qRemovePostRoutine(dropSharedStore);
+  dropSharedStore();
+  sharedPath = filePath;
+}
+
+QString KeyValueStore::defaultFilePath() {
+  const QString configRoot =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return configRoot + QStringLiteral("/KIVProxy/KIV_S5_Proxy.ini");
+}
+
+bool KeyValueStore::contains(const QString& key) const { return settings_->contains(diskKey(key)); }
+
+std::optional<QString> KeyValueStore::text(const QString& key) const {
+  const QVariant value = settings_->value(diskKey(key));
+  if (!value.isValid()) return std::nullopt;
+  return value.toString();
+}
+
+std::optional<qint64> KeyValueStore::integer(const QString& key) const {
+  const QVariant value = settings_->value(diskKey(key));
+  if (!value.isValid()) return std::nullopt;
+  // In this run the value keeps the type it was written with; read back from
+  // the file it is text.
+  if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+    return value.toLongLong();
+  }
+  return readDecimalInteger(value.toString());
+}
+
+std::optional<bool> KeyValueStore::boolean(const QString& key) const {
+  const QVariant value = settings_->value(diskKey(key));
+  if (!value.isValid()) return std::nullopt;
+  if (value.typeId() == QMetaType::Bool) return value.toBool();
+  const QString stored = value.toString();
+  if (stored == u"true") return true;
+  if (stored == u"false") return false;
+  return std::nullopt;
+}
+
+void KeyValueStore::setText(const QString& key, const QString& value) {
+  settings_->setValue(diskKey(key), value);
+}
+
+void KeyValueStore::setInteger(const QString& key, qint64 value) {
+  settings_->setValue(diskKey(key), value);
+}
+
+void KeyValueStore::setBoolean(const QString& key, bool value) {
+  settings_->setValue(diskKey(key), value);
+}
+
+void KeyValueStore::remove(const QString& key) {
+  // QSettings reads an empty key as "every key"; no setting is named so.
+  if (key.isEmpty()) return;
+  settings_->remove(diskKey(key));
+}
+
+void KeyValueStore::flush() {
+  settings_->sync();
+  protectFile();
+}
+
+void KeyValueStore::protectFile() const {
+  if (QFile::exists(path_)) QFile::setPermissions(path_, kOwnerOnlyFile);
+}
+
+}  // namespace kiv::ui

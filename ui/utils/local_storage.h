@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+#include "pages/home/model/country_model.h"
+#include "pages/home/model/favoriteList_model.h"
+#include "pages/home/model/isp_model.h"
+#include "pages/home/model/line_model.h"
+#include "pages/home/model/port_forward_model.h"
+#include "pages/home/model/postal_model.h"
+#include "pages/home/model/staticIP_model.h"
+#include "pages/home/model/todayList_model.h"
+
+// The lists the user interface keeps in the settings store: the per-user
+// today list and API today list, the API history, the local port table, the
+// cached location tables and the default billing model.
+//
+// Every operation reads, changes and writes its key in one step on the UI
+// thread, so operations started back to back lose no change. Each read builds
+// fresh records. A stored list with one unreadable entry keeps its readable
+// ones: reads skip the bad entry (with a debug line), and the today-list
+// additions keep it in the store as it is.
+namespace kiv::ui {
+
+// ---- Today lists (per user, newest first) ----
+
+// The user's today list without entries as old as the effective time or
+// older; none when nothing is stored. Entries whose bind time is not a
+// decimal integer cannot be aged and are kept.
+std::optional<QList<TodayListModel>> getTodayList();
+// Stores the list as given, in its order and unfiltered.
+void updateTodayList(const QList<TodayListModel>& list);
+// Puts the entry at the front of the stored list.
+void addTodayList(const TodayListModel& entry);
+
+std::optional<QList<TodayListModel>> getAPITodayList();
+void updateAPITodayList(const QList<TodayListModel>& list);
+// Frees the port in the older entries (empty BindPort, port 0, not bound),
+// then puts the entry at the front.
+void addAPITodayList(const TodayListModel& entry, std::optional<int> port);
+// Forgets the user's API today list.
+void RemoveLocaAPITodayList();
+// Removes from the list, in place, the entries older than the given seconds
+// (exactly that old stays) and stores what remains as the API today list.
+void removeAPIMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds);
+
+// ---- API history (shared by all users, newest first, no age limit) ----
+
+std::optional<QList<TodayListModel>> getApiHistoryList();
+void updateApiHistoryList(const QList<TodayListModel>& list);
+// Puts the entries at the front one by one, so the last given ends first.
+void addApiHistoryList(const QList<TodayListModel>& entries);
+
+// ---- Local port table ----
+//
+// The default rows are the free rows "BeginPort" .. "BeginPort"+"PortNum"-1
+// (30000 and 50 while a key is absent). Each operation returns the table as
+// it now stands.
+
+// What a port is bound to; absent models clear the row's models.
+struct PortBinding {
+  std::optional<FavoriteListModel> favoriteListModel{};
+  std::optional<LineModel> lineModel{};
+  std::optional<StaticIPModel> staticIPModel{};
+  std::optional<TodayListModel> todayListModel{};
+};
+
+// The stored table; rebuilds and stores the default rows when none (or "[]")
+// is stored.
+QList<PortForwardModel> getPortForwardList();
+// Binds one port: the row of that port takes every given value (a missing
+// row is added). A port text that is not a decimal integer of at least 1
+// changes nothing.
+QList<PortForwardModel> updatePortForwardList(int type, const QString& port,
+                                              const std::optional<QString>& bindIP,
+                                              const std::optional<QString>& city,
+                                              const std::optional<QString>& country,
+                                              const PortBinding& binding = {});
+// Makes the table cover first..last: the range's rows (keeping bound ones)
+// after the bound rows outside it.
+QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last);
+// Drops the free rows outside the stored range.
+QList<PortForwardModel> updateSetPort();
+// Frees the row of one port, or every row.
+QList<PortForwardModel> freePortForward(const QString& port);
+QList<PortForwardModel> freePortForwardList();
+
+// ---- Cached location tables and billing model ----
+
+// Country key to list, in the stored order.
+template <typename Record>
+using KeyedLists = QList<QPair<QString, QList<Record>>>;
+
+std::optional<KeyedLists<PostalModel>> getPostalJsonMap();
+std::optional<KeyedLists<IspModel>> getIspJsonMap();
+std::optional<QList<CountryModel>> getAreaJsonList();
+
+// "DefualDM": 0 per-IP billing, anything else traffic billing.
+void LocaAddDefualDM(int model);
+int LocaGetDefualDM();
+
+}  // namespace kiv::ui

@@ -1,0 +1,300 @@
+// The local port table of the locally kept lists: one row per local port,
+// free or bound, kept under "PortForwardListData".
+#include <algorithm>
+#include <limits>
+
+#include "common/config.h"
+#include "common/setting_keys.h"
+#include "utils/decimal_text.h"
+#include "utils/local_storage.h"
+#include "utils/local_storage_support.h"
+
+namespace kiv::ui {
+
+using namespace local_storage_support;
+
+namespace {
+
+constexpr char kTableTag[] = "[PortForward]";
+// Ports end at 65535; bounding the rows also keeps an absurd stored range
+// from building millions of them.
+constexpr qint64 kHighestPort = 65535;
+constexpr qint64 kMostRows = 65536;
+
+QString tableKey() { return QString::fromLatin1(setting::kPortForwardListData.name); }
+
+struct PortRange {
+  int begin = setting::kPortTableFallbackBegin;
+  int count = setting::kPortTableFallbackCount;
+};
+
+// A stored range value; the fallback when absent or not a decimal integer
+// that fits an int (the settings pane stores only checked values).
+int rangeValue(const setting::TextKey& key, int fallback) {
+  const auto stored = KeyValueStore::shared().text(QString::fromLatin1(key.name));
+  if (!stored) return fallback;
+  const auto value = readDecimalInteger(*stored);
+  if (!value || *value < std::numeric_limits<int>::min() ||
+      *value > std::numeric_limits<int>::max()) {
+    debugLine(QStringLiteral("%1 stored %2 is not a number; using %3")
+                  .arg(QLatin1String(kTableTag), QLatin1String(key.name))
+                  .arg(fallback));
+    return fallback;
+  }
+  return static_cast<int>(*value);
+}
+
+PortRange storedRange() {
+  return {rangeValue(setting::kBeginPort, setting::kPortTableFallbackBegin),
+          rangeValue(setting::kPortNum, setting::kPortTableFallbackCount)};
+}
+
+// Free rows for first..last in ascending order.
+QList<PortForwardModel> freeRows(qint64 first, qint64 last) {
+  QList<PortForwardModel> rows;
+  for (qint64 i = 0; first + i <= last && first + i <= kHighestPort && i < kMostRows; ++i) {
+    rows.append(PortForwardModel::freeRow(QString::number(first + i)));
+  }
+  return rows;
+}
+
+QList<PortForwardModel> defaultRows(const PortRange& range) {
+  return freeRows(range.begin, qint64(range.begin) + range.count - 1);
+}
+
+// The stored rows; none when nothing (or nothing readable as a list) is
+// stored. Rows that do not read are left out.
+std::optional<QList<PortForwardModel>> storedRows() {
+  const auto array = storedArray(tableKey(), kTableTag);
+  if (!array) return std::nullopt;
+  return readReadable<PortForwardModel>(*array, kTableTag);
+}
+
+void storeRows(const QList<PortForwardModel>& rows) {
+  storeJson(tableKey(), model_json::arrayOf(rows));
+}
+
+int usedCount(const QList<PortForwardModel>& rows) {
+  return static_cast<int>(std::count_if(rows.begin(), rows.end(),
+                                        [](const PortForwardModel& row) { return row.isUsed(); }));
+}
+
+qint64 portNumber(const PortForwardModel& row) { return readDecimalInteger(row.port).value_or(0); }
+
+void bind(PortForwardModel& row, int type, const std::optional<QString>& bindIP,
+          const std::optional<QString>& city, const std::optional<QString>& country,
+          const PortBinding& binding) {
+  row.type = type;
+  row.bindIP = bindIP;
+  row.city = city;
+  row.Country = country;
+  row.lineModel = binding.lineModel;
+  row.todayListModel = binding.todayListModel;
+  row.favoriteListModel = binding.favoriteListModel;
+  row.staticIPModel = binding.staticIPModel;
+}
+
+QString bindingText(const PortForwardModel& row) {
+  return QStringLiteral("port=%1 -> ip=%2 type=%3 city=%4 country=%5")
+      .arg(row.port, shown(row.bindIP), shown(row.type), shown(row.city), shown(row.Country));
+}
+
+QString sizeLine(const char* operation, const QList<PortForwardModel>& rows) {
+  const PortForwardModel* last = rows.isEmpty() ? nullptr : &rows.last();
+  return QStringLiteral("%1[%2] size=%3 used=%4 last_port=%5 last_ip=%6")
+      .arg(QLatin1String(kTableTag), QLatin1String(operation))
+      .arg(rows.size())
+      .arg(usedCount(rows))
+      .arg(last ? last->port : QStringLiteral("null"), last ? shown(last->bindIP) : "null");
+}
+
+QString rangeLine(const char* operation, const PortRange& range, qsizetype size) {
+  return QStringLiteral("%1[%2] begin=%3 num=%4 size=%5")
+      .arg(QLatin1String(kTableTag), QLatin1String(operation))
+      .arg(range.begin)
+      .arg(range.count)
+      .arg(size);
+}
+
+// Rows by port text: the first place of a port keeps the last content given
+// for it; rows without a port are dropped. Sorted by port number.
+QList<PortForwardModel> oneRowPerPort(const QList<PortForwardModel>& stored) {
+  QList<PortForwardModel> rows;
+  for (const auto& row : stored) {
+    if (row.port.isEmpty()) continue;
+    const auto same = std::find_if(rows.begin(), rows.end(), [&](const PortForwardModel& kept) {
+      return kept.port == row.port;
+    });
+    if (same != rows.end()) {
+      *same = row;
+    } else {
+      rows.append(row);
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return portNumber(a) < portNumber(b); });
+  return rows;
+}
+
+}  // namespace
+
+QList<PortForwardModel> getPortForwardList() {
+  const auto text = KeyValueStore::shared().text(tableKey());
+  // Also "[]": an empty table is rebuilt from the range.
+  const auto rows = text && text->size() >= 3 ? storedRows() : std::nullopt;
+  if (!rows) {
+    const PortRange range = storedRange();
+    const auto defaults = defaultRows(range);
+    storeRows(defaults);
+    debugLine(rangeLine("init", range, defaults.size()));
+    return defaults;
+  }
+  debugLine(QStringLiteral("%1[get] size=%2 used=%3")
+                .arg(QLatin1String(kTableTag))
+                .arg(rows->size())
+                .arg(usedCount(*rows)));
+  return *rows;
+}
+
+QList<PortForwardModel> updatePortForwardList(int type, const QString& port,
+                                              const std::optional<QString>& bindIP,
+                                              const std::optional<QString>& city,
+                                              const std::optional<QString>& country,
+                                              const PortBinding& binding) {
+  auto stored = storedRows();
+  const auto portValue = readDecimalInteger(port);
+  if (!portValue || *portValue < 1) {
+    debugLine(QStringLiteral("[updatePortForwardList] skip invalid port=%1 bindIP=%2 type=%3 "
+                             "city=%4 country=%5")
+                  .arg(port, shown(bindIP))
+                  .arg(type)
+                  .arg(shown(city), shown(country)));
+    return stored ? *stored : defaultRows(storedRange());
+  }
+
+  if (!stored) {
+    QList<PortForwardModel> rows = defaultRows(storedRange());
+    const auto match = std::find_if(rows.begin(), rows.end(),
+                                    [&](const PortForwardModel& row) { return row.port == port; });
+    if (match != rows.end()) {
+      bind(*match, type, bindIP, city, country, binding);
+      debugLine(QStringLiteral("[updatePortForwardList] set ") + bindingText(*match));
+      storeRows(rows);
+    } else {
+      // A port outside the range leads the stored table but is returned last.
+      PortForwardModel added = PortForwardModel::freeRow(port);
+      bind(added, type, bindIP, city, country, binding);
+      debugLine(QStringLiteral("[updatePortForwardList][init] append new ") + bindingText(added));
+      storeRows(QList<PortForwardModel>{added} + rows);
+      rows.append(added);
+    }
+    debugLine(sizeLine("update_init", rows));
+    return rows;
+  }
+
+  QList<PortForwardModel> rows = oneRowPerPort(*stored);
+  const auto match = std::find_if(rows.begin(), rows.end(),
+                                  [&](const PortForwardModel& row) { return row.port == port; });
+  if (match != rows.end()) {
+    bind(*match, type, bindIP, city, country, binding);
+    debugLine(QStringLiteral("[updatePortForwardList] set ") + bindingText(*match));
+  } else {
+    PortForwardModel added = PortForwardModel::freeRow(port);
+    bind(added, type, bindIP, city, country, binding);
+    debugLine(QStringLiteral("[updatePortForwardList] append new ") + bindingText(added));
+    rows.append(added);
+  }
+  storeRows(rows);
+  debugLine(sizeLine("update", rows));
+  return rows;
+}
+
+QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last) {
+  QList<PortForwardModel> used;
+  for (const auto& row : storedRows().value_or(QList<PortForwardModel>())) {
+    if (row.isUsed()) used.append(row);
+  }
+  QList<PortForwardModel> rangeRows;
+  for (PortForwardModel& row : freeRows(first, last)) {
+    const auto bound = std::find_if(used.begin(), used.end(),
+                                    [&](const PortForwardModel& u) { return u.port == row.port; });
+    if (bound != used.end()) {
+      rangeRows.append(*bound);
+      used.erase(bound);
+    } else {
+      rangeRows.append(row);
+    }
+  }
+  const QList<PortForwardModel> rows = used + rangeRows;
+  storeRows(rows);
+  debugLine(QStringLiteral("%1[range_update] begin=%2 end=%3 size=%4 used=%5")
+                .arg(QLatin1String(kTableTag))
+                .arg(first)
+                .arg(last)
+                .arg(rows.size())
+                .arg(usedCount(rows)));
+  return rows;
+}
+
+QList<PortForwardModel> updateSetPort() {
+  const PortRange range = storedRange();
+  const auto stored = storedRows();
+  if (!stored) {
+    const auto defaults = defaultRows(range);
+    storeRows(defaults);
+    debugLine(rangeLine("reload_init", range, defaults.size()));
+    return defaults;
+  }
+  const qint64 last = qint64(range.begin) + range.count - 1;
+  QList<PortForwardModel> rows;
+  for (const auto& row : *stored) {
+    const auto port = readDecimalInteger(row.port);
+    const bool inRange = port && *port >= range.begin && *port <= last;
+    if (inRange || row.isUsed()) rows.append(row);
+  }
+  storeRows(rows);
+  debugLine(rangeLine("reload", range, rows.size()) +
+            QStringLiteral(" used=%1").arg(usedCount(rows)));
+  return rows;
+}
+
+QList<PortForwardModel> freePortForward(const QString& port) {
+  auto stored = storedRows();
+  if (!stored) {
+    const PortRange range = storedRange();
+    const auto defaults = defaultRows(range);
+    storeRows(defaults);
+    debugLine(rangeLine("free_one_init", range, defaults.size()) +
+              QStringLiteral(" freed_port=%1").arg(port));
+    return defaults;
+  }
+  for (auto& row : *stored) {
+    if (row.port == port) row = PortForwardModel::freeRow(row.port);
+  }
+  storeRows(*stored);
+  debugLine(QStringLiteral("%1[free_one] port=%2 size=%3 used_after=%4")
+                .arg(QLatin1String(kTableTag), port)
+                .arg(stored->size())
+                .arg(usedCount(*stored)));
+  return *stored;
+}
+
+QList<PortForwardModel> freePortForwardList() {
+  auto stored = storedRows();
+  if (!stored) {
+    const PortRange range = storedRange();
+    const auto defaults = defaultRows(range);
+    storeRows(defaults);
+    debugLine(rangeLine("free_all_init", range, defaults.size()));
+    return defaults;
+  }
+  for (auto& row : *stored) row = PortForwardModel::freeRow(row.port);
+  storeRows(*stored);
+  debugLine(QStringLiteral("%1[free_all] size=%2 used_after=%3")
+                .arg(QLatin1String(kTableTag))
+                .arg(stored->size())
+                .arg(usedCount(*stored)));
+  return *stored;
+}
+
+}  // namespace kiv::ui

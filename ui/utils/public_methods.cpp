@@ -1,0 +1,108 @@
+#include "utils/public_methods.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+
+#include "common/config.h"
+#include "kiv/build_settings.h"
+#include "utils/platform/device_identifier.h"
+#include "utils/platform/network_interfaces.h"
+#include "utils/unix_clock.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr char16_t kZeroWidthSpace = u'\u200B';
+// Regional indicator symbol letter A minus the letter A.
+constexpr char32_t kRegionalIndicatorOffset = 127397;
+
+bool isLoopbackOrLinkLocal(const QHostAddress& address) {
+  return address.isLoopback() || address.isLinkLocal();
+}
+
+}  // namespace
+
+QString breakWord(const QString& text) {
+  if (text.isEmpty()) return text;
+  QString broken;
+  broken.reserve(text.size() * 2);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    broken.append(text.at(i));
+    const bool pairStarts =
+        text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (pairStarts) broken.append(text.at(++i));
+    broken.append(QChar(kZeroWidthSpace));
+  }
+  return broken;
+}
+
+QString GetCountryFlagWithStirng(const QString& country) {
+  QString code = country.trimmed().toUpper();
+  if (code == u"TW" || code.contains(u"TAIWAN")) code = QStringLiteral("CN");
+  QString flag;
+  for (const QChar c : code) {
+    if (c >= u'A' && c <= u'Z') {
+      const char32_t symbol = c.unicode() + kRegionalIndicatorOffset;
+      flag.append(QString::fromUcs4(&symbol, 1));
+    } else {
+      flag.append(c);
+    }
+  }
+  return flag;
+}
+
+QString getUUID() {
+  // An empty stored text (left by an older start without a platform id) is
+  // replaced, so devices never share the empty identifier.
+  if (auto stored = getStorageUUID(); stored && !stored->isEmpty()) return *stored;
+  const QString identifier = deviceIdentifier();
+  saveUUID(identifier);
+  return identifier;
+}
+
+std::optional<QString> getDeviceIP() {
+  for (const NetworkInterfaceEntry& entry : listNetworkInterfaces()) {
+    QList<QHostAddress> usable;
+    for (const QHostAddress& address : entry.addresses) {
+      if (!isLoopbackOrLinkLocal(address)) usable.append(address);
+    }
+    // An interface with nothing but loopback or link-local addresses is not
+    // listed at all; the first listed one decides.
+    if (usable.isEmpty()) continue;
+    for (const QHostAddress& address : usable) {
+      if (address.protocol() == QAbstractSocket::IPv4Protocol) return address.toString();
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void correctInputIp(const QString& newText, TextController& controller) {
+  if (newText.size() <= 3 || newText.right(4).contains(u'.')) return;
+  QString text = controller.text();
+  if (text.isEmpty()) return;
+  text.chop(1);
+  text.append(u'.');
+  controller.setText(text);
+  controller.setCursorPosition(static_cast<int>(text.size()));
+}
+
+void removeMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds) {
+  list.removeIf([&](const TodayListModel& entry) {
+    const auto age = secondsSince(entry.bind_time);
+    return age && *age > seconds;
+  });
+}
+
+void removeMoreThan24(QList<TodayListModel>& list) { removeMoreThanSeconds(list, 86400); }
+
+bool proxyIsExpired(std::optional<qint64> expireTime) {
+  return expireTime && *expireTime < currentUnixSeconds();
+}
+
+QString getPackageBuildNum() { return QString::fromUtf8(kiv::build::kBuildNumber); }
+
+QString getPackageVersionNum() { return QString::fromUtf8(kiv::build::kAppVersion); }
+
+}  // namespace kiv::ui
