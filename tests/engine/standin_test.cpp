@@ -347,6 +347,11 @@ Fields lineForm(int num, const std::string& password = kPassword) {
 const std::vector<GatewayEntry> kEntries{{1, "127.0.0.1", "7000", "US"},
                                          {2, "127.0.0.1", "7100", "DE"}};
 
+std::optional<LogEntry> waitForOutcome(Standin& standin, std::string_view outcome) {
+  return standin.requestLog().waitFor(
+      [&](const LogEntry& entry) { return entry.value("outcome", "") == outcome; }, 5s);
+}
+
 StandinOptions testOptions() {
   StandinOptions options;
   options.gateways = {{"127.0.0.1", 0}};
@@ -364,8 +369,7 @@ class StandinTest : public ::testing::Test {
   std::uint16_t gateway() const { return standin_.gatewayPort(); }
 
   std::optional<LogEntry> waitForOutcome(std::string_view outcome) {
-    return standin_.requestLog().waitFor(
-        [&](const LogEntry& entry) { return entry.value("outcome", "") == outcome; }, 5s);
+    return ::waitForOutcome(standin_, outcome);
   }
 
   Json lineList(const std::string& body, const std::string& contentType) {
@@ -530,24 +534,21 @@ INSTANTIATE_TEST_SUITE_P(
 struct FaultCase {
   const char* name;
   GatewayFaultSetting fault;
-  std::function<void(StandinTest&, std::uint16_t gateway, std::uint16_t echo)> check;
+  std::function<void(Standin&, std::uint16_t gateway, std::uint16_t echo)> check;
 };
 
-class GatewayFaults : public StandinTest, public ::testing::WithParamInterface<FaultCase> {
- public:
-  using StandinTest::waitForOutcome;
-};
+class GatewayFaults : public StandinTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(GatewayFaults, BehaveAsConfigured) {
   standin_.controls().setGatewayFault(GetParam().fault);
-  GetParam().check(*this, gateway(), echo_.port());
+  GetParam().check(standin_, gateway(), echo_.port());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Standin, GatewayFaults,
     ::testing::Values(FaultCase{"refuse_requests",
                                 {GatewayFault::RefuseRequests},
-                                [](StandinTest&, std::uint16_t gateway, std::uint16_t echo) {
+                                [](Standin&, std::uint16_t gateway, std::uint16_t echo) {
                                   auto client = handshake(gateway, 9, kGatewayUser, kPassword,
                                                           connectToIpv4(9, kLocalhost, echo));
                                   ASSERT_TRUE(client);
@@ -555,29 +556,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       FaultCase{"reset_in_handshake",
                                 {GatewayFault::ResetDuringHandshake},
-                                [](StandinTest& test, std::uint16_t gateway, std::uint16_t) {
+                                [](Standin& standin, std::uint16_t gateway, std::uint16_t) {
                                   Connection client("127.0.0.1", gateway);
                                   client.send(greeting(9, {0, 2}));
                                   ReadEnd end{};
                                   EXPECT_EQ(client.receiveAll(&end), "");
                                   EXPECT_EQ(end, ReadEnd::Reset);
-                                  EXPECT_TRUE(static_cast<GatewayFaults&>(test).waitForOutcome(
-                                      "reset_in_handshake"));
+                                  EXPECT_TRUE(waitForOutcome(standin, "reset_in_handshake"));
                                 }},
                       FaultCase{"stall_after_greeting",
                                 {GatewayFault::StallAfterGreeting},
-                                [](StandinTest& test, std::uint16_t gateway, std::uint16_t) {
+                                [](Standin& standin, std::uint16_t gateway, std::uint16_t) {
                                   Connection client("127.0.0.1", gateway);
                                   client.send(greeting(9, {0, 2}));
                                   // Once the gateway has decided to stall, nothing has been
                                   // answered.
-                                  ASSERT_TRUE(static_cast<GatewayFaults&>(test).waitForOutcome(
-                                      "stalled_after_greeting"));
+                                  ASSERT_TRUE(waitForOutcome(standin, "stalled_after_greeting"));
                                   EXPECT_FALSE(client.hasPendingBytes());
                                 }},
                       FaultCase{"close_relay_after_bytes",
                                 {GatewayFault::CloseRelayAfterBytes, 100},
-                                [](StandinTest&, std::uint16_t gateway, std::uint16_t echo) {
+                                [](Standin&, std::uint16_t gateway, std::uint16_t echo) {
                                   auto client = handshake(gateway, 9, kGatewayUser, kPassword,
                                                           connectToIpv4(9, kLocalhost, echo));
                                   ASSERT_TRUE(client);
@@ -588,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       FaultCase{"reject_auth",
                                 {GatewayFault::RejectAuthentication},
-                                [](StandinTest&, std::uint16_t gateway, std::uint16_t) {
+                                [](Standin&, std::uint16_t gateway, std::uint16_t) {
                                   Connection client("127.0.0.1", gateway);
                                   client.send(greeting(9, {0, 2}));
                                   ASSERT_EQ(client.receive(2), (Bytes{9, 2}));
@@ -597,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       FaultCase{"greet_with_version_5",
                                 {GatewayFault::GreetWithVersion5},
-                                [](StandinTest&, std::uint16_t gateway, std::uint16_t) {
+                                [](Standin&, std::uint16_t gateway, std::uint16_t) {
                                   Connection client("127.0.0.1", gateway);
                                   client.send(greeting(9, {0, 2}));
                                   EXPECT_EQ(client.receive(2), (Bytes{5, 2}));

@@ -104,6 +104,7 @@ std::string usageText() {
                                serve the account API over HTTPS with this PEM pair
   --log FILE                   append every request as a JSON line to FILE
   --threads N                  io threads (default: one per hardware thread)
+  --relay-buffer-kib N         bytes each relay direction reads at once, in KiB (default 64)
   --ipinfo-host NAME           the IP-information host the gateway answers itself
   --allow-unauthenticated      let version-5 clients in without a user name
   --ip-balance N               the IP balance answered by get_ip_balance (default 1000)
@@ -151,6 +152,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       options.logFile = value();
     } else if (flag == "--threads") {
       options.threads = parseNumber<std::size_t>(value(), flag);
+    } else if (flag == "--relay-buffer-kib") {
+      options.relayBufferSize = parseNumber<std::size_t>(value(), flag) * 1024;
+      if (options.relayBufferSize == 0) throw std::invalid_argument(flag + " must be at least 1");
     } else if (flag == "--ipinfo-host") {
       options.ipInfoHost = value();
     } else if (flag == "--allow-unauthenticated") {

@@ -6,21 +6,20 @@
 namespace kiv::standin {
 namespace {
 
-// Large enough that a bulk transfer costs few system calls per megabyte.
-constexpr std::size_t kBufferSize = 64 * 1024;
-
 void closeBoth(tcp::socket& a, tcp::socket& b) {
   boost::system::error_code ignored;
   a.close(ignored);
   b.close(ignored);
 }
 
-awaitable<void> transfer(tcp::socket& from, tcp::socket& to, std::uint64_t budget) {
-  const auto buffer = std::make_unique<char[]>(kBufferSize);
+awaitable<void> transfer(tcp::socket& from, tcp::socket& to, std::size_t bufferSize,
+                         std::uint64_t budget) {
+  // Not value-initialised: every byte is written by a read before it is sent.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
   std::uint64_t sent = 0;
   for (;;) {
     auto [readError, received] =
-        co_await from.async_read_some(asio::buffer(buffer.get(), kBufferSize), use_nothrow);
+        co_await from.async_read_some(asio::buffer(buffer.get(), bufferSize), use_nothrow);
     if (received > 0) {
       const auto allowed =
           static_cast<std::size_t>(std::min<std::uint64_t>(received, budget - sent));
@@ -46,9 +45,11 @@ awaitable<void> transfer(tcp::socket& from, tcp::socket& to, std::uint64_t budge
 
 }  // namespace
 
-awaitable<void> relay(tcp::socket& client, tcp::socket& target, std::uint64_t clientBudget) {
+awaitable<void> relay(tcp::socket& client, tcp::socket& target, std::size_t bufferSize,
+                      std::uint64_t clientBudget) {
   // `&&`, not `||`: the first end of stream must not cancel the other direction.
-  co_await (transfer(client, target, kUnlimitedBytes) && transfer(target, client, clientBudget));
+  co_await (transfer(client, target, bufferSize, kUnlimitedBytes) &&
+            transfer(target, client, bufferSize, clientBudget));
 }
 
 }  // namespace kiv::standin

@@ -199,7 +199,7 @@ struct Session {
     log(handshake, "connected", socks::kSucceeded);
     const auto budget =
         fault.mode == GatewayFault::CloseRelayAfterBytes ? fault.relayBytes : kUnlimitedBytes;
-    co_await relay(client, *connection.socket, budget);
+    co_await relay(client, *connection.socket, policy.relayBufferSize, budget);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "asio_common.h"
+#include "standin_types.h"
 
 namespace kiv::standin {
 
@@ -17,6 +18,7 @@ struct SocksServicePolicy {
   std::size_t index = 0;
   bool isGateway = false;
   std::string ipInfoHost;  // gateway only: CONNECTs to its port 80 are answered, not dialled
+  std::size_t relayBufferSize = kDefaultRelayBufferSize;
   StandinControls* controls = nullptr;
   RequestLog* log = nullptr;
 };

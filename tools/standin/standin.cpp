@@ -65,12 +65,24 @@ void Standin::start() {
   pool_ = std::make_unique<IoPool>(options_.threads);
   tasks_ = std::make_unique<TaskSet>();
   for (std::size_t i = 0; i < gatewayEndpoints.size(); ++i) {
-    SocksServicePolicy policy{"gateway", i, true, options_.ipInfoHost, &controls_, log_.get()};
+    const SocksServicePolicy policy{.service = "gateway",
+                                    .index = i,
+                                    .isGateway = true,
+                                    .ipInfoHost = options_.ipInfoHost,
+                                    .relayBufferSize = options_.relayBufferSize,
+                                    .controls = &controls_,
+                                    .log = log_.get()};
     gateways_.push_back(
         std::make_unique<SocksServer>(*pool_, *tasks_, gatewayEndpoints[i], policy));
   }
   for (std::size_t i = 0; i < staticEndpoints.size(); ++i) {
-    SocksServicePolicy policy{"static_host", i, false, {}, &controls_, log_.get()};
+    const SocksServicePolicy policy{.service = "static_host",
+                                    .index = i,
+                                    .isGateway = false,
+                                    .ipInfoHost = {},
+                                    .relayBufferSize = options_.relayBufferSize,
+                                    .controls = &controls_,
+                                    .log = log_.get()};
     staticHosts_.push_back(
         std::make_unique<SocksServer>(*pool_, *tasks_, staticEndpoints[i], policy));
   }
@@ -101,25 +113,42 @@ void Standin::stop() {
   running_ = false;
 }
 
+void Standin::requireRunning() const {
+  if (!running_) throw std::logic_error("the stand-in has not been started");
+}
+
 std::uint16_t Standin::gatewayPort(std::size_t index) const {
+  requireRunning();
   return gateways_.at(index)->localEndpoint().port();
 }
 
 std::uint16_t Standin::staticHostPort(std::size_t index) const {
+  requireRunning();
   return staticHosts_.at(index)->localEndpoint().port();
 }
 
-std::uint16_t Standin::accountApiPort() const { return accountApi_->localEndpoint().port(); }
+std::uint16_t Standin::accountApiPort() const {
+  requireRunning();
+  return accountApi_->localEndpoint().port();
+}
 
-std::uint16_t Standin::lineApiPort() const { return lineApi_->localEndpoint().port(); }
+std::uint16_t Standin::lineApiPort() const {
+  requireRunning();
+  return lineApi_->localEndpoint().port();
+}
 
 std::string Standin::accountApiUrl() const {
+  requireRunning();
   return baseUrl(accountApi_->usesTls(), accountApi_->localEndpoint());
 }
 
-std::string Standin::lineApiUrl() const { return baseUrl(false, lineApi_->localEndpoint()); }
+std::string Standin::lineApiUrl() const {
+  requireRunning();
+  return baseUrl(false, lineApi_->localEndpoint());
+}
 
 nlohmann::ordered_json Standin::boundPorts() const {
+  requireRunning();
   nlohmann::ordered_json json;
   json["gateways"] = nlohmann::ordered_json::array();
   for (const auto& server : gateways_)

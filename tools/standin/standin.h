@@ -48,7 +48,7 @@ class Standin {
   // The account API's routes; add further endpoints before start().
   HttpRouter& accountRoutes() { return accountRouter_; }
 
-  // Bound ports (valid after start()).
+  // Bound ports; these throw std::logic_error before start() and after stop().
   std::uint16_t gatewayPort(std::size_t index = 0) const;
   std::uint16_t staticHostPort(std::size_t index = 0) const;
   std::uint16_t accountApiPort() const;
@@ -60,6 +60,8 @@ class Standin {
   nlohmann::ordered_json boundPorts() const;
 
  private:
+  void requireRunning() const;
+
   StandinOptions options_;
   StandinControls controls_;
   std::unique_ptr<RequestLog> log_;

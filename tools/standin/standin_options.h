@@ -32,6 +32,9 @@ struct StandinOptions {
   std::string logFile;
   // io_context threads; 0: one per hardware thread.
   std::size_t threads = 0;
+  // Bytes each relay direction reads at once. Larger buffers mean fewer system calls and
+  // wake-ups per megabyte when a benchmark pushes bulk data through a gateway.
+  std::size_t relayBufferSize = kDefaultRelayBufferSize;
   // The IP-information host whose port 80 the gateway answers itself; empty: the build's.
   std::string ipInfoHost;
 

@@ -10,6 +10,7 @@ namespace kiv::standin {
 
 inline constexpr std::uint16_t kGatewayPort = 7777;
 inline constexpr std::uint16_t kStaticHostPort = 6555;
+inline constexpr std::size_t kDefaultRelayBufferSize = 64 * 1024;
 
 struct Account {
   std::string user;
