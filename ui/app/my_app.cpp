@@ -1,0 +1,59 @@
+#include "app/my_app.h"
+
+#include "app/overlay_widget.h"
+#include "common/initial_binding.h"
+#include "common/instance_registry.h"
+#include "lang/translation_mgr.h"
+#include "pages/home/view/home_page.h"
+#include "utils/overlay.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace kiv::ui {
+
+MyApp::MyApp(TextLocale startLocale, QWidget* parent)
+    : QWidget(parent), startLocale_(std::move(startLocale)) {
+  setObjectName(QStringLiteral("MyApp"));
+}
+
+MyApp::~MyApp() {
+  if (Overlay::presenter() == overlay_) Overlay::setPresenter(nullptr);
+  // The controllers hold widgets' state and timers; end them while the
+  // application still runs rather than at process exit.
+  InstanceRegistry::global().reset();
+}
+
+void MyApp::initConfig() {
+  if (overlay_ == nullptr) return;
+  OverlayStyle style;
+  style.indicatorSize = 45;
+  style.cornerRadius = 10;
+  style.background = QColor(0, 0, 0, 220);
+  style.foreground = Qt::white;
+  style.toastMilliseconds = 2000;
+  overlay_->setStyle(style);
+}
+
+void MyApp::build() {
+  overlay_ = new OverlayWidget(this);
+  initConfig();
+  Overlay::setPresenter(overlay_);
+
+  TranslationMgr::install(startLocale_);
+  InitialBinding::dependencies(InstanceRegistry::global());
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  homePage_ = new HomePage(this);
+  layout->addWidget(homePage_);
+  overlay_->setGeometry(rect());
+  overlay_->raise();
+}
+
+void MyApp::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (overlay_ != nullptr) overlay_->setGeometry(rect());
+}
+
+}  // namespace kiv::ui

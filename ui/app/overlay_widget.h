@@ -1,0 +1,58 @@
+#pragma once
+
+#include "utils/overlay.h"
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+namespace kiv::ui {
+
+// How the loading indicator and the toasts look.
+struct OverlayStyle {
+  int indicatorSize = 45;
+  int cornerRadius = 10;
+  QColor background = QColor(0, 0, 0, 220);
+  QColor foreground = Qt::white;
+  int toastMilliseconds = 2000;
+};
+
+// The loading indicator and the toasts, drawn over the whole root page.
+// Clicks pass through to the page beneath.
+class OverlayWidget : public QWidget, public OverlayPresenter {
+  Q_OBJECT
+ public:
+  enum class Mode { Hidden, Loading, Toast };
+
+  explicit OverlayWidget(QWidget* parent = nullptr);
+
+  void setStyle(const OverlayStyle& style);
+  const OverlayStyle& style() const { return style_; }
+
+  void showLoading(const QString& status) override;
+  void showToast(ToastKind kind, const QString& text) override;
+  void dismiss() override;
+
+  Mode mode() const { return mode_; }
+  QString text() const { return text_; }
+  ToastKind toastKind() const { return toastKind_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void present(Mode mode, const QString& text);
+  QRect panelRect() const;
+  void paintIndicator(QPainter& painter, const QRect& area) const;
+  void paintToastIcon(QPainter& painter, const QRect& area) const;
+
+  OverlayStyle style_;
+  Mode mode_ = Mode::Hidden;
+  QString text_;
+  ToastKind toastKind_ = ToastKind::Info;
+  int spinnerStep_ = 0;
+  QTimer spinnerTimer_;
+  QTimer toastTimer_;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "lang/text_locale.h"
+
+namespace kiv::ui {
+
+// The language the user interface starts in: the stored language choice
+// ("LanguageModel"), or English without a country when none is stored or the
+// stored one cannot be read.
+TextLocale readStartLocale();
+
+}  // namespace kiv::ui

@@ -1,0 +1,10 @@
+#include "pages/home/view/home_page.h"
+
+namespace kiv::ui {
+
+HomePage::HomePage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HomePage"));
+  setAutoFillBackground(true);
+}
+
+}  // namespace kiv::ui
