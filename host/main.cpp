@@ -1,0 +1,40 @@
+// The program KIV_S5_Proxy: the main window with the host's channels, the
+// linked engine behind them, and the user interface loaded from libApp.so.
+#include "host/app_library.h"
+#include "host/first_frame_screenshot.h"
+#include "host/linked_engine.h"
+#include "host/main_host_window.h"
+
+#include "kiv/build_settings.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("KIVProxy"));
+  QApplication::setApplicationName(QStringLiteral("KIV_S5_Proxy"));
+  QApplication::setApplicationVersion(QString::fromLatin1(kiv::build::kAppVersion));
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  kiv::host::MainHostWindow window({std::make_shared<kiv::host::LinkedEngine>()});
+
+  kiv::host::AppLibrary ui;
+  QString error;
+  if (!ui.load(kiv::host::AppLibrary::defaultPath(), &error)) {
+    std::fprintf(stderr, "cannot load the user interface: %s\n", qPrintable(error));
+    return 1;
+  }
+  if (!ui.start({&window, window.channelHub()})) {
+    std::fprintf(stderr, "the user interface did not start\n");
+    return 1;
+  }
+
+  // Test-only: KIV_SCREENSHOT=/path.png saves the first frame and quits.
+  if (const QString path = qEnvironmentVariable("KIV_SCREENSHOT"); !path.isEmpty()) {
+    kiv::host::saveScreenshotAfterFirstFrameAndQuit(&window, path);
+  }
+  return QApplication::exec();
+}
