@@ -197,13 +197,18 @@ awaitable<void> ControlServer::serve(std::shared_ptr<tcp::socket> socket) {
         logf("control request {} {} failed: {}", request.method(), request.path(), e.what());
         failure = std::current_exception();
       }
+      // (Responses are built before the co_await: GCC 12 destroys braced
+      // temporaries of a co_await expression twice.)
       if (failure && !exchange.replied()) {
-        co_await exchange.reply({500, "text/plain; charset=utf-8", "500 Internal Server Error"});
+        ControlResponse failed{500, "text/plain; charset=utf-8", "500 Internal Server Error"};
+        co_await exchange.reply(std::move(failed));
       } else if (!exchange.replied()) {
-        co_await exchange.reply({200, "", ""});
+        ControlResponse empty{200, "", ""};
+        co_await exchange.reply(std::move(empty));
       }
     } else {
-      co_await exchange.reply({404, "text/plain; charset=utf-8", "404 page not found"});
+      ControlResponse notFound{404, "text/plain; charset=utf-8", "404 page not found"};
+      co_await exchange.reply(std::move(notFound));
     }
     printLinef("[CONTROL] {} | {} | {} | {} \"{}\"", status,
            formatDuration(std::chrono::steady_clock::now() - started), request.clientIp(),

@@ -1,0 +1,170 @@
+// The engine's start, stop and control API as a caller on this machine sees them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "lib/lib.h"
+#include "main.h"
+#include "support/engine_harness.h"
+#include "support/ports.h"
+#include "support/process.h"
+#include "support/test_servers.h"
+
+namespace kiv::test {
+namespace {
+
+TEST(ControlApi, EnvelopesAreByteExactWithStatusAndContentType) {
+  EngineHarness engine;
+  struct Case {
+    const char* name;
+    std::string method;
+    std::string target;
+    int status;
+    std::string contentType;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"check_local by POST", "POST", "/api/check_local", 200, "text/html; charset=utf-8",
+       R"({"code":0,"data":"","msg":"OK"})"},
+      {"check_local by GET", "GET", "/api/check_local", 200, "text/html; charset=utf-8",
+       R"({"code":0,"data":"","msg":"OK"})"},
+      {"no sessions", "POST", "/api/get_proxy_port", 200, "text/html; charset=utf-8",
+       R"({"code":0,"data":null,"msg":"OK"})"},
+      {"reset_port", "POST", "/api/reset_port", 200, "text/html; charset=utf-8",
+       R"({"code":0,"data":"","msg":"OK"})"},
+      {"return_ip", "GET", "/api/return_ip?sn=a&ip=1.2.3.4", 200, "text/plain; charset=utf-8",
+       "please login first"},
+      {"wrong method", "GET", "/api/set_port_session", 404, "", ""},
+      {"unknown path", "POST", "/api/nothing", 404, "", ""},
+      {"path with a trailing slash", "POST", "/api/check_local/", 404, "", ""},
+  };
+  for (const auto& c : cases) {
+    const auto answer = httpRequest(c.method, engine.apiPort(), c.target, {}, {});
+    EXPECT_EQ(answer.status, c.status) << c.name;
+    if (c.status == 200) {
+      EXPECT_EQ(answer.contentType, c.contentType) << c.name;
+      EXPECT_EQ(answer.body, c.body) << c.name;
+    }
+  }
+}
+
+TEST(ControlApi, JsonReturnEscapesLikeTheEnvelopesAlwaysHave) {
+  EXPECT_EQ(engine::JsonReturn(-1, "PARAMETER_ERROR").body, R"({"code":-1,"data":{},"msg":"PARAMETER_ERROR"})");
+  EXPECT_EQ(engine::JsonReturn(0, "a<b>&c", "x<y").body,
+            R"({"code":0,"data":"x\u003cy","msg":"a\u003cb\u003e\u0026c"})");
+  const auto enciphered = engine::JsonTkReturn(0, "OK", "x");
+  EXPECT_EQ(enciphered.contentType, "text/html; charset=utf-8");
+  EXPECT_EQ(decipher(enciphered.body), R"({"code":0,"data":"x","msg":"OK"})");
+}
+
+TEST(ControlApi, StartResetAndStartAgain) {
+  EngineHarness engine;
+  const std::uint16_t first = engine.apiPort();
+  engine.reset();
+  EXPECT_EQ(httpGet(first, "/api/check_local").status, 0) << "the control API still answers after a reset";
+  EXPECT_TRUE(engine.start({}));
+  EXPECT_EQ(engine.get("/api/check_local").body, R"({"code":0,"data":"","msg":"OK"})");
+}
+
+TEST(ControlApi, BadStartArgumentsStartNothingAndKeepTheProcess) {
+  EngineHarness engine;
+  engine.reset();
+  struct Case {
+    const char* name;
+    std::string user, password;
+    std::int64_t startPort, portNum, apiPort;
+  };
+  const Case cases[] = {
+      {"empty user", "", "pw", 50000, 10, 1},   {"empty password", "alice", "", 50000, 10, 1},
+      {"start port 0", "alice", "pw", 0, 10, 1}, {"port count 0", "alice", "pw", 50000, 0, 1},
+      {"api port 0", "alice", "pw", 50000, 10, 0},
+  };
+  for (const auto& c : cases) {
+    const std::uint16_t port = freeTcpPort();
+    const std::int64_t apiPort = c.apiPort == 0 ? 0 : port;
+    InitS5Config(c.user.data(), static_cast<std::int64_t>(c.user.size()), c.password.data(),
+                 static_cast<std::int64_t>(c.password.size()), "u", 1, c.startPort, c.portNum, apiPort, 0,
+                 "127.0.0.1", 9, 0, "", 0, 0, 0, 0);
+    // A start that was refused leaves nothing to answer (and the process runs on).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(httpGet(port, "/api/check_local").status, 0) << c.name;
+  }
+  EngineStart negative;
+  negative.startPort = -1;
+  EXPECT_TRUE(engine.start(negative)) << "only 0 is refused, not a negative start port";
+}
+
+TEST(ControlApi, InnerAddressChoosesTheInterfaces) {
+  EngineHarness engine;  // 127.0.0.1: loopback only
+  const std::string otherLoopback = uniqueLoopbackAddress();
+  EXPECT_EQ(httpRequest("GET", engine.apiPort(), "/api/check_local", {}, {}, otherLoopback).status, 0);
+  engine.reset();
+  EngineStart everywhere;
+  everywhere.innerIp = "";
+  ASSERT_TRUE(engine.start(everywhere));
+  EXPECT_EQ(httpRequest("GET", engine.apiPort(), "/api/check_local", {}, {}, otherLoopback).status, 200);
+}
+
+TEST(ControlApi, AStartWithoutReportPortServesAndSendsNoNotices) {
+  UdpSink sink;
+  EngineHarness engine;  // UDP port 0
+  EXPECT_EQ(engine.post("/api/free_port", {{"port", "50001"}}).body, R"({"code":0,"data":"50001","msg":"OK"})");
+  EXPECT_EQ(engine.get("/api/free_all_port").body, R"({"code":0,"data":"free all port success","msg":"OK"})");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(sink.datagrams().empty());
+}
+
+TEST(ControlApi, NoticesGoToTheReportPort) {
+  UdpSink sink;
+  EngineStart start;
+  start.udpPort = sink.port();
+  EngineHarness engine(start);
+  engine.post("/api/free_port", {{"port", "50001,x"}});
+  engine.post("/api/freed_proxy_port");
+  ASSERT_TRUE(sink.waitForCount(2, std::chrono::seconds(5)));
+  EXPECT_EQ(sink.datagrams()[0].text, R"({"code":50,"data":"50001,x","msg":"success"})");
+  EXPECT_EQ(sink.datagrams()[1].text, R"({"code":100,"data":"free all port","msg":"success"})");
+}
+
+TEST(ControlApi, ServerStatusNamesTheDefaultGateway) {
+  EngineHarness engine;
+  EXPECT_EQ(engine.post("/api/get_server_status").body,
+            R"({"code":0,"data":")" + engine.gatewayHost() + R"(:7777","msg":"Started successfully"})");
+}
+
+TEST(ControlApi, ExtractionAnswersPlainTextWithoutAnEnvelope) {
+  EngineHarness engine;
+  const auto answer = engine.get("/api/batch_get_ip?num=x");
+  EXPECT_EQ(answer.contentType, "text/plain; charset=utf-8");
+  EXPECT_EQ(answer.body, "PARAMETER_ERROR");
+}
+
+TEST(ControlApi, RefreshedBalanceBoundsTheNextExtraction) {
+  EngineHarness engine;
+  EXPECT_EQ(engine.post("/api/refreshUserIpBalance", {{"balance", "5"}}).body,
+            R"({"code":0,"data":"","msg":"OK"})");
+  EXPECT_EQ(engine.get("/api/batch_get_ip?num=6&port=51000").body, "Insufficient number of remaining IP");
+  engine.post("/api/refreshUserIpBalance", {{"balance", "x"}});
+  EXPECT_EQ(engine.get("/api/batch_get_ip?num=1&port=51000").body, "Insufficient number of remaining IP");
+}
+
+TEST(ControlApi, KeepPortSurvivesALaterStartWithoutOne) {
+  EngineStart start;
+  start.keepPort = freeTcpPort();
+  EngineHarness engine(start);
+  const int keep = static_cast<int>(start.keepPort);
+  const int other = freeTcpPort();
+  ASSERT_EQ(engine.bindLine(keep, "KEEP-1")["code"], 0);
+  engine.reset();
+  start.keepPort = 0;  // a later start without a keep port keeps the earlier one
+  ASSERT_TRUE(engine.start(start));
+  ASSERT_EQ(engine.bindLine(keep, "KEEP-1")["code"], 0);
+  ASSERT_EQ(engine.bindLine(other, "OTHER-1")["code"], 0);
+  engine.post("/api/freed_proxy_port");
+  const auto sessions = nlohmann::json::parse(engine.post("/api/get_proxy_port").body);
+  ASSERT_EQ(sessions["data"].size(), 1u);
+  EXPECT_EQ(sessions["data"][0]["port"], keep);
+}
+
+}  // namespace
+}  // namespace kiv::test

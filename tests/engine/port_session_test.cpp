@@ -1,0 +1,335 @@
+// Binding lines and static IPs to ports, and using those ports as SOCKS5 and
+// HTTP proxies with real clients, through the stand-in gateway.
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+
+#include "support/engine_harness.h"
+#include "support/ports.h"
+#include "support/process.h"
+#include "support/test_servers.h"
+
+namespace kiv::test {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using nlohmann::json;
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+const std::string kRefusalPrefix =
+    "HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\nWWW-Authenticate: Basic "
+    "realm=\"proxy\"\n\nerrorMsg: ";
+
+// A raw client of a proxy port: writes, then reads what the engine answers.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port) : socket_(io_) {
+    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
+    // A test that waits for bytes that never come fails instead of hanging.
+    const timeval limit{10, 0};
+    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  void send(const std::string& data) { asio::write(socket_, asio::buffer(data)); }
+  std::string read(std::size_t n) { return readExactly(socket_, n); }
+  std::string readToEnd() { return readAll(socket_); }
+  tcp::socket& socket() { return socket_; }
+
+ private:
+  asio::io_context io_;
+  tcp::socket socket_;
+};
+
+class PortSessions : public ::testing::Test {
+ protected:
+  EngineHarness engine;
+  TestOrigin origin;
+  int port = freeTcpPort();
+  std::string originUrl(const std::string& path = "/x") {
+    return "http://127.0.0.1:" + std::to_string(origin.port()) + path;
+  }
+};
+
+TEST_F(PortSessions, BindingAnswersEncipheredWithTheGatewayAndBalance) {
+  const auto answer = engine.post("/api/set_port_session", EngineHarness::bindingForm(port, "SN-1"));
+  const std::string plain = decipher(answer.body);
+  EXPECT_EQ(plain, R"({"code":0,"data":{"bind_port":)" + std::to_string(port) + R"(,"forward_ip":")" +
+                       engine.gatewayHost() + R"(:7777","user_rem_ip_num":99},"msg":"OK"})");
+  // The counter is only read: a second binding answers the same balance.
+  EXPECT_EQ(engine.bindLine(freeTcpPort(), "SN-2")["data"]["user_rem_ip_num"], 99);
+}
+
+TEST_F(PortSessions, GatewayReceivesTheJoinedUserName) {
+  auto form = EngineHarness::bindingForm(port, "S1", "gw2", "US-dallas-TX");
+  for (auto& [name, value] : form) {
+    if (name == "client_ip") value = "1.2.3.4";
+    if (name == "session_id") value = "ab12";
+  }
+  engine.standin().controls().clearUpstreamLogins();
+  ASSERT_EQ(json::parse(decipher(engine.post("/api/set_port_session", form).body))["code"], 0);
+  const auto names = engine.standin().controls().upstreamUserNames();
+  ASSERT_EQ(names.size(), 1u) << "one charge dial per binding";
+  EXPECT_EQ(names[0], "alice-US-dallas-S1-gw2-ab12-3600-TX-1.2.3.4-0-0-0-0--0-AUTH");
+}
+
+TEST_F(PortSessions, RealClientsReachTheTargetThroughTheBoundPort) {
+  ASSERT_EQ(engine.bindLine(port, "SN-CURL")["code"], 0);
+  const std::string proxy = "127.0.0.1:" + std::to_string(port);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"socks5 with remote names", {"--socks5-hostname", proxy, originUrl("/a")}},
+      {"socks5 with local names", {"--socks5", proxy, originUrl("/a")}},
+      {"http proxy, absolute URI", {"-x", "http://" + proxy, originUrl("/a")}},
+      {"http proxy, CONNECT tunnel", {"-p", "-x", "http://" + proxy, originUrl("/a")}},
+  };
+  for (const auto& c : cases) {
+    const auto body = curl(c.arguments);
+    ASSERT_TRUE(body.has_value()) << c.name;
+    EXPECT_EQ(*body, "origin GET /a") << c.name;
+  }
+  // The absolute URI reached the origin in origin form.
+  for (const auto& head : origin.heads()) EXPECT_EQ(head.rfind("GET /a HTTP/1.1\r\n", 0), 0u) << head;
+  const auto names = engine.standin().controls().upstreamUserNames();
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return n.find("-SN-CURL-") != std::string::npos; }),
+            5)
+      << "one charge and four client connections, each with the session's user name";
+}
+
+TEST_F(PortSessions, ValidationRefusesPlainly) {
+  struct Case {
+    const char* name;
+    std::string field;
+    std::string value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty sn", "sn", "", "PARAMETER_ERROR"},
+      {"empty server", "server", "", "PARAMETER_ERROR"},
+      {"empty user session", "user_session", "", "PARAMETER_ERROR"},
+      {"port 0", "port", "0", "PARAMETER_ERROR"},
+      {"port beyond 65535", "port", "70000", "PARAMETER_ERROR"},
+      {"port not a number", "port", "x", "PARAMETER_ERROR"},
+      {"area without hyphen", "area", "US", "PARAMETER_ERROR"},
+      {"empty session id", "session_id", "", "PARAMETER_ERROR"},
+      {"two area parts", "area", "US-Texas", "ILLEGAL_PARAMETER2"},
+      {"serial not enciphered", "sn", "plain-serial", "ILLEGAL_PARAMETER3"},
+      {"server not enciphered", "server", "plain-server", "ILLEGAL_PARAMETER4"},
+      {"empty state", "area", "US-Austin-", "ILLEGAL_PARAMETER5"},
+  };
+  for (const auto& c : cases) {
+    auto form = EngineHarness::bindingForm(port, "SN-V");
+    for (auto& [name, value] : form) {
+      if (name == c.field) value = c.value;
+    }
+    EXPECT_EQ(engine.post("/api/set_port_session", form).body,
+              R"({"code":-1,"data":{},"msg":")" + c.message + R"("})")
+        << c.name;
+  }
+  // An undecipherable serial with an empty session id fails the first check.
+  auto form = EngineHarness::bindingForm(port, "SN-V");
+  for (auto& [name, value] : form) {
+    if (name == "sn") value = "plain";
+    if (name == "session_id") value = "";
+  }
+  EXPECT_EQ(json::parse(engine.post("/api/set_port_session", form).body)["msg"], "PARAMETER_ERROR");
+  EXPECT_EQ(engine.post("/api/get_proxy_port").body, R"({"code":0,"data":null,"msg":"OK"})");
+}
+
+TEST_F(PortSessions, ExtraAreaPartsAreIgnored) {
+  auto form = EngineHarness::bindingForm(port, "SN-AREA", "gw-1", "US-Austin-TX-extra");
+  ASSERT_EQ(json::parse(decipher(engine.post("/api/set_port_session", form).body))["code"], 0);
+  const auto session = json::parse(engine.post("/api/get_proxy_port").body)["data"][0];
+  EXPECT_EQ(session["country"], "US");
+  EXPECT_EQ(session["city"], "Austin");
+  EXPECT_EQ(session["state"], "TX");
+  EXPECT_EQ(session["sn"], "SN-AREA") << "sessions hold the deciphered serial";
+}
+
+TEST_F(PortSessions, RefusalsArriveAsRawBytes) {
+  // A displaced port keeps its listener but has no session.
+  const int displaced = freeTcpPort();
+  ASSERT_EQ(engine.bindLine(displaced, "SN-MOVE")["code"], 0);
+  ASSERT_EQ(engine.bindLine(port, "SN-MOVE")["code"], 0);
+  {
+    RawClient client(static_cast<std::uint16_t>(displaced));
+    client.send(bytes({5, 1, 0}));
+    EXPECT_EQ(client.read(2), bytes({5, 0}));
+    client.send(bytes({5, 1, 0, 1, 127, 0, 0, 1, 0, 80}));
+    EXPECT_EQ(client.readToEnd(), bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0}) + kRefusalPrefix +
+                                      "No IP selected for this port!");
+  }
+  struct Case {
+    const char* name;
+    std::string greeting;
+    std::string request;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"tls hello", "\x16\x03\x01\x02\x00\x01", "", kRefusalPrefix + "Unsupported protocol"},
+      {"socks4", bytes({4, 1, 0, 80, 127, 0, 0, 1, 0}), "", kRefusalPrefix + "Unsupported protocol"},
+      {"greeting and request in one segment", bytes({5, 1, 0, 5, 1, 0, 1, 127, 0, 0, 1, 0, 80}), "",
+       kRefusalPrefix + "Unsupported protocol"},
+      {"bind", bytes({5, 1, 2}), bytes({5, 2, 0, 1, 127, 0, 0, 1, 0, 80}),
+       bytes({5, 0}) + bytes({5, 9, 0, 1, 0, 0, 0, 0, 0, 0}) + kRefusalPrefix + "CMD_BIND_ERROR"},
+      {"udp associate", bytes({5, 1, 0}), bytes({5, 3, 0, 1, 127, 0, 0, 1, 0, 80}),
+       bytes({5, 0}) + bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0}) + kRefusalPrefix + "CMD_ASSOCIATE_ERROR"},
+      {"unknown command", bytes({5, 1, 0}), bytes({5, 9, 0, 1, 127, 0, 0, 1, 0, 80}),
+       bytes({5, 0}) + bytes({5, 7, 0, 1, 0, 0, 0, 0, 0, 0})},
+      {"request of version 4", bytes({5, 1, 0}), bytes({4, 1, 0, 1, 127, 0, 0, 1, 0, 80}),
+       bytes({5, 0}) + kRefusalPrefix + "sosck version supported"},
+  };
+  for (const auto& c : cases) {
+    RawClient client(static_cast<std::uint16_t>(port));
+    client.send(c.greeting);
+    if (!c.request.empty()) {
+      EXPECT_EQ(client.read(2), bytes({5, 0})) << c.name;
+      client.send(c.request);
+      EXPECT_EQ(bytes({5, 0}) + client.readToEnd(), c.answer) << c.name;
+    } else {
+      EXPECT_EQ(client.readToEnd(), c.answer) << c.name;
+    }
+  }
+}
+
+TEST_F(PortSessions, OnlyMethodTwoOfferedStillGetsNoAuthentication) {
+  ASSERT_EQ(engine.bindLine(port, "SN-M2")["code"], 0);
+  RawClient client(static_cast<std::uint16_t>(port));
+  client.send(bytes({5, 1, 2}));
+  EXPECT_EQ(client.read(2), bytes({5, 0}));
+}
+
+TEST_F(PortSessions, SplitRequestAndPipelinedBytesAreRelayed) {
+  ASSERT_EQ(engine.bindLine(port, "SN-PIPE")["code"], 0);
+  RawClient client(static_cast<std::uint16_t>(port));
+  client.send(bytes({5, 1, 0}));
+  EXPECT_EQ(client.read(2), bytes({5, 0}));
+  const std::string request = bytes({5, 1, 0, 1, 127, 0, 0, 1}) +
+                              bytes({origin.port() >> 8, origin.port() & 0xff});
+  client.send(request.substr(0, 3));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The rest of the request and the HTTP request right behind it, in one segment.
+  client.send(request.substr(3) + "GET /piped HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::string answer = client.readToEnd();
+  EXPECT_EQ(answer.substr(0, 10), bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_NE(answer.find("origin GET /piped"), std::string::npos) << answer;
+}
+
+TEST_F(PortSessions, ConnectTunnelForwardsBytesSentRightAfterTheHead) {
+  ASSERT_EQ(engine.bindLine(port, "SN-TUNNEL")["code"], 0);
+  RawClient client(static_cast<std::uint16_t>(port));
+  client.send("CONNECT 127.0.0.1:" + std::to_string(origin.port()) +
+              " HTTP/1.1\r\nHost: x\r\n\r\nGET /early HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::string answer = client.readToEnd();
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 Connection established\r\n\r\n", 0), 0u);
+  EXPECT_NE(answer.find("origin GET /early"), std::string::npos) << answer;
+}
+
+TEST_F(PortSessions, FreeingOneAListAndAll) {
+  const int a = freeTcpPort(), b = freeTcpPort(), c = freeTcpPort();
+  ASSERT_EQ(engine.bindLine(a, "SN-A")["code"], 0);
+  ASSERT_EQ(engine.bindLine(b, "SN-B")["code"], 0);
+  ASSERT_EQ(engine.bindLine(c, "SN-C")["code"], 0);
+  const auto refusesConnections = [](int p) {
+    asio::io_context io;
+    tcp::socket socket(io);
+    boost::system::error_code ec;
+    socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(p)}, ec);
+    return static_cast<bool>(ec);
+  };
+  EXPECT_EQ(engine.post("/api/del_port_session", {{"port", std::to_string(a)}}).body,
+            R"({"code":0,"data":{},"msg":"OK"})");
+  EXPECT_TRUE(refusesConnections(a));
+  EXPECT_EQ(engine.post("/api/del_port_session", {{"port", "x"}}).body,
+            R"({"code":-1,"data":{},"msg":"__PARAMETER_ERROR"})");
+  EXPECT_EQ(engine.post("/api/del_port_session", {{"port", std::to_string(a)}}).body,
+            R"({"code":0,"data":{},"msg":"OK"})")
+      << "a port that is not bound";
+
+  const std::string list = std::to_string(b) + ",x," + std::to_string(c);
+  EXPECT_EQ(engine.post("/api/free_port", {{"port", list}}).body, R"({"code":0,"data":")" + list + R"(","msg":"OK"})");
+  EXPECT_TRUE(refusesConnections(b));
+  EXPECT_TRUE(refusesConnections(c));
+  EXPECT_EQ(engine.post("/api/free_port").body, R"({"code":-1,"data":{},"msg":"__PARAMETER_ERROR"})");
+  EXPECT_EQ(engine.get("/api/free_port?port=" + std::to_string(b)).body,
+            R"({"code":-1,"data":{},"msg":"__PARAMETER_ERROR"})")
+      << "the port list is read from the body only";
+
+  ASSERT_EQ(engine.bindLine(a, "SN-A")["code"], 0);
+  ASSERT_EQ(engine.bindLine(b, "SN-A")["code"], 0);  // a is displaced, its listener stays
+  EXPECT_EQ(engine.post("/api/freed_proxy_port").body, R"({"code":0,"data":"free all port success","msg":"OK"})");
+  EXPECT_TRUE(refusesConnections(a)) << "the displaced port's listener is freed too";
+  EXPECT_TRUE(refusesConnections(b));
+  EXPECT_EQ(engine.post("/api/get_proxy_port").body, R"({"code":0,"data":null,"msg":"OK"})");
+}
+
+TEST_F(PortSessions, DisplacedPortRefusesAndIsNotListed) {
+  const int a = freeTcpPort();
+  ASSERT_EQ(engine.bindLine(a, "SN-D")["code"], 0);
+  ASSERT_EQ(engine.bindLine(port, "SN-D")["code"], 0);
+  const auto sessions = json::parse(engine.post("/api/get_proxy_port").body)["data"];
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0]["port"], port);
+  // The refusal arrives inside the established stream, as if the target sent it.
+  EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(a), originUrl()}),
+            "errorMsg: No IP selected for this port!");
+  EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), originUrl()}), "origin GET /x");
+}
+
+TEST_F(PortSessions, RefusedChargeKeepsTheBinding) {
+  engine.standin().controls().setGatewayFault({standin::GatewayFault::RejectAuthentication});
+  const auto answer = engine.bindLine(port, "SN-REFUSED");
+  engine.standin().controls().clearGatewayFaults();
+  EXPECT_EQ(answer["code"], -1);
+  EXPECT_EQ(answer["msg"], "authentication failed");
+  EXPECT_EQ(answer["data"]["bind_port"], port);
+  EXPECT_EQ(json::parse(engine.post("/api/get_proxy_port").body)["data"].size(), 1u);
+}
+
+TEST_F(PortSessions, APortInUseIsNeverAnsweredAsBound) {
+  asio::io_context io;
+  tcp::acceptor squatter(io, {asio::ip::address_v4::any(), static_cast<std::uint16_t>(port)});
+  const auto answer = engine.bindLine(port, "SN-BUSY");
+  EXPECT_EQ(answer["code"], -1);
+  EXPECT_NE(answer["msg"].get<std::string>().find("listen"), std::string::npos);
+  EXPECT_EQ(engine.post("/api/get_proxy_port").body, R"({"code":0,"data":null,"msg":"OK"})");
+}
+
+TEST(StaticIps, StaticPortDialsTheStaticHostWithTheAccount) {
+  const std::string staticIp = uniqueLoopbackAddress();
+  standin::StandinOptions options;
+  options.staticHosts = {{staticIp, standin::kStaticHostPort}};
+  EngineHarness engine({}, options);
+  TestOrigin origin;
+  const int a = freeTcpPort(), b = freeTcpPort();
+  EXPECT_EQ(engine.post("/api/set_static_port_session", {{"port", std::to_string(a)}, {"ip", staticIp}}).body,
+            R"({"code":0,"data":{"bind_port":)" + std::to_string(a) + R"(},"msg":"OK"})");
+  EXPECT_EQ(curl({"-x", "http://127.0.0.1:" + std::to_string(a), "http://127.0.0.1:" + std::to_string(origin.port()) + "/s"}),
+            "origin GET /s");
+  bool sawAccount = false;
+  for (const auto& login : engine.standin().controls().upstreamLogins()) {
+    if (login.service == "static_host" && login.user == "alice" && login.accepted) sawAccount = true;
+  }
+  EXPECT_TRUE(sawAccount);
+  // The same static IP on another port displaces the first.
+  engine.post("/api/set_static_port_session", {{"port", std::to_string(b)}, {"ip", staticIp}});
+  const auto sessions = nlohmann::json::parse(engine.post("/api/get_proxy_port").body)["data"];
+  ASSERT_EQ(sessions.size(), 1u);
+  EXPECT_EQ(sessions[0]["port"], b);
+  EXPECT_EQ(sessions[0]["ip_type"], 1);
+  EXPECT_EQ(engine.post("/api/set_static_port_session", {{"port", std::to_string(a)}, {"ip", "not-an-ip"}}).body,
+            R"({"code":-1,"data":{},"msg":"PARAMETER_ERROR"})");
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kiv::test {
+
+// A small HTTP origin on loopback: answers every request with status 200 and
+// the body "origin <method> <target>" (or a fixed body), and remembers the
+// request heads it received.
+class TestOrigin {
+ public:
+  explicit TestOrigin(std::string address = "127.0.0.1", std::string fixedBody = {});
+  ~TestOrigin();
+  std::uint16_t port() const { return port_; }
+  const std::string& address() const { return address_; }
+  std::vector<std::string> heads();
+
+ private:
+  void serve(boost::asio::ip::tcp::socket socket);
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::string address_;
+  std::string fixedBody_;
+  std::uint16_t port_ = 0;
+  std::mutex lock_;
+  std::vector<std::string> heads_;
+  std::thread thread_;
+  std::vector<std::thread> connections_;
+  std::atomic<bool> stopping_{false};
+};
+
+// A raw TCP server on loopback whose handler runs on a thread of its own per
+// connection (blocking sockets), for scripted peers.
+class ScriptedServer {
+ public:
+  using Script = std::function<void(boost::asio::ip::tcp::socket&)>;
+  explicit ScriptedServer(Script script, std::string address = "127.0.0.1", std::uint16_t port = 0);
+  ~ScriptedServer();
+  std::uint16_t port() const { return port_; }
+  int accepted() const { return accepted_.load(); }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  Script script_;
+  std::uint16_t port_ = 0;
+  std::atomic<int> accepted_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  std::mutex lock_;
+  std::vector<std::thread> handlers_;
+};
+
+// Receives UDP datagrams on 127.0.0.1.
+class UdpSink {
+ public:
+  UdpSink();
+  ~UdpSink();
+  std::uint16_t port() const { return port_; }
+  struct Datagram {
+    std::string text;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<Datagram> datagrams();
+  bool waitForCount(std::size_t count, std::chrono::milliseconds timeout);
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::udp::socket socket_;
+  std::uint16_t port_ = 0;
+  std::mutex lock_;
+  std::vector<Datagram> received_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// Reads from a blocking socket until the peer closes or `limit` bytes arrive.
+std::string readAll(boost::asio::ip::tcp::socket& socket, std::size_t limit = 1 << 24);
+// Reads exactly n bytes (less when the peer closes first).
+std::string readExactly(boost::asio::ip::tcp::socket& socket, std::size_t n);
+
+}  // namespace kiv::test
