@@ -34,6 +34,7 @@ constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kFirstReadSize = 4096;
 constexpr std::size_t kPeekLimit = 2048;
 constexpr auto kHeadDeadline = std::chrono::seconds(20);
+constexpr auto kLingerAfterRefusal = std::chrono::seconds(2);
 constexpr std::string_view kConnectEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
 
 void tuneClientSocket(tcp::socket& socket) {
@@ -46,8 +47,27 @@ void tuneClientSocket(tcp::socket& socket) {
   ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &period, sizeof period);
 }
 
+// Reads and drops what the client still sends until it closes.
+awaitable<void> drain(tcp::socket& client) {
+  char sink[1024];
+  for (;;) {
+    auto [ec, n] = co_await client.async_read_some(asio::buffer(sink), kAsTuple);
+    if (ec) co_return;
+  }
+}
+
+// Answers and closes gracefully: closing with unread bytes from the client
+// (its request, sent right after the handshake) would reset the connection
+// and could destroy the answer before the client reads it.
 awaitable<void> sendAndClose(tcp::socket& client, std::string bytes) {
-  co_await asio::async_write(client, asio::buffer(bytes), kAsTuple);
+  auto [writeError, written] = co_await asio::async_write(client, asio::buffer(bytes), kAsTuple);
+  (void)written;
+  if (!writeError) {
+    boost::system::error_code ignored;
+    client.shutdown(tcp::socket::shutdown_send, ignored);
+    asio::steady_timer linger(co_await asio::this_coro::executor, kLingerAfterRefusal);
+    co_await (drain(client) || linger.async_wait(asio::use_awaitable));
+  }
   CloseConn(client);
 }
 

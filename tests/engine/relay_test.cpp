@@ -1,0 +1,113 @@
+// The two-way relay: half-closes pass through and no byte is lost.
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+#include <boost/asio/write.hpp>
+
+#include <thread>
+
+#include "lib/utils/leakybuf.h"
+#include "lib/utils/relay.h"
+#include "support/test_servers.h"
+
+namespace kiv::test {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// A connected pair of sockets: `near` on the relay's io_context, `far` blocking.
+struct SocketPair {
+  SocketPair(asio::io_context& relayIo, asio::io_context& blockingIo) : near(relayIo), far(blockingIo) {
+    tcp::acceptor acceptor(blockingIo, {asio::ip::make_address("127.0.0.1"), 0});
+    near.connect(acceptor.local_endpoint());
+    acceptor.accept(far);
+  }
+  tcp::socket near;
+  tcp::socket far;
+};
+
+class Relay : public ::testing::Test {
+ protected:
+  asio::io_context relayIo;
+  asio::io_context blockingIo;
+  SocketPair client{relayIo, blockingIo};    // far = the client program, near = the relay's side A
+  SocketPair upstream{relayIo, blockingIo};  // far = the target, near = the relay's side B
+  std::future<engine::RelayOutcome> run(engine::RelayOptions options = {}) {
+    auto future = asio::co_spawn(relayIo, engine::ioBindV2(client.near, upstream.near, std::move(options)),
+                                 asio::use_future);
+    thread_ = std::thread([this] { relayIo.run(); });
+    return future;
+  }
+  void TearDown() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::thread thread_;
+};
+
+TEST_F(Relay, AnswerAfterTheClientsHalfCloseStillArrives) {
+  std::uint64_t fromUpstream = 0, toUpstream = 0;
+  engine::RelayOptions options;
+  options.initialAToB = "HEAD ";
+  options.counting = [&](std::size_t fromB, std::size_t toB) {
+    fromUpstream += fromB;
+    toUpstream += toB;
+  };
+  auto outcome = run(options);
+  const std::string request(100000, 'q');
+  asio::write(client.far, asio::buffer(request));
+  client.far.shutdown(tcp::socket::shutdown_send);
+  // The target sees the whole request and then the end of it ...
+  EXPECT_EQ(readAll(upstream.far), "HEAD " + request);
+  // ... and answers afterwards; the answer reaches the client whole.
+  const std::string answer(300000, 'a');
+  asio::write(upstream.far, asio::buffer(answer));
+  upstream.far.shutdown(tcp::socket::shutdown_send);
+  EXPECT_EQ(readAll(client.far), answer);
+  const auto result = outcome.get();
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.bytesAToB, request.size() + 5);
+  EXPECT_EQ(result.bytesBToA, answer.size());
+  EXPECT_EQ(toUpstream, request.size() + 5);
+  EXPECT_EQ(fromUpstream, answer.size());
+}
+
+TEST_F(Relay, AResetClosesBothSides) {
+  auto outcome = run();
+  asio::write(client.far, asio::buffer(std::string("hello")));
+  EXPECT_EQ(readExactly(upstream.far, 5), "hello");
+  // The target vanishes with a reset.
+  upstream.far.set_option(asio::socket_base::linger(true, 0));
+  upstream.far.close();
+  EXPECT_EQ(readAll(client.far), "") << "the client sees its side closed";
+  EXPECT_NE(outcome.get().error, "");
+}
+
+TEST_F(Relay, TheRemainingDirectionMayNotIdleForeverAfterAHalfClose) {
+  engine::RelayOptions options;
+  options.halfCloseIdle = std::chrono::milliseconds(200);
+  auto outcome = run(options);
+  client.far.shutdown(tcp::socket::shutdown_send);
+  EXPECT_EQ(readAll(upstream.far), "");  // the end reached the target
+  // The target never answers nor closes: the relay gives up and closes both.
+  EXPECT_EQ(readAll(client.far), "");
+  EXPECT_EQ(outcome.get().error, "idle after half-close");
+}
+
+TEST(LeakyBuf, KeepsOnlyBuffersOfItsSize) {
+  engine::LeakyBuf pool;
+  auto buffer = pool.Get();
+  pool.Put(std::move(buffer));
+  EXPECT_EQ(pool.freeCount(), 1u);
+  try {
+    pool.Put(std::make_unique<char[]>(1024), 1024);
+    FAIL() << "a 1024-byte buffer was taken";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "invalid buffer size that's put into leaky buffer");
+  }
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,204 @@
+// The gateway SOCKS client against scripted gateways: the exact bytes it
+// sends and the exact error texts it gives.
+#include <gtest/gtest.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/use_future.hpp>
+#include <boost/asio/write.hpp>
+
+#include <future>
+#include <mutex>
+
+#include "socks/client.h"
+#include "support/test_servers.h"
+
+namespace kiv::test {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using engine::socks::Dialer;
+using engine::socks::NewSocks5;
+using engine::socks::UsernamePassword;
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+// A gateway that records what the client sent and answers from a script:
+// each step reads `expect` bytes (recorded), then writes `answer`.
+struct Step {
+  std::size_t expect;
+  std::string answer;
+};
+
+class ScriptedGateway {
+ public:
+  explicit ScriptedGateway(std::vector<Step> steps)
+      : server_([this, steps](tcp::socket& socket) {
+          for (const auto& step : steps) {
+            const std::string got = readExactly(socket, step.expect);
+            {
+              std::lock_guard guard(lock_);
+              received_ += got;
+            }
+            if (got.size() < step.expect) return;
+            if (!step.answer.empty()) asio::write(socket, asio::buffer(step.answer));
+          }
+          readAll(socket, 1);  // hold the connection until the client closes it
+        }) {}
+  std::string address() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+  std::string received() {
+    std::lock_guard guard(lock_);
+    return received_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::string received_;
+  ScriptedServer server_;
+};
+
+// Runs one dial on a private io_context and gives its result.
+engine::Result<tcp::socket> dial(const Dialer& dialer, const std::string& target,
+                                 const std::string& network = "tcp") {
+  asio::io_context io;
+  auto future = asio::co_spawn(io, engine::socks::Dial(dialer, network, target), asio::use_future);
+  io.run();
+  return future.get();
+}
+
+const std::string kMethodsWithPassword = bytes({9, 2, 0, 2});
+const std::string kAuthOk = bytes({1, 0});
+const std::string kReplyOk = bytes({9, 0, 0, 1, 0, 0, 0, 0, 0, 0});
+
+TEST(GatewayClient, SendsTheVersionNineGreetingCredentialsAndRequest) {
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"host name", "example.com:80", bytes({9, 1, 0, 3, 11}) + "example.com" + bytes({0, 0x50})},
+      {"IPv4", "10.1.2.3:443", bytes({9, 1, 0, 1, 10, 1, 2, 3, 1, 0xBB})},
+      {"IPv6", "[::1]:80", bytes({9, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0x50})},
+      {"IPv4 in IPv6 form", "[::ffff:10.1.2.3]:80", bytes({9, 1, 0, 1, 10, 1, 2, 3, 0, 0x50})},
+  };
+  for (const auto& c : cases) {
+    ScriptedGateway gateway({{4, bytes({9, 2})}, {5, kAuthOk}, {c.request.size(), kReplyOk}});
+    auto connection = dial(NewSocks5("tcp", gateway.address(), UsernamePassword{"u", "p"}), c.target);
+    ASSERT_TRUE(connection) << c.name << ": " << connection.error();
+    EXPECT_EQ(gateway.received(), kMethodsWithPassword + bytes({1, 1, 'u', 1, 'p'}) + c.request) << c.name;
+  }
+}
+
+TEST(GatewayClient, WithoutCredentialsOffersNoAuthenticationOnly) {
+  ScriptedGateway gateway({{3, bytes({9, 0})}, {10, kReplyOk}});
+  ASSERT_TRUE(dial(NewSocks5("tcp", gateway.address(), std::nullopt), "10.1.2.3:443"));
+  EXPECT_EQ(gateway.received().substr(0, 3), bytes({9, 1, 0}));
+}
+
+TEST(GatewayClient, ReadsTheBoundAddressOfEveryType) {
+  // A bound host name of two letters and port 1080.
+  ScriptedGateway gateway({{4, bytes({9, 2})}, {5, kAuthOk}, {10, bytes({9, 0, 0, 3, 2, 'g', 'w', 4, 0x38})}});
+  asio::io_context io;
+  tcp::socket socket(io);
+  const auto split = gateway.address().rfind(':');
+  socket.connect({asio::ip::make_address("127.0.0.1"),
+                  static_cast<std::uint16_t>(std::stoi(gateway.address().substr(split + 1)))});
+  auto dialer = NewSocks5("tcp", gateway.address(), UsernamePassword{"u", "p"});
+  auto future = asio::co_spawn(io, engine::socks::DialWithConn(dialer, socket, "tcp", "10.1.2.3:443"),
+                               asio::use_future);
+  io.run();
+  auto bound = future.get();
+  ASSERT_TRUE(bound) << bound.error();
+  EXPECT_EQ(bound.value().String(), "gw:1080");
+}
+
+TEST(GatewayClient, FailuresCarryTheirExactTexts) {
+  struct Case {
+    const char* name;
+    std::vector<Step> script;
+    std::string user, password, target;
+    std::string reason;  // after "socks connect tcp GW->TARGET: "
+  };
+  const Case cases[] = {
+      {"standard version in the method choice", {{4, bytes({5, 0})}}, "u", "p", "10.1.2.3:443",
+       "unexpected protocol version 5"},
+      {"no acceptable methods", {{4, bytes({9, 0xFF})}}, "u", "p", "10.1.2.3:443",
+       "no acceptable authentication methods"},
+      {"credentials refused", {{4, bytes({9, 2})}, {5, bytes({1, 1})}}, "u", "p", "10.1.2.3:443",
+       "username/password authentication failed"},
+      {"wrong sub-negotiation version", {{4, bytes({9, 2})}, {5, bytes({2, 0})}}, "u", "p", "10.1.2.3:443",
+       "invalid username/password version"},
+      {"unsupported method", {{4, bytes({9, 3})}}, "u", "p", "10.1.2.3:443",
+       "unsupported authentication method 3"},
+      {"connection refused", {{4, bytes({9, 2})}, {5, kAuthOk}, {10, bytes({9, 5, 0, 1})}}, "u", "p",
+       "10.1.2.3:443", "unknown error connection refused"},
+      {"unknown reply code", {{4, bytes({9, 2})}, {5, kAuthOk}, {10, bytes({9, 9, 0, 1})}}, "u", "p",
+       "10.1.2.3:443", "unknown error unknown code: 9"},
+      {"reserved byte", {{4, bytes({9, 2})}, {5, kAuthOk}, {10, bytes({9, 0, 1, 1})}}, "u", "p",
+       "10.1.2.3:443", "non-zero reserved field"},
+      {"address type", {{4, bytes({9, 2})}, {5, kAuthOk}, {10, bytes({9, 0, 0, 7})}}, "u", "p",
+       "10.1.2.3:443", "unknown address type 7"},
+      {"reply in version 5", {{4, bytes({9, 2})}, {5, kAuthOk}, {10, bytes({5, 0, 0, 1})}}, "u", "p",
+       "10.1.2.3:443", "unexpected protocol version 5"},
+      {"empty password", {{4, bytes({9, 2})}}, "u", "", "10.1.2.3:443", "invalid username/password"},
+      {"user name of 256 bytes", {{4, bytes({9, 2})}}, std::string(256, 'u'), "p", "10.1.2.3:443",
+       "invalid username/password"},
+  };
+  for (const auto& c : cases) {
+    ScriptedGateway gateway(c.script);
+    auto connection = dial(NewSocks5("tcp", gateway.address(), UsernamePassword{c.user, c.password}), c.target);
+    ASSERT_FALSE(connection) << c.name;
+    EXPECT_EQ(connection.error(), "socks connect tcp " + gateway.address() + "->" + c.target + ": " + c.reason)
+        << c.name;
+    if (c.reason == "invalid username/password") {
+      EXPECT_EQ(gateway.received(), kMethodsWithPassword) << c.name << ": nothing of the sub-negotiation is sent";
+    }
+  }
+}
+
+TEST(GatewayClient, TargetChecksLeaveTheAddressesOutWhenTheTargetCantBeSplit) {
+  ScriptedGateway gateway({{4, bytes({9, 2})}, {5, kAuthOk}});
+  const auto dialer = NewSocks5("tcp", gateway.address(), UsernamePassword{"u", "p"});
+  struct Case {
+    const char* name;
+    std::string network, target, error;
+  };
+  const Case cases[] = {
+      {"port 0", "tcp", "10.1.2.3:0", "socks connect tcp: port number out of range 0"},
+      {"port 70000", "tcp", "10.1.2.3:70000", "socks connect tcp: port number out of range 70000"},
+      {"udp", "udp", "10.1.2.3:80", "socks connect udp " + gateway.address() + "->10.1.2.3:80: network not implemented"},
+  };
+  for (const auto& c : cases) {
+    auto connection = dial(dialer, c.target, c.network);
+    ASSERT_FALSE(connection) << c.name;
+    EXPECT_EQ(connection.error(), c.error) << c.name;
+  }
+  EXPECT_EQ(engine::socks::commandText(2), "socks bind");
+  EXPECT_EQ(engine::socks::commandText(7), "socks 7");
+}
+
+TEST(GatewayClient, AGatewayThatClosesFailsTheDial) {
+  ScriptedGateway gateway({{4, ""}});
+  auto connection = dial(NewSocks5("tcp", gateway.address(), UsernamePassword{"u", "p"}), "10.1.2.3:443");
+  ASSERT_FALSE(connection);
+  EXPECT_EQ(connection.error().rfind("socks connect tcp " + gateway.address() + "->10.1.2.3:443: ", 0), 0u);
+}
+
+TEST(GatewayClient, AStalledGatewayIsGivenUpAtTheDeadline) {
+  ScriptedGateway gateway({{4, ""}, {1, ""}});  // reads the greeting and never answers
+  auto dialer = NewSocks5("tcp", gateway.address(), UsernamePassword{"u", "p"});
+  dialer.deadline = std::chrono::milliseconds(200);
+  auto connection = dial(dialer, "10.1.2.3:443");
+  ASSERT_FALSE(connection);
+  EXPECT_EQ(connection.error(), "socks connect tcp " + gateway.address() + "->10.1.2.3:443: i/o timeout");
+}
+
+}  // namespace
+}  // namespace kiv::test
