@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QTest>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "standin/standin.h"
+
+namespace kiv::test {
+
+// An in-process stand-in provider on loopback whose account API and
+// line-resource API the user interface's base URLs point at (through the
+// KIV_ACCOUNT_API_URL and KIV_LINE_API_URL overrides) while it lives.
+// Scripted routes are added with `routes` before start.
+class StandinProvider {
+ public:
+  explicit StandinProvider(standin::StandinOptions options = defaultOptions(),
+                           const std::function<void(standin::Standin&)>& routes = {}) {
+    standin_ = std::make_unique<standin::Standin>(std::move(options));
+    if (routes) routes(*standin_);
+    standin_->start();
+    ::setenv("KIV_ACCOUNT_API_URL", standin_->accountApiUrl().c_str(), 1);
+    ::setenv("KIV_LINE_API_URL", standin_->lineApiUrl().c_str(), 1);
+  }
+  ~StandinProvider() {
+    ::unsetenv("KIV_ACCOUNT_API_URL");
+    ::unsetenv("KIV_LINE_API_URL");
+    standin_->stop();
+  }
+
+  static standin::StandinOptions defaultOptions() {
+    standin::StandinOptions options;
+    options.gateways.clear();
+    options.accounts = {{"alice@example.com", "secret-pw"}};
+    options.threads = 2;
+    return options;
+  }
+
+  standin::Standin& standin() { return *standin_; }
+
+  // The first logged request for the path (clear the log before a call),
+  // waiting for it generously.
+  std::optional<standin::LogEntry> requestFor(const std::string& path) {
+    return standin_->requestLog().waitFor(
+        [&path](const standin::LogEntry& entry) { return entry.value("path", "") == path; },
+        std::chrono::seconds(10));
+  }
+
+ private:
+  std::unique_ptr<standin::Standin> standin_;
+};
+
+// Waits on the event loop until the condition holds (15 s at most).
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
+  return QTest::qWaitFor(condition, timeoutMs);
+}
+
+}  // namespace kiv::test

@@ -1,0 +1,19 @@
+#include "http/http_exception.h"
+
+#include "lang/tr.h"
+
+namespace kiv::ui {
+
+NetError HttpError::handleException(const TransportFailure& failure) {
+  if (failure.connectTimedOut || failure.error == QNetworkReply::TimeoutError) {
+    return {NetError::kTimeout, trKey("Connection timed out!")};
+  }
+  if (failure.error == QNetworkReply::OperationCanceledError) {
+    return {NetError::kCancelled, trKey("cancel the request")};
+  }
+  // Every HTTP status is an answer, so an error status never gets here; a
+  // refused or broken connection, a TLS refusal and the rest all do.
+  return {NetError::kUnknown, trKey("Unknown exception")};
+}
+
+}  // namespace kiv::ui

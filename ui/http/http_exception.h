@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+
+namespace kiv::ui {
+
+// A transport failure as the request layer reports it: a code and its
+// message in the current language.
+struct NetError {
+  int code = 0;
+  QString message;
+
+  static constexpr int kErrorStatus = 1000;  // the server answered with an error status
+  static constexpr int kTimeout = 1004;      // connect or receive time-out
+  static constexpr int kCancelled = 1005;    // the request was cancelled
+  static constexpr int kUnknown = 9999;      // anything else, a refused connection included
+};
+
+// What went wrong below HTTP: the reply's error, and whether our own connect
+// time-out aborted it (Qt reports that abort as a cancellation).
+struct TransportFailure {
+  QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
+  bool connectTimedOut = false;
+};
+
+class HttpError {
+ public:
+  static NetError handleException(const TransportFailure& failure);
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,128 @@
+#include "http/http_request.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <exception>
+#include <memory>
+
+#include "common/macro.h"
+#include "http/form_body.h"
+#include "http/http_exception.h"
+#include "utils/debug_console.h"
+
+namespace kiv::ui {
+namespace {
+
+std::chrono::milliseconds& connectTimeout() {
+  static std::chrono::milliseconds timeout = HttpRequest::kConnectTimeout;
+  return timeout;
+}
+
+bool isDirectTarget(const QUrl& target) {
+  if (target.port() == kEngineApiPort) return true;
+  if (target.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(target.host());
+  return !address.isNull() && address.isLoopback();
+}
+
+// As the clients of the original program decide: a JSON content type is
+// application/json, text/json or anything ending in "+json".
+bool isJsonContentType(const QByteArray& contentType) {
+  const QByteArray type = contentType.split(';').first().trimmed().toLower();
+  return type == "application/json" || type == "text/json" || type.endsWith("+json");
+}
+
+Json answerOf(QNetworkReply* reply) {
+  const QByteArray body = reply->readAll();
+  if (isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray())) {
+    Json decoded = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (!decoded.is_discarded()) return decoded;
+  }
+  return Json(body.toStdString());
+}
+
+// An HTTP status with a whole body is an answer; a status followed by a
+// broken connection is not.
+bool isAnswer(QNetworkReply* reply) {
+  if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+  const int error = reply->error();
+  return error == QNetworkReply::NoError ||
+         (error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProtocolFailure);
+}
+
+template <typename Callback>
+void runGuarded(const QString& path, Callback&& callback) {
+  try {
+    callback();
+  } catch (const std::exception& e) {
+    debugPrint(QStringLiteral("[http] callback failed path=") + path + QStringLiteral(" error=") +
+               QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace
+
+QString HttpRequest::joinedUrl(const QString& baseUrl, const QString& path) {
+  return baseUrl.isEmpty() ? path : baseUrl + path;
+}
+
+QNetworkAccessManager* HttpRequest::createInstance(const QUrl& target) {
+  auto* client = new QNetworkAccessManager();
+  client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  if (isDirectTarget(target)) client->setProxy(QNetworkProxy::NoProxy);
+  return client;
+}
+
+void HttpRequest::setConnectTimeoutForTesting(std::chrono::milliseconds timeout) {
+  connectTimeout() = timeout.count() > 0 ? timeout : kConnectTimeout;
+}
+
+void HttpRequest::request(const QString& path, const Json& parameters, const QString& baseUrl,
+                          ErrorCallback onError, AnswerCallback onSuccess) {
+  const QUrl url(joinedUrl(baseUrl, path));
+  QNetworkAccessManager* client = createInstance(url);
+
+  QNetworkRequest message(url);
+  message.setHeader(QNetworkRequest::ContentTypeHeader,
+                    QByteArrayLiteral("application/x-www-form-urlencoded"));
+  for (const auto& [name, value] : _header(url)) message.setRawHeader(name, value);
+
+  QNetworkReply* reply = client->post(message, encodeForm(parameters));
+
+  // The time-out covers the connection only: once the request is on the
+  // wire the answer may take as long as the server needs.
+  auto timedOut = std::make_shared<bool>(false);
+  auto* connectTimer = new QTimer(reply);
+  connectTimer->setSingleShot(true);
+  QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, timedOut] {
+    *timedOut = true;
+    reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, connectTimer, &QTimer::stop);
+  connectTimer->start(connectTimeout());
+
+  QObject::connect(reply, &QNetworkReply::finished, client,
+                   [client, reply, timedOut, path, onError = std::move(onError),
+                    onSuccess = std::move(onSuccess)] {
+                     client->deleteLater();
+                     if (!*timedOut && isAnswer(reply)) {
+                       const Json answer = answerOf(reply);
+                       runGuarded(path, [&] {
+                         if (onSuccess) onSuccess(answer);
+                       });
+                       return;
+                     }
+                     const NetError error = HttpError::handleException({reply->error(), *timedOut});
+                     runGuarded(path, [&] {
+                       if (onError) onError(error.code, error.message);
+                     });
+                   });
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "pages/home/model/model_json.h"
+
+namespace kiv::ui {
+
+using FailCallback = std::function<void(int code, const QString& message)>;
+using SuccessCallback = std::function<void(const Json& payload)>;
+
+// The answer is not an envelope this layer can read: not a JSON object, a
+// `code` that is not an integer, or a failure without a text `msg`.
+class AnswerFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a caller that waits for a post gets: the payload that the envelope
+// rules give without callbacks (null after a failure), or the error raised
+// while the answer was handled (then neither `success` nor `fail` ran to its
+// end).
+struct PostResult {
+  Json payload;
+  std::optional<QString> error;
+};
+using PostCompletion = std::function<void(const PostResult& result)>;
+
+struct PostOptions {
+  FailCallback fail{};
+  // Shows the loading indicator until the answer or the failure arrives.
+  bool isLoading = false;
+  SuccessCallback success{};
+  // Runs last, after `success` or `fail`.
+  PostCompletion done{};
+};
+
+// A request with the answer envelope, the loading indicator and the error
+// overlay on top of HttpRequest:
+//
+//   Request::post("/api/login", form, accountApiBaseUrl(),
+//                 {.fail = onFail, .isLoading = true, .success = onPayload});
+//
+// `success` receives the envelope's payload (`ret_data`, else `data`) when
+// handleData's rules say so, `fail` a transport failure or a provider error.
+class Request {
+ public:
+  static void post(const QString& path, const Json& parameters, const QString& baseUrl,
+                   PostOptions options = {});
+
+  // Applies the envelope rules to an answer (a JSON value or a JSON text) and
+  // gives the payload, or null. Throws AnswerFormatError for an answer it can't
+  // read.
+  static Json handleData(const Json& answer, const QString& path,
+                         const SuccessCallback& success = {}, const FailCallback& fail = {});
+
+  // "\n-" + the text after the path's last "/" + "-": names the failing call
+  // under an error message.
+  static QString pathSuffix(const QString& path);
+  // The calls whose callers report failures themselves: no error overlay.
+  static bool isQuietPath(const QString& path);
+};
+
+}  // namespace kiv::ui
