@@ -25,7 +25,10 @@ void SetProxyServerRegion(Auth& auth, const std::string& ip, std::int64_t port,
                           const std::string& continents) {
   std::unique_lock lock(auth.gatewayLock);
   const std::string perIp = ip + ":" + std::to_string(port);
-  const std::string traffic = ip + ":" + std::to_string(port + 1);
+  // The list's port text may hold any 64-bit number: the traffic port after
+  // the largest one wraps round rather than overflowing.
+  const auto trafficPort = static_cast<std::int64_t>(static_cast<std::uint64_t>(port) + 1);
+  const std::string traffic = ip + ":" + std::to_string(trafficPort);
   if (continents == "DE") {
     auth.slots.EUProxyServer = perIp;
     auth.slots.EUProxyServerFlow = traffic;

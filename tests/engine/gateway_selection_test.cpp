@@ -94,12 +94,26 @@ TEST(GatewayList, ReaderAcceptsOnlyWellTypedListsWithCodeZero) {
       {"not JSON", "gateway list", false, ""},
       {"port not a number", R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":"x","continents":"US"}]})", true,
        "10.0.0.5:0"},
+      {"largest port",
+       R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":"9223372036854775807","continents":"US"}]})", true,
+       "10.0.0.5:9223372036854775807"},
+      {"number beyond a double under an unknown key",
+       R"({"code":0,"build":1e999,"data":[{"id":1,"ip":"10.0.0.5","port":"7000","continents":"US"}]})", true,
+       "10.0.0.5:7000"},
+      {"number beyond a double as the id",
+       R"({"code":0,"data":[{"id":1e999,"ip":"10.0.0.5","port":"7000","continents":"US"}]})", false, ""},
   };
   for (const auto& c : cases) {
     Auth auth;
     EXPECT_EQ(engine::proxy::recordGatewayList(auth, c.text), c.recorded) << c.name;
     EXPECT_EQ(auth.slots.NAProxyServer, c.usGateway) << c.name;
   }
+}
+
+TEST(GatewayList, TrafficPortAfterTheLargestWrapsRound) {
+  Auth auth;
+  engine::proxy::SetProxyServerRegion(auth, "10.0.0.5", INT64_MAX, "SG");
+  EXPECT_EQ(auth.slots.ASProxyServerFlow, "10.0.0.5:-9223372036854775808");
 }
 
 // The refresher runs once per process, so these use the engine runner.

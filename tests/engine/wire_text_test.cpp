@@ -64,6 +64,12 @@ TEST(Forms, UrlEncodedAndMultipart) {
   EXPECT_EQ(fields.value("data"), "line1\r\nline2");
   EXPECT_FALSE(fields.find("file"));
   EXPECT_TRUE(parseFormBody("multipart/form-data; boundary=XB", "--XB\r\nbroken").empty());
+  const auto headerless = parseFormBody("multipart/form-data; boundary=XB",
+                                        "--XB\r\n\r\nno headers\r\n"
+                                        "--XB\r\nContent-Disposition: form-data; name=\"port\"\r\n\r\n45000\r\n"
+                                        "--XB--\r\n");
+  EXPECT_EQ(headerless.size(), 1u) << "a part without headers has no name of its own";
+  EXPECT_EQ(headerless.value("port"), "45000");
   EXPECT_TRUE(parseFormBody("application/json", "a=1").empty());
   EXPECT_EQ(parseFormBody("Application/X-WWW-Form-Urlencoded; charset=utf-8", "a=1").value("a"), "1");
 }
@@ -186,10 +192,23 @@ TEST(LineRecords, ReadLenientlyButTypeStrictly) {
   EXPECT_FALSE(proxy::readHttpResponseLine(R"({"code":0,"data":[{"is_online":1}]})", error));
   EXPECT_FALSE(proxy::readHttpResponseLine(R"({"code":0,"data":[{"port":1.5}]})", error));
   EXPECT_FALSE(proxy::readHttpResponseLine("not json", error));
+  // Numbers beyond a double: passed over under keys a record lacks, refused in its fields.
+  const std::pair<std::string, bool> huge[] = {
+      {R"({"code":0,"msg":"ok","data":[],"build":1e999})", true},
+      {R"({"code":0,"data":[{"ip":"1.2.3.4","extra":[-1E+400, "1e999"]}]})", true},
+      {R"({"code":0,"data":[{"port":1e999}]})", false},
+      {R"({"code":0,"data":[1e999]})", false},
+      {R"({"code":0,"data":[],"x":)" + std::string(400, '9') + "}", true},
+  };
+  for (const auto& [text, readable] : huge) {
+    EXPECT_EQ(proxy::readHttpResponseLine(text, error).has_value(), readable) << text;
+  }
   auto lines = proxy::readLineInfoList(R"([{"area":"US-a-b","port":1},null])", error);
   ASSERT_TRUE(lines);
   EXPECT_EQ(lines->size(), 2u);
   EXPECT_FALSE(proxy::readLineInfoList(R"({"area":"x"})", error));
+  EXPECT_TRUE(proxy::readLineInfoList(R"([{"area":"US-a-b","note":8E2282}])", error));
+  EXPECT_FALSE(proxy::readLineInfoList(R"([{"port":8E2282}])", error));
   EXPECT_FALSE(proxy::readLineInfoList("", error));
   EXPECT_EQ(htmlSafeJson(proxy::toJson(proxy::IpPort{"127.0.0.1", 50000})), R"({"ip":"127.0.0.1","port":50000})");
 }

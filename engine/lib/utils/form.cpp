@@ -110,7 +110,10 @@ std::optional<FormFields> parseMultipart(std::string_view body, std::string_view
     if (lineEnd == std::string_view::npos) return std::nullopt;
     const std::size_t headersEnd = body.find("\r\n\r\n", lineEnd);
     if (headersEnd == std::string_view::npos) return std::nullopt;
-    const std::string_view headers = body.substr(lineEnd + 2, headersEnd - lineEnd - 2);
+    // A part without headers has no name; the headers of the next part aren't its own.
+    const std::string_view headers = headersEnd == lineEnd
+                                         ? std::string_view{}
+                                         : body.substr(lineEnd + 2, headersEnd - lineEnd - 2);
     const std::size_t contentStart = headersEnd + 4;
     const std::size_t next = body.find("\r\n" + delimiter, contentStart);
     if (next == std::string_view::npos) return std::nullopt;

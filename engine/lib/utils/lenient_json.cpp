@@ -1,6 +1,9 @@
 #include "lib/utils/lenient_json.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string_view>
 
 namespace kiv::engine::lenient {
 
@@ -50,11 +53,58 @@ std::string foldedKey(const std::string& key) {
   return out;
 }
 
+namespace {
+
+bool isNumberCharacter(char c) {
+  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// A number token that a double can't hold (1e999, or hundreds of digits).
+bool isHugeNumber(std::string_view token) {
+  if (token.find_first_of("eE") == std::string_view::npos && token.size() < 300) return false;
+  const std::string copy(token);
+  return !std::isfinite(std::strtod(copy.c_str(), nullptr));
+}
+
+// JSON allows numbers of any size, but the parser refuses the whole text at
+// one beyond a double. A record reader must instead pass over such a value
+// under a key it doesn't know, and refuse it in a field it reads, so each
+// becomes [], which no text, number or bool field accepts.
+std::string withoutHugeNumbers(const std::string& text) {
+  std::string out;
+  std::size_t copied = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const std::size_t start = i;
+      while (i < text.size() && isNumberCharacter(text[i])) ++i;
+      if (isHugeNumber(std::string_view(text).substr(start, i - start))) {
+        out.append(text, copied, start - copied);
+        out += "[]";
+        copied = i;
+      }
+    } else {
+      ++i;
+    }
+  }
+  if (copied == 0) return text;
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
 bool parse(const std::string& text, Json& out, std::string& error) {
   try {
-    out = Json::parse(text);
+    out = Json::parse(withoutHugeNumbers(text));
     return true;
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     error = e.what();
     return false;
   }
