@@ -172,7 +172,9 @@ TEST(CryptoUtils, Md5MatchesTheEngine) {
   for (const auto& c : cases) {
     const QString digest = CryptoUtils::md5String(c.text);
     EXPECT_EQ(digest, QString::fromStdString(tavrosk::Md5(utf8(c.text))));
-    if (c.digest != nullptr) EXPECT_EQ(digest, c.digest);
+    if (c.digest != nullptr) {
+      EXPECT_EQ(digest, c.digest);
+    }
   }
 }
 

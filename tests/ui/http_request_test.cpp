@@ -6,12 +6,6 @@
 #include <QNetworkProxy>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -21,8 +15,10 @@
 #include "http/http_request.h"
 #include "http/request.h"
 #include "support/debug_capture.h"
+#include "support/full_backlog_listener.h"
 #include "support/overlay_recorder.h"
 #include "support/ports.h"
+#include "support/qstring_printer.h"
 #include "support/standin_provider.h"
 #include "utils/key_value_store.h"
 #include "utils/public_methods.h"
@@ -230,41 +226,8 @@ TEST_F(RequestLayer, RefusedConnectionIsUnknownAndShowsNothing) {
   EXPECT_EQ(overlay_.events, (QStringList{"loading", "dismiss", "fail"}));
 }
 
-// A listening socket whose accept queue is full and never drained: the
-// kernel drops further connection attempts, so a connect never completes.
-class FullBacklogListener {
- public:
-  FullBacklogListener() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    for (int i = 0; i < 4; ++i) {
-      const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
-      ::fcntl(filler, F_SETFL, O_NONBLOCK);
-      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-      fillers_.push_back(filler);
-    }
-  }
-  ~FullBacklogListener() {
-    for (const int filler : fillers_) ::close(filler);
-    ::close(listener_);
-  }
-  int port() const { return port_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::vector<int> fillers_;
-};
-
 TEST_F(RequestLayer, ConnectThatNeverCompletesTimesOut) {
-  FullBacklogListener listener;
+  test::FullBacklogListener listener;
   HttpRequest::setConnectTimeoutForTesting(300ms);
   const auto outcome = post("/api/config", Json::object(),
                             QStringLiteral("http://127.0.0.1:%1").arg(listener.port()));

@@ -15,6 +15,7 @@
 #include "http/request.h"
 #include "http/request_headers.h"
 #include "support/overlay_recorder.h"
+#include "support/qstring_printer.h"
 #include "utils/key_value_store.h"
 
 namespace kiv::ui {

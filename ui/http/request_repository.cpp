@@ -1,1 +1,275 @@
+// The account API: sign-in, balances, configuration, update, bulletins,
+// partners and the small account calls.
 #include "http/request_repository.h"
+
+#include "common/config.h"
+#include "common/macro.h"
+#include "http/repository_support.h"
+#include "utils/debug_console.h"
+
+namespace kiv::ui {
+namespace {
+
+using namespace repository_support;
+using model_json::text;
+
+// The session token of the stored sign-in at the moment of the call.
+QString storedSessionId() {
+  const auto login = getLoginModel();
+  return login && login->session_id ? *login->session_id : QString();
+}
+
+SuccessCallback loginReader(Receive<LoginModel> success) {
+  return [success = std::move(success)](const Json& data) {
+    const LoginModel model = LoginModel::fromJson(data);
+    if (success) success(model);
+  };
+}
+
+// A balance call: success and the awaited result carry one integer of the data.
+void postBalance(const QString& path, const char* key, FailCallback fail, bool isLoading,
+                 Receive<int> success, Receive<int> done) {
+  const Json form{{"session-id", text(storedSessionId())}};
+  Request::post(path, form, accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .isLoading = isLoading,
+                 .success =
+                     [success = std::move(success), path, key](const Json& data) {
+                       const int value = integerField(data, key, path);
+                       if (success) success(value);
+                     },
+                 .done =
+                     [done = std::move(done), path, key](const PostResult& result) {
+                       reportUnreadable(path)(result);
+                       if (!done) return;
+                       const auto it = result.payload.is_object() ? result.payload.find(key)
+                                                                  : result.payload.end();
+                       const bool present = result.payload.is_object() &&
+                                            it != result.payload.end() && it->is_number_integer();
+                       done(present ? it->get<int>() : 0);
+                     }});
+}
+
+template <typename Record>
+SuccessCallback optionalRecordReader(Receive<std::optional<Record>> success) {
+  return [success = std::move(success)](const Json& data) {
+    std::optional<Record> record;
+    if (!isEmptyData(data)) record = Record::fromJson(data);
+    if (success) success(record);
+  };
+}
+
+}  // namespace
+
+void RequestRepository::login(const QString& username, const QString& password, FailCallback fail,
+                              Receive<LoginModel> success) const {
+  const QString path = QStringLiteral("/api/login");
+  Request::post(path, Json{{"username", text(username)}, {"password", text(password)}},
+                accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .isLoading = true,
+                 .success = loginReader(std::move(success)),
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::userRegister(const QString& email, const QString& password,
+                                     const QString& captcha, const QString& captchaId,
+                                     Receive<LoginModel> success) const {
+  const QString path = QStringLiteral("/api/register");
+  const Json form{{"email", text(email)},
+                  {"password", text(password)},
+                  {"captcha_verify", text(captcha)},
+                  {"captchaId", text(captchaId)}};
+  Request::post(path, form, accountApiBaseUrl(),
+                {.fail = ignoredFail(),
+                 .isLoading = true,
+                 .success = loginReader(std::move(success)),
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::GetPicCode(Receive<Json> success) const {
+  const QString path = QStringLiteral("/api/getCaptcha");
+  Request::post(path, Json::object(), accountApiBaseUrl(),
+                {.fail = ignoredFail(),
+                 .isLoading = true,
+                 .success =
+                     [success = std::move(success)](const Json& data) {
+                       if (success) success(data);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::cheakGoogleLogingRequest(const QString& device, FailCallback fail,
+                                                 Receive<LoginModel> success) const {
+  const QString path = QStringLiteral("/api/google_login_status");
+  Request::post(path, Json{{"device", text(device)}}, accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .success = loginReader(std::move(success)),
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::logout() const {
+  const QString path = QStringLiteral("/api/logout");
+  Request::post(path, Json::object(), accountApiBaseUrl(),
+                {.fail = ignoredFail(),
+                 .success = [](const Json&) { debugPrint(QStringLiteral("Logout succeeded")); },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::getIpsNumberRequest(FailCallback fail, bool isLoading, Receive<int> success,
+                                            Receive<int> done) const {
+  postBalance(QStringLiteral("/api/get_ip_balance"), "ip_num", std::move(fail), isLoading,
+              std::move(success), std::move(done));
+}
+
+void RequestRepository::getFlowNumberRequest(FailCallback fail, bool isLoading,
+                                             Receive<int> success, Receive<int> done) const {
+  postBalance(QStringLiteral("/api/get_flow_balance"), "balance", std::move(fail), isLoading,
+              std::move(success), std::move(done));
+}
+
+void RequestRepository::configRequest(FailCallback fail, Receive<ConfigModel> success) const {
+  const QString path = QStringLiteral("/api/config");
+  Request::post(path, Json::object(), accountApiBaseUrl(),
+                {.fail =
+                     [fail = std::move(fail)](int code, const QString& message) {
+                       debugPrint(QStringLiteral("[api][config] fail code=") +
+                                  QString::number(code) + QStringLiteral(" msg=") + message);
+                       if (fail) fail(code, message);
+                     },
+                 .success =
+                     [success = std::move(success)](const Json& data) {
+                       debugPrint(QStringLiteral("[api][config] raw=") + model_json::dump(data));
+                       const ConfigModel model = ConfigModel::fromJson(data);
+                       try {
+                         saveConfigModel(model);
+                       } catch (const std::exception&) {
+                         // The answer is still good for this run; the store retries nothing.
+                       }
+                       debugPrint(QStringLiteral("[api][config] saved"));
+                       if (success) success(model);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::checkUpdateRequest(FailCallback fail,
+                                           Receive<std::optional<UpdateModel>> success,
+                                           const QString& version) const {
+  const QString path = QStringLiteral("/api/check_update");
+  Request::post(path, Json{{"version", text(version)}}, accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .success = optionalRecordReader<UpdateModel>(std::move(success)),
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::popupRequest(FailCallback fail,
+                                     Receive<std::optional<PopupModel>> success) const {
+  const QString path = QStringLiteral("/api/advert");
+  Request::post(path, Json{{"pos", 1}}, accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .success = optionalRecordReader<PopupModel>(std::move(success)),
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::getMessageRequest(FailCallback fail,
+                                          Receive<QList<HomeMessageModel>> success,
+                                          Receive<QList<HomeMessageModel>> done) const {
+  const QString path = QStringLiteral("/api/bulletin");
+  Request::post(path, Json::object(), accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .success =
+                     [success = std::move(success), path](const Json& data) {
+                       if (!data.is_null() && !data.is_array()) unexpectedShape(path, "a list");
+                       // Each bulletin starts unread in this run (isRead false).
+                       const auto messages = recordsOrEmpty<HomeMessageModel>(data);
+                       if (success) success(messages);
+                     },
+                 .done =
+                     [done = std::move(done), path](const PostResult& result) {
+                       reportUnreadable(path)(result);
+                       if (!done) return;
+                       QList<HomeMessageModel> messages;
+                       try {
+                         messages = recordsOrEmpty<HomeMessageModel>(result.payload);
+                       } catch (const std::exception&) {
+                       }
+                       done(messages);
+                     }});
+}
+
+void RequestRepository::getPatren(FailCallback fail, Receive<QList<HomePartnerModel>> success,
+                                  Receive<QList<HomePartnerModel>> done) const {
+  const QString path = QStringLiteral("/api/get_partner_info");
+  Request::post(path, Json::object(), accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .success =
+                     [success = std::move(success)](const Json& data) {
+                       const auto partners = recordsOrEmpty<HomePartnerModel>(data);
+                       if (success) success(partners);
+                     },
+                 .done =
+                     [done = std::move(done), path](const PostResult& result) {
+                       reportUnreadable(path)(result);
+                       if (!done) return;
+                       QList<HomePartnerModel> partners;
+                       try {
+                         partners = recordsOrEmpty<HomePartnerModel>(result.payload);
+                       } catch (const std::exception&) {
+                       }
+                       done(partners);
+                     }});
+}
+
+void RequestRepository::feedbackRequest(const QString& name, const QString& content,
+                                        const QString& email, Notify success) const {
+  const QString path = QStringLiteral("/api/feedback");
+  const Json form{{"name", text(name)}, {"content", text(content)}, {"email", text(email)}};
+  Request::post(path, form, accountApiBaseUrl(),
+                {.fail = ignoredFail(),
+                 .success =
+                     [success = std::move(success)](const Json&) {
+                       if (success) success();
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::exchangeCdkRequest(const QString& cdk, Notify success) const {
+  const QString path = QStringLiteral("/user/exchange_ent_cdk_to_ip");
+  Request::post(path, Json{{"cdk", text(cdk)}}, accountApiBaseUrl(),
+                {.fail = ignoredFail(),
+                 .success =
+                     [success = std::move(success)](const Json&) {
+                       if (success) success();
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::checkIpRequest(FailCallback fail, bool isLoading,
+                                       Receive<QString> success) const {
+  const QString path = QStringLiteral("/api/check_ip");
+  debugPrint(QStringLiteral("chek: apiCheckIp"));
+  Request::post(path, Json::object(), accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .isLoading = isLoading,
+                 .success =
+                     [success = std::move(success), path](const Json& data) {
+                       const QString ip = textField(data, "ip", path);
+                       if (success) success(ip);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::returnIpRequest(const QString& ip, const QString& sn, FailCallback fail,
+                                        Receive<Json> success) const {
+  const QString path = QStringLiteral("/api/return_ip");
+  Request::post(path, Json{{"ip", text(ip)}, {"sn", text(sn)}}, accountApiBaseUrl(),
+                {.fail = std::move(fail),
+                 .isLoading = true,
+                 .success =
+                     [success = std::move(success)](const Json& data) {
+                       if (success) success(data);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+}  // namespace kiv::ui

@@ -43,12 +43,22 @@ class StandinProvider {
 
   standin::Standin& standin() { return *standin_; }
 
-  // The first logged request for the path (clear the log before a call),
-  // waiting for it generously.
+  // The first logged request for the path (clear the log before a call).
+  // Waits generously, running the event loop so that the request goes out.
   std::optional<standin::LogEntry> requestFor(const std::string& path) {
-    return standin_->requestLog().waitFor(
-        [&path](const standin::LogEntry& entry) { return entry.value("path", "") == path; },
-        std::chrono::seconds(10));
+    std::optional<standin::LogEntry> found;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (const auto& entry : standin_->requestLog().entries()) {
+            if (entry.value("path", "") == path) {
+              found = entry;
+              return true;
+            }
+          }
+          return false;
+        },
+        15000);
+    return found;
   }
 
  private:

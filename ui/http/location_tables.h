@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "pages/home/model/isp_model.h"
+#include "pages/home/model/line_model.h"
+#include "pages/home/model/model_json.h"
+#include "pages/home/model/postal_model.h"
+#include "utils/local_storage.h"
+
+// How the repository turns the provider's location answers into tables.
+namespace kiv::ui::location_tables {
+
+// ISP entries per location key, in the answer's order. The data is a map or
+// the JSON text of one (null: an empty table); none for any other shape.
+// Each element gives a text (a map its "isp", a text itself); empty texts and
+// repeats within one key are skipped; an entry's code and name are that text.
+std::optional<KeyedLists<IspModel>> ispTable(const Json& data);
+
+// Postal codes per location key: a map gives one list per key, a list one
+// list under "__all__", a text is decoded first; anything else an empty table.
+// A map element gives its "postal", else "zip", else "name"; a number its
+// decimal text. Empty texts and repeats within one list are skipped.
+KeyedLists<PostalModel> postalTable(const Json& data);
+// The table as stored under "postal_json": key to list of {"name": text}.
+Json postalTableJson(const KeyedLists<PostalModel>& table);
+
+// Lines read from a line-list answer's data; data that is not a list gives
+// none. Throws ModelReadError for an element that is not a line.
+QList<LineModel> lineList(const Json& data);
+
+// The audit lines of a batch line list: fewer lines than asked for, and the
+// IP addresses that occur more than once.
+QStringList batchAuditLines(const QList<LineModel>& lines, int requested);
+
+}  // namespace kiv::ui::location_tables

@@ -1,0 +1,115 @@
+// The line-resource API (line lists, postal codes, areas) and the ISP table.
+#include "http/request_repository.h"
+
+#include "common/config.h"
+#include "common/macro.h"
+#include "http/location_tables.h"
+#include "http/repository_support.h"
+#include "utils/debug_console.h"
+
+namespace kiv::ui {
+namespace {
+
+using namespace repository_support;
+using model_json::text;
+
+const QString kLineListPath = QStringLiteral("/v2/get_line_list");
+
+Json lineListForm(const LineListQuery& q) {
+  return Json{{"user", text(q.user)},       {"pwd", text(q.pwd)},
+              {"country", text(q.country)}, {"state", text(q.state)},
+              {"city", text(q.city)},       {"isp", text(q.isp)},
+              {"postal", text(q.zip)},      {"startip", text(q.startip)},
+              {"endip", text(q.endip)},     {"num", q.num}};
+}
+
+void postLineList(const LineListQuery& query, FailCallback fail, bool isLoading,
+                  Receive<QList<LineModel>> success, Receive<QList<LineModel>> done, bool batch) {
+  const QString host = lineApiBaseUrl();
+  debugPrint((batch ? QStringLiteral("[apiGetLineList][Batch] domain=")
+                    : QStringLiteral("[apiGetLineList] domain=")) +
+             host + QStringLiteral(" path=") + kLineListPath + QStringLiteral(" num=") +
+             QString::number(query.num));
+  const int requested = query.num;
+  Request::post(
+      kLineListPath, lineListForm(query), host,
+      {.fail = std::move(fail),
+       .isLoading = isLoading,
+       .success =
+           [success = std::move(success), batch, requested](const Json& data) {
+             const auto lines = location_tables::lineList(data);
+             if (batch) {
+               for (const QString& line : location_tables::batchAuditLines(lines, requested)) {
+                 debugPrint(line);
+               }
+             }
+             if (success) success(lines);
+           },
+       .done =
+           [done = std::move(done)](const PostResult& result) {
+             reportUnreadable(kLineListPath)(result);
+             if (!done) return;
+             QList<LineModel> lines;
+             try {
+               lines = location_tables::lineList(result.payload);
+             } catch (const std::exception&) {
+             }
+             done(lines);
+           }});
+}
+
+}  // namespace
+
+void RequestRepository::SgetLineListRequest(const LineListQuery& query, FailCallback fail,
+                                            bool isLoading, Receive<QList<LineModel>> success,
+                                            Receive<QList<LineModel>> done) const {
+  postLineList(query, std::move(fail), isLoading, std::move(success), std::move(done), false);
+}
+
+void RequestRepository::BatchgetLineListRequest(const LineListQuery& query, FailCallback fail,
+                                                bool isLoading, Receive<QList<LineModel>> success,
+                                                Receive<QList<LineModel>> done) const {
+  postLineList(query, std::move(fail), isLoading, std::move(success), std::move(done), true);
+}
+
+void RequestRepository::getZipListRequest(Receive<KeyedLists<PostalModel>> success) const {
+  const QString path = QStringLiteral("/v2/get_zip_list");
+  Request::post(path, Json::object(), lineApiBaseUrl(),
+                {.success =
+                     [success = std::move(success)](const Json& data) {
+                       const auto table = location_tables::postalTable(data);
+                       try {
+                         writeSetting(setting::kPostalJson,
+                                      model_json::dump(location_tables::postalTableJson(table)));
+                       } catch (const std::exception&) {
+                         // The table still serves this run.
+                       }
+                       if (success) success(table);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::getCountryListRequest(Notify success) const {
+  const QString path = QStringLiteral("/v2/get_area_list");
+  Request::post(path, Json::object(), lineApiBaseUrl(),
+                {.success =
+                     [success = std::move(success)](const Json& data) {
+                       writeSetting(setting::kAreaJson, model_json::dump(data));
+                       if (success) success();
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::getIspListRequest(Receive<KeyedLists<IspModel>> success) const {
+  const QString path = QStringLiteral("/v2/get_asn_list");
+  Request::post(path, Json::object(), accountApiBaseUrl(),
+                {.success =
+                     [success = std::move(success), path](const Json& data) {
+                       const auto table = location_tables::ispTable(data);
+                       if (!table) unexpectedShape(path, "a map of ISP lists");
+                       if (success) success(*table);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+}  // namespace kiv::ui

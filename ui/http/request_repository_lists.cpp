@@ -1,0 +1,262 @@
+// The account API's per-user lists: today list, today-list reports and
+// favourites.
+#include "http/request_repository.h"
+
+#include "common/macro.h"
+#include "http/http_request.h"
+#include "http/repository_support.h"
+#include "utils/crypto_utils.h"
+#include "utils/debug_console.h"
+
+namespace kiv::ui {
+namespace {
+
+using namespace repository_support;
+using model_json::text;
+
+constexpr int kSampleCount = 5;
+
+QString orEmpty(const std::optional<QString>& value) { return value.value_or(QString()); }
+QString orNull(const std::optional<QString>& value) {
+  return value.value_or(QStringLiteral("null"));
+}
+
+QString failLine(const QString& tag, const QString& host, const QString& url, int code,
+                 const QString& message) {
+  return tag + QStringLiteral(" http fail domain=") + host + QStringLiteral(" url=") + url +
+         QStringLiteral(" code=") + QString::number(code) + QStringLiteral(" msg=") + message;
+}
+
+void logTodayList(const QList<TodayListModel>& entries) {
+  const QString tag = QStringLiteral("[api][get_today_info]");
+  int withIsp = 0;
+  for (const auto& entry : entries) {
+    if (!orEmpty(entry.isp).trimmed().isEmpty()) ++withIsp;
+  }
+  debugPrint(tag + QStringLiteral(" isp_nonempty=") + QString::number(withIsp) +
+             QStringLiteral(" total=") + QString::number(entries.size()));
+  for (int i = 0; i < entries.size() && i < kSampleCount; ++i) {
+    const auto& entry = entries[i];
+    debugPrint(tag + QStringLiteral("[sample ") + QString::number(i) + QStringLiteral("] ip=") +
+               entry.ip + QStringLiteral(" isp=") + orEmpty(entry.isp) +
+               QStringLiteral(" operator=") + orEmpty(entry.operatorName));
+  }
+  debugPrint(tag + QStringLiteral(" success count=") + QString::number(entries.size()));
+}
+
+void logFavorites(const QList<FavoriteListModel>& favorites) {
+  const QString tag = QStringLiteral("[Favorites][fetch_collect_ips]");
+  debugPrint(tag + QStringLiteral(" parsed count=") + QString::number(favorites.size()));
+  for (int i = 0; i < favorites.size() && i < kSampleCount; ++i) {
+    const auto& f = favorites[i];
+    debugPrint(tag + QStringLiteral("[sample ") + QString::number(i) + QStringLiteral("] ip=") +
+               f.ip + QStringLiteral(" sn=") + f.sn + QStringLiteral(" server=") + f.server +
+               QStringLiteral(" region=") + orNull(f.server_region) + QStringLiteral(" status=") +
+               orNull(f.status) + QStringLiteral(" remark=") + orNull(f.remark));
+    if (f.server.trimmed().isEmpty()) debugPrint(tag + QStringLiteral("[server_empty] ip=") + f.ip);
+  }
+}
+
+// A value of the batch answer for its debug line: JSON text, or null.
+QString jsonOrNull(const Json& envelope, const char* key) {
+  const auto it = envelope.find(key);
+  return it == envelope.end() ? QStringLiteral("null") : model_json::dump(*it);
+}
+
+void logBatchAnswer(const Json& answer) {
+  const QString tag = QStringLiteral("[AddTodayListBatch]");
+  debugPrint(tag + QStringLiteral(" response raw=") + debugText(answer));
+  const Json envelope = answer.is_string()
+                            ? Json::parse(answer.get_ref<const std::string&>(), nullptr, false)
+                            : answer;
+  if (envelope.is_discarded() || !envelope.is_object()) {
+    debugPrint(tag + QStringLiteral(" parsed error: the answer is not a JSON object"));
+    return;
+  }
+  const auto code = envelope.find("code");
+  const auto msg = envelope.find("msg");
+  debugPrint(
+      tag + QStringLiteral(" parsed code=") + debugText(code == envelope.end() ? nullptr : &*code) +
+      QStringLiteral(" msg=") + debugText(msg == envelope.end() ? nullptr : &*msg) +
+      QStringLiteral(" ret=") + jsonOrNull(envelope, "ret") + QStringLiteral(" ret_data=") +
+      jsonOrNull(envelope, "ret_data") + QStringLiteral(" data=") + jsonOrNull(envelope, "data"));
+}
+
+}  // namespace
+
+void RequestRepository::SgetTodayListRequest(const QString& username, FailCallback fail,
+                                             bool isLoading, Receive<QList<TodayListModel>> success,
+                                             int type, Notify done) const {
+  const QString path = QStringLiteral("/v2/get_today_info");
+  const QString host = accountApiBaseUrl();
+  const Json form{{"username", text(username)}, {"type", type}};
+  const QString tag = QStringLiteral("[api][get_today_info]");
+  debugPrint(tag + QStringLiteral(" start type=") + QString::number(type) +
+             QStringLiteral(" user_len=") + QString::number(username.size()));
+  debugPrint(tag + QStringLiteral(" params=") + maskedFormText(form));
+  debugPrint(QStringLiteral("[apiGetTodayList] domain=") + host + QStringLiteral(" path=") + path);
+
+  Request::post(path, form, host,
+                {.fail =
+                     [fail = std::move(fail), success, tag](int code, const QString& message) {
+                       debugPrint(tag + QStringLiteral(" fail code=") + QString::number(code) +
+                                  QStringLiteral(" msg=") + message);
+                       if (fail) fail(code, message);
+                       // The list is always answered, empty after a failure.
+                       if (success) success({});
+                     },
+                 .isLoading = isLoading,
+                 .success =
+                     [success, tag](const Json& data) {
+                       if (!data.is_array()) {
+                         debugPrint(tag + QStringLiteral(" empty list (null) -> count=0"));
+                         if (success) success({});
+                         return;
+                       }
+                       const auto entries = recordsOf<TodayListModel>(data);
+                       logTodayList(entries);
+                       if (success) success(entries);
+                     },
+                 .done =
+                     [done = std::move(done), path](const PostResult& result) {
+                       reportUnreadable(path)(result);
+                       if (done) done();
+                     }});
+}
+
+void RequestRepository::MianAddTodayListRequest(const QString& ip, const QString& sn,
+                                                const QString& server, const QString& country,
+                                                const QString& state, const QString& city,
+                                                const QString& sessionId) const {
+  const QString path = QStringLiteral("/api/add_today_list");
+  const QString tag = QStringLiteral("[AddTodayListSingle]");
+  QString plainSerial;
+  try {
+    plainSerial = CryptoUtils::tavroskDecrypto(sn);
+  } catch (const CryptoError& e) {
+    debugPrint(tag + QStringLiteral(" serial not deciphered: ") + QString::fromUtf8(e.what()));
+  }
+  const Json form{{"ip", text(ip)},
+                  {"sn", text(plainSerial)},
+                  {"server", text(server)},
+                  {"country", text(country)},
+                  {"state", text(state)},
+                  {"city", text(city)},
+                  {"sessionId", text(sessionId)},
+                  {"ttype", "3"}};
+  const QString host = accountApiBaseUrl();
+  debugPrint(tag + QStringLiteral(" request url=") + HttpRequest::joinedUrl(host, path));
+  debugPrint(tag + QStringLiteral(" form params=") + maskedFormText(form));
+  Request::post(path, form, host,
+                {.fail =
+                     [tag](int code, const QString& message) {
+                       debugPrint(tag + QStringLiteral(" http fail code=") + QString::number(code) +
+                                  QStringLiteral(" msg=") + message);
+                     },
+                 .success =
+                     [tag](const Json& data) {
+                       debugPrint(tag + QStringLiteral(" response raw=") + debugText(data));
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::MianAddTodayListBatchRequest(const QString& data, FailCallback fail,
+                                                     Notify success) const {
+  const QString path = QStringLiteral("/api/add_today_list_batch");
+  const QString tag = QStringLiteral("[AddTodayListBatch]");
+  const QString host = accountApiBaseUrl();
+  const QString url = HttpRequest::joinedUrl(host, path);
+  const Json form{{"data", text(data)}};
+  debugPrint(tag + QStringLiteral(" request domain=") + host + QStringLiteral(" url=") + url);
+  debugPrint(tag + QStringLiteral(" form params=") + maskedFormText(form));
+  // Past the envelope: whatever the provider's code, the report was delivered.
+  HttpRequest::request(
+      path, form, host,
+      [fail = std::move(fail), tag, host, url](int code, const QString& message) {
+        debugPrint(failLine(tag, host, url, code, message));
+        if (fail) fail(code, message);
+      },
+      [success = std::move(success)](const Json& answer) {
+        logBatchAnswer(answer);
+        if (success) success();
+      });
+}
+
+void RequestRepository::getCollectListRequest(const QString& username, FailCallback fail,
+                                              bool isLoading,
+                                              Receive<QList<FavoriteListModel>> success,
+                                              bool traffic) const {
+  const QString path = QStringLiteral("/api/fetch_collect_ips");
+  const QString tag = QStringLiteral("[Favorites][fetch_collect_ips]");
+  const QString host = accountApiBaseUrl();
+  const QString url = HttpRequest::joinedUrl(host, path);
+  Json form{{"username", text(username)}};
+  if (traffic) form["type"] = "flow";
+  debugPrint(tag + QStringLiteral(" request domain=") + host + QStringLiteral(" url=") + url);
+  debugPrint(tag + QStringLiteral(" params=") + maskedFormText(form));
+  Request::post(path, form, host,
+                {.fail =
+                     [fail = std::move(fail), tag, host, url](int code, const QString& message) {
+                       debugPrint(failLine(tag, host, url, code, message));
+                       if (fail) fail(code, message);
+                     },
+                 .isLoading = isLoading,
+                 .success =
+                     [success = std::move(success), path](const Json& data) {
+                       if (!data.is_null() && !data.is_array()) unexpectedShape(path, "a list");
+                       const auto favorites = recordsOrEmpty<FavoriteListModel>(data);
+                       logFavorites(favorites);
+                       if (success) success(favorites);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::addCollectRequest(const QString& ip, const QString& sn, FailCallback fail,
+                                          Receive<Json> success) const {
+  const QString path = QStringLiteral("/api/add_collect_ip");
+  const QString tag = QStringLiteral("[Favorites][add_collect_ip]");
+  const QString host = accountApiBaseUrl();
+  const QString url = HttpRequest::joinedUrl(host, path);
+  const Json form{{"ip", text(ip)}, {"sn", text(sn)}};
+  debugPrint(tag + QStringLiteral(" request domain=") + host + QStringLiteral(" url=") + url);
+  debugPrint(tag + QStringLiteral(" params=") + maskedFormText(form));
+  Request::post(path, form, host,
+                {.fail =
+                     [fail = std::move(fail), tag, host, url](int code, const QString& message) {
+                       debugPrint(failLine(tag, host, url, code, message));
+                       if (fail) fail(code, message);
+                     },
+                 .success =
+                     [success = std::move(success), tag](const Json& data) {
+                       debugPrint(tag + QStringLiteral(" raw=") + model_json::dump(data));
+                       if (success) success(data);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::delCollectRequest(const QString& ip, const QString& sn,
+                                          Receive<Json> success) const {
+  const QString path = QStringLiteral("/api/del_collect_ip");
+  Request::post(path, Json{{"ip", text(ip)}, {"sn", text(sn)}}, accountApiBaseUrl(),
+                {.fail = ignoredFail(),
+                 .success =
+                     [success = std::move(success)](const Json& data) {
+                       if (success) success(data);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+void RequestRepository::addCollectRemarkRequest(const QString& ip, const QString& remark,
+                                                const QString& sn, Receive<Json> success) const {
+  const QString path = QStringLiteral("/api/update_collect_ip");
+  const Json form{{"ip", text(ip)}, {"remark", text(remark)}, {"sn", text(sn)}};
+  Request::post(path, form, accountApiBaseUrl(),
+                {.isLoading = true,
+                 .success =
+                     [success = std::move(success)](const Json& data) {
+                       if (success) success(data);
+                     },
+                 .done = reportUnreadable(path)});
+}
+
+}  // namespace kiv::ui
