@@ -1,0 +1,275 @@
+// The UDP report listener with real datagrams on loopback: reported lines
+// stored in the API history, the API today list and the port table; reports
+// that change nothing; back-to-back datagrams; binding once.
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <optional>
+
+#include "common/config.h"
+#include "common/global_ip_billing.h"
+#include "support/debug_capture.h"
+#include "support/ports.h"
+#include "support/qstring_printer.h"
+#include "utils/event_bus.h"
+#include "utils/key_value_store.h"
+#include "utils/local_storage.h"
+#include "utils/socket_udp_utils.h"
+#include "utils/unix_clock.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr qint64 kNow = 1'750'000'000;
+
+Json reportedLine(const std::string& ip, std::optional<int> port, const std::string& isp = "Cox",
+                  const std::string& op = "") {
+  Json line = {{"ip", ip},       {"country", "US"},      {"city", "Dallas"},  {"isp", isp},
+               {"sn", "ENC-SN"}, {"server", "ENC-V"},    {"postal", "75001"}, {"continent", "NA"},
+               {"state", "TX"},  {"server_region", "na"}};
+  if (port) line["port"] = *port;
+  line["check_type"] = 0;
+  line["bind_time"] = 1;  // the engine's time; the listener uses the arrival time
+  line["is_online"] = true;
+  line["is_usable"] = true;
+  line["operator"] = op;
+  line["pool_tag"] = "0";
+  return line;
+}
+
+std::string report(int code, const Json& lines) {
+  return Json{{"code", code}, {"msg", "success"}, {"data", lines}}.dump();
+}
+
+QStringList ipsOf(const QList<TodayListModel>& list) {
+  QStringList ips;
+  for (const auto& entry : list) ips.append(entry.ip);
+  return ips;
+}
+
+class UdpReports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    KeyValueStore::useSharedFile(dir_.path() + "/settings.ini");
+    setUnixClockForTesting([] { return kNow; });
+    LoginModel login;
+    login.session_id = "t";
+    LoginInfoModel info;
+    info.username = "alice";
+    login.info = info;
+    saveLoginModel(login);
+    saveBeginPort("50000");
+    savePortNum("10");
+    globalIpBilling = true;
+
+    eventBus().subscribe<ApiHistoryListEvent>(&context_,
+                                              [this](const ApiHistoryListEvent&) { ++events_; });
+    listener().setPort(test::freeUdpPort());
+    listener().waitUDPMsg();
+    ASSERT_TRUE(listener().isListening());
+  }
+  void TearDown() override {
+    listener().onSocketDone();
+    setUnixClockForTesting({});
+  }
+
+  static SocketUDPUtils& listener() { return SocketUDPUtils::instance(); }
+
+  void send(const std::string& datagram) {
+    sender_.writeDatagram(QByteArray::fromStdString(datagram), QHostAddress::LocalHost,
+                          static_cast<quint16>(listener().port()));
+  }
+
+  // Waits until this many events arrived (and the stores before them ran).
+  bool waitForEvents(int count) {
+    return QTest::qWaitFor([&] { return events_ >= count && !isSavingUdpItems(); }, 15000);
+  }
+
+  QList<TodayListModel> history() { return getApiHistoryList().value_or(QList<TodayListModel>()); }
+  QList<TodayListModel> apiToday() { return getAPITodayList().value_or(QList<TodayListModel>()); }
+
+  QTemporaryDir dir_;
+  QObject context_;
+  QUdpSocket sender_;
+  int events_ = 0;
+};
+
+TEST_F(UdpReports, ThreeReportedLinesAreStoredEverywhere) {
+  QSignalSpy rowsChanged(&listener(), &SocketUDPUtils::portForwardListChanged);
+  send(report(0, Json::array({reportedLine("1.0.0.1", 50001), reportedLine("1.0.0.2", 50002),
+                              reportedLine("1.0.0.3", 50003)})));
+  ASSERT_TRUE(waitForEvents(1));
+
+  // Added one by one at the front: the last reported comes first.
+  EXPECT_EQ(ipsOf(history()), (QStringList{"1.0.0.3", "1.0.0.2", "1.0.0.1"}));
+  const auto today = apiToday();
+  EXPECT_EQ(ipsOf(today), (QStringList{"1.0.0.3", "1.0.0.2", "1.0.0.1"}));
+  for (const auto& entry : today) {
+    EXPECT_EQ(entry.status, "Online");
+    EXPECT_EQ(entry.usable, true);
+    EXPECT_EQ(entry.isBind, true);
+    EXPECT_EQ(entry.isIPBind, true);
+    EXPECT_EQ(entry.bind_time, QString::number(kNow)) << "the arrival time, not the engine's";
+    EXPECT_EQ(entry.BindPort, QString::number(*entry.port));
+    const int ping = entry.ping.value_or("0").toInt();
+    EXPECT_GE(ping, 30);
+    EXPECT_LE(ping, 98);
+  }
+  for (const auto& entry : history()) EXPECT_EQ(entry.bind_time, QString::number(kNow));
+
+  QStringList boundPorts;
+  for (const auto& row : getPortForwardList()) {
+    if (!row.isUsed()) continue;
+    boundPorts.append(row.port);
+    EXPECT_EQ(row.type, kPortFromToday);
+    ASSERT_TRUE(row.todayListModel.has_value());
+    EXPECT_EQ(row.todayListModel->ip, *row.bindIP);
+    EXPECT_EQ(row.city, "Dallas");
+    EXPECT_EQ(row.Country, "US");
+  }
+  EXPECT_EQ(boundPorts, (QStringList{"50001", "50002", "50003"}));
+  EXPECT_EQ(rowsChanged.count(), 3) << "the controller hears of each bound row";
+  EXPECT_EQ(events_, 1);
+}
+
+TEST_F(UdpReports, TrafficBillingMarksTheEntries) {
+  globalIpBilling = false;
+  send(report(0, Json::array({reportedLine("2.0.0.1", 50004)})));
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(apiToday().first().isIPBind, false);
+}
+
+TEST_F(UdpReports, ReportsThatChangeNothing) {
+  const struct {
+    const char* name;
+    std::string datagram;
+  } quiet[] = {
+      {"empty list", report(0, Json::array())},
+      {"port freed", report(50, Json::array({reportedLine("9.9.9.1", 50001)}))},
+      {"all ports freed", report(100, Json::array({reportedLine("9.9.9.2", 50002)}))},
+      {"not JSON", "hello"},
+      {"not UTF-8", "{\"code\":0,\"data\":[\"\xff\"]}"},
+      {"data not a list", R"({"code":0,"msg":"x","data":{"ip":"9.9.9.3"}})"},
+      {"code not a number", R"({"code":"0","data":[]})"},
+  };
+  for (const auto& q : quiet) send(q.datagram);
+  // A last report that does change something: once it is in, every earlier
+  // datagram of the same socket has been handled.
+  send(report(0, Json::array({reportedLine("3.0.0.1", 50005)})));
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(ipsOf(history()), QStringList{"3.0.0.1"});
+  EXPECT_EQ(ipsOf(apiToday()), QStringList{"3.0.0.1"});
+  EXPECT_EQ(events_, 1);
+}
+
+TEST_F(UdpReports, TwoDatagramsBackToBackAreBothStoredWhole) {
+  Json first = Json::array();
+  Json second = Json::array();
+  for (int i = 0; i < 30; ++i)
+    first.push_back(reportedLine("4.0.0." + std::to_string(i), 51000 + i));
+  for (int i = 0; i < 5; ++i)
+    second.push_back(reportedLine("4.0.1." + std::to_string(i), 51100 + i));
+  send(report(0, first));
+  send(report(0, second));
+  ASSERT_TRUE(waitForEvents(2));
+  EXPECT_EQ(history().size(), 35);
+  EXPECT_EQ(apiToday().size(), 35);
+  int bound = 0;
+  for (const auto& row : getPortForwardList()) bound += row.isUsed() ? 1 : 0;
+  EXPECT_EQ(bound, 35);
+  EXPECT_FALSE(isSavingUdpItems());
+}
+
+TEST_F(UdpReports, LineWithoutPortIsStoredButBindsNoRow) {
+  test::DebugCapture capture;
+  send(report(0, Json::array({reportedLine("5.0.0.1", std::nullopt), reportedLine("5.0.0.2", 0)})));
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(history().size(), 2);
+  const auto today = apiToday();
+  ASSERT_EQ(today.size(), 2);
+  for (const auto& entry : today) EXPECT_EQ(entry.BindPort, "");
+  for (const auto& row : getPortForwardList()) EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
+  EXPECT_EQ(capture.startingWith("[UDP][_addTodayListItems][port_forward_sync]"),
+            (QStringList{"[UDP][_addTodayListItems][port_forward_sync] skip: empty port",
+                         "[UDP][_addTodayListItems][port_forward_sync] skip: empty port"}));
+}
+
+TEST_F(UdpReports, EmptyIspIsFilledFromOperatorOrName) {
+  Json named = reportedLine("6.0.0.3", 50003, "", "");
+  named["name"] = "NamedNet";
+  send(report(0, Json::array({reportedLine("6.0.0.1", 50001, "", "OpNet"),
+                              reportedLine("6.0.0.2", 50002, "  ", " "), named})));
+  ASSERT_TRUE(waitForEvents(1));
+  const auto today = apiToday();
+  ASSERT_EQ(today.size(), 3);
+  EXPECT_EQ(today[2].isp, "OpNet");
+  EXPECT_EQ(today[1].isp, "  ") << "nothing to fill it with";
+  EXPECT_EQ(today[0].isp, "NamedNet");
+  EXPECT_EQ(history()[2].isp, "OpNet");
+}
+
+TEST_F(UdpReports, DebugLinesOfAReport) {
+  test::DebugCapture capture;
+  send(report(0, Json::array({reportedLine("7.0.0.1", 50001, "", "OpNet")})));
+  ASSERT_TRUE(waitForEvents(1));
+  EXPECT_EQ(capture.startingWith("[UDP][apiLinks]"),
+            (QStringList{"[UDP][apiLinks] length=1",
+                         "[UDP][apiLinks][0] ip=7.0.0.1, isp=, operator=OpNet, "
+                         "keys=ip,country,city,isp,sn,server,postal,continent,state,server_region,"
+                         "port,check_type,bind_time,is_online,is_usable,operator,pool_tag"}));
+  EXPECT_EQ(capture.startingWith("[UDP][_addApiHistoryItems]"),
+            (QStringList{"[UDP][_addApiHistoryItems][raw] ip=7.0.0.1, isp=, operator=OpNet",
+                         "[UDP][_addApiHistoryItems][fill] ip=7.0.0.1, isp=OpNet",
+                         "[UDP][_addApiHistoryItems][parsed] ip=7.0.0.1, isp=OpNet, status=null"}));
+  EXPECT_EQ(capture.startingWith("[UDP][_addTodayListItems]"),
+            (QStringList{"[UDP][_addTodayListItems][raw] ip=7.0.0.1, isp=, operator=OpNet",
+                         "[UDP][_addTodayListItems][parsed_before] ip=7.0.0.1, isp=, port=50001",
+                         "[UDP][_addTodayListItems][fill] ip=7.0.0.1, isp=OpNet",
+                         "[UDP][_addTodayListItems][parsed_after] ip=7.0.0.1, isp=OpNet, "
+                         "BindPort=50001",
+                         "[UDP][_addTodayListItems][port_forward_sync] port=50001 ip=7.0.0.1"}));
+  EXPECT_EQ(capture.startingWith("[UDP][api_item_raw_json]").size(), 1);
+  EXPECT_EQ(capture.startingWith("[UDP][api_item_all_json]").size(), 1);
+}
+
+TEST_F(UdpReports, ListeningTwiceBindsOnce) {
+  test::DebugCapture capture;
+  listener().waitUDPMsg();
+  EXPECT_EQ(capture.lines(), QStringList{"----[socket utils]----UDP already listening on " +
+                                         QString::number(listener().port())});
+  send(report(0, Json::array({reportedLine("8.0.0.1", 50001)})));
+  ASSERT_TRUE(waitForEvents(1));
+}
+
+TEST_F(UdpReports, ClosedListenerHearsNothingAndCanListenAgain) {
+  test::DebugCapture capture;
+  listener().onSocketDone();
+  EXPECT_FALSE(listener().isListening());
+  EXPECT_EQ(capture.lines(), QStringList{"----[socket utils]----Socket closed"});
+  listener().waitUDPMsg();
+  ASSERT_TRUE(listener().isListening());
+  send(report(0, Json::array({reportedLine("8.0.0.2", 50002)})));
+  ASSERT_TRUE(waitForEvents(1));
+}
+
+TEST(UdpListenerPort, TakenPortFailsToBind) {
+  QUdpSocket other;
+  ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
+  test::DebugCapture capture;
+  auto& listener = SocketUDPUtils::instance();
+  listener.setPort(other.localPort());
+  listener.waitUDPMsg();
+  EXPECT_FALSE(listener.isListening());
+  ASSERT_EQ(capture.lines().size(), 1);
+  EXPECT_TRUE(capture.lines().first().startsWith("----[socket utils]----Bind UDP failed: "))
+      << capture.lines().first().toStdString();
+}
+
+}  // namespace
+}  // namespace kiv::ui

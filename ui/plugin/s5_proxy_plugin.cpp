@@ -1,0 +1,71 @@
+#include "plugin/s5_proxy_plugin.h"
+
+#include <QTimer>
+
+#include "channels/method_channel.h"
+#include "common/host_channels.h"
+#include "common/macro.h"
+
+namespace kiv::ui {
+namespace {
+
+EnginePorts& ports() {
+  static EnginePorts current;
+  return current;
+}
+
+void call(const QString& method, const QVariant& arguments, S5ProxyPlugin::Done done) {
+  channels::ChannelHub* hub = hostChannelHub();
+  if (hub == nullptr) {
+    // Without a host there is no engine; answer like a channel would, later.
+    QTimer::singleShot(0, [done = std::move(done), method] {
+      if (done) {
+        done(channels::ChannelError{QStringLiteral("NO_HOST"),
+                                    QStringLiteral("no host channel for ") + method});
+      }
+    });
+    return;
+  }
+  channels::MethodChannel(hub, QLatin1String(kProxyChannel))
+      .invokeMethod(method, arguments,
+                    [done = std::move(done)](const channels::ChannelReply& reply) {
+                      if (!done) return;
+                      if (reply.isError) {
+                        done(reply.error);
+                      } else {
+                        done(std::nullopt);
+                      }
+                    });
+}
+
+}  // namespace
+
+QVariantMap S5ProxyPlugin::startArguments(const ProxyStartValues& values) {
+  const EnginePorts fixed = ports();
+  return {
+      {QStringLiteral("username"), values.username},
+      {QStringLiteral("password"), values.password},
+      {QStringLiteral("uuid"), values.uuid},
+      {QStringLiteral("startPort"), QString::number(values.startPort)},
+      {QStringLiteral("portNum"), QString::number(values.portNum)},
+      {QStringLiteral("apiPort"), QString::number(fixed.apiPort)},
+      {QStringLiteral("innerIp"), values.innerIp},
+      {QStringLiteral("effectiveTime"), QString::number(values.effectiveTime)},
+      {QStringLiteral("userBalanceIpT"), QString::number(values.userBalanceIpT)},
+      {QStringLiteral("udpPort"), QString::number(fixed.udpPort)},
+  };
+}
+
+void S5ProxyPlugin::startProxy(const ProxyStartValues& values, Done done) {
+  call(QStringLiteral("start"), startArguments(values), std::move(done));
+}
+
+void S5ProxyPlugin::closeProxy(Done done) {
+  call(QStringLiteral("close"), QVariant(), std::move(done));
+}
+
+EnginePorts S5ProxyPlugin::enginePorts() { return ports(); }
+
+void S5ProxyPlugin::setEnginePorts(EnginePorts chosen) { ports() = chosen; }
+
+}  // namespace kiv::ui

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+#include "channels/channel_hub.h"
+#include "common/macro.h"
+
+namespace kiv::ui {
+
+// The values of one engine start; the ports of the control API and of the
+// UDP reports are fixed (see EnginePorts).
+struct ProxyStartValues {
+  qint64 effectiveTime = 0;
+  // The address the control API listens on: the LAN address or "127.0.0.1".
+  QString innerIp{};
+  // The plain account password.
+  QString password{};
+  qint64 portNum = 0;
+  qint64 startPort = 0;
+  qint64 userBalanceIpT = 0;
+  QString username{};
+  QString uuid{};
+};
+
+struct EnginePorts {
+  int apiPort = kEngineApiPort;
+  int udpPort = kEngineUdpPort;
+};
+
+// The user interface's side of the channel "s5_proxy_plugin" on the host's
+// hub: the only road to start and stop the engine.
+//
+//   S5ProxyPlugin::startProxy({.effectiveTime = 86400, .innerIp = address, ...},
+//       [](const std::optional<channels::ChannelError>& error) { ... });
+//   S5ProxyPlugin::closeProxy();
+//
+// The host answers "start" once the start is queued (the engine may still
+// refuse it) and an error for arguments it can't use; `done` runs with that
+// error, or with none, on a later turn of the event loop.
+class S5ProxyPlugin {
+ public:
+  using Done = std::function<void(const std::optional<channels::ChannelError>& error)>;
+
+  static void startProxy(const ProxyStartValues& values, Done done = {});
+  static void closeProxy(Done done = {});
+
+  // The "start" arguments: ten texts, integers in decimal.
+  static QVariantMap startArguments(const ProxyStartValues& values);
+
+  // The ports sent with "start"; tests choose free ones.
+  static EnginePorts enginePorts();
+  static void setEnginePorts(EnginePorts ports);
+};
+
+}  // namespace kiv::ui

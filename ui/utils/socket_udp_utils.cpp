@@ -1,0 +1,244 @@
+#include "utils/socket_udp_utils.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QUdpSocket>
+
+#include <exception>
+#include <optional>
+
+#include "common/global_ip_billing.h"
+#include "pages/home/model/todayList_model.h"
+#include "utils/debug_console.h"
+#include "utils/event_bus.h"
+#include "utils/local_storage.h"
+#include "utils/unix_clock.h"
+
+namespace kiv::ui {
+namespace {
+
+int& savingCount() {
+  static int count = 0;
+  return count;
+}
+
+// Counts one store in for its whole run, failures included.
+class SavingScope {
+ public:
+  SavingScope() { ++savingCount(); }
+  ~SavingScope() { --savingCount(); }
+  SavingScope(const SavingScope&) = delete;
+  SavingScope& operator=(const SavingScope&) = delete;
+};
+
+const QString kTag = QStringLiteral("----[socket utils]----");
+
+QString fieldText(const Json& item, const char* key) {
+  const auto it = item.find(key);
+  return debugText(it == item.end() ? nullptr : &*it);
+}
+
+QString shown(const std::optional<QString>& value) {
+  return value ? *value : QStringLiteral("null");
+}
+
+QString shown(const std::optional<int>& value) {
+  return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+QString rawFields(const Json& item) {
+  return QStringLiteral("ip=") + fieldText(item, "ip") + QStringLiteral(", isp=") +
+         fieldText(item, "isp") + QStringLiteral(", operator=") + fieldText(item, "operator");
+}
+
+// An empty ISP takes the operator, else the name; whether it changed.
+bool fillIsp(TodayListModel& entry) {
+  if (!entry.isp.value_or(QString()).trimmed().isEmpty()) return false;
+  QString substitute = entry.operatorName.value_or(QString()).trimmed();
+  if (substitute.isEmpty()) substitute = entry.name.value_or(QString()).trimmed();
+  if (substitute.isEmpty()) return false;
+  entry.isp = substitute;
+  return true;
+}
+
+// A reported line is shown as fresh and working from the moment it arrived.
+void markArrived(TodayListModel& entry) {
+  entry.ping = QString::number(QRandomGenerator::system()->bounded(30, 99));
+  entry.status = QStringLiteral("Online");
+  entry.usable = true;
+  entry.bind_time = QString::number(currentUnixSeconds());
+}
+
+std::optional<TodayListModel> readEntry(const Json& item, const QString& tag) {
+  try {
+    return TodayListModel::fromJson(item);
+  } catch (const std::exception& e) {
+    debugPrint(tag + QStringLiteral(" skip unreadable item: ") + QString::fromUtf8(e.what()));
+    return std::nullopt;
+  }
+}
+
+bool hasPort(const TodayListModel& entry) { return entry.port && *entry.port > 0; }
+
+}  // namespace
+
+bool isSavingUdpItems() { return savingCount() > 0; }
+
+SocketUDPUtils::SocketUDPUtils() = default;
+
+SocketUDPUtils& SocketUDPUtils::instance() {
+  static auto* _instance = new SocketUDPUtils();
+  return *_instance;
+}
+
+void SocketUDPUtils::waitUDPMsg() {
+  if (isListening_) {
+    debugPrint(kTag + QStringLiteral("UDP already listening on ") + QString::number(port_));
+    return;
+  }
+  auto* socket = new QUdpSocket(this);
+  // Reports come from the engine in this process; nothing else may send them,
+  // and no other program may share the port.
+  if (!socket->bind(QHostAddress::LocalHost, static_cast<quint16>(port_),
+                    QAbstractSocket::DontShareAddress)) {
+    debugPrint(kTag + QStringLiteral("Bind UDP failed: ") + socket->errorString());
+    delete socket;
+    return;
+  }
+  connect(socket, &QUdpSocket::readyRead, this, &SocketUDPUtils::onSocketData);
+  connect(socket, &QUdpSocket::errorOccurred, this,
+          [this, socket](QAbstractSocket::SocketError) { onSocketError(socket->errorString()); });
+  _bindSocket = socket;
+  isListening_ = true;
+  debugPrint(kTag + QStringLiteral("UDP listening on ") + QString::number(port_));
+}
+
+void SocketUDPUtils::onSocketDone() {
+  if (_bindSocket != nullptr) {
+    _bindSocket->close();
+    _bindSocket->deleteLater();
+    _bindSocket = nullptr;
+  }
+  isListening_ = false;
+  debugPrint(kTag + QStringLiteral("Socket closed"));
+}
+
+void SocketUDPUtils::onSocketError(const QString& error) {
+  debugPrint(kTag + QStringLiteral("Socket error occurred, error=") + error);
+}
+
+void SocketUDPUtils::onSocketData() {
+  // One wake-up may stand for several datagrams; read them all, in order.
+  while (_bindSocket != nullptr && _bindSocket->hasPendingDatagrams()) {
+    const QNetworkDatagram datagram = _bindSocket->receiveDatagram();
+    handleDatagram(datagram.data());
+  }
+}
+
+void SocketUDPUtils::handleDatagram(const QByteArray& datagram) {
+  const Json report = Json::parse(datagram.constBegin(), datagram.constEnd(), nullptr, false);
+  if (report.is_discarded() || !report.is_object()) {
+    debugPrint(QStringLiteral("[UDP] dropped datagram: not a JSON object, bytes=") +
+               QString::number(datagram.size()));
+    return;
+  }
+  const auto code = report.find("code");
+  if (code == report.end() || !code->is_number_integer() || code->get<long long>() != 0) return;
+  const auto data = report.find("data");
+  if (data == report.end() || !data->is_array()) {
+    debugPrint(QStringLiteral("[UDP] dropped datagram: data is not a list"));
+    return;
+  }
+
+  debugPrint(QStringLiteral("[UDP][apiLinks] length=") + QString::number(data->size()));
+  int index = 0;
+  for (const Json& item : *data) {
+    if (!item.is_object()) {
+      debugPrint(QStringLiteral("[UDP][apiLinks] raw_parse_error: item ") + QString::number(index) +
+                 QStringLiteral(" is not an object"));
+    } else {
+      QStringList keys;
+      for (const auto& field : item.items()) keys.append(QString::fromStdString(field.key()));
+      debugPrint(QStringLiteral("[UDP][apiLinks][") + QString::number(index) +
+                 QStringLiteral("] ") + rawFields(item) + QStringLiteral(", keys=") +
+                 keys.join(QLatin1Char(',')));
+    }
+    ++index;
+  }
+
+  if (data->empty()) return;
+  _addApiHistoryItems(*data);
+  _addTodayListItems(*data);
+  eventBus().publish(ApiHistoryListEvent{});
+}
+
+void SocketUDPUtils::_addApiHistoryItems(const Json& items) {
+  const QString tag = QStringLiteral("[UDP][_addApiHistoryItems]");
+  QList<TodayListModel> entries;
+  for (const Json& item : items) {
+    if (item.is_object()) debugPrint(tag + QStringLiteral("[raw] ") + rawFields(item));
+    auto entry = readEntry(item, tag);
+    if (!entry) continue;
+    if (fillIsp(*entry)) {
+      debugPrint(tag + QStringLiteral("[fill] ip=") + entry->ip + QStringLiteral(", isp=") +
+                 shown(entry->isp));
+    }
+    debugPrint(tag + QStringLiteral("[parsed] ip=") + entry->ip + QStringLiteral(", isp=") +
+               shown(entry->isp) + QStringLiteral(", status=") + shown(entry->status));
+    markArrived(*entry);
+    entries.append(*entry);
+  }
+  addApiHistoryList(entries);
+}
+
+void SocketUDPUtils::_addTodayListItems(const Json& items) {
+  const SavingScope saving;
+  const QString tag = QStringLiteral("[UDP][_addTodayListItems]");
+  for (const Json& item : items) {
+    if (item.is_object()) {
+      debugPrint(tag + QStringLiteral("[raw] ") + rawFields(item));
+      debugPrint(QStringLiteral("[UDP][api_item_raw_json] ") + model_json::dump(item));
+    }
+    auto entry = readEntry(item, tag);
+    if (!entry) continue;
+    debugPrint(tag + QStringLiteral("[parsed_before] ip=") + entry->ip + QStringLiteral(", isp=") +
+               shown(entry->isp) + QStringLiteral(", port=") + shown(entry->port));
+    if (fillIsp(*entry)) {
+      debugPrint(tag + QStringLiteral("[fill] ip=") + entry->ip + QStringLiteral(", isp=") +
+                 shown(entry->isp));
+    }
+    markArrived(*entry);
+    entry->isBind = true;
+    entry->isIPBind = globalIpBilling;
+    // A line without a port has no bind port; the empty text marks that.
+    entry->BindPort = hasPort(*entry) ? QString::number(*entry->port) : QString();
+    debugPrint(QStringLiteral("[UDP][api_item_all_json] ") + model_json::dump(entry->toJson()));
+    debugPrint(tag + QStringLiteral("[parsed_after] ip=") + entry->ip + QStringLiteral(", isp=") +
+               shown(entry->isp) + QStringLiteral(", BindPort=") + shown(entry->BindPort));
+
+    addAPITodayList(*entry, hasPort(*entry) ? entry->port : std::nullopt);
+    if (!hasPort(*entry)) {
+      debugPrint(tag + QStringLiteral("[port_forward_sync] skip: empty port"));
+      continue;
+    }
+    const QString port = QString::number(*entry->port);
+    try {
+      updatePortForwardList(kPortFromToday, port, entry->ip, entry->city, entry->country,
+                            PortBinding{.todayListModel = *entry});
+      debugPrint(tag + QStringLiteral("[port_forward_sync] port=") + port + QStringLiteral(" ip=") +
+                 entry->ip);
+    } catch (const std::exception& e) {
+      debugPrint(tag + QStringLiteral("[port_forward_sync] error: ") + QString::fromUtf8(e.what()));
+      continue;
+    }
+    try {
+      emit portForwardListChanged(updateSetPort());
+    } catch (const std::exception&) {
+      // The controller keeps its rows; the stored table is already right.
+    }
+  }
+}
+
+}  // namespace kiv::ui
