@@ -17,6 +17,7 @@
 #include "lib/control_server.h"
 #include "lib/utils/log.h"
 #include "lib/utils/runtime.h"
+#include "lib/utils/sockets.h"
 #include "settings/runtime_settings.h"
 
 namespace kiv::engine::proxy {
@@ -117,7 +118,9 @@ void InitProxy(const StartArguments& a) {
     if (a.udpPort > 65535) {
       ec = asio::error::invalid_argument;
     } else {
-      socket->connect(asio::ip::udp::endpoint(asio::ip::address_v4::loopback(),
+      socket->open(asio::ip::udp::v4(), ec);
+      markCloseOnExec(*socket);
+      if (!ec) socket->connect(asio::ip::udp::endpoint(asio::ip::address_v4::loopback(),
                                               static_cast<std::uint16_t>(a.udpPort)),
                       ec);
     }

@@ -12,6 +12,7 @@
 #include "lib/utils/log.h"
 #include "lib/utils/peer_policy.h"
 #include "lib/utils/runtime.h"
+#include "lib/utils/sockets.h"
 
 namespace kiv::engine::proxy {
 namespace asio = boost::asio;
@@ -26,6 +27,7 @@ PortListener::PortListener(int port, std::string user, std::string password)
 Status PortListener::listen(const tcp::endpoint& endpoint) {
   boost::system::error_code ec;
   acceptor_.open(endpoint.protocol(), ec);
+  markCloseOnExec(acceptor_);
   if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor_.bind(endpoint, ec);
   if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
@@ -65,6 +67,7 @@ asio::awaitable<void> PortListener::acceptLoop() {
     boost::system::error_code peerError;
     const auto peer = client.remote_endpoint(peerError);
     if (peerError || !isLocalPeer(peer.address())) continue;  // the socket closes as it goes
+    markCloseOnExec(client);
     asio::co_spawn(client.get_executor(), handleHTTPProxy(std::move(client), port_, user_, password_),
                    asio::detached);
   }

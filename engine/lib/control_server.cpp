@@ -16,6 +16,7 @@
 #include "lib/utils/go_text.h"
 #include "lib/utils/log.h"
 #include "lib/utils/peer_policy.h"
+#include "lib/utils/sockets.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -101,6 +102,7 @@ Status ControlServer::listen(const std::string& host, std::uint16_t port) {
   } else if (!ec && host.empty()) {
     acceptor_.set_option(asio::ip::v6_only(false), ec);
   }
+  markCloseOnExec(acceptor_);
   if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor_.bind(endpoint, ec);
   if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
@@ -144,6 +146,7 @@ awaitable<void> ControlServer::acceptLoop() {
     boost::system::error_code peerError;
     const auto peer = socket.remote_endpoint(peerError);
     if (peerError || !isLocalPeer(peer.address())) continue;  // closed by the socket's destructor
+    markCloseOnExec(socket);
     auto shared = std::make_shared<tcp::socket>(std::move(socket));
     connections_.insert(shared);
     asio::co_spawn(loop_, [self = shared_from_this(), shared] { return self->serve(shared); },

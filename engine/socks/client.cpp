@@ -1,7 +1,6 @@
 #include "socks/client.h"
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -13,6 +12,7 @@
 
 #include "lib/utils/go_text.h"
 #include "lib/utils/host_port.h"
+#include "lib/utils/sockets.h"
 
 namespace kiv::engine::socks {
 namespace asio = boost::asio;
@@ -204,29 +204,11 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
   co_return bound;
 }
 
-// Opens the TCP connection to the SOCKS server; numeric hosts skip the resolver.
+// Opens the TCP connection to the SOCKS server.
 awaitable<Result<tcp::socket>> openConnection(const Dialer& dialer) {
-  auto executor = co_await asio::this_coro::executor;
   auto split = splitHostPort(dialer.proxyAddress);
   if (!split) co_return Error{"dial tcp " + dialer.proxyAddress + ": " + split.error()};
-  tcp::socket socket(executor);
-  boost::system::error_code ec;
-  const auto ip = asio::ip::make_address(split.value().host, ec);
-  const auto port = parseDecimal(split.value().port);
-  if (!ec && port && *port >= 0 && *port <= 65535) {
-    auto [connectError] =
-        co_await socket.async_connect(tcp::endpoint(ip, static_cast<std::uint16_t>(*port)), kAsTuple);
-    if (connectError) co_return Error{"dial tcp " + dialer.proxyAddress + ": connect: " + connectError.message()};
-    co_return std::move(socket);
-  }
-  tcp::resolver resolver(executor);
-  auto [resolveError, endpoints] =
-      co_await resolver.async_resolve(split.value().host, split.value().port, kAsTuple);
-  if (resolveError) co_return Error{"dial tcp: lookup " + split.value().host + ": " + resolveError.message()};
-  auto [connectError, endpoint] = co_await asio::async_connect(socket, endpoints, kAsTuple);
-  (void)endpoint;
-  if (connectError) co_return Error{"dial tcp " + dialer.proxyAddress + ": connect: " + connectError.message()};
-  co_return std::move(socket);
+  co_return co_await dialTcp(split.value().host, split.value().port);
 }
 
 awaitable<Result<tcp::socket>> dialUnlimited(const Dialer& dialer, std::string network, std::string target) {

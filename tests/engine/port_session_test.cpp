@@ -273,6 +273,20 @@ TEST_F(PortSessions, FreeingOneAListAndAll) {
   EXPECT_EQ(engine.post("/api/get_proxy_port").body, R"({"code":0,"data":null,"msg":"OK"})");
 }
 
+TEST_F(PortSessions, AProgramStartedMeanwhileDoesNotKeepAFreedPortOpen) {
+  ASSERT_EQ(engine.bindLine(port, "SN-CHILD")["code"], 0);
+  // The desktop program launches other programs (the system's open tool);
+  // they must not inherit the engine's sockets.
+  ChildProcess child({"sleep", "30"});
+  engine.post("/api/del_port_session", {{"port", std::to_string(port)}});
+  asio::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)}, ec);
+  EXPECT_TRUE(ec) << "the freed port still accepts connections";
+  child.kill();
+}
+
 TEST_F(PortSessions, DisplacedPortRefusesAndIsNotListed) {
   const int a = freeTcpPort();
   ASSERT_EQ(engine.bindLine(a, "SN-D")["code"], 0);

@@ -1,5 +1,7 @@
 #include "lib/utils/http_client.h"
 
+#include "lib/utils/sockets.h"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -64,25 +66,7 @@ Result<Target> parseTarget(const std::string& url) {
 }
 
 awaitable<Result<tcp::socket>> connectTo(const Target& target) {
-  auto executor = co_await asio::this_coro::executor;
-  tcp::socket socket(executor);
-  boost::system::error_code ec;
-  std::string host = target.host;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  const auto ip = asio::ip::make_address(host, ec);
-  if (!ec) {
-    const auto port = static_cast<std::uint16_t>(std::stoi(target.port));
-    auto [connectError] = co_await socket.async_connect(tcp::endpoint(ip, port), kAsTuple);
-    if (connectError) co_return Error{"dial tcp " + target.host + ":" + target.port + ": connect: " + connectError.message()};
-    co_return std::move(socket);
-  }
-  tcp::resolver resolver(executor);
-  auto [resolveError, endpoints] = co_await resolver.async_resolve(host, target.port, kAsTuple);
-  if (resolveError) co_return Error{"dial tcp: lookup " + host + ": " + resolveError.message()};
-  auto [connectError, endpoint] = co_await asio::async_connect(socket, endpoints, kAsTuple);
-  (void)endpoint;
-  if (connectError) co_return Error{"dial tcp " + target.host + ":" + target.port + ": connect: " + connectError.message()};
-  co_return std::move(socket);
+  co_return co_await dialTcp(target.host, target.port);
 }
 
 template <class Stream>

@@ -11,6 +11,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "lib/utils/leakybuf.h"
 
@@ -50,15 +53,12 @@ struct RelayState {
   }
 };
 
-// Pooled buffers for one read, returned to the pool when it goes out of scope.
+// Pooled buffers for the reads of one busy stretch, returned to the pool when
+// the stream goes idle (so an idle connection holds no buffer).
 class ChunkSet {
  public:
-  explicit ChunkSet(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      buffers_[i] = LeakyBuf::shared().Get();
-      views_[i] = asio::buffer(buffers_[i].get(), LeakyBuf::kBufferSize);
-    }
-    count_ = count;
+  explicit ChunkSet(std::size_t count) : count_(count) {
+    for (std::size_t i = 0; i < count; ++i) buffers_[i] = LeakyBuf::shared().Get();
   }
   ~ChunkSet() {
     for (std::size_t i = 0; i < count_; ++i) LeakyBuf::shared().Put(std::move(buffers_[i]));
@@ -68,42 +68,40 @@ class ChunkSet {
 
   std::size_t count() const { return count_; }
   std::size_t capacity() const { return count_ * LeakyBuf::kBufferSize; }
-  std::array<asio::mutable_buffer, kMaxBuffersPerRead> views(std::size_t count) const {
-    std::array<asio::mutable_buffer, kMaxBuffersPerRead> out{};
-    for (std::size_t i = 0; i < count; ++i) out[i] = views_[i];
-    return out;
+  // The buffers to read into.
+  std::span<const asio::mutable_buffer> readable() {
+    for (std::size_t i = 0; i < count_; ++i) views_[i] = asio::buffer(buffers_[i].get(), LeakyBuf::kBufferSize);
+    return {views_.data(), count_};
   }
-  // The buffers holding the first n bytes.
-  std::vector<asio::const_buffer> filled(std::size_t n) const {
-    std::vector<asio::const_buffer> out;
-    for (std::size_t i = 0; i < count_ && n > 0; ++i) {
+  // The buffers holding the first n bytes read.
+  std::span<const asio::const_buffer> filled(std::size_t n) {
+    std::size_t used = 0;
+    for (; used < count_ && n > 0; ++used) {
       const std::size_t take = std::min(n, LeakyBuf::kBufferSize);
-      out.emplace_back(buffers_[i].get(), take);
+      filled_[used] = asio::const_buffer(buffers_[used].get(), take);
       n -= take;
     }
-    return out;
+    return {filled_.data(), used};
   }
 
  private:
   std::array<std::unique_ptr<char[]>, kMaxBuffersPerRead> buffers_;
   std::array<asio::mutable_buffer, kMaxBuffersPerRead> views_{};
+  std::array<asio::const_buffer, kMaxBuffersPerRead> filled_{};
   std::size_t count_ = 0;
 };
 
-template <class Buffers>
-awaitable<boost::system::error_code> writeAll(tcp::socket& to, const Buffers& buffers) {
+awaitable<boost::system::error_code> writeAll(tcp::socket& to, std::span<const asio::const_buffer> buffers) {
   // Try a direct write first: a socket that can take the bytes needs no trip
   // through the event loop.
   boost::system::error_code ec;
-  std::size_t total = asio::buffer_size(buffers);
-  std::size_t written = to.write_some(buffers, ec);
+  const std::size_t total = asio::buffer_size(buffers);
+  const std::size_t written = to.write_some(buffers, ec);
   if (!ec && written == total) co_return ec;
   if (ec && ec != asio::error::would_block) co_return ec;
-  auto rest = asio::buffer_sequence_begin(buffers);
   std::vector<asio::const_buffer> remaining;
-  std::size_t skip = written;
-  for (auto it = rest; it != asio::buffer_sequence_end(buffers); ++it) {
-    asio::const_buffer piece = *it;
+  std::size_t skip = ec ? 0 : written;
+  for (const auto& piece : buffers) {
     if (skip >= piece.size()) {
       skip -= piece.size();
       continue;
@@ -142,49 +140,54 @@ awaitable<void> transfer(RelayState& relay, tcp::socket& from, tcp::socket& to, 
                          std::uint64_t& total, const RelayOptions& options) {
   std::size_t buffersPerRead = 1;
   int chunksSinceYield = 0;
+  std::optional<ChunkSet> chunks;
   for (;;) {
     if (relay.aborted) co_return;
+    if (!chunks) chunks.emplace(buffersPerRead);
     boost::system::error_code ec;
-    std::size_t n = 0;
-    {
-      ChunkSet chunks(buffersPerRead);
-      n = from.read_some(chunks.views(chunks.count()), ec);
-      if (ec == asio::error::would_block) {
-        n = 0;
-      } else if (ec == asio::error::eof) {
-        break;
-      } else if (ec) {
-        relay.abort(ec.message());
-        co_return;
-      } else {
-        relay.lastActivity = std::chrono::steady_clock::now();
-        total += n;
-        if (options.counting) {
-          towardsB ? options.counting(0, n) : options.counting(n, 0);
-        }
-        const auto writeError = co_await writeAll(to, chunks.filled(n));
-        if (writeError) {
-          relay.abort(writeError.message());
-          co_return;
-        }
-        // Grow the read while the stream keeps filling every buffer.
-        if (n == chunks.capacity() && buffersPerRead < kMaxBuffersPerRead) buffersPerRead *= 2;
-        if (n < chunks.capacity() / 2 && buffersPerRead > 1) buffersPerRead /= 2;
-      }
-    }
-    if (n == 0) {
-      // Nothing to read: wait without holding any buffer.
+    const std::size_t n = from.read_some(chunks->readable(), ec);
+    if (ec == asio::error::would_block) {
+      // Nothing to read: give the buffers back and wait without holding any.
+      chunks.reset();
       chunksSinceYield = 0;
       auto [waitError] = co_await from.async_wait(tcp::socket::wait_read, kAsTuple);
       if (waitError) {
         if (!relay.aborted) relay.abort(waitError.message());
         co_return;
       }
-    } else if (++chunksSinceYield >= kChunksBeforeYield) {
+      continue;
+    }
+    if (ec == asio::error::eof) break;
+    if (ec) {
+      relay.abort(ec.message());
+      co_return;
+    }
+    relay.lastActivity = std::chrono::steady_clock::now();
+    total += n;
+    if (options.counting) {
+      towardsB ? options.counting(0, n) : options.counting(n, 0);
+    }
+    const auto writeError = co_await writeAll(to, chunks->filled(n));
+    if (writeError) {
+      relay.abort(writeError.message());
+      co_return;
+    }
+    // Read more at once while the stream keeps filling every buffer.
+    const std::size_t capacity = chunks->capacity();
+    if (n == capacity && buffersPerRead < kMaxBuffersPerRead) {
+      buffersPerRead *= 2;
+      chunks.reset();
+    } else if (n < capacity / 4 && buffersPerRead > 1) {
+      buffersPerRead /= 2;
+      chunks.reset();
+    }
+    if (++chunksSinceYield >= kChunksBeforeYield) {
+      // A busy direction lets the other connections of its loop run.
       chunksSinceYield = 0;
       co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
     }
   }
+  chunks.reset();
   co_await endAfterHalfClose(relay, to, options.halfCloseIdle);
 }
 
@@ -202,7 +205,8 @@ awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions op
   a.non_blocking(true, ec);
   if (!ec) b.non_blocking(true, ec);
   if (!ec && !options.initialAToB.empty()) {
-    ec = co_await writeAll(b, asio::buffer(options.initialAToB));
+    const asio::const_buffer initial = asio::buffer(options.initialAToB);
+    ec = co_await writeAll(b, std::span<const asio::const_buffer>(&initial, 1));
     if (!ec) {
       outcome.bytesAToB += options.initialAToB.size();
       if (options.counting) options.counting(0, options.initialAToB.size());

@@ -1,6 +1,7 @@
 #include "lib/utils/runtime.h"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,9 @@ Runtime::Runtime() {
   for (std::size_t i = 0; i < count; ++i) {
     loops_.push_back(std::make_unique<boost::asio::io_context>(1));
     guards_.push_back(boost::asio::make_work_guard(*loops_.back()));
+    // Create the loop's reactor now rather than with its first connection, so
+    // that the engine's descriptors stay steady once it runs.
+    boost::asio::steady_timer warmUp(*loops_.back());
   }
   std::promise<std::thread::id> controlId;
   auto controlIdReady = controlId.get_future();

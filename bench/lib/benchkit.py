@@ -1,0 +1,198 @@
+"""Shared pieces of the benchmark scripts: processes, the stand-in, the engine, peers."""
+
+import base64
+import hashlib
+import json
+import os
+import random
+import resource
+import shutil
+import signal
+import socket
+import string
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+import urllib.request
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+BIN = os.path.join(ROOT, "build", "bin")
+CIPHER_KEY = b"kivproxy.shop"
+GATEWAY_HOST = "127.0.0.77"  # the stand-in's default gateway listens on port 7777 here
+
+
+def raise_descriptor_limit(limit=1_048_576):
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    target = min(limit, hard) if hard != resource.RLIM_INFINITY else limit
+    try:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (target, target))
+    except (ValueError, OSError):
+        try:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+        except (ValueError, OSError):
+            pass
+    return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def free_port_range(count):
+    for _ in range(200):
+        first = random.randint(20000, 32000 - count)
+        ok = True
+        for p in range(first, first + count):
+            with socket.socket() as s:
+                try:
+                    s.bind(("0.0.0.0", p))
+                except OSError:
+                    ok = False
+                    break
+        if ok:
+            return first
+    raise RuntimeError("no free port range")
+
+
+def wait_port(host, port, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        try:
+            with socket.create_connection((host, port), timeout=0.5):
+                return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+class Processes:
+    """Starts programs and stops all of them at the end."""
+
+    def __init__(self):
+        self.children = []
+        self.workdir = tempfile.mkdtemp(prefix="kiv-bench-")
+
+    def start(self, argv, name, read_first_line=False, env=None, stdin=None):
+        log = open(os.path.join(self.workdir, name + ".log"), "wb")
+        proc = subprocess.Popen(argv, stdout=subprocess.PIPE if read_first_line else log, stderr=log,
+                                stdin=stdin if stdin is not None else subprocess.DEVNULL,
+                                env=env, cwd=self.workdir)
+        self.children.append(proc)
+        first = proc.stdout.readline().decode() if read_first_line else None
+        return proc, first
+
+    def stop_all(self):
+        for proc in reversed(self.children):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+        for proc in self.children:
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def tree_rss_kib(pid):
+    """Resident memory of a process and its children (node, privoxy threads are in-process)."""
+    total = rss_kib(pid)
+    try:
+        for child in open(f"/proc/{pid}/task/{pid}/children").read().split():
+            total += tree_rss_kib(int(child))
+    except OSError:
+        pass
+    return total
+
+
+def open_descriptors(pid):
+    try:
+        return len(os.listdir(f"/proc/{pid}/fd"))
+    except OSError:
+        return -1
+
+
+def tk_encode(plain: bytes) -> str:
+    """The shared message cipher, for forms the engine deciphers."""
+    slot = str(int(time.time() * 1000) + 120000).encode()
+    rnd = "".join(random.choice(string.ascii_letters + string.digits) for _ in range(13)).encode()
+    key = hashlib.md5(slot + rnd + CIPHER_KEY).hexdigest().encode()
+    inner = base64.b64encode(plain)
+    xor = lambda a, b: bytes(a[i] ^ b[i % len(b)] for i in range(len(a)))
+    return base64.b64encode(xor(inner, key) + xor(slot, rnd) + xor(rnd, CIPHER_KEY)).decode()
+
+
+def post_form(port, path, fields, host="127.0.0.1", timeout=30):
+    body = urllib.parse.urlencode(fields).encode()
+    request = urllib.request.Request(f"http://{host}:{port}{path}", data=body, method="POST")
+    request.add_header("Content-Type", "application/x-www-form-urlencoded")
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with opener.open(request, timeout=timeout) as answer:
+        return answer.read().decode()
+
+
+def binding_form(port, serial, server="gw-1"):
+    return {"user_session": tk_encode(b"alice"), "area": "US-dallas-TX", "sn": tk_encode(serial.encode()),
+            "server": tk_encode(server.encode()), "client_ip": "10.1.2.3", "port": str(port),
+            "session_id": hashlib.md5((serial + "bench").encode()).hexdigest(), "region": "", "check_type": "0",
+            "operator": "", "pool_tag": "0"}
+
+
+class Bench:
+    """The stand-in, the target server and the engine, started for one benchmark run."""
+
+    def __init__(self, relay_buffer_kib=256):
+        self.procs = Processes()
+        self.limit = raise_descriptor_limit()
+        target, line = self.procs.start([os.path.join(BIN, "relay_loadgen"), "serve", "--listen", "127.0.0.1:0"],
+                                        "target", read_first_line=True)
+        self.target = f"127.0.0.1:{json.loads(line)['port']}"
+        standin, line = self.procs.start(
+            [os.path.join(BIN, "standin"), "--gateway", f"{GATEWAY_HOST}:7777", "--account", "alice:pw",
+             "--account-api", "127.0.0.1:0", "--line-api", "127.0.0.1:0",
+             "--relay-buffer-kib", str(relay_buffer_kib)], "standin", read_first_line=True)
+        ready = json.loads(line)
+        self.standin = standin
+        self.account_api = ready["account_api"]["url"]
+        self.line_api = ready["line_api"]["url"]
+        self.engine = None
+        self.api_port = None
+
+    def start_engine(self):
+        self.api_port = free_port()
+        self.engine, _ = self.procs.start(
+            [os.path.join(BIN, "engine_runner"), "--user", "alice", "--password", "pw", "--uuid", "bench",
+             "--start-port", "50000", "--port-num", "10", "--inner-ip", "127.0.0.1", "--udp-port", "0",
+             "--api-port", str(self.api_port), "--ip-balance", "100000", "--effective-time", "3600",
+             "--account-api", self.account_api, "--line-api", self.line_api, "--gateway-host", GATEWAY_HOST],
+            "engine", stdin=subprocess.PIPE)
+        if not wait_port("127.0.0.1", self.api_port):
+            raise RuntimeError("the engine did not start")
+        return self.engine
+
+    def bind(self, port, serial):
+        answer = post_form(self.api_port, "/api/set_port_session", binding_form(port, serial))
+        return answer
+
+    def stop(self):
+        self.procs.stop_all()
+
+
+def loadgen(*arguments, timeout=600):
+    result = subprocess.run([os.path.join(BIN, "relay_loadgen"), *arguments], capture_output=True, text=True,
+                            timeout=timeout)
+    try:
+        return json.loads(result.stdout.strip().splitlines()[-1])
+    except (IndexError, json.JSONDecodeError):
+        return {"error": (result.stderr or result.stdout).strip()[:200]}

@@ -1,0 +1,122 @@
+"""Other proxies that chain a local port to an authenticating SOCKS5 upstream."""
+
+import json
+import os
+import shutil
+import subprocess
+
+from benchkit import GATEWAY_HOST, free_port, wait_port
+
+UPSTREAM = f"alice:pw@{GATEWAY_HOST}:7777"
+NODE_DIR = os.path.join(os.path.dirname(__file__), "..", ".node")
+
+
+class Peer:
+    name = "?"
+    proxy = None  # loadgen proxy spec
+    proc = None
+
+    def available(self):
+        return True
+
+    def pid(self):
+        return self.proc.pid
+
+
+class Direct(Peer):
+    """The client speaks SOCKS5 to the stand-in gateway itself: no local proxy."""
+    name = "direct"
+
+    def start(self, procs):
+        self.proxy = f"socks5://{UPSTREAM}"
+
+    def pid(self):
+        return None
+
+
+class Privoxy(Peer):
+    name = "privoxy"
+
+    def available(self):
+        return shutil.which("privoxy") is not None
+
+    def start(self, procs):
+        port = free_port()
+        config = os.path.join(procs.workdir, "privoxy.conf")
+        with open(config, "w") as f:
+            f.write(f"listen-address 127.0.0.1:{port}\nforward-socks5 / {UPSTREAM} .\n"
+                    "toggle 0\nmax-client-connections 12000\nsocket-timeout 600\nkeep-alive-timeout 0\n")
+        self.proc, _ = procs.start(["privoxy", "--no-daemon", config], "privoxy")
+        wait_port("127.0.0.1", port)
+        self.proxy = f"http://127.0.0.1:{port}"
+
+
+class Tinyproxy(Peer):
+    name = "tinyproxy"
+
+    def available(self):
+        return shutil.which("tinyproxy") is not None
+
+    def start(self, procs):
+        port = free_port()
+        config = os.path.join(procs.workdir, "tinyproxy.conf")
+        with open(config, "w") as f:
+            f.write(f"Port {port}\nListen 127.0.0.1\nTimeout 600\nMaxClients 12000\nAllow 127.0.0.1\n"
+                    f"DisableViaHeader Yes\nLogLevel Critical\nupstream socks5 {UPSTREAM}\n")
+        self.proc, _ = procs.start(["tinyproxy", "-d", "-c", config], "tinyproxy")
+        wait_port("127.0.0.1", port)
+        self.proxy = f"http://127.0.0.1:{port}"
+
+
+class V2ray(Peer):
+    name = "v2ray"
+
+    def available(self):
+        return shutil.which("v2ray") is not None
+
+    def start(self, procs):
+        port = free_port()
+        config = os.path.join(procs.workdir, "v2ray.json")
+        with open(config, "w") as f:
+            json.dump({"log": {"loglevel": "none"},
+                       "inbounds": [{"listen": "127.0.0.1", "port": port, "protocol": "socks",
+                                     "settings": {"auth": "noauth", "udp": False}}],
+                       "outbounds": [{"protocol": "socks", "settings": {"servers": [
+                           {"address": GATEWAY_HOST, "port": 7777, "users": [{"user": "alice", "pass": "pw"}]}]}}]},
+                      f)
+        self.proc, _ = procs.start(["v2ray", "run", "-config", config], "v2ray")
+        if not wait_port("127.0.0.1", port):
+            self.proc, _ = procs.start(["v2ray", "-config", config], "v2ray-legacy")
+            wait_port("127.0.0.1", port)
+        self.proxy = f"socks5://127.0.0.1:{port}"
+
+
+class ProxyChain(Peer):
+    """The npm package proxy-chain, installed into bench/.node on first use."""
+    name = "proxy-chain"
+
+    def available(self):
+        if shutil.which("node") is None or shutil.which("npm") is None:
+            return False
+        if not os.path.isdir(os.path.join(NODE_DIR, "node_modules", "proxy-chain")):
+            result = subprocess.run(["npm", "install", "--prefix", NODE_DIR, "--no-audit", "--no-fund",
+                                     "proxy-chain@2"], capture_output=True, timeout=300)
+            if result.returncode != 0:
+                return False
+        return True
+
+    def start(self, procs):
+        port = free_port()
+        script = os.path.join(procs.workdir, "proxy_chain.js")
+        with open(script, "w") as f:
+            f.write("const ProxyChain = require('proxy-chain');\n"
+                    f"const server = new ProxyChain.Server({{port: {port}, host: '127.0.0.1', verbose: false,\n"
+                    f"  prepareRequestFunction: () => ({{upstreamProxyUrl: 'socks5://{UPSTREAM}'}})}});\n"
+                    "server.listen(() => {});\n")
+        env = dict(os.environ, NODE_PATH=os.path.join(NODE_DIR, "node_modules"))
+        self.proc, _ = procs.start(["node", script], "proxy-chain", env=env)
+        wait_port("127.0.0.1", port)
+        self.proxy = f"http://127.0.0.1:{port}"
+
+
+ALL = [Direct, Privoxy, Tinyproxy, V2ray, ProxyChain]

@@ -1,0 +1,273 @@
+// Load generator and target server for the relay benchmarks.
+//
+//   relay_loadgen serve --listen 127.0.0.1:PORT
+//   relay_loadgen throughput --proxy SPEC --target IP:PORT --bytes N
+//   relay_loadgen rate --proxy SPEC --target IP:PORT --concurrency C --seconds S
+//   relay_loadgen idle --proxy SPEC --target IP:PORT --count N --hold-seconds S
+//
+// SPEC is "none", "socks5://[user:pass@]ip:port" or "http://ip:port".
+// Results are printed as one JSON object on standard output.
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "proxy_dial.h"
+
+namespace asio = boost::asio;
+using asio::awaitable;
+using asio::use_awaitable;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::map<std::string, std::string> parseFlags(int argc, char** argv, int first) {
+  std::map<std::string, std::string> flags;
+  for (int i = first; i + 1 < argc; i += 2) flags[argv[i]] = argv[i + 1];
+  return flags;
+}
+
+tcp::endpoint endpointOf(const std::string& text) {
+  const auto colon = text.rfind(':');
+  return {asio::ip::make_address(text.substr(0, colon)), static_cast<unsigned short>(std::stoi(text.substr(colon + 1)))};
+}
+
+unsigned threadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// A pool of single-threaded io_contexts.
+class Loops {
+ public:
+  // With `keepAlive`, loops wait for work until stop(); otherwise run()
+  // returns once every loop has run out of work.
+  explicit Loops(unsigned count, bool keepAlive = false) {
+    for (unsigned i = 0; i < count; ++i) {
+      loops_.push_back(std::make_unique<asio::io_context>(1));
+      if (keepAlive) guards_.push_back(asio::make_work_guard(*loops_.back()));
+    }
+  }
+  asio::io_context& at(std::size_t i) { return *loops_[i % loops_.size()]; }
+  std::size_t size() const { return loops_.size(); }
+  void run() {
+    std::vector<std::thread> threads;
+    for (auto& loop : loops_) threads.emplace_back([&loop] { loop->run(); });
+    for (auto& t : threads) t.join();
+  }
+  void stop() {
+    guards_.clear();
+    for (auto& loop : loops_) loop->stop();
+  }
+
+ private:
+  std::vector<std::unique_ptr<asio::io_context>> loops_;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
+};
+
+// The target: reads "<n>\n" and answers n bytes, until the client closes.
+awaitable<void> serveClient(tcp::socket socket) {
+  static const std::string block(1 << 20, 'x');
+  socket.set_option(tcp::no_delay(true));
+  asio::streambuf input;
+  try {
+    for (;;) {
+      const std::size_t n = co_await asio::async_read_until(socket, input, '\n', use_awaitable);
+      std::string line(asio::buffers_begin(input.data()), asio::buffers_begin(input.data()) + static_cast<std::ptrdiff_t>(n));
+      input.consume(n);
+      std::uint64_t remaining = std::stoull(line);
+      while (remaining > 0) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
+        co_await asio::async_write(socket, asio::buffer(block.data(), chunk), use_awaitable);
+        remaining -= chunk;
+      }
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+int serve(const std::map<std::string, std::string>& flags) {
+  Loops loops(threadCount(), true);
+  tcp::acceptor acceptor(loops.at(0), endpointOf(flags.at("--listen")));
+  acceptor.listen(asio::socket_base::max_listen_connections);
+  std::printf("{\"port\":%u}\n", acceptor.local_endpoint().port());
+  std::fflush(stdout);
+  std::atomic<std::size_t> next{1};
+  asio::co_spawn(
+      loops.at(0),
+      [&]() -> awaitable<void> {
+        for (;;) {
+          auto& loop = loops.at(next++);
+          tcp::socket socket = co_await acceptor.async_accept(loop, use_awaitable);
+          asio::co_spawn(loop, serveClient(std::move(socket)), asio::detached);
+        }
+      },
+      asio::detached);
+  loops.run();
+  return 0;
+}
+
+int throughput(const std::map<std::string, std::string>& flags) {
+  const auto proxy = bench::parseProxy(flags.at("--proxy"));
+  const auto target = endpointOf(flags.at("--target"));
+  const std::uint64_t bytes = std::stoull(flags.at("--bytes"));
+  asio::io_context io;
+  double seconds = 0;
+  std::string error;
+  asio::co_spawn(
+      io,
+      [&]() -> awaitable<void> {
+        try {
+          tcp::socket socket = co_await bench::dialThrough(proxy, target);
+          const std::string request = std::to_string(bytes) + "\n";
+          const auto started = Clock::now();
+          co_await asio::async_write(socket, asio::buffer(request), use_awaitable);
+          std::vector<char> buffer(256 * 1024);
+          std::uint64_t received = 0;
+          while (received < bytes) {
+            received += co_await socket.async_read_some(asio::buffer(buffer), use_awaitable);
+          }
+          seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+      },
+      asio::detached);
+  io.run();
+  if (!error.empty()) {
+    std::printf("{\"error\":\"%s\"}\n", error.c_str());
+    return 1;
+  }
+  std::printf("{\"bytes\":%llu,\"seconds\":%.4f,\"megabytes_per_second\":%.1f}\n",
+              static_cast<unsigned long long>(bytes), seconds, static_cast<double>(bytes) / 1e6 / seconds);
+  return 0;
+}
+
+int rate(const std::map<std::string, std::string>& flags) {
+  const auto proxy = bench::parseProxy(flags.at("--proxy"));
+  const auto target = endpointOf(flags.at("--target"));
+  const int concurrency = std::stoi(flags.at("--concurrency"));
+  const double duration = std::stod(flags.at("--seconds"));
+  const unsigned threads = std::min<unsigned>(threadCount(), static_cast<unsigned>(concurrency));
+  Loops loops(threads);
+  std::mutex lock;
+  std::vector<std::uint32_t> latencies;  // microseconds
+  std::atomic<std::uint64_t> errors{0};
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
+  for (int worker = 0; worker < concurrency; ++worker) {
+    auto& loop = loops.at(static_cast<std::size_t>(worker));
+    asio::co_spawn(
+        loop,
+        [&]() -> awaitable<void> {
+          std::vector<std::uint32_t> mine;
+          char answer[64];
+          while (Clock::now() < deadline) {
+            const auto started = Clock::now();
+            bool failed = false;
+            try {
+              tcp::socket socket = co_await bench::dialThrough(proxy, target);
+              co_await asio::async_write(socket, asio::buffer("64\n", 3), use_awaitable);
+              co_await asio::async_read(socket, asio::buffer(answer), use_awaitable);
+              mine.push_back(static_cast<std::uint32_t>(
+                  std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count()));
+            } catch (const std::exception&) {
+              failed = true;
+            }
+            if (failed) {
+              ++errors;
+              asio::steady_timer pause(co_await asio::this_coro::executor, std::chrono::milliseconds(10));
+              co_await pause.async_wait(use_awaitable);
+            }
+          }
+          std::lock_guard guard(lock);
+          latencies.insert(latencies.end(), mine.begin(), mine.end());
+        },
+        asio::detached);
+  }
+  const auto started = Clock::now();
+  loops.run();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+  std::sort(latencies.begin(), latencies.end());
+  auto percentile = [&](double p) -> double {
+    if (latencies.empty()) return 0;
+    return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * static_cast<double>(latencies.size())))];
+  };
+  std::printf("{\"requests\":%zu,\"connections_per_second\":%.0f,\"p50_us\":%.0f,\"p99_us\":%.0f,\"errors\":%llu}\n",
+              latencies.size(), static_cast<double>(latencies.size()) / elapsed, percentile(0.5), percentile(0.99),
+              static_cast<unsigned long long>(errors.load()));
+  return 0;
+}
+
+int idle(const std::map<std::string, std::string>& flags) {
+  const auto proxy = bench::parseProxy(flags.at("--proxy"));
+  const auto target = endpointOf(flags.at("--target"));
+  const int count = std::stoi(flags.at("--count"));
+  const double hold = std::stod(flags.at("--hold-seconds"));
+  Loops loops(threadCount(), true);
+  std::atomic<int> established{0}, failed{0}, started{0};
+  std::mutex lock;
+  std::vector<std::shared_ptr<tcp::socket>> open;
+  constexpr int kInFlight = 256;
+  for (int lane = 0; lane < kInFlight; ++lane) {
+    asio::co_spawn(
+        loops.at(static_cast<std::size_t>(lane)),
+        [&]() -> awaitable<void> {
+          while (started++ < count) {
+            try {
+              auto socket = std::make_shared<tcp::socket>(co_await bench::dialThrough(proxy, target));
+              std::lock_guard guard(lock);
+              open.push_back(std::move(socket));
+              ++established;
+            } catch (const std::exception&) {
+              ++failed;
+            }
+          }
+        },
+        asio::detached);
+  }
+  std::thread runner([&] { loops.run(); });
+  while (established + failed < count) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::printf("{\"established\":%d,\"errors\":%d}\n", established.load(), failed.load());
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::duration<double>(hold));
+  loops.stop();
+  runner.join();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: relay_loadgen serve|throughput|rate|idle --flag value ...\n";
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const auto flags = parseFlags(argc, argv, 2);
+  try {
+    if (mode == "serve") return serve(flags);
+    if (mode == "throughput") return throughput(flags);
+    if (mode == "rate") return rate(flags);
+    if (mode == "idle") return idle(flags);
+  } catch (const std::exception& e) {
+    std::cerr << "relay_loadgen: " << e.what() << "\n";
+    return 1;
+  }
+  std::cerr << "unknown mode " << mode << "\n";
+  return 2;
+}

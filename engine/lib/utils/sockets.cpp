@@ -1,0 +1,44 @@
+#include "lib/utils/sockets.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "lib/utils/go_text.h"
+
+namespace kiv::engine {
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port) {
+  constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
+  auto executor = co_await asio::this_coro::executor;
+  const std::string address = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + port;
+  std::string bare = host;
+  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+  std::vector<tcp::endpoint> endpoints;
+  boost::system::error_code ec;
+  const auto ip = asio::ip::make_address(bare, ec);
+  const auto number = parseDecimal(port);
+  if (!ec && number && *number >= 0 && *number <= 65535) {
+    endpoints.emplace_back(ip, static_cast<std::uint16_t>(*number));
+  } else {
+    tcp::resolver resolver(executor);
+    auto [resolveError, results] = co_await resolver.async_resolve(bare, port, kAsTuple);
+    if (resolveError) co_return Error{"dial tcp: lookup " + bare + ": " + resolveError.message()};
+    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+  }
+  boost::system::error_code last = asio::error::host_not_found;
+  for (const auto& endpoint : endpoints) {
+    tcp::socket socket(executor);
+    socket.open(endpoint.protocol(), last);
+    if (last) continue;
+    markCloseOnExec(socket);
+    auto [connectError] = co_await socket.async_connect(endpoint, kAsTuple);
+    last = connectError;
+    if (!last) co_return std::move(socket);
+  }
+  co_return Error{"dial tcp " + address + ": connect: " + last.message()};
+}
+
+}  // namespace kiv::engine

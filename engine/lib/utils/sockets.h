@@ -1,0 +1,24 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <string>
+
+#include "lib/utils/result.h"
+
+namespace kiv::engine {
+
+// Marks a descriptor close-on-exec: the engine lives inside the desktop
+// program, and a program it launches (the system's open tool) must not
+// inherit proxy ports or connections, which would keep freed ports open.
+template <class Socket>
+void markCloseOnExec(Socket& socket);
+
+// Opens a TCP connection to host:port (numeric hosts skip the resolver),
+// close-on-exec; the error reads "dial tcp HOST:PORT: ...".
+boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>> dialTcp(std::string host, std::string port);
+
+}  // namespace kiv::engine
+
+#include "lib/utils/sockets_impl.h"
