@@ -707,9 +707,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StandinTest, IpBalanceNeedsASession) {
   standin_.controls().setIpBalance(42);
+  const auto session = standin_.account().sessions.open(kUser);
   const auto signedIn = httpCall(
       standin_.accountApiPort(), http::verb::post, "/api/get_ip_balance", multipart({}),
-      std::string("multipart/form-data; boundary=") + kBoundary, {{"session-id", "session-1"}});
+      std::string("multipart/form-data; boundary=") + kBoundary, {{"session-id", session}});
   EXPECT_EQ(Json::parse(signedIn.body),
             Json::parse(R"({"code":0,"msg":"success","data":{"ip_num":42}})"));
   const auto signedOut =

@@ -1,5 +1,7 @@
 #include "admin_api.h"
 
+#include "account_config.h"
+#include "account_state.h"
 #include "config_json.h"
 #include "http_router.h"
 #include "request_log.h"
@@ -12,36 +14,46 @@ HttpReply success(nlohmann::ordered_json data) {
   return HttpReply::json({{"code", 0}, {"msg", "success"}, {"data", std::move(data)}});
 }
 
+nlohmann::ordered_json currentConfig(const StandinControls& controls, const AccountState& account,
+                                     std::size_t gatewayCount) {
+  auto config = configJson(controls, gatewayCount);
+  config.update(accountConfigJson(account));
+  return config;
+}
+
 awaitable<HttpReply> applyConfigRoute(const HttpRequest& request, StandinControls& controls,
-                                      RequestLog& log, std::size_t gatewayCount) {
+                                      AccountState& account, RequestLog& log,
+                                      std::size_t gatewayCount) {
   std::string failure;
   try {
-    applyConfig(nlohmann::json::parse(request.body), controls, log);
+    const auto config = nlohmann::json::parse(request.body);
+    applyConfig(config, controls, log);
+    applyAccountConfig(config, account);
   } catch (const std::exception& error) {
     failure = error.what();
   }
   if (!failure.empty()) {
     co_return HttpReply::json({{"code", -1}, {"msg", failure}, {"data", nullptr}}, 400);
   }
-  co_return success(configJson(controls, gatewayCount));
+  co_return success(currentConfig(controls, account, gatewayCount));
 }
 
 awaitable<HttpReply> ready(HttpReply reply) { co_return reply; }
 
 }  // namespace
 
-void addAdminRoutes(HttpRouter& router, StandinControls& controls, RequestLog& log,
-                    std::size_t gatewayCount) {
+void addAdminRoutes(HttpRouter& router, StandinControls& controls, AccountState& account,
+                    RequestLog& log, std::size_t gatewayCount) {
   router.add(
       "POST", "/__standin/config",
-      [&controls, &log, gatewayCount](const HttpRequest& request) {
-        return applyConfigRoute(request, controls, log, gatewayCount);
+      [&controls, &account, &log, gatewayCount](const HttpRequest& request) {
+        return applyConfigRoute(request, controls, account, log, gatewayCount);
       },
       RouteLogging::Unlogged);
   router.add(
       "GET", "/__standin/config",
-      [&controls, gatewayCount](const HttpRequest&) {
-        return ready(success(configJson(controls, gatewayCount)));
+      [&controls, &account, gatewayCount](const HttpRequest&) {
+        return ready(success(currentConfig(controls, account, gatewayCount)));
       },
       RouteLogging::Unlogged);
   router.add(

@@ -97,7 +97,8 @@ std::string usageText() {
   --static HOST[:PORT]         a static-IP SOCKS5 host (repeatable; port 6555 by default)
   --account-api HOST:PORT      the account API (default: the build's account API port)
   --line-api HOST:PORT         the line-resource API (default: the build's line API port)
-  --account USER:PASSWORD      an account (repeatable)
+  --account USER:PASSWORD      an account (repeatable; without any, the demo account
+                               demo@kivproxy.example:demo1234)
   --gateway-entry ID,IP,PORT,CONTINENTS
                                an entry of the gateway list (repeatable)
   --tls-cert FILE --tls-key FILE
@@ -108,6 +109,7 @@ std::string usageText() {
   --ipinfo-host NAME           the IP-information host the gateway answers itself
   --allow-unauthenticated      let version-5 clients in without a user name
   --ip-balance N               the IP balance answered by get_ip_balance (default 1000)
+  --flow-balance N             the traffic balance answered by get_flow_balance (default 50)
   --max-lines N                cap on the lines of one line-list answer (default 500)
   --help                       this text
 
@@ -161,6 +163,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       options.allowUnauthenticated = true;
     } else if (flag == "--ip-balance") {
       options.ipBalance = parseNumber<std::int64_t>(value(), flag);
+    } else if (flag == "--flow-balance") {
+      options.flowBalance = parseNumber<std::int64_t>(value(), flag);
     } else if (flag == "--max-lines") {
       options.lineList.maxLines = parseNumber<int>(value(), flag);
     } else {
@@ -168,6 +172,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (options.gateways.empty()) options.gateways.push_back({"127.0.0.1", kGatewayPort});
+  if (options.accounts.empty()) options.accounts.push_back({kDemoUser, kDemoPassword});
   return result;
 }
 

@@ -142,6 +142,8 @@ void applyConfig(const nlohmann::json& config, StandinControls& controls, Reques
   if (config.contains("line_list")) applyLineList(config.at("line_list"), controls);
   if (config.contains("ip_balance"))
     controls.setIpBalance(config.at("ip_balance").get<std::int64_t>());
+  if (config.contains("flow_balance"))
+    controls.setFlowBalance(config.at("flow_balance").get<std::int64_t>());
   if (config.value("clear_log", false)) log.clear();
   if (config.value("clear_upstream_logins", false)) controls.clearUpstreamLogins();
 }
@@ -175,6 +177,7 @@ nlohmann::ordered_json configJson(const StandinControls& controls, std::size_t g
                        {"fault", faultName(lineList.fault)},
                        {"delay_ms", lineList.delayMs}};
   json["ip_balance"] = controls.ipBalance();
+  json["flow_balance"] = controls.flowBalance();
   return json;
 }
 

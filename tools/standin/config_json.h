@@ -28,7 +28,7 @@ std::optional<LineListFault> lineListFaultNamed(std::string_view name);
 //    "gateway_list": {"entries": [{"id": 1, "ip": "127.0.0.1", "port": "7000",
 //                                  "continents": "US"}], "fault": "none"},
 //    "line_list": {"count": 3, "max": 500, "fault": "none", "delay_ms": 0},
-//    "ip_balance": 100, "clear_log": true, "clear_upstream_logins": true}
+//    "ip_balance": 100, "flow_balance": 50, "clear_log": true, "clear_upstream_logins": true}
 // ("count": null returns to answering "num" lines). Throws std::invalid_argument for an
 // unknown fault name and nlohmann::json errors for values of the wrong type.
 void applyConfig(const nlohmann::json& config, StandinControls& controls, RequestLog& log);

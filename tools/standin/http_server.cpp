@@ -45,8 +45,18 @@ HttpRequest toHttpRequest(http::request<http::string_body>&& message, std::strin
   return request;
 }
 
+// The session token stands for a signed-in account as much as its password does; the
+// balance request sends it as a form field besides the header.
 bool isSecretField(std::string_view name) {
-  return boost::algorithm::iequals(name, "pwd") || boost::algorithm::iequals(name, "password");
+  return boost::algorithm::iequals(name, "pwd") || boost::algorithm::iequals(name, "password") ||
+         boost::algorithm::iequals(name, "session-id");
+}
+
+bool isSecretHeader(std::string_view name) { return boost::algorithm::iequals(name, "session-id"); }
+
+// An empty secret stays empty, so that the log still tells a missing session apart.
+std::string masked(bool secret, const std::string& value) {
+  return secret && !value.empty() ? std::string("***") : value;
 }
 
 LogEntry logEntry(const std::string& service, const HttpRequest& request, unsigned status) {
@@ -57,10 +67,12 @@ LogEntry logEntry(const std::string& service, const HttpRequest& request, unsign
   entry["query"] = LogEntry::object();
   for (const auto& [name, value] : request.query) entry["query"][name] = value;
   entry["headers"] = LogEntry::object();
-  for (const auto& [name, value] : request.headers) entry["headers"][name] = value;
+  for (const auto& [name, value] : request.headers) {
+    entry["headers"][name] = masked(isSecretHeader(name), value);
+  }
   entry["form"] = LogEntry::object();
   for (const auto& [name, value] : request.form) {
-    entry["form"][name] = isSecretField(name) ? std::string("***") : value;
+    entry["form"][name] = masked(isSecretField(name), value);
   }
   entry["status"] = status;
   return entry;

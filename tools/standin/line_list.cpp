@@ -99,8 +99,10 @@ nlohmann::ordered_json lineRecord(const LineQuery& query, std::uint64_t number,
   return line;
 }
 
-std::string lineListBody(const LineQuery& query, const LineListSettings& settings, int count,
-                         std::uint64_t firstNumber, std::string_view key) {
+std::string lineListBody(
+    const LineQuery& query, const LineListSettings& settings, int count, std::uint64_t firstNumber,
+    std::string_view key,
+    const std::function<void(const nlohmann::ordered_json& lines)>& handedOut) {
   switch (settings.fault) {
     case LineListFault::NotJson:
       return "<html><body>502 Bad Gateway</body></html>";
@@ -117,6 +119,7 @@ std::string lineListBody(const LineQuery& query, const LineListSettings& setting
   if (settings.fault == LineListFault::RepeatedSerial && lines.size() >= 2) {
     lines[1]["sn"] = lines[0]["sn"];
   }
+  if (handedOut && !lines.empty()) handedOut(lines);
   const nlohmann::ordered_json envelope{
       {"code", 0}, {"msg", "success"}, {"data", std::move(lines)}};
   return envelope.dump();

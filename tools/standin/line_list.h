@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,10 @@ nlohmann::ordered_json lineRecord(const LineQuery& query, std::uint64_t number,
                                   std::string_view key);
 
 // The whole answer body for `count` lines numbered from `firstNumber`, or the body of the
-// settings' fault mode.
-std::string lineListBody(const LineQuery& query, const LineListSettings& settings, int count,
-                         std::uint64_t firstNumber, std::string_view key);
+// settings' fault mode. `handedOut`, when given, sees the lines of an answer that has any.
+std::string lineListBody(
+    const LineQuery& query, const LineListSettings& settings, int count, std::uint64_t firstNumber,
+    std::string_view key,
+    const std::function<void(const nlohmann::ordered_json& lines)>& handedOut = {});
 
 }  // namespace kiv::standin

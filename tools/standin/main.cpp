@@ -29,8 +29,10 @@ int main(int argc, char** argv) {
     std::cout << usageText();
     return 0;
   }
-  if (commandLine.options.accounts.empty()) {
-    std::cerr << "standin: no --account given; every login will be refused\n";
+
+  const auto& accounts = commandLine.options.accounts;
+  if (accounts.size() == 1 && accounts.front().user == kDemoUser) {
+    std::cerr << "standin: accepting the demo account " << kDemoUser << "\n";
   }
 
   Standin standin(std::move(commandLine.options));

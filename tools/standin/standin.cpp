@@ -8,6 +8,7 @@
 #include "io_pool.h"
 #include "line_api.h"
 #include "loopback.h"
+#include "provider_api.h"
 #include "settings/runtime_settings.h"
 #include "socks_server.h"
 #include "task_set.h"
@@ -27,17 +28,33 @@ nlohmann::ordered_json addressJson(const tcp::endpoint& endpoint) {
 }  // namespace
 
 Standin::Standin(StandinOptions options)
-    : options_(std::move(options)), log_(std::make_unique<RequestLog>(options_.logFile)) {
+    : options_(std::move(options)),
+      log_(std::make_unique<RequestLog>(options_.logFile)),
+      account_(std::make_unique<AccountState>()) {
   if (options_.ipInfoHost.empty()) options_.ipInfoHost = settings::ipInfoHost();
   controls_.setAccounts(options_.accounts);
   controls_.setGatewayEntries(options_.gatewayEntries);
   controls_.setAllowUnauthenticated(options_.allowUnauthenticated);
   controls_.setIpBalance(options_.ipBalance);
+  controls_.setFlowBalance(options_.flowBalance);
   controls_.setLineListSettings(options_.lineList);
   const auto& key = settings::cipherKey();
+  std::vector<std::string> staticHosts;
+  for (const auto& host : options_.staticHosts) staticHosts.push_back(host.host);
+  provider_ =
+      std::make_unique<ProviderContext>(controls_, *account_, urls_, key, std::move(staticHosts));
+
   addAccountRoutes(accountRouter_, controls_, key);
-  addAdminRoutes(accountRouter_, controls_, *log_, options_.gateways.size());
-  addLineRoutes(lineRouter_, controls_, key);
+  addSignInRoutes(accountRouter_, *provider_);
+  addBalanceRoutes(accountRouter_, *provider_);
+  addServiceInfoRoutes(accountRouter_, *provider_);
+  addTodayRoutes(accountRouter_, *provider_);
+  addFavouriteRoutes(accountRouter_, *provider_);
+  addStaticLineRoutes(accountRouter_, *provider_);
+  addWebPageRoutes(accountRouter_);
+  addAdminRoutes(accountRouter_, controls_, *account_, *log_, options_.gateways.size());
+  addLineRoutes(lineRouter_, controls_, account_->lists, key);
+  addLocationRoutes(accountRouter_, lineRouter_);
 }
 
 Standin::~Standin() { stop(); }
@@ -90,6 +107,10 @@ void Standin::start() {
                                              accountRouter_, *log_, tls);
   lineApi_ = std::make_unique<HttpServer>(*pool_, *tasks_, lineEndpoint, "line_api", lineRouter_,
                                           *log_, nullptr);
+
+  // Answers that point back at the stand-in read these; written before any thread serves.
+  urls_.account = baseUrl(accountApi_->usesTls(), accountApi_->localEndpoint());
+  urls_.line = baseUrl(false, lineApi_->localEndpoint());
 
   for (auto& server : gateways_) server->start();
   for (auto& server : staticHosts_) server->start();

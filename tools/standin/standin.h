@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account_state.h"
 #include "http_router.h"
 #include "request_log.h"
+#include "service_urls.h"
 #include "standin_controls.h"
 #include "standin_options.h"
 
@@ -19,13 +21,16 @@ class IoPool;
 class TaskSet;
 class SocksServer;
 class HttpServer;
+struct ProviderContext;
 
 // The provider's side of the wire on loopback: gateways, static-IP hosts, the account API
-// and the line-resource API, run in-process by tests or by the standin program.
+// (with every endpoint the user interface calls) and the line-resource API, run in-process
+// by tests or by the standin program.
 //
 //   Standin standin(options);
 //   standin.start();                                  // binds everything, or throws
 //   standin.controls().setGatewayFault({GatewayFault::RefuseRequests});
+//   standin.account().sessions.markDeviceSignedIn("device-1", "alice");
 //   ... standin.gatewayPort(), standin.requestLog().waitFor(...) ...
 //   standin.stop();                                   // also done by the destructor
 class Standin {
@@ -45,6 +50,8 @@ class Standin {
   // Settings that may change while it runs, and the user names the services received.
   StandinControls& controls() { return controls_; }
   RequestLog& requestLog() { return *log_; }
+  // Sessions, captchas, today lists, favourites and what the account API tells everyone.
+  AccountState& account() { return *account_; }
   // The account API's routes; add further endpoints before start().
   HttpRouter& accountRoutes() { return accountRouter_; }
 
@@ -65,6 +72,9 @@ class Standin {
   StandinOptions options_;
   StandinControls controls_;
   std::unique_ptr<RequestLog> log_;
+  std::unique_ptr<AccountState> account_;
+  ServiceUrls urls_;
+  std::unique_ptr<ProviderContext> provider_;
   HttpRouter accountRouter_;
   HttpRouter lineRouter_;
   std::unique_ptr<IoPool> pool_;

@@ -14,6 +14,15 @@ void StandinControls::addAccount(Account account) {
   accounts_.push_back(std::move(account));
 }
 
+bool StandinControls::addAccountIfNew(Account account) {
+  std::lock_guard lock(mutex_);
+  for (const auto& known : accounts_) {
+    if (known.user == account.user) return false;
+  }
+  accounts_.push_back(std::move(account));
+  return true;
+}
+
 std::vector<Account> StandinControls::accounts() const {
   std::lock_guard lock(mutex_);
   return accounts_;
@@ -102,6 +111,22 @@ void StandinControls::setIpBalance(std::int64_t balance) {
 std::int64_t StandinControls::ipBalance() const {
   std::lock_guard lock(mutex_);
   return ipBalance_;
+}
+
+std::int64_t StandinControls::addIpBalance(std::int64_t delta) {
+  std::lock_guard lock(mutex_);
+  ipBalance_ += delta;
+  return ipBalance_;
+}
+
+void StandinControls::setFlowBalance(std::int64_t balance) {
+  std::lock_guard lock(mutex_);
+  flowBalance_ = balance;
+}
+
+std::int64_t StandinControls::flowBalance() const {
+  std::lock_guard lock(mutex_);
+  return flowBalance_;
 }
 
 void StandinControls::recordLogin(UpstreamLogin login) {

@@ -12,12 +12,14 @@
 namespace kiv::standin {
 
 // Everything about the stand-in that may change while it runs: accounts, fault modes,
-// gateway list, line-list settings, balance, and the user names the services received.
+// gateway list, line-list settings, balances, and the user names the services received.
 // Thread-safe; every getter returns a copy, so no lock is held while a caller awaits.
 class StandinControls {
  public:
   void setAccounts(std::vector<Account> accounts);
   void addAccount(Account account);
+  // Adds the account unless one with its user name exists; tells whether it did.
+  bool addAccountIfNew(Account account);
   std::vector<Account> accounts() const;
   // The account user and password match exactly (version 5, static hosts, the line list).
   bool acceptsPlainLogin(std::string_view user, std::string_view password) const;
@@ -42,6 +44,11 @@ class StandinControls {
 
   void setIpBalance(std::int64_t balance);
   std::int64_t ipBalance() const;
+  // Adds `delta` IPs (a redeemed CD key, a returned IP) and gives the new balance.
+  std::int64_t addIpBalance(std::int64_t delta);
+  // The traffic balance answered by get_flow_balance and the sign-in.
+  void setFlowBalance(std::int64_t balance);
+  std::int64_t flowBalance() const;
 
   void recordLogin(UpstreamLogin login);
   std::vector<UpstreamLogin> upstreamLogins() const;
@@ -62,6 +69,7 @@ class StandinControls {
   GatewayListFault gatewayListFault_ = GatewayListFault::None;
   LineListSettings lineList_;
   std::int64_t ipBalance_ = 1000;
+  std::int64_t flowBalance_ = 50;
   std::vector<UpstreamLogin> logins_;
   std::atomic<std::uint64_t> nextLine_{1};
 };

@@ -43,6 +43,7 @@ struct StandinOptions {
   std::vector<GatewayEntry> gatewayEntries;
   bool allowUnauthenticated = false;
   std::int64_t ipBalance = 1000;
+  std::int64_t flowBalance = 50;
   LineListSettings lineList;
 };
 

@@ -12,6 +12,11 @@ inline constexpr std::uint16_t kGatewayPort = 7777;
 inline constexpr std::uint16_t kStaticHostPort = 6555;
 inline constexpr std::size_t kDefaultRelayBufferSize = 64 * 1024;
 
+// The account a standin program accepts when it is given none, so that a local run of the
+// program can sign in at once.
+inline constexpr const char* kDemoUser = "demo@kivproxy.example";
+inline constexpr const char* kDemoPassword = "demo1234";
+
 struct Account {
   std::string user;
   std::string password;
