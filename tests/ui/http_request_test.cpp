@@ -3,10 +3,12 @@
 // never-completing connections, and the way around any proxy.
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -256,12 +258,13 @@ TEST_F(RequestLayer, LoopbackAndEngineCallsGoAroundAnyProxy) {
   QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
   EXPECT_TRUE(outcome.payload.has_value());
 
-  EXPECT_EQ(HttpRequest::createInstance(QUrl("http://192.168.1.20:10456"))->proxy().type(),
-            QNetworkProxy::NoProxy);
-  EXPECT_EQ(HttpRequest::createInstance(QUrl("http://127.0.0.1:8080"))->proxy().type(),
-            QNetworkProxy::NoProxy);
-  EXPECT_EQ(HttpRequest::createInstance(QUrl("https://api.example.com"))->proxy().type(),
-            QNetworkProxy::DefaultProxy);
+  const auto proxyOf = [](const char* url) {
+    const std::unique_ptr<QNetworkAccessManager> client(HttpRequest::createInstance(QUrl(url)));
+    return client->proxy().type();
+  };
+  EXPECT_EQ(proxyOf("http://192.168.1.20:10456"), QNetworkProxy::NoProxy);
+  EXPECT_EQ(proxyOf("http://127.0.0.1:8080"), QNetworkProxy::NoProxy);
+  EXPECT_EQ(proxyOf("https://api.example.com"), QNetworkProxy::DefaultProxy);
 }
 
 TEST_F(RequestLayer, BatchReportWritesItsDebugLinesWithoutSecrets) {

@@ -43,10 +43,14 @@ void signIn(const QString& session = "token-7", const QString& user = "alice@exa
   saveIsLogin(true);
 }
 
+// The logged form; the log may hide secrets, so they all read "***" here
+// (their values are checked against scripted routes that see them).
 Fields fieldsOf(const standin::LogEntry& entry) {
   Fields fields;
   for (const auto& field : entry["form"].items()) {
-    fields.emplace_back(field.key(), field.value().get<std::string>());
+    const bool secret =
+        field.key() == "password" || field.key() == "pwd" || field.key() == "session-id";
+    fields.emplace_back(field.key(), secret ? "***" : field.value().get<std::string>());
   }
   return fields;
 }
@@ -72,7 +76,7 @@ struct FormCase {
   Fields form;
 };
 
-std::vector<FormCase> formCases(const std::string& sessionField) {
+std::vector<FormCase> formCases() {
   const auto& r = [](auto&& f) { return std::function<void(const RequestRepository&)>(f); };
   return {
       {"login",
@@ -99,12 +103,12 @@ std::vector<FormCase> formCases(const std::string& sessionField) {
        r([](auto& repo) { repo.getIpsNumberRequest({}, false, {}); }),
        "account_api",
        "/api/get_ip_balance",
-       {{"session-id", sessionField}}},
+       {{"session-id", "***"}}},
       {"flow balance",
        r([](auto& repo) { repo.getFlowNumberRequest({}, false, {}); }),
        "account_api",
        "/api/get_flow_balance",
-       {{"session-id", sessionField}}},
+       {{"session-id", "***"}}},
       {"config",
        r([](auto& repo) { repo.configRequest({}, {}); }),
        "account_api",
@@ -254,7 +258,7 @@ class RepositoryForms : public ::testing::Test {
   }
 
   void checkEveryEndpoint(bool signedIn) {
-    const auto cases = formCases(signedIn ? "token-7" : "");
+    const auto cases = formCases();
     for (const auto& c : cases) {
       auto& log = provider_.standin().requestLog();
       log.clear();
@@ -385,12 +389,15 @@ TEST_F(RepositoryAnswers, Balances) {
   std::optional<int> ipFail;
   bool flowCalled = false;
 
+  signIn("token-9");
   answer("/api/get_ip_balance", {{"code", 0}, {"msg", "ok"}, {"data", {{"ip_num", 12}}}});
   repository_.getIpsNumberRequest(
       {}, false, [&](int n) { ipSuccess = n; }, [&](int n) { ipDone = n; });
   ASSERT_TRUE(waitUntil([&] { return ipDone.has_value(); }));
   EXPECT_EQ(ipSuccess, 12);
   EXPECT_EQ(ipDone, 12);
+  EXPECT_EQ(script_.receivedForm("/api/get_ip_balance"),
+            (standin::FormFields{{"session-id", "token-9"}}));
 
   ipSuccess.reset();
   ipDone.reset();
@@ -405,9 +412,13 @@ TEST_F(RepositoryAnswers, Balances) {
 
   overlay_.errors.clear();
   answer("/api/get_flow_balance", {{"code", -1}, {"msg", "no flow"}});
+  saveLoginModel(std::nullopt);
   repository_.getFlowNumberRequest([&](int, const QString&) { flowCalled = true; }, false,
                                    [&](int) { flowCalled = true; }, [&](int n) { flowDone = n; });
   ASSERT_TRUE(waitUntil([&] { return flowDone.has_value(); }));
+  EXPECT_EQ(script_.receivedForm("/api/get_flow_balance"),
+            (standin::FormFields{{"session-id", ""}}))
+      << "signed out the field is empty";
   EXPECT_FALSE(flowCalled) << "code -1 on the flow balance calls neither callback";
   EXPECT_EQ(flowDone, 0);
   EXPECT_TRUE(overlay_.errors.isEmpty());
@@ -705,6 +716,126 @@ TEST_F(RepositoryAnswers, AreaAndIspTables) {
   ASSERT_EQ(isps->size(), 1);
   EXPECT_EQ(isps->first().second.size(), 2);
   EXPECT_EQ(isps->first().second[1].code, "AT&T");
+}
+
+// Against the stand-in's own endpoints: every call gets a well-formed
+// answer that its reader accepts, and the stored tables read back.
+class RepositoryAgainstStandin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    KeyValueStore::useSharedFile(dir_.path() + "/settings.ini");
+  }
+
+  LoginModel signInForReal() {
+    std::optional<LoginModel> login;
+    repository_.login("alice@example.com", "secret-pw", {},
+                      [&](const LoginModel& m) { login = m; });
+    EXPECT_TRUE(waitUntil([&] { return login.has_value(); }));
+    if (!login) return {};
+    saveLoginModel(*login);
+    saveIsLogin(true);
+    return *login;
+  }
+
+  QTemporaryDir dir_;
+  test::OverlayRecorder overlay_;
+  test::StandinProvider provider_;
+  RequestRepository repository_;
+};
+
+TEST_F(RepositoryAgainstStandin, EveryCallGetsAWellFormedAnswer) {
+  test::DebugCapture capture;
+  const LoginModel login = signInForReal();
+  ASSERT_TRUE(login.info.has_value());
+  ASSERT_TRUE(login.session_id.has_value());
+  const QString user = CryptoUtils::tavroskEncrypto(login.info->username);
+
+  std::optional<ConfigModel> config;
+  std::optional<std::optional<UpdateModel>> update;
+  std::optional<std::optional<PopupModel>> popup;
+  std::optional<QList<HomeMessageModel>> messages;
+  std::optional<QList<HomePartnerModel>> partners;
+  std::optional<QString> ip;
+  std::optional<int> ipBalance, flowBalance;
+  std::optional<QList<TodayListModel>> today;
+  std::optional<QList<FavoriteListModel>> favourites;
+  std::optional<KeyedLists<PostalModel>> postal;
+  std::optional<KeyedLists<IspModel>> isps;
+  bool areas = false;
+  repository_.configRequest({}, [&](const ConfigModel& m) { config = m; });
+  repository_.checkUpdateRequest(
+      {}, [&](const auto& u) { update = u; }, "1");
+  repository_.popupRequest({}, [&](const auto& p) { popup = p; });
+  repository_.getMessageRequest({}, {}, [&](const auto& l) { messages = l; });
+  repository_.getPatren({}, {}, [&](const auto& l) { partners = l; });
+  repository_.checkIpRequest({}, false, [&](const QString& value) { ip = value; });
+  repository_.getIpsNumberRequest({}, false, {}, [&](int n) { ipBalance = n; });
+  repository_.getFlowNumberRequest({}, false, {}, [&](int n) { flowBalance = n; });
+  repository_.SgetTodayListRequest(
+      user, {}, false, [&](const auto& l) { today = l; }, 0);
+  repository_.getCollectListRequest(
+      user, {}, false, [&](const auto& l) { favourites = l; }, false);
+  repository_.getZipListRequest([&](const auto& t) { postal = t; });
+  repository_.getIspListRequest([&](const auto& t) { isps = t; });
+  repository_.getCountryListRequest([&] { areas = true; });
+  ASSERT_TRUE(waitUntil([&] {
+    return config && update && popup && messages && partners && ip && ipBalance && flowBalance &&
+           today && favourites && postal && isps && areas;
+  })) << capture.lines().join('\n').toStdString();
+
+  EXPECT_EQ(*ip, "127.0.0.1");
+  EXPECT_EQ(*ipBalance, 1000);
+  EXPECT_TRUE(getConfigModel().has_value());
+  EXPECT_FALSE(postal->isEmpty());
+  EXPECT_FALSE(isps->isEmpty());
+  // The stored tables are read back by the location readers.
+  EXPECT_FALSE(getPostalJsonMap().value_or(KeyedLists<PostalModel>()).isEmpty());
+  EXPECT_FALSE(getAreaJsonList().value_or(QList<CountryModel>()).isEmpty());
+  EXPECT_TRUE(capture.startingWith("[api] unusable answer").isEmpty())
+      << capture.startingWith("[api] unusable answer").join('\n').toStdString();
+  EXPECT_TRUE(overlay_.errors.isEmpty()) << overlay_.errors.join('\n').toStdString();
+}
+
+TEST_F(RepositoryAgainstStandin, FavouriteRoundTripAndTodayReport) {
+  const LoginModel login = signInForReal();
+  ASSERT_TRUE(login.info.has_value());
+  const QString user = CryptoUtils::tavroskEncrypto(login.info->username);
+
+  std::optional<QList<LineModel>> lines;
+  repository_.SgetLineListRequest({.user = user, .pwd = login.info->pwd, .country = "US", .num = 1},
+                                  {}, false, {}, [&](const auto& l) { lines = l; });
+  ASSERT_TRUE(waitUntil([&] { return lines.has_value(); }));
+  ASSERT_EQ(lines->size(), 1);
+  const LineModel line = lines->first();
+
+  std::optional<Json> added;
+  repository_.addCollectRequest(line.ip, line.sn, {}, [&](const Json& data) { added = data; });
+  ASSERT_TRUE(waitUntil([&] { return added.has_value(); }));
+
+  std::optional<QList<FavoriteListModel>> favourites;
+  repository_.getCollectListRequest(
+      user, {}, false, [&](const auto& l) { favourites = l; }, false);
+  ASSERT_TRUE(waitUntil([&] { return favourites.has_value(); }));
+  ASSERT_EQ(favourites->size(), 1);
+  EXPECT_EQ(favourites->first().ip, line.ip);
+
+  std::optional<Json> removed;
+  repository_.delCollectRequest(line.ip, line.sn, [&](const Json& data) { removed = data; });
+  ASSERT_TRUE(waitUntil([&] { return removed.has_value(); }));
+
+  // A reported line shows up in the account's today list.
+  provider_.standin().requestLog().clear();
+  repository_.MianAddTodayListRequest(line.ip, line.sn, CryptoUtils::tavroskDecrypto(line.server),
+                                      line.country, line.state, line.city, "sid-1");
+  ASSERT_TRUE(provider_.requestFor("/api/add_today_list").has_value());
+  std::optional<QList<TodayListModel>> today;
+  repository_.SgetTodayListRequest(
+      user, {}, false, [&](const auto& l) { today = l; }, 3);
+  ASSERT_TRUE(waitUntil([&] { return today.has_value(); }));
+  ASSERT_EQ(today->size(), 1);
+  EXPECT_EQ(today->first().ip, line.ip);
+  EXPECT_TRUE(overlay_.errors.isEmpty()) << overlay_.errors.join('\n').toStdString();
 }
 
 }  // namespace

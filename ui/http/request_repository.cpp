@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "common/macro.h"
 #include "http/repository_support.h"
+#include "http/request_headers.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {
@@ -13,8 +14,11 @@ namespace {
 using namespace repository_support;
 using model_json::text;
 
-// The session token of the stored sign-in at the moment of the call.
+// The session token of the stored sign-in at the moment of the call; the
+// empty text where the account API is reached in the clear (a build pointed
+// at a plain-http host), as for the session headers.
 QString storedSessionId() {
+  if (!mayCarrySession(QUrl(accountApiBaseUrl()))) return {};
   const auto login = getLoginModel();
   return login && login->session_id ? *login->session_id : QString();
 }

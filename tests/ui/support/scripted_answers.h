@@ -29,10 +29,22 @@ class ScriptedAnswers {
     return standin::HttpReply::json({{"code", 0}, {"msg", "ok"}, {"data", nullptr}});
   }
 
+  // The form of the last request for the path, unmasked (the request log
+  // hides secrets).
+  standin::FormFields receivedForm(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto it = forms_.find(path);
+    return it == forms_.end() ? standin::FormFields{} : it->second;
+  }
+
   // Routes the paths on the stand-in's account API (call before start).
   void routeOn(standin::Standin& standin, const std::vector<std::string>& paths) {
     for (const auto& path : paths) {
-      standin.accountRoutes().add("POST", path, [this, path](const standin::HttpRequest&) {
+      standin.accountRoutes().add("POST", path, [this, path](const standin::HttpRequest& request) {
+        {
+          std::lock_guard lock(mutex_);
+          forms_[path] = request.form;
+        }
         return answer(replyFor(path));
       });
     }
@@ -45,6 +57,7 @@ class ScriptedAnswers {
 
   mutable std::mutex mutex_;
   std::map<std::string, standin::HttpReply> replies_;
+  std::map<std::string, standin::FormFields> forms_;
 };
 
 }  // namespace kiv::test
