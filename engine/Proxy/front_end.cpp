@@ -16,11 +16,14 @@
 #include "Proxy/engine_state.h"
 #include "Proxy/http_rewrite.h"
 #include "lib/utils/host_port.h"
+#include "lib/utils/buffered_conn.h"
 #include "lib/utils/https5.h"
+#include "lib/utils/https5_reader.h"
 #include "lib/utils/log.h"
 #include "lib/utils/relay.h"
 #include "socks/client.h"
 #include "socks/socks.h"
+#include "socks/socks_reader.h"
 
 namespace kiv::engine::proxy {
 namespace asio = boost::asio;
@@ -71,133 +74,110 @@ awaitable<void> sendAndClose(tcp::socket& client, std::string bytes) {
   CloseConn(client);
 }
 
-// Reads more bytes from the client onto `pending`; false on failure.
-awaitable<bool> readMore(tcp::socket& client, std::string& pending, std::string& error) {
-  char chunk[1024];
-  auto [ec, n] = co_await client.async_read_some(asio::buffer(chunk), kAsTuple);
-  if (ec) {
-    error = ec == asio::error::eof ? "EOF" : ec.message();
-    co_return false;
-  }
-  pending.append(chunk, n);
-  co_return true;
-}
-
 // What the client asked for, once its handshake has been answered.
 struct ClientRequest {
-  std::string target;          // host:port to reach
+  std::string target;           // host:port to reach
   std::string firstToUpstream;  // bytes that go to the upstream before the relay
 };
 
 // Answers the SOCKS5 greeting and reads the request; nothing when the client
 // was refused or went away.
-awaitable<std::optional<ClientRequest>> acceptSocks5(tcp::socket& client, std::string& pending,
-                                                     std::size_t greetingLength) {
-  pending.erase(0, greetingLength);
+awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn, std::size_t greetingLength) {
+  tcp::socket& client = conn.Conn();
+  conn.Read(greetingLength);
   static constexpr char kNoAuthentication[] = {5, 0};
   auto [greetError, greetSent] = co_await asio::async_write(client, asio::buffer(kNoAuthentication), kAsTuple);
   (void)greetSent;
   if (greetError) co_return std::nullopt;
-  for (;;) {
-    const auto parse = socks::parseSocks5Request(pending);
-    if (parse.state == socks::ParseState::kMalformed) {
-      co_await sendAndClose(client, refusalText(parse.error));
+  auto read = co_await socks::NewRequest(conn);
+  if (!read) {
+    co_await sendAndClose(client, refusalText(read.error()));
+    co_return std::nullopt;
+  }
+  const socks::Socks5Request& request = read.value();
+  switch (request.command) {
+    case 1:  // CONNECT: answered before anything is dialled
+      co_await asio::async_write(client, asio::buffer(socks::NewReply(0, "0.0.0.0:0")), kAsTuple);
+      co_return ClientRequest{request.target, conn.ReadAll()};
+    case 2:  // BIND
+      co_await asio::async_write(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")), kAsTuple);
+      co_await sendAndClose(client, refusalText("CMD_BIND_ERROR"));
       co_return std::nullopt;
-    }
-    if (parse.state == socks::ParseState::kNeedMore) {
-      std::string error;
-      if (!co_await readMore(client, pending, error)) {
-        co_await sendAndClose(client, refusalText("read req data fail,ERR: " + error));
-        co_return std::nullopt;
-      }
-      continue;
-    }
-    const auto& request = parse.request;
-    pending.erase(0, request.length);
-    switch (request.command) {
-      case 1:  // CONNECT: answered before anything is dialled
-        co_await asio::async_write(client, asio::buffer(socks::NewReply(0, "0.0.0.0:0")), kAsTuple);
-        co_return ClientRequest{request.target, std::move(pending)};
-      case 2:  // BIND
-        co_await asio::async_write(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")), kAsTuple);
-        co_await sendAndClose(client, refusalText("CMD_BIND_ERROR"));
-        co_return std::nullopt;
-      case 3:  // UDP ASSOCIATE
-        co_await asio::async_write(client, asio::buffer(socks::NewReply(0, "0.0.0.0:0")), kAsTuple);
-        co_await sendAndClose(client, refusalText("CMD_ASSOCIATE_ERROR"));
-        co_return std::nullopt;
-      default:
-        co_await sendAndClose(client, socks::NewReply(7, "0.0.0.0:0"));
-        co_return std::nullopt;
-    }
+    case 3:  // UDP ASSOCIATE
+      co_await asio::async_write(client, asio::buffer(socks::NewReply(0, "0.0.0.0:0")), kAsTuple);
+      co_await sendAndClose(client, refusalText("CMD_ASSOCIATE_ERROR"));
+      co_return std::nullopt;
+    default:  // an unsupported command is answered as such
+      co_await sendAndClose(client, socks::NewReply(7, "0.0.0.0:0"));
+      co_return std::nullopt;
   }
 }
 
-// Completes a CONNECT head that arrived in pieces (up to the peek limit).
-awaitable<bool> completeConnectHead(tcp::socket& client, std::string& head) {
-  std::string error;
-  while (head.find("\r\n\r\n") == std::string::npos && head.size() < kPeekLimit) {
-    if (!co_await readMore(client, head, error)) co_return false;
+// Reads until a CONNECT head is complete (its blank line arrived), up to the
+// peek limit; false when the client went away.
+awaitable<bool> completeConnectHead(BufferedConn& conn) {
+  while (conn.Peek(kPeekLimit).find("\r\n\r\n") == std::string_view::npos && conn.Buffered() < kPeekLimit) {
+    const std::string error = co_await conn.fill(kPeekLimit - conn.Buffered());
+    if (!error.empty()) co_return false;
   }
   co_return true;
 }
 
-awaitable<std::optional<ClientRequest>> acceptHttp(tcp::socket& client, std::string& pending,
-                                                   std::size_t peeked) {
-  std::string head = pending.substr(0, peeked);
-  pending.erase(0, peeked);
-  const bool isConnect = peeked > 6 && [&] {
-    std::string word = head.substr(0, 7);
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word == "connect";
-  }();
-  if (isConnect && head.find("\r\n\r\n") == std::string::npos) {
+bool startsWithConnect(std::string_view peek) {
+  if (peek.size() <= 6) return false;
+  std::string word(peek.substr(0, 7));
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word == "connect";
+}
+
+awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
+  tcp::socket& client = conn.Conn();
+  const bool isConnect = startsWithConnect(conn.Peek(kPeekLimit));
+  if (isConnect) {
+    // The head is read within 20 s; a client that sends it in pieces is waited for.
     asio::steady_timer deadline(co_await asio::this_coro::executor, kHeadDeadline);
-    auto finished = co_await (completeConnectHead(client, head) || deadline.async_wait(asio::use_awaitable));
+    auto finished = co_await (completeConnectHead(conn) || deadline.async_wait(asio::use_awaitable));
     if (finished.index() == 1 || !std::get<0>(finished)) {
       CloseConn(client);
       co_return std::nullopt;
     }
   }
-  auto outcome = parseHttpHead(head);
+  auto outcome = co_await NewHTTPRequest(conn, kPeekLimit);
   if (!outcome.request) {
-    if (outcome.closeConnection) {
-      CloseConn(client);
-    } else {
-      co_await sendAndClose(client, refusalText(outcome.request.error()));
-    }
+    if (!outcome.closeConnection) co_await sendAndClose(client, refusalText(outcome.request.error()));
     co_return std::nullopt;
   }
   const HTTPRequest& request = outcome.request.value();
   if (isConnect) {
     // Bytes sent right after the head (a pipelined TLS hello) go to the target.
-    const std::size_t headEnd = head.find("\r\n\r\n");
-    std::string early = headEnd == std::string::npos ? std::string() : head.substr(headEnd + 4);
+    const std::size_t headEnd = request.HeadBuf.find("\r\n\r\n");
+    std::string early = headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd + 4);
     co_await asio::async_write(client, asio::buffer(kConnectEstablished), kAsTuple);
-    co_return ClientRequest{request.Host, early + pending};
+    co_return ClientRequest{request.Host, early + conn.ReadAll()};
   }
-  co_return ClientRequest{request.Host, rewriteAbsoluteRequest(head) + pending};
+  co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll()};
 }
 
 // Finds out what the client wants and answers its handshake.
 awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client) {
+  // Wait without a buffer: a connection that sends nothing holds no memory.
   auto [waitError] = co_await client.async_wait(tcp::socket::wait_read, kAsTuple);
   if (waitError) co_return std::nullopt;
-  std::string pending(kFirstReadSize, '\0');
-  auto [readError, n] = co_await client.async_read_some(asio::buffer(pending), kAsTuple);
-  if (readError || n == 0) {
+  BufferedConn conn(client);
+  const std::string readError = co_await conn.fill(kFirstReadSize);
+  if (conn.Buffered() == 0) {
     CloseConn(client);
     co_return std::nullopt;
   }
-  pending.resize(n);
-  const std::size_t peeked = std::min(n, kPeekLimit);
-  const std::string_view peek(pending.data(), peeked);
-  if (socks::isSocks5Greeting(peek)) co_return co_await acceptSocks5(client, pending, peeked);
+  (void)readError;  // bytes that arrived before a failure are still looked at
+  const std::size_t peeked = std::min(conn.Buffered(), kPeekLimit);
+  const std::string_view peek = conn.Peek(peeked);
+  if (socks::isSocks5Greeting(peek)) co_return co_await acceptSocks5(conn, peeked);
   if (!IsHTTP(peek)) {
     co_await sendAndClose(client, refusalText("Unsupported protocol"));
     co_return std::nullopt;
   }
-  co_return co_await acceptHttp(client, pending, peeked);
+  co_return co_await acceptHttp(conn);
 }
 
 std::optional<Session> sessionOfPort(int port) {

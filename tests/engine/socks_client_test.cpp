@@ -185,10 +185,14 @@ TEST(GatewayClient, TargetChecksLeaveTheAddressesOutWhenTheTargetCantBeSplit) {
 }
 
 TEST(GatewayClient, AGatewayThatClosesFailsTheDial) {
-  ScriptedGateway gateway({{4, ""}});
-  auto connection = dial(NewSocks5("tcp", gateway.address(), UsernamePassword{"u", "p"}), "10.1.2.3:443");
+  ScriptedServer closes([](tcp::socket& socket) {
+    readExactly(socket, 4);
+    socket.close();
+  });
+  const std::string address = "127.0.0.1:" + std::to_string(closes.port());
+  auto connection = dial(NewSocks5("tcp", address, UsernamePassword{"u", "p"}), "10.1.2.3:443");
   ASSERT_FALSE(connection);
-  EXPECT_EQ(connection.error().rfind("socks connect tcp " + gateway.address() + "->10.1.2.3:443: ", 0), 0u);
+  EXPECT_EQ(connection.error(), "socks connect tcp " + address + "->10.1.2.3:443: EOF");
 }
 
 TEST(GatewayClient, AStalledGatewayIsGivenUpAtTheDeadline) {

@@ -136,7 +136,7 @@ awaitable<void> endAfterHalfClose(RelayState& relay, tcp::socket& to,
   }
 }
 
-awaitable<void> transfer(RelayState& relay, tcp::socket& from, tcp::socket& to, bool towardsB,
+awaitable<void> ioCopyV2(RelayState& relay, tcp::socket& from, tcp::socket& to, bool towardsB,
                          std::uint64_t& total, const RelayOptions& options) {
   std::size_t buffersPerRead = 1;
   int chunksSinceYield = 0;
@@ -218,8 +218,8 @@ awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions op
     CloseConn(b);
     co_return outcome;
   }
-  co_await (transfer(relay, b, a, false, outcome.bytesBToA, options) &&
-            transfer(relay, a, b, true, outcome.bytesAToB, options));
+  co_await (ioCopyV2(relay, b, a, false, outcome.bytesBToA, options) &&
+            ioCopyV2(relay, a, b, true, outcome.bytesAToB, options));
   outcome.error = relay.error;
   CloseConn(a);
   CloseConn(b);

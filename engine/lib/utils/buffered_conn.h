@@ -1,0 +1,35 @@
+#pragma once
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace kiv::engine {
+
+// A client connection whose reads go through a buffer: the bytes read ahead
+// while finding out what the client speaks are read again by what follows,
+// and whatever is left over is relayed, never lost.
+class BufferedConn {
+ public:
+  explicit BufferedConn(boost::asio::ip::tcp::socket& conn) : conn_(conn) {}
+
+  boost::asio::ip::tcp::socket& Conn() { return conn_; }
+  std::size_t Buffered() const { return buffer_.size(); }
+  // The first n buffered bytes (fewer when fewer are buffered), not taken.
+  std::string_view Peek(std::size_t n) const { return std::string_view(buffer_).substr(0, n); }
+  // Takes the first n buffered bytes.
+  std::string Read(std::size_t n);
+  // Takes everything buffered.
+  std::string ReadAll();
+  // Reads once from the connection onto the buffer, at most `limit` bytes;
+  // the error text reads "EOF" at the end of the stream.
+  boost::asio::awaitable<std::string> fill(std::size_t limit);
+
+ private:
+  boost::asio::ip::tcp::socket& conn_;
+  std::string buffer_;
+};
+
+}  // namespace kiv::engine
