@@ -4,9 +4,11 @@
 //   relay_loadgen throughput --proxy SPEC --target IP:PORT --bytes N
 //   relay_loadgen rate --proxy SPEC --target IP:PORT --concurrency C --seconds S
 //   relay_loadgen idle --proxy SPEC --target IP:PORT --count N --hold-seconds S
+//   relay_loadgen soak --proxy SPEC[,SPEC...] --target IP:PORT --connections N --seconds S
 //
 // SPEC is "none", "socks5://[user:pass@]ip:port" or "http://ip:port".
 // Results are printed as one JSON object on standard output.
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -25,6 +27,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <random>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -250,11 +253,92 @@ int idle(const std::map<std::string, std::string>& flags) {
   return 0;
 }
 
+// Keeps N connections busy for a while: each asks for a few KiB, pauses, asks
+// again, and reconnects after a few exchanges; prints a JSON line every 5 s.
+int soak(const std::map<std::string, std::string>& flags) {
+  std::vector<bench::ProxySpec> proxies;
+  {
+    std::string list = flags.at("--proxy");
+    std::size_t start = 0;
+    for (;;) {
+      const auto comma = list.find(',', start);
+      proxies.push_back(bench::parseProxy(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  const auto target = endpointOf(flags.at("--target"));
+  const int connections = std::stoi(flags.at("--connections"));
+  const double duration = std::stod(flags.at("--seconds"));
+  Loops loops(threadCount());
+  std::atomic<std::uint64_t> exchanges{0}, errors{0}, reconnects{0};
+  std::atomic<int> open{0};
+  const auto started = Clock::now();
+  const auto deadline = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
+  for (int i = 0; i < connections; ++i) {
+    const auto& proxy = proxies[static_cast<std::size_t>(i) % proxies.size()];
+    asio::co_spawn(
+        loops.at(static_cast<std::size_t>(i)),
+        [&, i]() -> awaitable<void> {
+          std::mt19937 random(static_cast<unsigned>(i));
+          std::vector<char> buffer(4096);
+          asio::steady_timer pause(co_await asio::this_coro::executor);
+          // Spread the first connects over the first seconds.
+          pause.expires_after(std::chrono::milliseconds(random() % 3000));
+          co_await pause.async_wait(asio::as_tuple(use_awaitable));
+          while (Clock::now() < deadline) {
+            bool failed = false;
+            try {
+              tcp::socket socket = co_await bench::dialThrough(proxy, target);
+              ++open;
+              ++reconnects;
+              for (int round = 0; round < 20 && Clock::now() < deadline; ++round) {
+                const std::size_t size = 512 + random() % 3584;
+                const std::string request = std::to_string(size) + "\n";
+                co_await asio::async_write(socket, asio::buffer(request), use_awaitable);
+                co_await asio::async_read(socket, asio::buffer(buffer.data(), size), use_awaitable);
+                ++exchanges;
+                pause.expires_after(std::chrono::milliseconds(200 + random() % 800));
+                co_await pause.async_wait(asio::as_tuple(use_awaitable));
+              }
+              --open;
+            } catch (const std::exception&) {
+              failed = true;
+            }
+            if (failed) {
+              ++errors;
+              pause.expires_after(std::chrono::milliseconds(100));
+              co_await pause.async_wait(asio::as_tuple(use_awaitable));
+            }
+          }
+        },
+        asio::detached);
+  }
+  std::atomic<bool> done{false};
+  std::thread reporter([&] {
+    while (!done) {
+      for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::printf("{\"t\":%.0f,\"exchanges\":%llu,\"connects\":%llu,\"errors\":%llu,\"open\":%d}\n",
+                  std::chrono::duration<double>(Clock::now() - started).count(),
+                  static_cast<unsigned long long>(exchanges.load()), static_cast<unsigned long long>(reconnects.load()),
+                  static_cast<unsigned long long>(errors.load()), open.load());
+      std::fflush(stdout);
+    }
+  });
+  loops.run();
+  done = true;
+  reporter.join();
+  std::printf("{\"final\":true,\"exchanges\":%llu,\"connects\":%llu,\"errors\":%llu}\n",
+              static_cast<unsigned long long>(exchanges.load()), static_cast<unsigned long long>(reconnects.load()),
+              static_cast<unsigned long long>(errors.load()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: relay_loadgen serve|throughput|rate|idle --flag value ...\n";
+    std::cerr << "usage: relay_loadgen serve|throughput|rate|idle|soak --flag value ...\n";
     return 2;
   }
   const std::string mode = argv[1];
@@ -264,6 +348,7 @@ int main(int argc, char** argv) {
     if (mode == "throughput") return throughput(flags);
     if (mode == "rate") return rate(flags);
     if (mode == "idle") return idle(flags);
+    if (mode == "soak") return soak(flags);
   } catch (const std::exception& e) {
     std::cerr << "relay_loadgen: " << e.what() << "\n";
     return 1;

@@ -296,7 +296,8 @@ TEST_F(Extraction, UserAgentTags) {
   EXPECT_EQ(mixed[1]["id"], 2);
   EXPECT_EQ(mixed[2]["id"], 6);
   EXPECT_EQ(mixed[2]["tag"], "ie");
-  for (const auto& item : json::parse(engine.post("/api/create_useragent", {{"tag", "random:3"}}).body)["data"]) {
+  const auto random = json::parse(engine.post("/api/create_useragent", {{"tag", "random:3"}}).body);
+  for (const auto& item : random["data"]) {
     const std::string text = item["user_agent"];
     const std::string tag = text.find("Chrome") != std::string::npos    ? "chrome"
                             : text.find("Firefox") != std::string::npos ? "firefox"

@@ -63,13 +63,16 @@ class ScriptedGateway {
   ScriptedServer server_;
 };
 
-// Runs one dial on a private io_context and gives its result.
-engine::Result<tcp::socket> dial(const Dialer& dialer, const std::string& target,
-                                 const std::string& network = "tcp") {
+// Runs one dial on a private io_context; the connection is closed before the
+// io_context goes, and only the outcome is kept.
+engine::Status dial(const Dialer& dialer, const std::string& target, const std::string& network = "tcp") {
   asio::io_context io;
   auto future = asio::co_spawn(io, engine::socks::Dial(dialer, network, target), asio::use_future);
   io.run();
-  return future.get();
+  auto connection = future.get();
+  if (!connection) return engine::Error{connection.error()};
+  connection.value().close();
+  return {};
 }
 
 const std::string kMethodsWithPassword = bytes({9, 2, 0, 2});

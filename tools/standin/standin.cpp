@@ -42,7 +42,7 @@ Standin::Standin(StandinOptions options)
   std::vector<std::string> staticHosts;
   for (const auto& host : options_.staticHosts) staticHosts.push_back(host.host);
   provider_ =
-      std::make_unique<ProviderContext>(controls_, *account_, urls_, key, std::move(staticHosts));
+      std::unique_ptr<ProviderContext>(new ProviderContext{controls_, *account_, urls_, key, std::move(staticHosts)});
 
   addAccountRoutes(accountRouter_, controls_, key);
   addSignInRoutes(accountRouter_, *provider_);
