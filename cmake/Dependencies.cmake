@@ -17,5 +17,4 @@ add_library(kiv_boost INTERFACE)
 target_link_libraries(kiv_boost INTERFACE Boost::headers Boost::url Threads::Threads)
 target_compile_definitions(kiv_boost INTERFACE
   BOOST_ASIO_NO_DEPRECATED
-  BOOST_ASIO_DISABLE_BOOST_COROUTINE
-  BOOST_BEAST_USE_STD_STRING_VIEW)
+  BOOST_ASIO_DISABLE_BOOST_COROUTINE)

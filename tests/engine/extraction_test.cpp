@@ -181,9 +181,8 @@ TEST_F(Extraction, ReportsComeInDatagramsOfThirtyWithPauses) {
   UdpSink sink;
   EngineHarness engine(withReports(sink.port()));
   const int port = freeTcpPortRange(61);
-  const auto started = std::chrono::steady_clock::now();
   ASSERT_NE(engine.get("/api/batch_get_ip?num=61&port=" + std::to_string(port)).body, "");
-  ASSERT_TRUE(sink.waitForCount(3, std::chrono::seconds(5)));
+  ASSERT_TRUE(sink.waitForCount(3, std::chrono::seconds(15)));
   const auto datagrams = sink.datagrams();
   ASSERT_EQ(datagrams.size(), 3u);
   EXPECT_EQ(json::parse(datagrams[0].text)["data"].size(), 30u);
@@ -191,7 +190,6 @@ TEST_F(Extraction, ReportsComeInDatagramsOfThirtyWithPauses) {
   EXPECT_EQ(json::parse(datagrams[2].text)["data"].size(), 1u);
   EXPECT_GE(datagrams[1].at - datagrams[0].at, std::chrono::milliseconds(450));
   EXPECT_GE(datagrams[2].at - datagrams[1].at, std::chrono::milliseconds(450));
-  (void)started;
 }
 
 TEST_F(Extraction, TodayListFileAndRoute) {

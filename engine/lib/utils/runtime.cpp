@@ -2,6 +2,8 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <openssl/crypto.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +31,9 @@ Runtime& Runtime::instance() {
 }
 
 Runtime::Runtime() {
+  // Load OpenSSL's configuration here, once, rather than inside the first
+  // request that happens to hash or dial TLS on a loop thread.
+  OPENSSL_init_ssl(OPENSSL_INIT_LOAD_CONFIG, nullptr);
   const std::size_t count = loopCountFromMachine();
   for (std::size_t i = 0; i < count; ++i) {
     loops_.push_back(std::make_unique<boost::asio::io_context>(1));
