@@ -2,6 +2,7 @@
 
 import base64
 import hashlib
+import http.client
 import json
 import os
 import random
@@ -142,6 +143,22 @@ def post_form(port, path, fields, host="127.0.0.1", timeout=30):
         return answer.read().decode()
 
 
+class ControlClient:
+    """One kept-alive connection to the control API, as the user interface keeps one,
+    so that timing many calls measures the engine rather than connection set-up."""
+
+    def __init__(self, port, host="127.0.0.1", timeout=30):
+        self.connection = http.client.HTTPConnection(host, port, timeout=timeout)
+
+    def post_form(self, path, fields):
+        self.connection.request("POST", path, body=urllib.parse.urlencode(fields),
+                                headers={"Content-Type": "application/x-www-form-urlencoded"})
+        return self.connection.getresponse().read().decode()
+
+    def close(self):
+        self.connection.close()
+
+
 def binding_form(port, serial, server="gw-1"):
     return {"user_session": tk_encode(b"alice"), "area": "US-dallas-TX", "sn": tk_encode(serial.encode()),
             "server": tk_encode(server.encode()), "client_ip": "10.1.2.3", "port": str(port),
@@ -182,7 +199,10 @@ class Bench:
         return self.engine
 
     def bind(self, port, serial):
+        """Binds a line to the port; raises when the port does not start listening."""
         answer = post_form(self.api_port, "/api/set_port_session", binding_form(port, serial))
+        if not wait_port("127.0.0.1", port, timeout=5):
+            raise RuntimeError(f"binding port {port} failed: {answer}")
         return answer
 
     def stop(self):

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "Proxy/Auth.h"
+#include "lib/utils/awaitables.h"
 #include "Proxy/engine_state.h"
 #include "Proxy/http_rewrite.h"
 #include "lib/utils/host_port.h"
@@ -33,7 +34,6 @@ using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
-constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kFirstReadSize = 4096;
 constexpr std::size_t kPeekLimit = 2048;
 constexpr auto kHeadDeadline = std::chrono::seconds(20);

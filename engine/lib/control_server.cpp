@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "lib/utils/go_text.h"
+#include "lib/utils/awaitables.h"
 #include "lib/utils/log.h"
 #include "lib/utils/peer_policy.h"
 #include "lib/utils/sockets.h"
@@ -25,7 +26,6 @@ using asio::use_awaitable;
 
 namespace {
 
-constexpr auto kAsTuple = asio::as_tuple(use_awaitable);
 // Batch bindings of a whole port range arrive as one form field.
 constexpr std::uint64_t kBodyLimit = 64 * 1024 * 1024;
 

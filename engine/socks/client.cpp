@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "lib/utils/go_text.h"
+#include "lib/utils/awaitables.h"
 #include "lib/utils/host_port.h"
 #include "lib/utils/sockets.h"
 
@@ -21,7 +22,6 @@ using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
-constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 std::atomic<long long> gatewayDeadlineMs{30000};
 
 // The reason a read or write failed, as the peer's behaviour shows it.

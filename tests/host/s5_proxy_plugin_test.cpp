@@ -47,7 +47,7 @@ struct Fixture {
   std::vector<RecordingEngine::Call> callsBeforeBarrier() {
     const std::size_t before = engine->callCount();
     callAndWait(hub, kChannel, "close");
-    QTest::qWaitFor([&] { return engine->callCount() > before; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->callCount() > before; }, 10000));
     auto calls = engine->calls();
     calls.pop_back();  // the barrier itself
     return calls;

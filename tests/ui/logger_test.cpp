@@ -17,7 +17,7 @@ TEST(Logger, WritesItsLineOnALaterTurnInOrder) {
   kiv::ui::Logger::write("first");
   kiv::ui::Logger::write("second", true);
   const bool printedInsideWrite = !printed.isEmpty();
-  QTest::qWaitFor([] { return printed.size() >= 2; }, 10000);
+  EXPECT_TRUE(QTest::qWaitFor([] { return printed.size() >= 2; }, 10000));
   qInstallMessageHandler(previous);
 
   EXPECT_FALSE(printedInsideWrite);

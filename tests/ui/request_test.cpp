@@ -62,7 +62,9 @@ TEST_P(HandleData, FollowsTheRuleTable) {
   const Outcome outcome = run(rule.answer, rule.path, true, true);
   EXPECT_EQ(outcome.success, rule.success);
   EXPECT_EQ(outcome.fail.has_value(), rule.failCode.has_value());
-  if (outcome.fail && rule.failCode) EXPECT_EQ(outcome.fail->first, *rule.failCode);
+  if (outcome.fail && rule.failCode) {
+    EXPECT_EQ(outcome.fail->first, *rule.failCode);
+  }
   EXPECT_EQ(outcome.result, rule.result);
   EXPECT_EQ(outcome.overlay, rule.overlay.isEmpty() ? QStringList() : QStringList{rule.overlay});
 }

@@ -14,6 +14,7 @@
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
 #include "utils/local_storage.h"
+#include "utils/local_storage_support.h"
 #include "utils/unix_clock.h"
 
 namespace kiv::ui {
@@ -40,13 +41,7 @@ QString fieldText(const Json& item, const char* key) {
   return debugText(it == item.end() ? nullptr : &*it);
 }
 
-QString shown(const std::optional<QString>& value) {
-  return value ? *value : QStringLiteral("null");
-}
-
-QString shown(const std::optional<int>& value) {
-  return value ? QString::number(*value) : QStringLiteral("null");
-}
+using local_storage_support::shown;
 
 QString rawFields(const Json& item) {
   return QStringLiteral("ip=") + fieldText(item, "ip") + QStringLiteral(", isp=") +

@@ -1,6 +1,7 @@
 #include "lib/utils/http_client.h"
 
 #include "lib/utils/sockets.h"
+#include "lib/utils/awaitables.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/connect.hpp>
@@ -26,7 +27,6 @@ using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
-constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::uint64_t kBodyLimit = 64 * 1024 * 1024;
 
 ssl::context& tlsContext() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lib/utils/leakybuf.h"
+#include "lib/utils/awaitables.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -24,7 +25,6 @@ using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
-constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 // A busy stream reads into up to this many pooled buffers at once.
 constexpr std::size_t kMaxBuffersPerRead = 16;
 // A busy direction yields to other connections of its loop after this many chunks.

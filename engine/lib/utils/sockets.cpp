@@ -5,13 +5,13 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "lib/utils/go_text.h"
+#include "lib/utils/awaitables.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port) {
-  constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
   auto executor = co_await asio::this_coro::executor;
   const std::string address = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + port;
   std::string bare = host;

@@ -16,7 +16,8 @@ inline std::optional<channels::ChannelReply> callAndWait(channels::ChannelHub& h
   std::optional<channels::ChannelReply> answer;
   hub.invoke(channel, method, arguments,
              [&answer](const channels::ChannelReply& reply) { answer = reply; });
-  QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000);
+  // A missing answer is returned as such; callers assert on it.
+  (void)QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000);
   return answer;
 }
 
