@@ -49,6 +49,9 @@ def free_port_range(count):
         ok = True
         for p in range(first, first + count):
             with socket.socket() as s:
+                # As the engine's listeners do: ports held only by closed
+                # connections in TIME_WAIT count as free.
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
                 try:
                     s.bind(("0.0.0.0", p))
                 except OSError:

@@ -11,6 +11,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
@@ -29,6 +30,8 @@
 #include <memory>
 #include <random>
 #include <mutex>
+#include <stdexcept>
+#include <variant>
 #include <thread>
 #include <vector>
 
@@ -216,6 +219,19 @@ int rate(const std::map<std::string, std::string>& flags) {
   return 0;
 }
 
+// A proxy at its connection limit may accept and then never answer; an idle
+// run counts such a dial as an error instead of waiting for it forever.
+awaitable<tcp::socket> dialWithin(const bench::ProxySpec& proxy, const tcp::endpoint& target,
+                                  std::chrono::seconds limit) {
+  using namespace asio::experimental::awaitable_operators;
+  asio::steady_timer timer(co_await asio::this_coro::executor, limit);
+  auto dial = bench::dialThrough(proxy, target);
+  auto expiry = timer.async_wait(asio::use_awaitable);
+  auto outcome = co_await (std::move(dial) || std::move(expiry));
+  if (outcome.index() == 1) throw std::runtime_error("dial timed out");
+  co_return std::move(std::get<0>(outcome));
+}
+
 int idle(const std::map<std::string, std::string>& flags) {
   const auto proxy = bench::parseProxy(flags.at("--proxy"));
   const auto target = endpointOf(flags.at("--target"));
@@ -232,7 +248,8 @@ int idle(const std::map<std::string, std::string>& flags) {
         [&]() -> awaitable<void> {
           while (started++ < count) {
             try {
-              auto socket = std::make_shared<tcp::socket>(co_await bench::dialThrough(proxy, target));
+              auto dialled = co_await dialWithin(proxy, target, std::chrono::seconds(10));
+              auto socket = std::make_shared<tcp::socket>(std::move(dialled));
               std::lock_guard guard(lock);
               open.push_back(std::move(socket));
               ++established;

@@ -96,6 +96,56 @@ TEST_F(Relay, TheRemainingDirectionMayNotIdleForeverAfterAHalfClose) {
   EXPECT_EQ(outcome.get().error, "idle after half-close");
 }
 
+// Bytes that differ along the stream, so a lost, doubled or reordered chunk shows.
+std::string pattern(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+TEST_F(Relay, BulkTransfersBothWaysArriveWholeAcrossAPause) {
+  // Large enough for the relay to move them through its kernel pipe, with a
+  // pause between two bursts so that a bulk stretch ends and a new one starts.
+  constexpr std::size_t kBurst = 6 * 1024 * 1024;
+  std::uint64_t fromUpstream = 0, toUpstream = 0;
+  engine::RelayOptions options;
+  options.counting = [&](std::size_t fromB, std::size_t toB) {
+    fromUpstream += fromB;
+    toUpstream += toB;
+  };
+  auto outcome = run(options);
+  const std::string up = pattern(2 * kBurst, 1), down = pattern(2 * kBurst, 2);
+  std::string receivedUp, receivedDown;
+  std::thread upstreamReader([&] { receivedUp = readAll(upstream.far, 4 * kBurst); });
+  std::thread clientReader([&] { receivedDown = readAll(client.far, 4 * kBurst); });
+  std::thread upstreamWriter([&] {
+    asio::write(upstream.far, asio::buffer(down.data(), kBurst));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    asio::write(upstream.far, asio::buffer(down.data() + kBurst, kBurst));
+    upstream.far.shutdown(tcp::socket::shutdown_send);
+  });
+  asio::write(client.far, asio::buffer(up.data(), kBurst));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  asio::write(client.far, asio::buffer(up.data() + kBurst, kBurst));
+  client.far.shutdown(tcp::socket::shutdown_send);
+  upstreamWriter.join();
+  upstreamReader.join();
+  clientReader.join();
+
+  EXPECT_TRUE(receivedUp == up) << "client to target: " << receivedUp.size() << " of " << up.size() << " bytes";
+  EXPECT_TRUE(receivedDown == down) << "target to client: " << receivedDown.size() << " of " << down.size();
+  const auto result = outcome.get();
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.bytesAToB, up.size());
+  EXPECT_EQ(result.bytesBToA, down.size());
+  EXPECT_EQ(toUpstream, up.size());
+  EXPECT_EQ(fromUpstream, down.size());
+}
+
 TEST(LeakyBuf, KeepsOnlyBuffersOfItsSize) {
   engine::LeakyBuf pool;
   auto buffer = pool.Get();

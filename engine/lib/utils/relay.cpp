@@ -9,7 +9,11 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,9 +30,11 @@ using namespace asio::experimental::awaitable_operators;
 namespace {
 
 // A busy stream reads into up to this many pooled buffers at once.
-constexpr std::size_t kMaxBuffersPerRead = 16;
+constexpr std::size_t kMaxBuffersPerRead = 64;
 // A busy direction yields to other connections of its loop after this many chunks.
 constexpr int kChunksBeforeYield = 16;
+// The kernel pipe a bulk stretch moves bytes through without copying them.
+constexpr int kPipeBytes = 256 * 1024;
 
 struct RelayState {
   RelayState(tcp::socket& a, tcp::socket& b, asio::any_io_executor executor)
@@ -90,6 +96,91 @@ class ChunkSet {
   std::array<asio::const_buffer, kMaxBuffersPerRead> filled_{};
   std::size_t count_ = 0;
 };
+
+// A kernel pipe held for one bulk stretch of one direction, so that bytes move
+// from socket to socket with splice(2) instead of through user memory. It is
+// closed when the stretch ends: an idle connection holds no pipe.
+class SplicePipe {
+ public:
+  SplicePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    readEnd_ = fds[0];
+    writeEnd_ = fds[1];
+    ::fcntl(writeEnd_, F_SETPIPE_SZ, kPipeBytes);  // best effort; the default size works too
+  }
+  ~SplicePipe() {
+    if (readEnd_ >= 0) ::close(readEnd_);
+    if (writeEnd_ >= 0) ::close(writeEnd_);
+  }
+  SplicePipe(const SplicePipe&) = delete;
+  SplicePipe& operator=(const SplicePipe&) = delete;
+
+  bool valid() const { return readEnd_ >= 0; }
+  int readEnd() const { return readEnd_; }
+  int writeEnd() const { return writeEnd_; }
+
+ private:
+  int readEnd_ = -1;
+  int writeEnd_ = -1;
+};
+
+boost::system::error_code lastSystemError() {
+  return {errno, boost::asio::error::get_system_category()};
+}
+
+enum class StretchEnd { kIdle, kEndOfStream, kFailed };
+
+// Moves bytes from `from` to `to` through a pipe while `from` has bytes ready.
+// Ends at the first moment `from` has nothing to read (with the pipe drained),
+// at the end of its stream, or on an error (the relay is then aborted).
+awaitable<StretchEnd> spliceStretch(RelayState& relay, SplicePipe& pipe, tcp::socket& from, tcp::socket& to,
+                                    bool towardsB, std::uint64_t& total, const RelayOptions& options) {
+  int chunksSinceYield = 0;
+  for (;;) {
+    if (relay.aborted) co_return StretchEnd::kFailed;
+    const ssize_t filled = ::splice(from.native_handle(), nullptr, pipe.writeEnd(), nullptr, kPipeBytes,
+                                    SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (filled == 0) co_return StretchEnd::kEndOfStream;
+    if (filled < 0) {
+      if (errno == EAGAIN || errno == EINTR) co_return StretchEnd::kIdle;
+      relay.abort(lastSystemError().message());
+      co_return StretchEnd::kFailed;
+    }
+    relay.lastActivity = std::chrono::steady_clock::now();
+    const auto n = static_cast<std::size_t>(filled);
+    total += n;
+    if (options.counting) {
+      towardsB ? options.counting(0, n) : options.counting(n, 0);
+    }
+    // Drain the pipe completely before filling it again, so that a full pipe
+    // never hides an empty socket.
+    std::size_t inPipe = n;
+    while (inPipe > 0) {
+      const ssize_t sent = ::splice(pipe.readEnd(), nullptr, to.native_handle(), nullptr, inPipe,
+                                    SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+      if (sent > 0) {
+        inPipe -= static_cast<std::size_t>(sent);
+        continue;
+      }
+      if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
+        auto [waitError] = co_await to.async_wait(tcp::socket::wait_write, kAsTuple);
+        if (relay.aborted) co_return StretchEnd::kFailed;
+        if (waitError) {
+          relay.abort(waitError.message());
+          co_return StretchEnd::kFailed;
+        }
+        continue;
+      }
+      relay.abort(sent < 0 ? lastSystemError().message() : "connection closed while sending");
+      co_return StretchEnd::kFailed;
+    }
+    if (++chunksSinceYield >= kChunksBeforeYield) {
+      chunksSinceYield = 0;
+      co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+    }
+  }
+}
 
 awaitable<boost::system::error_code> writeAll(tcp::socket& to, std::span<const asio::const_buffer> buffers) {
   // Try a direct write first: a socket that can take the bytes needs no trip
@@ -172,9 +263,20 @@ awaitable<void> ioCopyV2(RelayState& relay, tcp::socket& from, tcp::socket& to, 
       relay.abort(writeError.message());
       co_return;
     }
-    // Read more at once while the stream keeps filling every buffer.
+    // Read more at once while the stream keeps filling every buffer; a stream
+    // that fills the largest read is a bulk transfer and goes on by splice.
     const std::size_t capacity = chunks->capacity();
-    if (n == capacity && buffersPerRead < kMaxBuffersPerRead) {
+    if (n == capacity && buffersPerRead == kMaxBuffersPerRead) {
+      chunks.reset();
+      SplicePipe pipe;
+      if (pipe.valid()) {
+        const StretchEnd end = co_await spliceStretch(relay, pipe, from, to, towardsB, total, options);
+        if (end == StretchEnd::kFailed) co_return;
+        if (end == StretchEnd::kEndOfStream) break;
+        buffersPerRead = 1;  // idle now: the next stretch starts small again
+        continue;
+      }
+    } else if (n == capacity && buffersPerRead < kMaxBuffersPerRead) {
       buffersPerRead *= 2;
       chunks.reset();
     } else if (n < capacity / 4 && buffersPerRead > 1) {

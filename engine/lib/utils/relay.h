@@ -35,7 +35,9 @@ struct RelayOptions {
 // cut; an error on either side closes both. After a half-close the remaining
 // direction may stay idle for at most `halfCloseIdle`. Both sockets are closed
 // when it returns. Buffers come from the shared LeakyBuf pool and are held
-// only while bytes are being moved, not while a side is idle.
+// only while bytes are being moved, not while a side is idle; a bulk stretch
+// moves its bytes through a kernel pipe (splice), likewise held only while
+// it lasts.
 boost::asio::awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions options);
 
 // Closes a connection at once, swallowing every failure.
