@@ -31,6 +31,7 @@
 #include <random>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <variant>
 #include <thread>
 #include <vector>
@@ -290,6 +291,8 @@ int soak(const std::map<std::string, std::string>& flags) {
   Loops loops(threadCount());
   std::atomic<std::uint64_t> exchanges{0}, errors{0}, reconnects{0};
   std::atomic<int> open{0};
+  std::mutex failuresLock;
+  std::map<std::string, std::uint64_t> failures;  // what went wrong, and how often
   const auto started = Clock::now();
   const auto deadline = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
   for (int i = 0; i < connections; ++i) {
@@ -305,8 +308,11 @@ int soak(const std::map<std::string, std::string>& flags) {
           co_await pause.async_wait(asio::as_tuple(use_awaitable));
           while (Clock::now() < deadline) {
             bool failed = false;
+            bool connected = false;
+            std::string failure;
             try {
               tcp::socket socket = co_await bench::dialThrough(proxy, target);
+              connected = true;
               ++open;
               ++reconnects;
               for (int round = 0; round < 20 && Clock::now() < deadline; ++round) {
@@ -319,11 +325,17 @@ int soak(const std::map<std::string, std::string>& flags) {
                 co_await pause.async_wait(asio::as_tuple(use_awaitable));
               }
               --open;
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
               failed = true;
+              failure = (connected ? "exchange: " : "connect: ") + std::string(e.what());
             }
             if (failed) {
+              if (connected) --open;
               ++errors;
+              {
+                std::lock_guard guard(failuresLock);
+                ++failures[failure];
+              }
               pause.expires_after(std::chrono::milliseconds(100));
               co_await pause.async_wait(asio::as_tuple(use_awaitable));
             }
@@ -345,9 +357,18 @@ int soak(const std::map<std::string, std::string>& flags) {
   loops.run();
   done = true;
   reporter.join();
-  std::printf("{\"final\":true,\"exchanges\":%llu,\"connects\":%llu,\"errors\":%llu}\n",
+  std::string seen;
+  for (const auto& [what, count] : failures) {
+    std::string quoted;
+    for (char c : what) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      if (static_cast<unsigned char>(c) >= 0x20) quoted += c;
+    }
+    seen += (seen.empty() ? "\"" : ",\"") + quoted + "\":" + std::to_string(count);
+  }
+  std::printf("{\"final\":true,\"exchanges\":%llu,\"connects\":%llu,\"errors\":%llu,\"errors_seen\":{%s}}\n",
               static_cast<unsigned long long>(exchanges.load()), static_cast<unsigned long long>(reconnects.load()),
-              static_cast<unsigned long long>(errors.load()));
+              static_cast<unsigned long long>(errors.load()), seen.c_str());
   return 0;
 }
 

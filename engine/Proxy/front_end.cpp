@@ -13,11 +13,11 @@
 #include <optional>
 
 #include "Proxy/Auth.h"
-#include "lib/utils/awaitables.h"
 #include "Proxy/engine_state.h"
 #include "Proxy/http_rewrite.h"
-#include "lib/utils/host_port.h"
+#include "lib/utils/awaitables.h"
 #include "lib/utils/buffered_conn.h"
+#include "lib/utils/host_port.h"
 #include "lib/utils/https5.h"
 #include "lib/utils/https5_reader.h"
 #include "lib/utils/log.h"

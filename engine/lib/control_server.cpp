@@ -13,8 +13,8 @@
 
 #include <chrono>
 
-#include "lib/utils/go_text.h"
 #include "lib/utils/awaitables.h"
+#include "lib/utils/go_text.h"
 #include "lib/utils/log.h"
 #include "lib/utils/peer_policy.h"
 #include "lib/utils/sockets.h"

@@ -10,8 +10,8 @@
 
 #include <atomic>
 
-#include "lib/utils/go_text.h"
 #include "lib/utils/awaitables.h"
+#include "lib/utils/go_text.h"
 #include "lib/utils/host_port.h"
 #include "lib/utils/sockets.h"
 

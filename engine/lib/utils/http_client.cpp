@@ -1,7 +1,7 @@
 #include "lib/utils/http_client.h"
 
-#include "lib/utils/sockets.h"
 #include "lib/utils/awaitables.h"
+#include "lib/utils/sockets.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/connect.hpp>

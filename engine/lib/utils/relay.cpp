@@ -19,8 +19,8 @@
 #include <span>
 #include <vector>
 
-#include "lib/utils/leakybuf.h"
 #include "lib/utils/awaitables.h"
+#include "lib/utils/leakybuf.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;

@@ -4,8 +4,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "lib/utils/go_text.h"
 #include "lib/utils/awaitables.h"
+#include "lib/utils/go_text.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
