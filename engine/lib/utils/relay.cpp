@@ -231,10 +231,12 @@ awaitable<void> ioCopyV2(RelayState& relay, tcp::socket& from, tcp::socket& to, 
                          std::uint64_t& total, const RelayOptions& options) {
   std::size_t buffersPerRead = 1;
   int chunksSinceYield = 0;
-  std::optional<ChunkSet> chunks;
+  // On the heap, and only while busy: the set's buffer lists would otherwise
+  // sit in every idle connection's coroutine frame.
+  std::unique_ptr<ChunkSet> chunks;
   for (;;) {
     if (relay.aborted) co_return;
-    if (!chunks) chunks.emplace(buffersPerRead);
+    if (!chunks) chunks = std::make_unique<ChunkSet>(buffersPerRead);
     boost::system::error_code ec;
     const std::size_t n = from.read_some(chunks->readable(), ec);
     if (ec == asio::error::would_block) {
