@@ -1,6 +1,5 @@
 #include "Proxy/Api.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/detached.hpp>
@@ -15,6 +14,7 @@
 #include "Proxy/routes_account.h"
 #include "Proxy/routes_tools.h"
 #include "lib/control_server.h"
+#include "lib/utils/awaitables.h"
 #include "lib/utils/log.h"
 #include "lib/utils/runtime.h"
 #include "lib/utils/sockets.h"
@@ -33,9 +33,9 @@ awaitable<void> refreshGatewaysForever() {
   for (;;) {
     const bool recorded = co_await GetContinentsList();
     timer.expires_after(std::chrono::seconds(recorded ? 600 : 1));
-    co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+    co_await timer.async_wait(kAsTuple);
     timer.expires_after(std::chrono::seconds(1));
-    co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+    co_await timer.async_wait(kAsTuple);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "Proxy/listener.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -8,6 +7,7 @@
 
 #include "Proxy/engine_state.h"
 #include "Proxy/front_end.h"
+#include "lib/utils/awaitables.h"
 #include "lib/utils/host_port.h"
 #include "lib/utils/log.h"
 #include "lib/utils/peer_policy.h"
@@ -55,13 +55,13 @@ boost::system::error_code PortListener::close() {
 asio::awaitable<void> PortListener::acceptLoop() {
   while (!closed_) {
     auto& loop = Runtime::instance().nextLoop();
-    auto [ec, client] = co_await acceptor_.async_accept(loop, asio::as_tuple(asio::use_awaitable));
+    auto [ec, client] = co_await acceptor_.async_accept(loop, kAsTuple);
     if (ec) {
       if (closed_ || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) break;
       // Out of descriptors or a connection aborted before it was accepted:
       // pause briefly and keep the port serving.
       asio::steady_timer pause(acceptor_.get_executor(), std::chrono::milliseconds(50));
-      co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+      co_await pause.async_wait(kAsTuple);
       continue;
     }
     boost::system::error_code peerError;

@@ -1,11 +1,11 @@
 #include "Proxy/udp_reports.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Proxy/engine_state.h"
+#include "lib/utils/awaitables.h"
 #include "lib/utils/go_text.h"
 #include "lib/utils/log.h"
 
@@ -54,7 +54,7 @@ asio::awaitable<void> sendLineReport(int code, std::string msg, std::vector<IpIn
         break;
       }
       timer.expires_after(kRetryPause);
-      co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+      co_await timer.async_wait(kAsTuple);
     }
     if (!sent) {
       printLine("udp report dropped: " + std::to_string(lines.size() - start) + " lines not sent");
@@ -65,7 +65,7 @@ asio::awaitable<void> sendLineReport(int code, std::string msg, std::vector<IpIn
               " bytes");
     if (full) {
       timer.expires_after(kPauseAfterFullDatagram);
-      co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
+      co_await timer.async_wait(kAsTuple);
     }
   }
 }

@@ -20,12 +20,6 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using standin::GatewayFault;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out += static_cast<char>(v);
-  return out;
-}
-
 class Faults : public ::testing::Test {
  protected:
   Faults() {

@@ -23,12 +23,6 @@ using engine::socks::Dialer;
 using engine::socks::NewSocks5;
 using engine::socks::UsernamePassword;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out += static_cast<char>(v);
-  return out;
-}
-
 // A gateway that records what the client sent and answers from a script:
 // each step reads `expect` bytes (recorded), then writes `answer`.
 struct Step {

@@ -9,6 +9,7 @@
 #include "lib/utils/go_text.h"
 #include "lib/utils/https5.h"
 #include "socks/socks.h"
+#include "support/test_servers.h"
 
 namespace kiv::test {
 namespace {
@@ -137,12 +138,6 @@ TEST(Rewrite, AbsoluteUrisBecomeOriginForm) {
       {"GET xhttp://h/x HTTP/1.1\r\n", "GET xhttp://h/x HTTP/1.1\r\n"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(proxy::rewriteAbsoluteRequest(in), out) << in;
-}
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out += static_cast<char>(v);
-  return out;
 }
 
 TEST(Socks5Requests, AreReadByTheirLengths) {

@@ -21,11 +21,29 @@ QString orNull(const std::optional<QString>& value) {
   return value.value_or(QStringLiteral("null"));
 }
 
-QString failLine(const QString& tag, const QString& host, const QString& url, int code,
-                 const QString& message) {
-  return tag + QStringLiteral(" http fail domain=") + host + QStringLiteral(" url=") + url +
-         QStringLiteral(" code=") + QString::number(code) + QStringLiteral(" msg=") + message;
-}
+// An account-API request whose address, form and failures go to the debug console.
+struct TracedRequest {
+  TracedRequest(QString tag, const QString& path)
+      : tag(std::move(tag)), host(accountApiBaseUrl()), url(HttpRequest::joinedUrl(host, path)) {}
+
+  void announce(const QString& formLabel, const Json& form) const {
+    debugPrint(tag + QStringLiteral(" request domain=") + host + QStringLiteral(" url=") + url);
+    debugPrint(tag + QLatin1Char(' ') + formLabel + QLatin1Char('=') + maskedFormText(form));
+  }
+
+  // `fail`, after a debug line naming the request.
+  FailCallback tracing(FailCallback fail) const {
+    return [fail = std::move(fail), tag = tag, host = host, url = url](int code, const QString& message) {
+      debugPrint(tag + QStringLiteral(" http fail domain=") + host + QStringLiteral(" url=") + url +
+                 QStringLiteral(" code=") + QString::number(code) + QStringLiteral(" msg=") + message);
+      if (fail) fail(code, message);
+    };
+  }
+
+  QString tag;
+  QString host;
+  QString url;
+};
 
 void logTodayList(const QList<TodayListModel>& entries) {
   const QString tag = QStringLiteral("[api][get_today_info]");
@@ -163,19 +181,12 @@ void RequestRepository::MianAddTodayListRequest(const QString& ip, const QString
 void RequestRepository::MianAddTodayListBatchRequest(const QString& data, FailCallback fail,
                                                      Notify success) const {
   const QString path = QStringLiteral("/api/add_today_list_batch");
-  const QString tag = QStringLiteral("[AddTodayListBatch]");
-  const QString host = accountApiBaseUrl();
-  const QString url = HttpRequest::joinedUrl(host, path);
+  const TracedRequest trace(QStringLiteral("[AddTodayListBatch]"), path);
   const Json form{{"data", text(data)}};
-  debugPrint(tag + QStringLiteral(" request domain=") + host + QStringLiteral(" url=") + url);
-  debugPrint(tag + QStringLiteral(" form params=") + maskedFormText(form));
+  trace.announce(QStringLiteral("form params"), form);
   // Past the envelope: whatever the provider's code, the report was delivered.
   HttpRequest::request(
-      path, form, host,
-      [fail = std::move(fail), tag, host, url](int code, const QString& message) {
-        debugPrint(failLine(tag, host, url, code, message));
-        if (fail) fail(code, message);
-      },
+      path, form, trace.host, trace.tracing(std::move(fail)),
       [success = std::move(success)](const Json& answer) {
         logBatchAnswer(answer);
         if (success) success();
@@ -187,19 +198,12 @@ void RequestRepository::getCollectListRequest(const QString& username, FailCallb
                                               Receive<QList<FavoriteListModel>> success,
                                               bool traffic) const {
   const QString path = QStringLiteral("/api/fetch_collect_ips");
-  const QString tag = QStringLiteral("[Favorites][fetch_collect_ips]");
-  const QString host = accountApiBaseUrl();
-  const QString url = HttpRequest::joinedUrl(host, path);
+  const TracedRequest trace(QStringLiteral("[Favorites][fetch_collect_ips]"), path);
   Json form{{"username", text(username)}};
   if (traffic) form["type"] = "flow";
-  debugPrint(tag + QStringLiteral(" request domain=") + host + QStringLiteral(" url=") + url);
-  debugPrint(tag + QStringLiteral(" params=") + maskedFormText(form));
-  Request::post(path, form, host,
-                {.fail =
-                     [fail = std::move(fail), tag, host, url](int code, const QString& message) {
-                       debugPrint(failLine(tag, host, url, code, message));
-                       if (fail) fail(code, message);
-                     },
+  trace.announce(QStringLiteral("params"), form);
+  Request::post(path, form, trace.host,
+                {.fail = trace.tracing(std::move(fail)),
                  .isLoading = isLoading,
                  .success =
                      [success = std::move(success), path](const Json& data) {
@@ -214,20 +218,13 @@ void RequestRepository::getCollectListRequest(const QString& username, FailCallb
 void RequestRepository::addCollectRequest(const QString& ip, const QString& sn, FailCallback fail,
                                           Receive<Json> success) const {
   const QString path = QStringLiteral("/api/add_collect_ip");
-  const QString tag = QStringLiteral("[Favorites][add_collect_ip]");
-  const QString host = accountApiBaseUrl();
-  const QString url = HttpRequest::joinedUrl(host, path);
+  const TracedRequest trace(QStringLiteral("[Favorites][add_collect_ip]"), path);
   const Json form{{"ip", text(ip)}, {"sn", text(sn)}};
-  debugPrint(tag + QStringLiteral(" request domain=") + host + QStringLiteral(" url=") + url);
-  debugPrint(tag + QStringLiteral(" params=") + maskedFormText(form));
-  Request::post(path, form, host,
-                {.fail =
-                     [fail = std::move(fail), tag, host, url](int code, const QString& message) {
-                       debugPrint(failLine(tag, host, url, code, message));
-                       if (fail) fail(code, message);
-                     },
+  trace.announce(QStringLiteral("params"), form);
+  Request::post(path, form, trace.host,
+                {.fail = trace.tracing(std::move(fail)),
                  .success =
-                     [success = std::move(success), tag](const Json& data) {
+                     [success = std::move(success), tag = trace.tag](const Json& data) {
                        debugPrint(tag + QStringLiteral(" raw=") + model_json::dump(data));
                        if (success) success(data);
                      },

@@ -1,7 +1,8 @@
 #include "lib/utils/buffered_conn.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
+
+#include "lib/utils/awaitables.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -18,7 +19,7 @@ asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
   const std::size_t before = buffer_.size();
   buffer_.resize(before + limit);
   auto [ec, n] = co_await conn_.async_read_some(asio::buffer(buffer_.data() + before, limit),
-                                                asio::as_tuple(asio::use_awaitable));
+                                                kAsTuple);
   buffer_.resize(before + n);
   if (ec) co_return ec == asio::error::eof ? "EOF" : ec.message();
   co_return std::string();

@@ -3,7 +3,6 @@
 #include "lib/utils/awaitables.h"
 #include "lib/utils/sockets.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>

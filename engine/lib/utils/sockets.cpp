@@ -1,11 +1,11 @@
 #include "lib/utils/sockets.h"
 
-#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/go_text.h"
+#include "lib/utils/host_port.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -13,9 +13,9 @@ using tcp = asio::ip::tcp;
 
 asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port) {
   auto executor = co_await asio::this_coro::executor;
-  const std::string address = (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + port;
   std::string bare = host;
   if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+  const std::string address = joinHostPort(bare, port);
   std::vector<tcp::endpoint> endpoints;
   boost::system::error_code ec;
   const auto ip = asio::ip::make_address(bare, ec);

@@ -21,6 +21,12 @@ std::string readAll(tcp::socket& socket, std::size_t limit) {
   return out;
 }
 
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
 std::string readExactly(tcp::socket& socket, std::size_t n) {
   std::string out(n, '\0');
   boost::system::error_code ec;

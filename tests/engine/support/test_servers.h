@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,5 +90,7 @@ class UdpSink {
 std::string readAll(boost::asio::ip::tcp::socket& socket, std::size_t limit = 1 << 24);
 // Reads exactly n bytes (less when the peer closes first).
 std::string readExactly(boost::asio::ip::tcp::socket& socket, std::size_t n);
+// Wire bytes written as numbers, as protocol tables give them.
+std::string bytes(std::initializer_list<int> values);
 
 }  // namespace kiv::test
