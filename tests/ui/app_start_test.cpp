@@ -10,6 +10,7 @@
 #include "common/instance_registry.h"
 #include "common/start_locale.h"
 #include "http/request_repository.h"
+#include "pages/home/controller/home_page_controller.h"
 #include "lang/tr.h"
 #include "pages/home/view/home_page.h"
 #include "utils/key_value_store.h"
@@ -35,8 +36,11 @@ TEST(StartApplication, BuildsTheRootPageIntoAShown1200By720Window) {
   EXPECT_NE(root->findChild<HomePage*>("HomePage"), nullptr);
   EXPECT_EQ(hostChannelHub(), &hub);
   EXPECT_EQ(root->startLocale(), englishLocale());
-  EXPECT_TRUE(InstanceRegistry::global().isRegistered<RequestRepository>());
-  EXPECT_FALSE(InstanceRegistry::global().isCreated<RequestRepository>());
+  // The root page looks the home controller up, which starts the user
+  // interface through the shared repository.
+  EXPECT_TRUE(InstanceRegistry::global().isCreated<HomePageController>());
+  EXPECT_EQ(root->homePage()->controller()->request,
+            InstanceRegistry::global().find<RequestRepository>());
 
   EXPECT_EQ(window.size(), QSize(1200, 720));
   EXPECT_EQ(window.minimumSize(), QSize(1200, 720));
@@ -47,6 +51,7 @@ TEST(StartApplication, BuildsTheRootPageIntoAShown1200By720Window) {
 
   delete window.takeCentralWidget();
   EXPECT_FALSE(InstanceRegistry::global().isRegistered<RequestRepository>());
+  EXPECT_FALSE(InstanceRegistry::global().isRegistered<HomePageController>());
   EXPECT_EQ(Overlay::presenter(), nullptr);
 }
 

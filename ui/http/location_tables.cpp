@@ -104,12 +104,6 @@ KeyedLists<PostalModel> postalTable(const Json& data) {
   return table;
 }
 
-Json postalTableJson(const KeyedLists<PostalModel>& table) {
-  Json json = Json::object();
-  for (const auto& [key, list] : table) json[key.toStdString()] = model_json::arrayOf(list);
-  return json;
-}
-
 QList<LineModel> lineList(const Json& data) {
   if (!data.is_array()) return {};
   return model_json::strictListOf<LineModel>(data);

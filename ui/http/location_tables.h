@@ -25,8 +25,15 @@ std::optional<KeyedLists<IspModel>> ispTable(const Json& data);
 // A map element gives its "postal", else "zip", else "name"; a number its
 // decimal text. Empty texts and repeats within one list are skipped.
 KeyedLists<PostalModel> postalTable(const Json& data);
-// The table as stored under "postal_json": key to list of {"name": text}.
-Json postalTableJson(const KeyedLists<PostalModel>& table);
+// A table as stored under "postal_json" or "isp_json": key to the list of
+// its records' JSON objects, in the table's order.
+template <typename Record>
+Json keyedTableJson(const KeyedLists<Record>& table) {
+  Json json = Json::object();
+  for (const auto& [key, list] : table) json[key.toStdString()] = model_json::arrayOf(list);
+  return json;
+}
+inline Json postalTableJson(const KeyedLists<PostalModel>& table) { return keyedTableJson(table); }
 
 // Lines read from a line-list answer's data; data that is not a list gives
 // none. Throws ModelReadError for an element that is not a line.

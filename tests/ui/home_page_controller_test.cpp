@@ -1,0 +1,399 @@
+// The home controller's start-up and account session against the stand-in
+// provider on loopback, with a recording "s5_proxy_plugin" channel in place
+// of the host's engine.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <optional>
+
+#include "channels/channel_hub.h"
+#include "common/config.h"
+#include "common/global_ip_billing.h"
+#include "common/host_channels.h"
+#include "common/initial_binding.h"
+#include "common/instance_registry.h"
+#include "http/http_request.h"
+#include "http/request_repository.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/login/google_login_poll.h"
+#include "support/debug_capture.h"
+#include "support/full_backlog_listener.h"
+#include "support/overlay_recorder.h"
+#include "support/ports.h"
+#include "support/qstring_printer.h"
+#include "support/standin_provider.h"
+#include "utils/event_bus.h"
+#include "utils/key_value_store.h"
+#include "utils/local_storage.h"
+#include "utils/public_methods.h"
+#include "utils/socket_udp_utils.h"
+
+namespace kiv::ui {
+namespace {
+
+using test::waitUntil;
+
+constexpr char kUser[] = "alice@example.com";
+constexpr char kPassword[] = "secret-pw";
+
+struct EngineCall {
+  QString method;
+  QVariantMap arguments;
+};
+
+class HomePageControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(store_.isValid());
+    KeyValueStore::useSharedFile(store_.path() + "/settings.ini");
+    setHostChannelHub(&hub_);
+    hub_.setHandler("s5_proxy_plugin", [this](const QString& method, const QVariant& arguments,
+                                              channels::ReplyCallback reply) {
+      engineCalls_.append({method, arguments.toMap()});
+      reply(channels::ChannelReply::success(QString()));
+    });
+    SocketUDPUtils::instance().setPort(test::freeUdpPort());
+    HomePageController::delays() = {.balanceRefreshMs = 50, .engineStopMs = 50};
+    InitialBinding::dependencies(InstanceRegistry::global());
+    globalIpBilling = true;
+  }
+
+  void TearDown() override {
+    InstanceRegistry::global().reset();
+    GoogleLoginPoll::cancel();
+    SocketUDPUtils::instance().onSocketDone();
+    setHostChannelHub(nullptr);
+    HomePageController::delays() = {};
+    HttpRequest::setConnectTimeoutForTesting(HttpRequest::kConnectTimeout);
+    globalIpBilling = true;
+  }
+
+  // Creates the controller, which runs its start-up, and waits until the
+  // configuration has arrived.
+  HomePageController* start() {
+    auto* controller = InstanceRegistry::global().find<HomePageController>();
+    EXPECT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
+    return controller;
+  }
+
+  // A sign-in record as the stand-in hands it out, stored as after a sign-in.
+  LoginModel storeSignIn() {
+    std::optional<LoginModel> login;
+    RequestRepository().login(kUser, kPassword, {}, [&](const LoginModel& m) { login = m; });
+    EXPECT_TRUE(waitUntil([&] { return login.has_value(); }));
+    saveLoginModel(*login);
+    saveIsLogin(true);
+    provider_.standin().requestLog().clear();
+    return *login;
+  }
+
+  int countOf(const std::string& path) {
+    int count = 0;
+    for (const auto& entry : provider_.standin().requestLog().entries()) {
+      if (entry.value("path", "") == path) ++count;
+    }
+    return count;
+  }
+
+  QList<EngineCall> callsOf(const QString& method) const {
+    QList<EngineCall> calls;
+    for (const auto& call : engineCalls_) {
+      if (call.method == method) calls.append(call);
+    }
+    return calls;
+  }
+
+  test::StandinProvider provider_;
+  QTemporaryDir store_;
+  channels::ChannelHub hub_;
+  QList<EngineCall> engineCalls_;
+  test::OverlayRecorder overlay_;
+};
+
+TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
+  auto* controller = InstanceRegistry::global().find<HomePageController>();
+  QSignalSpy loginPage(controller, &HomePageController::loginPageRequested);
+  ASSERT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
+
+  EXPECT_EQ(controller->languageCode.value(), "en");
+  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_EQ(controller->loginEmailController.text(), "");
+  EXPECT_EQ(controller->loginPasswordController.text(), "");
+  EXPECT_EQ(getEXNum(), 100);
+  EXPECT_EQ(getBeginPort(), "50000");
+  EXPECT_EQ(getPortNum(), "10");
+  const auto rows = controller->portForwardList.value();
+  ASSERT_EQ(rows.size(), 10);
+  EXPECT_EQ(rows.front().port, "50000");
+  EXPECT_EQ(rows.back().port, "50009");
+  EXPECT_FALSE(controller->autoRefreshModel.value().isAutoRefresh);
+  EXPECT_EQ(controller->autoRefreshModel.value().refreshTime, 5);
+  EXPECT_EQ(controller->apiProxyFilter.value().port, "50000");
+  EXPECT_EQ(controller->apiProxyFilter.value().num, "10");
+  EXPECT_EQ(controller->apiProxyFilter.value().format, "txt");
+  EXPECT_EQ(controller->autoProxyFilter.value().port, "40000");
+  EXPECT_EQ(controller->homeSettingViewModel->autoSwitchTimeController.text(), "30");
+  EXPECT_EQ(controller->effectiveTime, 86400);
+  EXPECT_EQ(controller->version.value(), getPackageVersionNum());
+
+  // Signed out, the billing-mode check asks for the sign-in dialog instead of
+  // a balance, and nothing signs in or starts the engine.
+  EXPECT_TRUE(waitUntil([&] { return loginPage.count() > 0; }));
+  QTest::qWait(200);
+  EXPECT_EQ(countOf("/api/get_ip_balance"), 0);
+  EXPECT_EQ(countOf("/api/login"), 0);
+  EXPECT_TRUE(engineCalls_.isEmpty());
+}
+
+struct EffectiveTimeCase {
+  const char* name;
+  Json value;
+  int expected;
+};
+
+class ConfigEffectiveTime : public HomePageControllerTest,
+                            public ::testing::WithParamInterface<EffectiveTimeCase> {};
+
+TEST_P(ConfigEffectiveTime, IsReadAsDecimalSecondsOrFallsBackToADay) {
+  provider_.standin().account().content.mergeConfig({{"effective_time", GetParam().value}});
+  EXPECT_EQ(start()->effectiveTime, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConfigEffectiveTime,
+                         ::testing::Values(EffectiveTimeCase{"decimal", "3600", 3600},
+                                           EffectiveTimeCase{"letters", "36x0", 86400},
+                                           EffectiveTimeCase{"missing", nullptr, 86400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
+  test::FullBacklogListener stalled;
+  HttpRequest::setConnectTimeoutForTesting(std::chrono::milliseconds(300));
+  const std::string standinUrl = provider_.standin().accountApiUrl();
+  ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(stalled.port())).c_str(), 1);
+  auto* controller = InstanceRegistry::global().find<HomePageController>();
+  // The first request times out; its repeat reaches the provider.
+  ASSERT_TRUE(waitUntil([&] { return overlay_.errors.contains("Connection timed out!"); }));
+  ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
+  EXPECT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
+}
+
+TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordMakesNoRequest) {
+  saveIsLogin(true);
+  auto* controller = start();
+  EXPECT_TRUE(controller->isLogin.value());
+  QTest::qWait(200);
+  EXPECT_EQ(countOf("/api/login"), 0);
+  EXPECT_TRUE(engineCalls_.isEmpty());
+}
+
+TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRange) {
+  const LoginModel stored = storeSignIn();
+  saveBeginPort("50000");
+  savePortNum("10");
+  provider_.standin().controls().setIpBalance(7);
+  provider_.standin().account().content.mergeConfig({{"effective_time", nullptr}});
+
+  auto* controller = start();
+  // The stored record fills the sign-in fields, the password deciphered.
+  EXPECT_EQ(controller->loginEmailController.text(), kUser);
+  EXPECT_EQ(controller->loginPasswordController.text(), kPassword);
+  EXPECT_EQ(controller->feedbackViewModel->nameController.text(), stored.info->username);
+
+  ASSERT_TRUE(waitUntil([&] { return !callsOf("start").isEmpty(); }));
+  EXPECT_EQ(countOf("/api/login"), 1) << "the stand-in accepted the stored password";
+  const QVariantMap arguments = callsOf("start").front().arguments;
+  EXPECT_EQ(arguments.value("username"), stored.info->username);
+  EXPECT_EQ(arguments.value("password"), kPassword);
+  EXPECT_EQ(arguments.value("uuid"), getUUID());
+  EXPECT_EQ(arguments.value("startPort"), "50000");
+  EXPECT_EQ(arguments.value("portNum"), "10");
+  EXPECT_EQ(arguments.value("apiPort"), "10456");
+  EXPECT_EQ(arguments.value("udpPort"), "10003");
+  EXPECT_EQ(arguments.value("userBalanceIpT"), "7");
+  EXPECT_EQ(arguments.value("effectiveTime"), "0");
+  EXPECT_EQ(arguments.value("innerIp"), controller->localAddress.value());
+  EXPECT_TRUE(waitUntil([] { return SocketUDPUtils::instance().isListening(); }));
+
+  // A second sign-in finds the engine started.
+  test::DebugCapture debug;
+  bool signedIn = false;
+  controller->login([&] { signedIn = true; });
+  ASSERT_TRUE(waitUntil([&] { return signedIn; }));
+  controller->startProxy();
+  QTest::qWait(200);
+  EXPECT_EQ(callsOf("start").size(), 1);
+  EXPECT_FALSE(debug.startingWith("startProxy skipped: proxy already running").isEmpty());
+}
+
+TEST_F(HomePageControllerTest, RefusedSignInChangesNothing) {
+  auto* controller = start();
+  controller->loginEmailController.setText(kUser);
+  controller->loginPasswordController.setText("wrong");
+  bool called = false;
+  controller->login([&] { called = true; });
+  ASSERT_TRUE(waitUntil([&] { return !overlay_.errors.isEmpty(); }));
+  EXPECT_TRUE(overlay_.errors.last().endsWith("\n-login-")) << overlay_.errors.last().toStdString();
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_FALSE(getIsLogin());
+  EXPECT_FALSE(getLoginModel().has_value());
+  EXPECT_EQ(controller->loginPasswordController.text(), "wrong");
+}
+
+TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll) {
+  auto* controller = start();
+  GoogleLoginPoll::start([] {});
+  controller->loginEmailController.setText(kUser);
+  controller->loginPasswordController.setText(kPassword);
+  int called = 0;
+  controller->login([&] { ++called; });
+  ASSERT_TRUE(waitUntil([&] { return called == 1; }));
+
+  EXPECT_TRUE(controller->isLogin.value());
+  EXPECT_TRUE(getIsLogin());
+  ASSERT_TRUE(getLoginModel().has_value());
+  EXPECT_EQ(controller->loginModel.value().session_id, getLoginModel()->session_id);
+  EXPECT_FALSE(GoogleLoginPoll::isRunning());
+  EXPECT_EQ(controller->feedbackViewModel->feedbackEmailController.text(), kUser);
+  // The user's data and the billing mode load, and the engine starts.
+  EXPECT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 1000; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->currentBalance.value() == 1000; }));
+  EXPECT_TRUE(waitUntil([&] { return countOf("/v2/get_area_list") == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return hasSetting(setting::kIspJson); }));
+  EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
+  EXPECT_TRUE(controller->isProxyStarted);
+}
+
+TEST_F(HomePageControllerTest, SignInTimeOutIsSentAgainWithoutTheCallback) {
+  auto* controller = start();
+  test::FullBacklogListener stalled;
+  HttpRequest::setConnectTimeoutForTesting(std::chrono::milliseconds(300));
+  const std::string standinUrl = provider_.standin().accountApiUrl();
+  ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(stalled.port())).c_str(), 1);
+  controller->loginEmailController.setText(kUser);
+  controller->loginPasswordController.setText(kPassword);
+  bool called = false;
+  controller->login([&] { called = true; });
+  ASSERT_TRUE(waitUntil([&] { return overlay_.errors.contains("Connection timed out!"); }));
+  ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
+
+  ASSERT_TRUE(waitUntil([&] { return controller->isLogin.value(); }));
+  QTest::qWait(100);
+  EXPECT_FALSE(called) << "the repeat carries no success callback";
+}
+
+TEST_F(HomePageControllerTest, SignOutClearsTheSessionAndStopsTheEngineLater) {
+  storeSignIn();
+  auto* controller = start();
+  ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->currentBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([] { return SocketUDPUtils::instance().isListening(); }));
+
+  controller->logout();
+  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_FALSE(getIsLogin());
+  EXPECT_EQ(controller->ipBalance.value(), 0);
+  EXPECT_EQ(controller->flowBalance.value(), 0);
+  EXPECT_EQ(controller->currentBalance.value(), 1000) << "kept";
+  EXPECT_FALSE(getLoginModel().has_value());
+  EXPECT_FALSE(controller->loginModel.value().session_id.has_value());
+  EXPECT_EQ(controller->loginEmailController.text(), kUser) << "kept for the next sign-in";
+  EXPECT_EQ(controller->feedbackViewModel->nameController.text(), "");
+  EXPECT_FALSE(controller->isProxyStarted);
+  EXPECT_FALSE(SocketUDPUtils::instance().isListening());
+  EXPECT_TRUE(callsOf("close").isEmpty()) << "the engine stops a moment later";
+  EXPECT_TRUE(waitUntil([&] { return callsOf("close").size() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return countOf("/api/logout") == 1; }));
+}
+
+struct BillingCase {
+  const char* name;
+  int storedMode;
+  QString billingType;
+  QString balanceUnit;
+  bool ipBilling;
+  int currentBalance;
+};
+
+class BillingMode : public HomePageControllerTest,
+                    public ::testing::WithParamInterface<BillingCase> {};
+
+TEST_P(BillingMode, FollowsTheStoredDefault) {
+  storeSignIn();
+  LocaAddDefualDM(GetParam().storedMode);
+  provider_.standin().controls().setIpBalance(1000);
+  provider_.standin().controls().setFlowBalance(50);
+  auto* controller = start();
+  bool done = false;
+  controller->ChekBM([&] { done = true; });
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_EQ(controller->billingType.value(), GetParam().billingType);
+  EXPECT_EQ(controller->balanceUnit.value(), GetParam().balanceUnit);
+  EXPECT_EQ(controller->isIpBilling.value(), GetParam().ipBilling);
+  EXPECT_EQ(controller->isFlowBilling.value(), !GetParam().ipBilling);
+  EXPECT_EQ(globalIpBilling, GetParam().ipBilling);
+  EXPECT_EQ(controller->currentBalance.value(), GetParam().currentBalance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BillingMode,
+    ::testing::Values(BillingCase{"per_ip", 0, "1", "IPS", true, 1000},
+                      BillingCase{"traffic", 1, "2", "G", false, 50}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomePageControllerTest, SignedOutBalanceOpensTheSignInDialogWithoutARequest) {
+  auto* controller = start();
+  QSignalSpy loginPage(controller, &HomePageController::loginPageRequested);
+  provider_.standin().requestLog().clear();
+  std::optional<int> balance;
+  controller->getIpsNumber(true, true, [&](int value) { balance = value; });
+  EXPECT_EQ(balance, 0);
+  EXPECT_TRUE(waitUntil([&] { return loginPage.count() == 1; }));
+  controller->startProxy();
+  EXPECT_TRUE(waitUntil([&] { return loginPage.count() == 2; }));
+  EXPECT_FALSE(controller->isProxyStarted);
+  QTest::qWait(100);
+  EXPECT_EQ(countOf("/api/get_ip_balance"), 0);
+  EXPECT_TRUE(engineCalls_.isEmpty());
+}
+
+TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
+  storeSignIn();
+  auto* controller = start();
+  ASSERT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 1000; }));
+  TodayListModel reported;
+  reported.ip = "203.0.113.7";
+  reported.BindPort = "50003";
+  addApiHistoryList({reported});
+  provider_.standin().controls().setIpBalance(999);
+
+  eventBus().publish(ApiHistoryListEvent{});
+  ASSERT_TRUE(waitUntil([&] { return controller->apiHistoryList.value().size() == 1; }));
+  EXPECT_EQ(controller->apiHistoryList.value().front().ip, "203.0.113.7");
+  EXPECT_EQ(controller->portForwardList.value().size(), 10);
+  EXPECT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 999; }));
+}
+
+TEST_F(HomePageControllerTest, BrowserPollSignsInOnlyOnceTheBrowserIsDone) {
+  auto* controller = start();
+  int called = 0;
+  controller->CheakGoogle([&] { ++called; });
+  ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") == 1; }));
+  QTest::qWait(200);
+  EXPECT_FALSE(controller->isLogin.value()) << "code -1: not yet";
+  EXPECT_TRUE(overlay_.errors.isEmpty()) << "and silent";
+
+  provider_.standin().account().sessions.markDeviceSignedIn(getUUID().toStdString(), kUser);
+  controller->CheakGoogle([&] { ++called; });
+  ASSERT_TRUE(waitUntil([&] { return called == 1; }));
+  EXPECT_TRUE(controller->isLogin.value());
+  EXPECT_EQ(controller->loginEmailController.text(), kUser);
+  EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
+}
+
+}  // namespace
+}  // namespace kiv::ui

@@ -1,0 +1,169 @@
+#include "pages/home/controller/home_page_controller.h"
+
+#include "common/config.h"
+#include "http/http_exception.h"
+#include "http/location_tables.h"
+#include "http/request_repository.h"
+#include "lang/tr.h"
+#include "utils/crypto_utils.h"
+#include "utils/debug_console.h"
+#include "utils/decimal_text.h"
+#include "utils/event_bus.h"
+#include "utils/local_storage.h"
+#include "utils/platform/launch_at_login.h"
+#include "utils/platform/url_opener.h"
+#include "utils/public_methods.h"
+#include "utils/socket_udp_utils.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kDefaultEffectiveTime = 86400;
+constexpr int kStartupExtractionCount = 100;
+
+}  // namespace
+
+HomePageController::HomePageController(QObject* parent)
+    : BaseGetController(parent),
+      billingType(trKey("IP Balance:")),
+      homeSettingViewModel(new HomeSettingViewModel(this)),
+      feedbackViewModel(new FeedbackViewModel(this)) {
+  // Lines the engine extracted and bound itself take their rows at once.
+  connect(&SocketUDPUtils::instance(), &SocketUDPUtils::portForwardListChanged, this,
+          [this](const QList<PortForwardModel>& rows) { portForwardList = rows; });
+}
+
+HomePageController::~HomePageController() = default;
+
+HomePageController::Delays& HomePageController::delays() {
+  static Delays current;
+  return current;
+}
+
+void HomePageController::onInit() {
+  BaseGetController::onInit();
+
+  homeSettingViewModel->initializeSettings();
+  if (auto rows = homeSettingViewModel->portUpdateUsed(true)) portForwardList = *rows;
+
+  const auto language = getLanguageModel();
+  languageCode = language ? language->languageCode : QStringLiteral("en");
+  saveEXNum(kStartupExtractionCount);
+
+  initWithNetwork();
+
+  // Defaults of the extraction-link form and of the auto-proxy form.
+  const QString beginPort = getBeginPort();
+  FilterModel api = apiProxyFilter.value();
+  api.port = beginPort;
+  api.num = QStringLiteral("10");
+  api.format = QStringLiteral("txt");
+  apiProxyFilter = api;
+  homeSettingViewModel->autoSwitchTimeController.setText(QStringLiteral("30"));
+  homeSettingViewModel->autoBeginPortController.setText(QStringLiteral("40000"));
+  homeSettingViewModel->autoPortNumController.setText(QStringLiteral("10"));
+  FilterModel autoProxy = autoProxyFilter.value();
+  autoProxy.num = QStringLiteral("10");
+  autoProxy.port = QStringLiteral("40000");
+  autoProxyFilter = autoProxy;
+
+  homeSettingViewModel->isLaunchAtStartup = LaunchAtLogin::instance().isEnabled();
+  portForwardList = getPortForwardList();
+  autoRefreshModel = getAutoRefreshModel().value_or(AutoRefreshModel{false, 5});
+
+  initEventBus();
+  ChekBM();
+}
+
+void HomePageController::initWithNetwork() {
+  configRequest();
+
+  version = getPackageVersionNum();
+  buildNumber = getPackageBuildNum();
+  debugPrint(QStringLiteral("---version-----") + version.value());
+  debugPrint(QStringLiteral("---buildNum-----") + buildNumber.value());
+
+  const QString lanAddress = getDeviceIP().value_or(QString());
+  localAddress = lanAddress;
+  deviceLanAddress = lanAddress;
+
+  const std::optional<LoginModel> stored = getLoginModel();
+  if (stored) {
+    loginModel = *stored;
+    fillSignInFields(*stored);
+  } else {
+    loginEmailController.clear();
+    loginPasswordController.clear();
+  }
+  isLogin = getIsLogin();
+  if (isLogin.value() && stored) login();
+}
+
+void HomePageController::configRequest() {
+  request->configRequest(whileAlive([this](int code, const QString&) {
+                           if (code == NetError::kTimeout) configRequest();
+                         }),
+                         whileAlive([this](const ConfigModel& model) {
+                           configModel = model;
+                           const auto seconds =
+                               readDecimalInteger(model.effective_time.value_or(QString()));
+                           effectiveTime =
+                               seconds ? static_cast<int>(*seconds) : kDefaultEffectiveTime;
+                           _startTimer();
+                         }));
+}
+
+void HomePageController::_startTimer() {
+  if (!isLogin.value()) return;
+  const std::optional<int> period = configModel.value().flush_country;
+  // A period below one second is no period: no refresh rather than a busy loop.
+  if (!period || *period < 1 || locationRefreshTimer_) return;
+  locationRefreshTimer_ = std::make_unique<QTimer>();
+  locationRefreshTimer_->setInterval(*period * 1000);
+  connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] { refreshLocationTables(); });
+  locationRefreshTimer_->start();
+}
+
+void HomePageController::refreshLocationTables() {
+  request->getCountryListRequest({});
+  request->getIspListRequest([](const KeyedLists<IspModel>& table) {
+    writeSetting(setting::kIspJson, model_json::dump(location_tables::keyedTableJson(table)));
+  });
+  request->getZipListRequest({});
+}
+
+void HomePageController::initEventBus() {
+  if (eventBusSubscribed_) return;
+  eventBusSubscribed_ = true;
+  eventBus().subscribe<ApiHistoryListEvent>(this, [this](const ApiHistoryListEvent&) {
+    apiHistoryList = getApiHistoryList().value_or(QList<TodayListModel>());
+    try {
+      portForwardList = updateSetPort();
+    } catch (const std::exception&) {
+      // The rows stay as they were; the next report rebuilds them.
+    }
+    QTimer::singleShot(delays().balanceRefreshMs, this, [this] {
+      getIpsNumber();
+      getFlowNumber();
+    });
+  });
+}
+
+void HomePageController::fillSignInFields(const LoginModel& model) {
+  const LoginInfoModel info = model.info.value_or(LoginInfoModel{});
+  loginEmailController.setText(info.email);
+  loginPasswordController.setText(CryptoUtils::tavroskDecrypto(info.pwd));
+  feedbackViewModel->nameController.setText(info.username);
+  feedbackViewModel->feedbackEmailController.setText(info.email);
+}
+
+void HomePageController::showLoginPage() {
+  QTimer::singleShot(0, this, [this] { emit loginPageRequested(); });
+}
+
+void HomePageController::jumpBrowser(const QString& url) {
+  if (url.isEmpty()) return;
+  UrlOpener::instance().open(QUrl(url));
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QProperty>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "common/base_get_controller.h"
+#include "pages/home/model/auto_refresh_model.h"
+#include "pages/home/model/config_model.h"
+#include "pages/home/model/filter_model.h"
+#include "pages/home/model/port_forward_model.h"
+#include "pages/home/model/todayList_model.h"
+#include "pages/home/viewmodel/feedback_view_model.h"
+#include "pages/home/viewmodel/home_setting_view_model.h"
+#include "pages/login/model/login_model.h"
+#include "utils/text_editing_controller.h"
+
+namespace kiv::ui {
+
+// The device's LAN address as found at start (empty when it has none); the
+// local-address menu offers it beside "127.0.0.1". UI thread only.
+inline QString deviceLanAddress;
+
+// The one owner of the main window's state. Screens hold no state: they read
+// these observable values (a new value redraws the views bound to it) and
+// call the methods below. It also runs the start-up of the user interface and
+// carries the account session and the engine start.
+//
+// Created on its first lookup in the registry and kept for the application's
+// life; everything runs on the UI event loop.
+class HomePageController : public BaseGetController {
+  Q_OBJECT
+ public:
+  using Done = std::function<void()>;
+  using Yield = std::function<void(int value)>;
+
+  explicit HomePageController(QObject* parent = nullptr);
+  ~HomePageController() override;
+
+  // ---- Start-up ----
+
+  // Settings and port range, language, stored forms and lists, the event
+  // bus and the billing mode; starts initWithNetwork without waiting.
+  void onInit() override;
+  // Configuration, version, LAN address, the stored sign-in and the
+  // automatic sign-in.
+  void initWithNetwork();
+  // Requests the service configuration (again after a time-out); success
+  // keeps it and starts the periodic refresh when signed in.
+  void configRequest();
+  void _startTimer();
+  void initEventBus();
+
+  // ---- Account session ----
+
+  // Signs in with the sign-in fields' texts; `success` runs after the sign-in
+  // is stored (not for a repeat after a time-out).
+  void login(Done success = {});
+  // One ask of the browser sign-in poll: signs in once the provider says the
+  // browser sign-in for this device is done.
+  void CheakGoogle(Done success = {});
+  void logout();
+
+  // The balances, yielded to `done` (0 when signed out or none came). While
+  // signed out they open the sign-in dialog instead of asking.
+  void getIpsNumber(bool isLoading = false, bool isShowSuccessLoading = true, Yield done = {});
+  void getFlowNumber(bool isloading = false, Yield done = {});
+  // The IP balance without overlay or toast; touches only ipBalance.
+  void FistergetIpsNumber(Yield done = {});
+  // Reads the stored default billing mode and loads its balance.
+  void ChekBM(Done done = {});
+  // Loads the signed-in user's tables and balances; waits for nothing.
+  void updateUserData();
+  // Starts the local engine once per sign-in, then listens for its reports.
+  void startProxy(Done done = {});
+  // Stops the local engine.
+  void closeProxy();
+
+  // Opens the sign-in dialog: loginPageRequested reaches the views on the
+  // next turn of the event loop, so a request made during start-up is seen.
+  void showLoginPage();
+  // Opens a web address in the system browser; nothing for an empty one.
+  void jumpBrowser(const QString& url);
+
+  // ---- Account and billing ----
+  QProperty<LoginModel> loginModel;
+  QProperty<bool> isLogin{false};
+  QProperty<int> ipBalance{0};
+  QProperty<int> flowBalance{0};
+  QProperty<int> currentBalance{0};
+  QProperty<bool> isBalanceFailed{false};
+  QProperty<bool> isIpBilling{true};
+  QProperty<bool> isFlowBilling{false};
+  QProperty<QString> billingType;
+  QProperty<QString> balanceUnit{QStringLiteral("IPS")};
+  QProperty<int> defaultBillingMode{0};
+  QProperty<QString> defaultBillingCode{QStringLiteral("0")};
+
+  // ---- Provider data ----
+  QProperty<ConfigModel> configModel;
+
+  // ---- Device and application ----
+  // Host of every engine URL and of copied proxy addresses.
+  QProperty<QString> localAddress;
+  QProperty<QString> version;
+  QProperty<QString> buildNumber;
+  QProperty<QString> languageCode;
+  QProperty<bool> isDark{false};
+
+  // ---- Lists ----
+  QProperty<QList<PortForwardModel>> portForwardList;
+  QProperty<QList<TodayListModel>> apiHistoryList;
+
+  // ---- Forms ----
+  QProperty<FilterModel> apiProxyFilter;
+  QProperty<FilterModel> autoProxyFilter;
+  QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
+
+  // ---- Sign-in dialog ----
+  QProperty<bool> loginEmailFocused{false};
+  QProperty<bool> loginPasswordFocused{false};
+  QProperty<bool> obscureLoginPassword{true};
+  TextEditingController loginEmailController;
+  TextEditingController loginPasswordController;
+
+  // ---- Plain state ----
+  // Seconds a today entry stays listed, from the configuration.
+  int effectiveTime = 86400;
+  // The engine was started; cleared by sign-out and by a failed start.
+  bool isProxyStarted = false;
+
+  // ---- View models ----
+  HomeSettingViewModel* homeSettingViewModel = nullptr;
+  FeedbackViewModel* feedbackViewModel = nullptr;
+
+  // How long the balance refresh after a line report and the engine stop
+  // after a sign-out wait; tests shorten them.
+  struct Delays {
+    int balanceRefreshMs = 3000;
+    int engineStopMs = 1000;
+  };
+  static Delays& delays();
+
+ signals:
+  void loginPageRequested();
+
+ private:
+  // Wraps a callback that outlives this call (an answer, an engine reply) so
+  // that it does nothing once the controller is gone, as at shutdown.
+  template <class Callback>
+  auto whileAlive(Callback callback) {
+    return [self = QPointer<HomePageController>(this),
+            callback = std::move(callback)](auto&&... args) {
+      if (self) callback(std::forward<decltype(args)>(args)...);
+    };
+  }
+
+  void signInWith(const LoginModel& model, Done success, bool fromBrowser);
+  void fillSignInFields(const LoginModel& model);
+  void refreshLocationTables();
+
+  std::unique_ptr<QTimer> locationRefreshTimer_;
+  bool eventBusSubscribed_ = false;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,244 @@
+// The account session of the home controller: sign-in and sign-out, the
+// balances, the billing mode and the start and stop of the local engine.
+#include "common/config.h"
+#include "common/global_ip_billing.h"
+#include "http/http_exception.h"
+#include "http/request_repository.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/login/google_login_poll.h"
+#include "plugin/s5_proxy_plugin.h"
+#include "utils/crypto_utils.h"
+#include "utils/debug_console.h"
+#include "utils/decimal_text.h"
+#include "utils/local_storage.h"
+#include "utils/overlay.h"
+#include "utils/public_methods.h"
+#include "utils/socket_udp_utils.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kFailedCode = -1;
+
+bool isTimeout(int code) { return code == NetError::kTimeout; }
+
+void yieldTo(const HomePageController::Yield& done, int value) {
+  if (done) done(value);
+}
+
+void finish(const HomePageController::Done& done) {
+  if (done) done();
+}
+
+}  // namespace
+
+void HomePageController::login(Done success) {
+  request->login(
+      loginEmailController.text(), loginPasswordController.text(),
+      whileAlive([this](int code, const QString&) {
+        // A repeat after a time-out carries no callback: the dialog that
+        // asked may be gone by then.
+        if (isTimeout(code)) login();
+      }),
+      whileAlive([this, success = std::move(success)](const LoginModel& model) {
+        signInWith(model, success, false);
+      }));
+}
+
+void HomePageController::CheakGoogle(Done success) {
+  request->cheakGoogleLogingRequest(
+      getUUID(),
+      whileAlive([this](int code, const QString&) {
+        if (isTimeout(code)) CheakGoogle();
+      }),
+      whileAlive([this, success = std::move(success)](const LoginModel& model) {
+        signInWith(model, success, true);
+      }));
+}
+
+void HomePageController::signInWith(const LoginModel& model, Done success, bool fromBrowser) {
+  saveLoginModel(model);
+  loginModel = model;
+  saveIsLogin(true);
+  isLogin = true;
+  // The browser poll is ended by its own success callback; a password
+  // sign-in makes a running poll pointless.
+  if (!fromBrowser) GoogleLoginPoll::cancel();
+
+  const LoginModel stored = getLoginModel().value_or(model);
+  loginModel = stored;
+  fillSignInFields(stored);
+  finish(success);
+
+  updateUserData();
+  ChekBM();
+  if (!isProxyStarted) startProxy();
+}
+
+void HomePageController::logout() {
+  request->logout();
+  saveIsLogin(false);
+  isLogin = false;
+  ipBalance = 0;
+  flowBalance = 0;
+  feedbackViewModel->nameController.clear();
+  feedbackViewModel->feedbackEmailController.clear();
+  saveLoginModel(std::nullopt);
+  loginModel = LoginModel{};
+  isProxyStarted = false;
+  SocketUDPUtils::instance().onSocketDone();
+  QTimer::singleShot(delays().engineStopMs, this, [this] { closeProxy(); });
+}
+
+void HomePageController::getIpsNumber(bool isLoading, bool isShowSuccessLoading, Yield done) {
+  if (!getIsLogin()) {
+    showLoginPage();
+    yieldTo(done, 0);
+    return;
+  }
+  request->getIpsNumberRequest(
+      whileAlive([this](int code, const QString&) {
+        if (code == kFailedCode) isBalanceFailed = true;
+        if (isTimeout(code)) getIpsNumber();
+      }),
+      isLoading,
+      whileAlive([this, isLoading, isShowSuccessLoading](int count) {
+        if (isLoading && isShowSuccessLoading) {
+          Overlay::showSuccess(trKey("The number of remaining IPs was successfully obtained"));
+        }
+        ipBalance = count;
+        if (isIpBilling.value()) currentBalance = count;
+        isBalanceFailed = false;
+      }),
+      whileAlive([done = std::move(done)](int count) { yieldTo(done, count); }));
+}
+
+void HomePageController::getFlowNumber(bool isloading, Yield done) {
+  if (!getIsLogin()) {
+    showLoginPage();
+    yieldTo(done, 0);
+    return;
+  }
+  request->getFlowNumberRequest(
+      whileAlive([this](int code, const QString&) {
+        if (isTimeout(code)) getFlowNumber();
+      }),
+      isloading,
+      whileAlive([this](int balance) {
+        flowBalance = balance;
+        isBalanceFailed = false;
+        if (!isIpBilling.value()) currentBalance = balance;
+      }),
+      whileAlive([done = std::move(done)](int balance) { yieldTo(done, balance); }));
+}
+
+void HomePageController::FistergetIpsNumber(Yield done) {
+  if (!getIsLogin()) {
+    showLoginPage();
+    yieldTo(done, 0);
+    return;
+  }
+  request->getIpsNumberRequest(
+      whileAlive([this](int code, const QString&) {
+        if (code == kFailedCode) isBalanceFailed = true;
+        if (isTimeout(code)) FistergetIpsNumber();
+      }),
+      false,
+      whileAlive([this](int count) {
+        ipBalance = count;
+        isBalanceFailed = false;
+      }),
+      whileAlive([done = std::move(done)](int count) { yieldTo(done, count); }));
+}
+
+void HomePageController::ChekBM(Done done) {
+  const int mode = LocaGetDefualDM();
+  defaultBillingMode = mode;
+  if (mode != 0) {
+    billingType = QStringLiteral("2");
+    isFlowBilling = true;
+    getFlowNumber(false, [this, done = std::move(done)](int balance) {
+      currentBalance = balance;
+      balanceUnit = QStringLiteral("G");
+      isIpBilling = false;
+      defaultBillingCode = QStringLiteral("1");
+      globalIpBilling = false;
+      finish(done);
+    });
+    return;
+  }
+  billingType = QStringLiteral("1");
+  isFlowBilling = false;
+  getIpsNumber(false, true, [this, done = std::move(done)](int count) {
+    currentBalance = count;
+    balanceUnit = QStringLiteral("IPS");
+    isIpBilling = true;
+    defaultBillingCode = QStringLiteral("0");
+    globalIpBilling = true;
+    finish(done);
+  });
+}
+
+void HomePageController::updateUserData() {
+  refreshLocationTables();
+  getIpsNumber();
+  getFlowNumber();
+}
+
+void HomePageController::startProxy(Done done) {
+  if (isProxyStarted) {
+    debugPrint(QStringLiteral("startProxy skipped: proxy already running"));
+    finish(done);
+    return;
+  }
+  // Set before the first wait, so two sign-ins in a row start the engine once.
+  isProxyStarted = true;
+  if (!getIsLogin()) {
+    isProxyStarted = false;
+    showLoginPage();
+    finish(done);
+    return;
+  }
+  FistergetIpsNumber([this, done = std::move(done)](int) mutable {
+    getFlowNumber(false, [this, done = std::move(done)](int) {
+      const LoginInfoModel info =
+          getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
+      const auto fail = [this](const QString& error) {
+        debugPrint(QStringLiteral("startProxy macOS failed: ") + error);
+        isProxyStarted = false;
+      };
+      const auto listen = [done] {
+        SocketUDPUtils::instance().waitUDPMsg();
+        finish(done);
+      };
+
+      const std::optional<QString> effective = configModel.value().effective_time;
+      const auto effectiveSeconds = effective ? readDecimalInteger(*effective) : qint64{0};
+      if (!effectiveSeconds) {
+        fail(QStringLiteral("effective_time is not a decimal number: ") + *effective);
+        listen();
+        return;
+      }
+      const ProxyStartValues values{
+          .effectiveTime = *effectiveSeconds,
+          .innerIp = localAddress.value(),
+          .password = CryptoUtils::tavroskDecrypto(info.pwd),
+          .portNum = readDecimalInteger(getPortNum()).value_or(0),
+          .startPort = readDecimalInteger(getBeginPort()).value_or(0),
+          .userBalanceIpT = ipBalance.value(),
+          .username = info.username,
+          .uuid = getUUID(),
+      };
+      S5ProxyPlugin::startProxy(
+          values, whileAlive([fail, listen](const std::optional<channels::ChannelError>& error) {
+            if (error) fail(error->message);
+            listen();
+          }));
+    });
+  });
+}
+
+void HomePageController::closeProxy() { S5ProxyPlugin::closeProxy(); }
+
+}  // namespace kiv::ui

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QProperty>
+
+#include <optional>
+
+#include "pages/home/model/country_model.h"
+#include "pages/home/model/port_forward_model.h"
+#include "pages/home/model/setting_language_model.h"
+#include "utils/text_editing_controller.h"
+
+namespace kiv::ui {
+
+// The fields and switches of the settings pane and of the auto-proxy form,
+// with the three settings actions: the local port range, the country limit
+// and the language.
+class HomeSettingViewModel : public QObject {
+  Q_OBJECT
+ public:
+  explicit HomeSettingViewModel(QObject* parent = nullptr);
+
+  // Loads the stored port range (storing 50000 and 10 on a first start), the
+  // country limit and the selected language into the fields.
+  void initializeSettings();
+  // Checks and stores the port range and rebuilds the port table; none, after
+  // a toast saying why, when a check fails. At start the stored range is
+  // checked; otherwise the fields' texts (empty ones take the defaults).
+  std::optional<QList<PortForwardModel>> portUpdateUsed(bool atStartup);
+  // Stores the country limit when every code is one of `countries`.
+  void limitCountryUsed(const QList<CountryModel>& countries);
+  // Switches the shown language and stores the choice.
+  void selectLanguage(const SettingLanguageModel& language);
+
+  TextEditingController beginPortController;
+  TextEditingController portNumController;
+  TextEditingController limitCountryController;
+  TextEditingController freezeTimeController;
+  TextEditingController remarkController;
+  TextEditingController autoBeginPortController;
+  TextEditingController autoPortNumController;
+  TextEditingController autoSwitchTimeController;
+
+  QProperty<QList<SettingLanguageModel>> languageList;
+  QProperty<bool> isLaunchAtStartup{false};
+  QProperty<bool> launchSwitchHovered{false};
+};
+
+}  // namespace kiv::ui

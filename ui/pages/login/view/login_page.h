@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QProperty>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The sign-in dialog's card: e-mail and password, "Log In", and the browser
+// sign-in. Its fields, flags and the sign-in itself are the controller's; the
+// card only mirrors them and closes itself once a sign-in succeeds.
+class LoginPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 300;
+  static constexpr int kHeight = 420;
+
+  explicit LoginPage(HomePageController* controller, QWidget* parent = nullptr);
+
+  // Opens the dialog over the root page (a click outside it closes it).
+  static LoginPage* show(HomePageController* controller, QWidget* root);
+
+  QLineEdit* emailField() const { return emailField_; }
+  QLineEdit* passwordField() const { return passwordField_; }
+  QToolButton* eyeButton() const { return eyeButton_; }
+  QPushButton* loginButton() const { return loginButton_; }
+  QPushButton* googleButton() const { return googleButton_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void buildLayout();
+  void bindFields();
+  void retranslate();
+  void signInWithPassword();
+  void signInWithBrowser();
+  void closeDialog();
+
+  HomePageController* controller_;
+  QLineEdit* emailField_ = nullptr;
+  QLineEdit* passwordField_ = nullptr;
+  QToolButton* eyeButton_ = nullptr;
+  QToolButton* closeButton_ = nullptr;
+  QPushButton* loginButton_ = nullptr;
+  QPushButton* googleButton_ = nullptr;
+  QLabel* title_ = nullptr;
+  std::vector<QPropertyNotifier> notifiers_;
+};
+
+}  // namespace kiv::ui
