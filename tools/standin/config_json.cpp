@@ -33,9 +33,10 @@ constexpr NameTable<GatewayListFault, 6> kGatewayListFaultNames{{
     {GatewayListFault::PortAsNumber, "port_as_number"},
 }};
 
-constexpr NameTable<LineListFault, 5> kLineListFaultNames{{
+constexpr NameTable<LineListFault, 6> kLineListFaultNames{{
     {LineListFault::None, "none"},
     {LineListFault::CodeMinusOne, "code_minus_one"},
+    {LineListFault::RateLimited, "rate_limited"},
     {LineListFault::EmptyData, "empty_data"},
     {LineListFault::NotJson, "not_json"},
     {LineListFault::RepeatedSerial, "repeated_serial"},

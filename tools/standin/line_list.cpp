@@ -109,6 +109,8 @@ std::string lineListBody(
     case LineListFault::CodeMinusOne:
       // Written by hand: clients look for the exact text "code":-1 without a blank.
       return R"({"code":-1,"msg":"no line available","data":null})";
+    case LineListFault::RateLimited:
+      return R"({"code":-1,"msg":"Request rate limit exceeded, try again later","data":null})";
     case LineListFault::EmptyData:
       return R"({"code":0,"msg":"success","data":[]})";
     default:

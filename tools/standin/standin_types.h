@@ -61,6 +61,7 @@ enum class LineListFault {
   EmptyData,       // code 0 with an empty list
   NotJson,         // a body that is not JSON
   RepeatedSerial,  // the second line repeats the first line's serial
+  RateLimited,     // code -1 with a message that asks to come back later
 };
 
 struct LineListSettings {

@@ -18,11 +18,13 @@ class OverlayRecorder : public ui::OverlayPresenter {
   void showLoading(const QString&) override { events.append(QStringLiteral("loading")); }
   void showToast(ui::ToastKind kind, const QString& text) override {
     if (kind == ui::ToastKind::Error) errors.append(text);
+    toasts.append(text);
     events.append(QStringLiteral("toast"));
   }
   void dismiss() override { events.append(QStringLiteral("dismiss")); }
 
   QStringList errors;
+  QStringList toasts;  // of every kind
   QStringList events;
 };
 

@@ -1,11 +1,12 @@
 #include "pages/home/controller/home_page_controller.h"
 
+#include "pages/home/controller/bind_form.h"
+
 #include "common/config.h"
 #include "http/http_exception.h"
 #include "http/location_tables.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
-#include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
 #include "utils/event_bus.h"
@@ -120,7 +121,10 @@ void HomePageController::_startTimer() {
   if (!period || *period < 1 || locationRefreshTimer_) return;
   locationRefreshTimer_ = std::make_unique<QTimer>();
   locationRefreshTimer_->setInterval(*period * 1000);
-  connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] { refreshLocationTables(); });
+  connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] {
+    refreshLocationTables();
+    MaingetLineListRequest(proxyListFilter.value());
+  });
   locationRefreshTimer_->start();
 }
 
@@ -152,7 +156,7 @@ void HomePageController::initEventBus() {
 void HomePageController::fillSignInFields(const LoginModel& model) {
   const LoginInfoModel info = model.info.value_or(LoginInfoModel{});
   loginEmailController.setText(info.email);
-  loginPasswordController.setText(CryptoUtils::tavroskDecrypto(info.pwd));
+  loginPasswordController.setText(decipheredOrSelf(info.pwd));
   feedbackViewModel->nameController.setText(info.username);
   feedbackViewModel->feedbackEmailController.setText(info.email);
 }

@@ -12,8 +12,13 @@
 #include "common/base_get_controller.h"
 #include "pages/home/model/auto_refresh_model.h"
 #include "pages/home/model/config_model.h"
+#include "common/enums.h"
+#include "http/request.h"
+#include "pages/home/model/favoriteList_model.h"
 #include "pages/home/model/filter_model.h"
+#include "pages/home/model/line_model.h"
 #include "pages/home/model/port_forward_model.h"
+#include "pages/home/model/staticIP_model.h"
 #include "pages/home/model/todayList_model.h"
 #include "pages/home/viewmodel/feedback_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
@@ -25,6 +30,15 @@ namespace kiv::ui {
 // The device's LAN address as found at start (empty when it has none); the
 // local-address menu offers it beside "127.0.0.1". UI thread only.
 inline QString deviceLanAddress;
+
+// How one port binding goes out.
+struct PortBindOptions {
+  // The engine's address when not the LAN address (the loopback repeat).
+  std::optional<QString> baseUrlOverride{};
+  // A binding the user asked for: overlay, success messages, reloads.
+  bool isLoading = false;
+  int retry = 0;
+};
 
 // The one owner of the main window's state. Screens hold no state: they read
 // these observable values (a new value redraws the views bound to it) and
@@ -81,6 +95,42 @@ class HomePageController : public BaseGetController {
   // Stops the local engine.
   void closeProxy();
 
+  // ---- Line list ----
+
+  // Fetches the line list with the filter's criteria (only while signed in)
+  // and replaces lineList with the answer. Time-outs are repeated at once and
+  // rate limits after 2 s, both with the filter of that moment and without
+  // the callbacks; any other failure empties the list. `done` runs once the
+  // request and its callbacks are over.
+  void MaingetLineListRequest(const FilterModel& filter, bool isLoading = false,
+                              std::function<void(const QList<LineModel>&)> successBlock = {},
+                              FailCallback fail = {}, Done done = {});
+  // The first part of a dotted IPv4 text, 0..255; none for anything else.
+  static std::optional<int> _extractFirstOctet(const QString& text);
+
+  // ---- Port binding ----
+
+  using BindOptions = PortBindOptions;
+  // Binds one line (from the line list, the today list, a favourite, or a
+  // stored row) to a local port through the engine; yields whether the
+  // engine answered code 0. A transport failure is repeated once, 400 ms
+  // later, on the loopback address.
+  void MiansetPortSession(const QString& port, SetPortType type,
+                          const std::optional<FavoriteListModel>& favorite,
+                          const std::optional<LineModel>& line,
+                          const std::optional<TodayListModel>& today, BindOptions options = {},
+                          std::function<void(bool bound)> done = {});
+  // Binds a static IP to a local port.
+  void setStaticPortSession(const QString& port, const std::optional<StaticIPModel>& staticIp,
+                            bool isLoading = false, Done done = {});
+  // Loads the account's static IPs and whether its identity is verified.
+  void loadStaticProxyList(bool isLoading = false);
+  // Frees one port, or every port, in the engine and in the port table.
+  void freePort(const QString& port);
+  void freeAllPort();
+  // Binds the stored rows again after an engine start, one after another.
+  void setLastPortsSession(Done done = {});
+
   // Opens the sign-in dialog: loginPageRequested reaches the views on the
   // next turn of the event loop, so a request made during start-up is seen.
   void showLoginPage();
@@ -113,10 +163,17 @@ class HomePageController : public BaseGetController {
   QProperty<bool> isDark{false};
 
   // ---- Lists ----
+  QProperty<QList<LineModel>> lineList;
+  QProperty<bool> isLineListComplete{false};
+  QProperty<QList<TodayListModel>> todayList;
+  QProperty<QList<TodayListModel>> invalidList;
+  QProperty<QList<StaticIPModel>> staticIpList;
+  QProperty<bool> isIdentityVerified{false};
   QProperty<QList<PortForwardModel>> portForwardList;
   QProperty<QList<TodayListModel>> apiHistoryList;
 
   // ---- Forms ----
+  QProperty<FilterModel> proxyListFilter;
   QProperty<FilterModel> apiProxyFilter;
   QProperty<FilterModel> autoProxyFilter;
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
@@ -143,6 +200,9 @@ class HomePageController : public BaseGetController {
   struct Delays {
     int balanceRefreshMs = 3000;
     int engineStopMs = 1000;
+    int rebindAfterStartMs = 2000;
+    int bindRetryMs = 400;
+    int rateLimitRetryMs = 2000;
   };
   static Delays& delays();
 
@@ -161,6 +221,14 @@ class HomePageController : public BaseGetController {
   }
 
   void signInWith(const LoginModel& model, Done success, bool fromBrowser);
+  // "http://" + localAddress + ":10456": where the engine's control API is.
+  QString engineBaseUrl() const;
+  void onBindAnswer(const QString& port, SetPortType type, const BindOptions& options,
+                    const Json& form, const std::optional<FavoriteListModel>& favorite,
+                    const std::optional<LineModel>& line,
+                    const std::optional<TodayListModel>& today, const Json& answer,
+                    std::function<void(bool bound)> done);
+  void rebindRows(QList<PortForwardModel> rows, Done done);
   void fillSignInFields(const LoginModel& model);
   void refreshLocationTables();
 

@@ -5,10 +5,10 @@
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/login/google_login_poll.h"
 #include "plugin/s5_proxy_plugin.h"
-#include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
 #include "utils/local_storage.h"
@@ -87,6 +87,7 @@ void HomePageController::logout() {
   saveLoginModel(std::nullopt);
   loginModel = LoginModel{};
   isProxyStarted = false;
+  freeAllPort();
   SocketUDPUtils::instance().onSocketDone();
   QTimer::singleShot(delays().engineStopMs, this, [this] { closeProxy(); });
 }
@@ -182,8 +183,10 @@ void HomePageController::ChekBM(Done done) {
 
 void HomePageController::updateUserData() {
   refreshLocationTables();
+  MaingetLineListRequest(proxyListFilter.value(), true);
   getIpsNumber();
   getFlowNumber();
+  loadStaticProxyList();
 }
 
 void HomePageController::startProxy(Done done) {
@@ -208,7 +211,10 @@ void HomePageController::startProxy(Done done) {
         debugPrint(QStringLiteral("startProxy macOS failed: ") + error);
         isProxyStarted = false;
       };
-      const auto listen = [done] {
+      // Whether or not the engine took the start, the stored rows are bound
+      // again once it had time to listen.
+      const auto listen = [this, done] {
+        QTimer::singleShot(delays().rebindAfterStartMs, this, [this] { setLastPortsSession(); });
         SocketUDPUtils::instance().waitUDPMsg();
         finish(done);
       };
@@ -223,7 +229,7 @@ void HomePageController::startProxy(Done done) {
       const ProxyStartValues values{
           .effectiveTime = *effectiveSeconds,
           .innerIp = localAddress.value(),
-          .password = CryptoUtils::tavroskDecrypto(info.pwd),
+          .password = decipheredOrSelf(info.pwd),
           .portNum = readDecimalInteger(getPortNum()).value_or(0),
           .startPort = readDecimalInteger(getBeginPort()).value_or(0),
           .userBalanceIpT = ipBalance.value(),

@@ -1,0 +1,157 @@
+// The home controller's line list against the stand-in's line-resource API:
+// the criteria it sends, the completed IP range, and what each kind of answer
+// does to the list.
+#include "support/home_controller_fixture.h"
+#include "lang/tr.h"
+#include "support/qstring_printer.h"
+
+namespace kiv::ui {
+namespace {
+
+struct OctetCase {
+  const char* text;
+  std::optional<int> expected;
+};
+
+TEST(ExtractFirstOctet, ReadsOnlyDottedQuads) {
+  const OctetCase cases[] = {{"10.1.2.3", 10},  {"0.0.0.0", 0},        {"255.1.1.1", 255},
+                             {"256.1.1.1", {}}, {"10.1.2", {}},        {"10.1.2.3.4", {}},
+                             {"", {}},          {"abc.1.1.1", {}},     {"-1.2.3.4", {}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(HomePageController::_extractFirstOctet(c.text), c.expected) << c.text;
+  }
+}
+
+class LineList : public HomePageControllerTest {
+ protected:
+  // Signed in as far as the line list is concerned, without the automatic
+  // sign-in's own requests running alongside.
+  HomePageController* signedInController() {
+    storeSignIn();
+    saveIsLogin(false);
+    auto* controller = start();
+    controller->isLogin = true;
+    provider_.standin().requestLog().clear();
+    return controller;
+  }
+
+  // Requests the list and waits for the request and its callbacks.
+  void fetch(HomePageController* controller, const FilterModel& filter = {}) {
+    bool done = false;
+    controller->MaingetLineListRequest(filter, false, {}, {}, [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+  }
+
+  void setLineList(standin::LineListSettings settings) {
+    provider_.standin().controls().setLineListSettings(settings);
+  }
+};
+
+struct RangeCase {
+  const char* name;
+  QString start;
+  QString end;
+  std::string sentStart;
+  std::string sentEnd;
+};
+
+class RangeCompletion : public LineList, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeCompletion, HalfGivenRangesCoverTheFirstOctet) {
+  auto* controller = signedInController();
+  FilterModel filter;
+  filter.country = "US";
+  filter.startIp = GetParam().start;
+  filter.endIp = GetParam().end;
+  fetch(controller, filter);
+  const auto entry = provider_.requestFor("/v2/get_line_list");
+  ASSERT_TRUE(entry.has_value());
+  const auto& form = (*entry)["form"];
+  EXPECT_EQ(form.value("startip", "?"), GetParam().sentStart);
+  EXPECT_EQ(form.value("endip", "?"), GetParam().sentEnd);
+  EXPECT_EQ(form.value("country", "?"), "US");
+  EXPECT_EQ(form.value("num", "?"), "100");
+  EXPECT_EQ(controller->proxyListFilter.value().startIp, std::nullopt) << "the filter is untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RangeCompletion,
+    ::testing::Values(RangeCase{"start_only", "10.1.2.3", "", "10.1.2.3", "10.255.255.255"},
+                      RangeCase{"end_only", "", "172.16.0.9", "172.0.0.0", "172.16.0.9"},
+                      RangeCase{"octets_differ", "10.0.0.1", "11.0.0.1", "", ""},
+                      RangeCase{"same_octet", "10.0.0.1", "10.9.9.9", "10.0.0.1", "10.9.9.9"},
+                      RangeCase{"no_range", "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineList, FullPageIsIncompleteAndEveryLineGetsADrawnPing) {
+  auto* controller = signedInController();
+  setLineList({.fixedCount = 100});
+  fetch(controller);
+  ASSERT_EQ(controller->lineList.value().size(), 100);
+  EXPECT_FALSE(controller->isLineListComplete.value());
+  for (const LineModel& line : controller->lineList.value()) {
+    const int ping = line.ping.value_or("0").toInt();
+    EXPECT_GE(ping, 30);
+    EXPECT_LE(ping, 98);
+  }
+
+  setLineList({.fixedCount = 99});
+  fetch(controller);
+  EXPECT_EQ(controller->lineList.value().size(), 99);
+  EXPECT_TRUE(controller->isLineListComplete.value());
+}
+
+TEST_F(LineList, EmptyAnswerEmptiesTheListWithoutAToast) {
+  auto* controller = signedInController();
+  fetch(controller);
+  ASSERT_FALSE(controller->lineList.value().isEmpty());
+  setLineList({.fault = standin::LineListFault::EmptyData});
+  overlay_.toasts.clear();
+  fetch(controller);
+  EXPECT_TRUE(controller->lineList.value().isEmpty());
+  EXPECT_TRUE(controller->isLineListComplete.value());
+  EXPECT_TRUE(overlay_.toasts.isEmpty());
+}
+
+TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
+  auto* controller = signedInController();
+  fetch(controller);
+  ASSERT_FALSE(controller->lineList.value().isEmpty());
+  setLineList({.fault = standin::LineListFault::CodeMinusOne});
+  std::optional<int> seenCode;
+  bool done = false;
+  controller->MaingetLineListRequest(
+      {}, false, {}, [&](int code, const QString&) { seenCode = code; }, [&] { done = true; });
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_EQ(seenCode, -1);
+  EXPECT_TRUE(controller->lineList.value().isEmpty());
+  EXPECT_TRUE(overlay_.toasts.contains(trKey("No matching IP found")));
+}
+
+TEST_F(LineList, RateLimitIsAskedAgainUntilLinesCome) {
+  HomePageController::delays().rateLimitRetryMs = 100;
+  auto* controller = signedInController();
+  fetch(controller);
+  const int before = controller->lineList.value().size();
+  ASSERT_GT(before, 0);
+  setLineList({.fault = standin::LineListFault::RateLimited});
+  fetch(controller);
+  EXPECT_EQ(controller->lineList.value().size(), before) << "kept while rate limited";
+  ASSERT_TRUE(waitUntil([&] { return countOf("/v2/get_line_list") >= 3; }));
+  setLineList({.fixedCount = 7});
+  EXPECT_TRUE(waitUntil([&] { return controller->lineList.value().size() == 7; }));
+}
+
+TEST_F(LineList, SignedOutSendsNothing) {
+  auto* controller = signedInController();
+  fetch(controller);
+  const int before = controller->lineList.value().size();
+  controller->isLogin = false;
+  fetch(controller);
+  QTest::qWait(100);
+  EXPECT_EQ(countOf("/v2/get_line_list"), 1);
+  EXPECT_EQ(controller->lineList.value().size(), before);
+}
+
+}  // namespace
+}  // namespace kiv::ui
