@@ -19,6 +19,10 @@ MyApp::MyApp(TextLocale startLocale, QWidget* parent)
 
 MyApp::~MyApp() {
   if (Overlay::presenter() == overlay_) Overlay::setPresenter(nullptr);
+  // The views go before the controllers whose state they show.
+  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  homePage_ = nullptr;
+  overlay_ = nullptr;
   // The controllers hold widgets' state and timers; end them while the
   // application still runs rather than at process exit.
   InstanceRegistry::global().reset();
