@@ -4,117 +4,24 @@
 // the controller's form, reach a loopback HTTP target through the bound port
 // and the stand-in's gateway, receive the engine's UDP line report, and stop
 // the engine through "close".
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <cstdlib>
-#include <memory>
-#include <optional>
-
-#include "channels/channel_hub.h"
 #include "common/config.h"
-#include "common/host_channels.h"
-#include "common/macro.h"
-#include "host/linked_engine.h"
-#include "host/s5_proxy_plugin.h"
-#include "http/http_request.h"
 #include "http/request_repository.h"
 #include "lib/tavrosk/tavrosk.h"
-#include "plugin/s5_proxy_plugin.h"
 #include "settings/runtime_settings.h"
-#include "support/overlay_recorder.h"
-#include "support/ports.h"
-#include "support/process.h"
+#include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
-#include "support/standin_provider.h"
 #include "utils/crypto_utils.h"
 #include "utils/event_bus.h"
-#include "utils/key_value_store.h"
 #include "utils/local_storage.h"
 #include "utils/public_methods.h"
-#include "utils/socket_udp_utils.h"
 
 namespace kiv::ui {
 namespace {
 
 using test::waitUntil;
 
-constexpr char kTargetBody[] = "reached the loopback target";
-
-standin::awaitable<standin::HttpReply> answerWith(standin::HttpReply reply) { co_return reply; }
-
-standin::StandinOptions providerOptions(const std::string& gatewayHost) {
-  auto options = test::StandinProvider::defaultOptions();
-  options.gateways = {{gatewayHost, standin::kGatewayPort}};
-  return options;
-}
-
-// curl without any proxy from the environment; its output, or none.
-std::optional<std::string> curl(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {"curl", "-s", "-S", "-m", "10"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const auto result = test::runProcess(argv, std::chrono::seconds(15), {},
-                                       {"http_proxy=", "https_proxy=", "HTTP_PROXY=",
-                                        "HTTPS_PROXY=", "ALL_PROXY=", "all_proxy=", "no_proxy="});
-  if (result.exitCode != 0) return std::nullopt;
-  return result.out;
-}
-
-class EngineLinkEndToEnd : public ::testing::Test {
+class EngineLinkEndToEnd : public LinkedEngineTest {
  protected:
-  EngineLinkEndToEnd()
-      : gatewayHost_(test::uniqueLoopbackAddress()),
-        provider_(providerOptions(gatewayHost_), [](standin::Standin& s) {
-          s.accountRoutes().add("GET", "/e2e/target", [](const standin::HttpRequest&) {
-            return answerWith(standin::HttpReply::text(kTargetBody));
-          });
-        }) {}
-
-  void SetUp() override {
-    ASSERT_TRUE(store_.isValid());
-    ASSERT_TRUE(workDir_.isValid());
-    KeyValueStore::useSharedFile(store_.path() + "/settings.ini");
-    // The engine writes the user's today-list file into the working folder.
-    previousDir_ = QDir::currentPath();
-    QDir::setCurrent(workDir_.path());
-    ::setenv("KIV_GATEWAY_HOST", gatewayHost_.c_str(), 1);
-
-    setHostChannelHub(&hub_);
-    hostPlugin_ = std::make_unique<host::S5ProxyPlugin>(std::make_shared<host::LinkedEngine>());
-    hostPlugin_->registerOn(hub_);
-    ports_ = {.apiPort = test::freeTcpPort(), .udpPort = test::freeUdpPort()};
-    S5ProxyPlugin::setEnginePorts(ports_);
-    SocketUDPUtils::instance().setPort(ports_.udpPort);
-  }
-
-  void TearDown() override {
-    SocketUDPUtils::instance().onSocketDone();
-    bool closed = false;
-    S5ProxyPlugin::closeProxy([&](const auto&) { closed = true; });
-    EXPECT_TRUE(waitUntil([&] { return closed; }));
-    EXPECT_TRUE(waitUntil([&] { return !engineAnswers(); }, 30000)) << "close stops the engine";
-    hostPlugin_.reset();  // waits for the queued engine calls
-    setHostChannelHub(nullptr);
-    S5ProxyPlugin::setEnginePorts({});
-    QDir::setCurrent(previousDir_);
-    ::unsetenv("KIV_GATEWAY_HOST");
-  }
-
-  QString engineBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(ports_.apiPort); }
-
-  // Whether the engine's control API answers "/api/check_local" now.
-  bool engineAnswers() {
-    std::optional<bool> answered;
-    HttpRequest::request(
-        "/api/check_local", Json::object(), engineBase(),
-        [&](int, const QString&) { answered = false; }, [&](const Json&) { answered = true; });
-    (void)QTest::qWaitFor([&] { return answered.has_value(); }, 10000);
-    return answered.value_or(false);
-  }
-
   LoginModel signIn() {
     std::optional<LoginModel> login;
     std::optional<std::pair<int, QString>> failure;
@@ -135,15 +42,6 @@ class EngineLinkEndToEnd : public ::testing::Test {
     return *login;
   }
 
-  std::string gatewayHost_;
-  test::StandinProvider provider_;
-  QTemporaryDir store_;
-  QTemporaryDir workDir_;
-  QString previousDir_;
-  channels::ChannelHub hub_;
-  std::unique_ptr<host::S5ProxyPlugin> hostPlugin_;
-  EnginePorts ports_;
-  test::OverlayRecorder overlay_;
   RequestRepository repository_;
 };
 
@@ -223,7 +121,7 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
   EXPECT_EQ(envelope["data"]["bind_port"], port);
 
   // A real client reaches a loopback target through the bound port and the gateway.
-  const std::string target = provider_.standin().accountApiUrl() + "/e2e/target";
+  const std::string target = this->target();
   const std::string proxy = "127.0.0.1:" + std::to_string(port);
   EXPECT_EQ(curl({"-x", "http://" + proxy, target}), std::optional<std::string>(kTargetBody));
   EXPECT_EQ(curl({"--socks5-hostname", proxy, target}), std::optional<std::string>(kTargetBody));

@@ -221,6 +221,13 @@ class HomePageController : public BaseGetController {
   }
 
   void signInWith(const LoginModel& model, Done success, bool fromBrowser);
+  // While signed out a balance is not asked for: the sign-in dialog opens
+  // and 0 is yielded. Tells whether that happened.
+  bool askForSignInIfSignedOut(const Yield& done);
+  // The IP balance request both IP balance methods share: a count sets
+  // ipBalance and clears isBalanceFailed before `onCount`; code -1 sets
+  // isBalanceFailed; a time-out runs `again`.
+  void requestIpBalance(bool isLoading, std::function<void(int)> onCount, Done again, Yield done);
   // "http://" + localAddress + ":10456": where the engine's control API is.
   QString engineBaseUrl() const;
   void onBindAnswer(const QString& port, SetPortType type, const BindOptions& options,

@@ -92,35 +92,50 @@ void HomePageController::logout() {
   QTimer::singleShot(delays().engineStopMs, this, [this] { closeProxy(); });
 }
 
-void HomePageController::getIpsNumber(bool isLoading, bool isShowSuccessLoading, Yield done) {
-  if (!getIsLogin()) {
-    showLoginPage();
-    yieldTo(done, 0);
-    return;
-  }
+bool HomePageController::askForSignInIfSignedOut(const Yield& done) {
+  if (getIsLogin()) return false;
+  showLoginPage();
+  yieldTo(done, 0);
+  return true;
+}
+
+void HomePageController::requestIpBalance(bool isLoading, std::function<void(int)> onCount,
+                                          Done again, Yield done) {
   request->getIpsNumberRequest(
-      whileAlive([this](int code, const QString&) {
+      whileAlive([this, again = std::move(again)](int code, const QString&) {
         if (code == kFailedCode) isBalanceFailed = true;
-        if (isTimeout(code)) getIpsNumber();
+        if (isTimeout(code)) again();
       }),
       isLoading,
-      whileAlive([this, isLoading, isShowSuccessLoading](int count) {
-        if (isLoading && isShowSuccessLoading) {
-          Overlay::showSuccess(trKey("The number of remaining IPs was successfully obtained"));
-        }
+      whileAlive([this, onCount = std::move(onCount)](int count) {
         ipBalance = count;
-        if (isIpBilling.value()) currentBalance = count;
         isBalanceFailed = false;
+        onCount(count);
       }),
       whileAlive([done = std::move(done)](int count) { yieldTo(done, count); }));
 }
 
+void HomePageController::getIpsNumber(bool isLoading, bool isShowSuccessLoading, Yield done) {
+  if (askForSignInIfSignedOut(done)) return;
+  requestIpBalance(
+      isLoading,
+      [this, isLoading, isShowSuccessLoading](int count) {
+        if (isLoading && isShowSuccessLoading) {
+          Overlay::showSuccess(trKey("The number of remaining IPs was successfully obtained"));
+        }
+        if (isIpBilling.value()) currentBalance = count;
+      },
+      [this] { getIpsNumber(); }, std::move(done));
+}
+
+void HomePageController::FistergetIpsNumber(Yield done) {
+  if (askForSignInIfSignedOut(done)) return;
+  requestIpBalance(
+      false, [](int) {}, [this] { FistergetIpsNumber(); }, std::move(done));
+}
+
 void HomePageController::getFlowNumber(bool isloading, Yield done) {
-  if (!getIsLogin()) {
-    showLoginPage();
-    yieldTo(done, 0);
-    return;
-  }
+  if (askForSignInIfSignedOut(done)) return;
   request->getFlowNumberRequest(
       whileAlive([this](int code, const QString&) {
         if (isTimeout(code)) getFlowNumber();
@@ -132,25 +147,6 @@ void HomePageController::getFlowNumber(bool isloading, Yield done) {
         if (!isIpBilling.value()) currentBalance = balance;
       }),
       whileAlive([done = std::move(done)](int balance) { yieldTo(done, balance); }));
-}
-
-void HomePageController::FistergetIpsNumber(Yield done) {
-  if (!getIsLogin()) {
-    showLoginPage();
-    yieldTo(done, 0);
-    return;
-  }
-  request->getIpsNumberRequest(
-      whileAlive([this](int code, const QString&) {
-        if (code == kFailedCode) isBalanceFailed = true;
-        if (isTimeout(code)) FistergetIpsNumber();
-      }),
-      false,
-      whileAlive([this](int count) {
-        ipBalance = count;
-        isBalanceFailed = false;
-      }),
-      whileAlive([done = std::move(done)](int count) { yieldTo(done, count); }));
 }
 
 void HomePageController::ChekBM(Done done) {

@@ -1,0 +1,126 @@
+#pragma once
+
+// The real engine behind the host's "s5_proxy_plugin" channel handler, and
+// the stand-in provider on loopback with its gateway on a loopback address of
+// its own and a target page to reach through bound ports.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "channels/channel_hub.h"
+#include "common/host_channels.h"
+#include "host/linked_engine.h"
+#include "host/s5_proxy_plugin.h"
+#include "http/http_request.h"
+#include "overlay_recorder.h"
+#include "plugin/s5_proxy_plugin.h"
+#include "standin_provider.h"
+#include "support/ports.h"
+#include "support/process.h"
+#include "utils/key_value_store.h"
+#include "utils/socket_udp_utils.h"
+
+namespace kiv::ui {
+
+inline constexpr char kTargetBody[] = "reached the loopback target";
+
+// curl without any proxy from the environment; its output, or none.
+inline std::optional<std::string> curl(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"curl", "-s", "-S", "-m", "10"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const auto result = test::runProcess(argv, std::chrono::seconds(15), {},
+                                       {"http_proxy=", "https_proxy=", "HTTP_PROXY=",
+                                        "HTTPS_PROXY=", "ALL_PROXY=", "all_proxy=", "no_proxy="});
+  if (result.exitCode != 0) return std::nullopt;
+  return result.out;
+}
+
+class LinkedEngineTest : public ::testing::Test {
+ protected:
+  LinkedEngineTest()
+      : gatewayHost_(test::uniqueLoopbackAddress()),
+        provider_(providerOptions(gatewayHost_), [](standin::Standin& s) {
+          s.accountRoutes().add("GET", "/e2e/target", [](const standin::HttpRequest&) {
+            return answerWith(standin::HttpReply::text(kTargetBody));
+          });
+        }) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(store_.isValid());
+    ASSERT_TRUE(workDir_.isValid());
+    KeyValueStore::useSharedFile(store_.path() + "/settings.ini");
+    // The engine writes the user's today-list file into the working folder.
+    previousDir_ = QDir::currentPath();
+    QDir::setCurrent(workDir_.path());
+    ::setenv("KIV_GATEWAY_HOST", gatewayHost_.c_str(), 1);
+
+    setHostChannelHub(&hub_);
+    hostPlugin_ = std::make_unique<host::S5ProxyPlugin>(std::make_shared<host::LinkedEngine>());
+    hostPlugin_->registerOn(hub_);
+    ports_ = {.apiPort = test::freeTcpPort(), .udpPort = test::freeUdpPort()};
+    S5ProxyPlugin::setEnginePorts(ports_);
+    SocketUDPUtils::instance().setPort(ports_.udpPort);
+  }
+
+  void TearDown() override {
+    SocketUDPUtils::instance().onSocketDone();
+    bool closed = false;
+    S5ProxyPlugin::closeProxy([&](const auto&) { closed = true; });
+    EXPECT_TRUE(test::waitUntil([&] { return closed; }));
+    EXPECT_TRUE(test::waitUntil([&] { return !engineAnswers(); }, 30000))
+        << "close stops the engine";
+    hostPlugin_.reset();  // waits for the queued engine calls
+    setHostChannelHub(nullptr);
+    S5ProxyPlugin::setEnginePorts({});
+    QDir::setCurrent(previousDir_);
+    ::unsetenv("KIV_GATEWAY_HOST");
+  }
+
+  QString engineBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(ports_.apiPort); }
+
+  // Posts to the engine's control API; whether an answer came.
+  bool postToEngine(const QString& path, const Json& form = Json::object()) {
+    std::optional<bool> answered;
+    HttpRequest::request(
+        path, form, engineBase(), [&](int, const QString&) { answered = false; },
+        [&](const Json&) { answered = true; });
+    (void)QTest::qWaitFor([&] { return answered.has_value(); }, 10000);
+    return answered.value_or(false);
+  }
+  // Whether the engine's control API answers now.
+  bool engineAnswers() { return postToEngine("/api/check_local"); }
+
+  // The stand-in's target page, to be reached through a bound port.
+  std::string target() { return provider_.standin().accountApiUrl() + "/e2e/target"; }
+
+  std::string gatewayHost_;
+  test::StandinProvider provider_;
+  QTemporaryDir store_;
+  QTemporaryDir workDir_;
+  QString previousDir_;
+  channels::ChannelHub hub_;
+  std::unique_ptr<host::S5ProxyPlugin> hostPlugin_;
+  EnginePorts ports_;
+  test::OverlayRecorder overlay_;
+
+ private:
+  static standin::awaitable<standin::HttpReply> answerWith(standin::HttpReply reply) {
+    co_return reply;
+  }
+  static standin::StandinOptions providerOptions(const std::string& gatewayHost) {
+    auto options = test::StandinProvider::defaultOptions();
+    options.gateways = {{gatewayHost, standin::kGatewayPort}};
+    return options;
+  }
+};
+
+}  // namespace kiv::ui
