@@ -31,6 +31,8 @@ namespace kiv::ui {
 // local-address menu offers it beside "127.0.0.1". UI thread only.
 inline QString deviceLanAddress;
 
+struct BindForm;
+
 // How one port binding goes out.
 struct PortBindOptions {
   // The engine's address when not the LAN address (the loopback repeat).
@@ -231,7 +233,7 @@ class HomePageController : public BaseGetController {
   // "http://" + localAddress + ":10456": where the engine's control API is.
   QString engineBaseUrl() const;
   void onBindAnswer(const QString& port, SetPortType type, const BindOptions& options,
-                    const Json& form, const std::optional<FavoriteListModel>& favorite,
+                    const BindForm& form, const std::optional<FavoriteListModel>& favorite,
                     const std::optional<LineModel>& line,
                     const std::optional<TodayListModel>& today, const Json& answer,
                     std::function<void(bool bound)> done);

@@ -1,6 +1,5 @@
 // The line list of the home controller: fetching the provider's exit lines
 // with the filter's criteria.
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include "common/config.h"

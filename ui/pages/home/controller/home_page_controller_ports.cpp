@@ -1,8 +1,6 @@
 // Port binding and freeing of the home controller: one form POST to the
 // engine's control API per binding or freeing, then the locally kept lists
 // and the observable lists the screens show.
-#include <QJsonDocument>
-
 #include "common/config.h"
 #include "http/http_request.h"
 #include "http/request_repository.h"
@@ -172,12 +170,12 @@ void HomePageController::MiansetPortSession(const QString& port, SetPortType typ
         });
       }),
       whileAlive([=, this](const Json& answer) {
-        onBindAnswer(port, type, options, form.fields, favorite, line, today, answer, done);
+        onBindAnswer(port, type, options, form, favorite, line, today, answer, done);
       }));
 }
 
 void HomePageController::onBindAnswer(const QString& port, SetPortType type,
-                                      const BindOptions& options, const Json& fields,
+                                      const BindOptions& options, const BindForm& form,
                                       const std::optional<FavoriteListModel>& favorite,
                                       const std::optional<LineModel>& line,
                                       const std::optional<TodayListModel>& today,
@@ -198,9 +196,7 @@ void HomePageController::onBindAnswer(const QString& port, SetPortType type,
     return;
   }
 
-  const BindForm form = buildBindForm({line, today, favorite}, port, QString(), QString(),
-                                      isIpBilling.value());
-  const QString sessionId = QString::fromStdString(fields.value("session_id", ""));
+  const QString& sessionId = form.sessionId;
   const bool traffic = !isIpBilling.value();
   const auto reportToProvider = [&](const QString& ip, const QString& sn, const QString& server,
                                     const QString& country, const QString& state,

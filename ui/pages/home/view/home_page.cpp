@@ -19,7 +19,7 @@ void HomePage::openLoginPage() {
   // Several flows may ask at once while nobody is signed in: one dialog.
   if (loginPage_) return;
   QWidget* root = parentWidget() != nullptr ? parentWidget() : this;
-  loginPage_ = LoginPage::show(controller_, root);
+  loginPage_ = LoginPage::open(controller_, root);
 }
 
 }  // namespace kiv::ui

@@ -70,7 +70,7 @@ LoginPage::LoginPage(HomePageController* controller, QWidget* parent)
   retranslate();
 }
 
-LoginPage* LoginPage::show(HomePageController* controller, QWidget* root) {
+LoginPage* LoginPage::open(HomePageController* controller, QWidget* root) {
   auto* page = new LoginPage(controller);
   ModalBarrier::open(root, page, {kWidth, kHeight});
   page->emailField_->setFocus();

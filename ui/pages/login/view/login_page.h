@@ -26,7 +26,7 @@ class LoginPage : public QWidget {
   explicit LoginPage(HomePageController* controller, QWidget* parent = nullptr);
 
   // Opens the dialog over the root page (a click outside it closes it).
-  static LoginPage* show(HomePageController* controller, QWidget* root);
+  static LoginPage* open(HomePageController* controller, QWidget* root);
 
   QLineEdit* emailField() const { return emailField_; }
   QLineEdit* passwordField() const { return passwordField_; }
