@@ -5,26 +5,40 @@
 #include "app/overlay_widget.h"
 #include "channels/channel_hub.h"
 #include "common/base_get_controller.h"
-#include "common/host_channels.h"
 #include "common/initial_binding.h"
 #include "common/instance_registry.h"
+#include "common/services.h"
 #include "common/start_locale.h"
 #include "http/request_repository.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
-#include "utils/key_value_store.h"
-#include "utils/overlay.h"
-#include "utils/platform/launch_at_login.h"
+#include "plugin/s5_proxy_plugin.h"
+#include "support/test_services.h"
+#include "utils/local_storage.h"
+#include "utils/platform/device_info.h"
 
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 using namespace kiv::ui;
+
+// A root page on a settings file of its own.
+class Root {
+ public:
+  Root() : app_(AppOptions{.settingsFile = folder_.path() + "/settings.ini"}) {}
+  MyApp& operator*() { return app_; }
+  MyApp* operator->() { return &app_; }
+
+ private:
+  QTemporaryDir folder_;
+  MyApp app_;
+};
 
 TEST(StartApplication, BuildsTheRootPageIntoAShown1200By720Window) {
   QMainWindow window;
@@ -34,25 +48,30 @@ TEST(StartApplication, BuildsTheRootPageIntoAShown1200By720Window) {
   auto* root = qobject_cast<MyApp*>(window.centralWidget());
   ASSERT_NE(root, nullptr);
   EXPECT_NE(root->findChild<HomePage*>("HomePage"), nullptr);
-  EXPECT_EQ(hostChannelHub(), &hub);
   EXPECT_EQ(root->startLocale(), englishLocale());
   // The root page looks the home controller up, which starts the user
-  // interface through the shared repository.
-  EXPECT_TRUE(InstanceRegistry::global().isCreated<HomePageController>());
-  EXPECT_EQ(root->homePage()->controller()->request,
-            InstanceRegistry::global().find<RequestRepository>());
+  // interface through the services' repository.
+  EXPECT_TRUE(root->registry().isCreated<HomePageController>());
+  EXPECT_EQ(root->homePage()->controller()->request, &root->services().repository);
+  // The engine is started through the host's channels.
+  bool answered = false;
+  hub.setHandler("s5_proxy_plugin",
+                 [&](const QString&, const QVariant&, kiv::channels::ReplyCallback reply) {
+                   answered = true;
+                   reply(kiv::channels::ChannelReply::success(QString()));
+                 });
+  root->services().channel.closeProxy();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
 
   EXPECT_EQ(window.size(), QSize(1200, 720));
   EXPECT_EQ(window.minimumSize(), QSize(1200, 720));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 10000));
-  EXPECT_TRUE(LaunchAtLogin::instance().enable());
-  EXPECT_TRUE(LaunchAtLogin::instance().isEnabled());
-  EXPECT_TRUE(LaunchAtLogin::instance().disable());
+  LaunchAtLogin& launch = root->services().device.launchAtLogin();
+  EXPECT_TRUE(launch.enable());
+  EXPECT_TRUE(launch.isEnabled());
+  EXPECT_TRUE(launch.disable());
 
   delete window.takeCentralWidget();
-  EXPECT_FALSE(InstanceRegistry::global().isRegistered<RequestRepository>());
-  EXPECT_FALSE(InstanceRegistry::global().isRegistered<HomePageController>());
-  EXPECT_EQ(Overlay::presenter(), nullptr);
 }
 
 TEST(StartApplication, RefusesWithoutAWindow) {
@@ -70,14 +89,9 @@ std::ostream& operator<<(std::ostream& out, const LocaleCase& c) { return out <<
 class StartLocale : public ::testing::TestWithParam<LocaleCase> {};
 
 TEST_P(StartLocale, ComesFromTheStoredLanguage) {
-  KeyValueStore& store = KeyValueStore::shared();
-  if (GetParam().stored) {
-    store.setText("LanguageModel", *GetParam().stored);
-  } else {
-    store.remove("LanguageModel");
-  }
-  EXPECT_EQ(readStartLocale(), GetParam().expected);
-  store.remove("LanguageModel");
+  kiv::test::TestServices services;
+  if (GetParam().stored) services.store().setText("LanguageModel", *GetParam().stored);
+  EXPECT_EQ(readStartLocale(services.storage()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,69 +109,68 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MyApp, ShowsTheTextsOfItsStartLocale) {
   {
-    MyApp root({"zh", "tw"});
-    root.build();
+    Root root;
+    root->build({"zh", "tw"});
     EXPECT_EQ(trKey("Log Out"), QString::fromUtf8("退出"));
   }
-  MyApp english(englishLocale());
-  english.build();
+  Root english;
+  english->build(englishLocale());
   EXPECT_EQ(trKey("Log Out"), "Log Out");
 }
 
 TEST(Overlay, ToastsShowOverTheRootPageAndGoAwayByThemselves) {
-  MyApp root(englishLocale());
-  root.resize(1200, 720);
-  root.build();
-  root.show();
-  OverlayWidget* overlay = root.overlay();
-  ASSERT_EQ(Overlay::presenter(), overlay);
+  Root root;
+  root->resize(1200, 720);
+  root->build(englishLocale());
+  root->show();
+  OverlayWidget* overlay = root->overlay();
+  Effects& effects = root->services().effects;
   EXPECT_EQ(overlay->style().toastMilliseconds, 2000);
   EXPECT_EQ(overlay->style().indicatorSize, 45);
 
-  Overlay::show();
+  effects.showLoading();
   EXPECT_EQ(overlay->mode(), OverlayWidget::Mode::Loading);
   EXPECT_TRUE(overlay->isVisible());
-  EXPECT_EQ(overlay->geometry(), root.rect());
+  EXPECT_EQ(overlay->geometry(), root->rect());
 
-  Overlay::showError("Connection timed out!");
+  effects.showErrorOverlay("Connection timed out!");
   EXPECT_EQ(overlay->mode(), OverlayWidget::Mode::Toast);
   EXPECT_EQ(overlay->toastKind(), ToastKind::Error);
   EXPECT_EQ(overlay->text(), "Connection timed out!");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, 20000));
   EXPECT_EQ(overlay->mode(), OverlayWidget::Mode::Hidden);
 
-  Overlay::show("Loading");
-  Overlay::dismiss();
+  effects.showLoading("Loading");
+  effects.dismissLoading();
   EXPECT_FALSE(overlay->isVisible());
 }
 
-// A controller that, like the home controller, reaches the provider
-// through the registry's repository.
+// A controller that, like the home controller, reaches the provider through
+// the services' repository.
 class SampleController : public BaseGetController {
  public:
+  using BaseGetController::BaseGetController;
   int inits = 0;
-  void onInit() override {
-    BaseGetController::onInit();
-    ++inits;
-  }
+  void onInit() override { ++inits; }
 };
 
 TEST(InitialBinding, CreatesOnFirstLookupAndSharesTheRepository) {
-  InstanceRegistry::global().reset();
-  InitialBinding::dependencies(InstanceRegistry::global());
-  InstanceRegistry::global().lazyPut<SampleController>(
-      [] { return std::make_unique<SampleController>(); });
-  EXPECT_FALSE(InstanceRegistry::global().isCreated<SampleController>());
-  EXPECT_FALSE(InstanceRegistry::global().isCreated<RequestRepository>());
+  kiv::test::TestServices services;
+  InstanceRegistry registry;
+  InitialBinding::dependencies(registry, services.services());
+  registry.lazyPut<SampleController>(
+      [&] { return std::make_unique<SampleController>(services.services().repository); });
+  EXPECT_TRUE(registry.isRegistered<HomePageController>());
+  EXPECT_FALSE(registry.isCreated<SampleController>());
 
-  auto* controller = InstanceRegistry::global().find<SampleController>();
+  auto* controller = registry.find<SampleController>();
   ASSERT_NE(controller, nullptr);
   EXPECT_EQ(controller->inits, 1);
-  EXPECT_EQ(controller->request, InstanceRegistry::global().find<RequestRepository>());
-  EXPECT_NE(controller->request, nullptr);
-  EXPECT_EQ(InstanceRegistry::global().find<SampleController>(), controller);
+  EXPECT_EQ(controller->request, &services.services().repository);
+  EXPECT_EQ(registry.find<SampleController>(), controller);
   EXPECT_EQ(controller->inits, 1);
-  InstanceRegistry::global().reset();
+  registry.reset();
+  EXPECT_FALSE(registry.isRegistered<HomePageController>());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include <ostream>
 
-#include "common/config.h"
+#include "utils/clock.h"
 #include "utils/key_value_store.h"
 #include "utils/local_storage.h"
 
@@ -26,11 +26,22 @@ namespace {
 
 class SettingsStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    KeyValueStore::useSharedFile(storePath());
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  void open(const QString& path) {
+    storage_.reset();
+    store_ = std::make_unique<KeyValueStore>(path);
+    storage_ = std::make_unique<LocalStorage>(*store_, clock_);
   }
-  void TearDown() override { KeyValueStore::useSharedFile(QString()); }
+  // The store opens (and makes its file) at its first use.
+  KeyValueStore& store() {
+    if (!store_) open(storePath());
+    return *store_;
+  }
+  LocalStorage& storage() {
+    if (!storage_) open(storePath());
+    return *storage_;
+  }
 
   QString storeFolder() const { return dir_.path() + "/KIVProxy"; }
   QString storePath() const { return storeFolder() + "/KIV_S5_Proxy.ini"; }
@@ -38,11 +49,11 @@ class SettingsStore : public ::testing::Test {
   // Opens a copy of the written file, so values come from the disk and not
   // from what this run still holds in memory.
   void reopenFromDisk() {
-    KeyValueStore::shared().flush();
+    store().flush();
     const QString copy = dir_.path() + QStringLiteral("/copy%1/settings.ini").arg(++copies_);
     QDir().mkpath(QFileInfo(copy).absolutePath());
-    ASSERT_TRUE(QFile::copy(KeyValueStore::shared().filePath(), copy));
-    KeyValueStore::useSharedFile(copy);
+    ASSERT_TRUE(QFile::copy(store().filePath(), copy));
+    open(copy);
   }
 
   static mode_t modeOf(const QString& path) {
@@ -53,22 +64,25 @@ class SettingsStore : public ::testing::Test {
 
   QTemporaryDir dir_;
   int copies_ = 0;
+  SystemClock clock_;
+  std::unique_ptr<KeyValueStore> store_;
+  std::unique_ptr<LocalStorage> storage_;
 };
 
 TEST_F(SettingsStore, EmptyStoreGivesTheDefaults) {
-  EXPECT_EQ(getEXNum(), 100);
-  EXPECT_FALSE(getIsLogin());
-  EXPECT_EQ(getBeginPort(), "");
-  EXPECT_EQ(getPortNum(), "0");
-  EXPECT_EQ(LocaGetDefualDM(), 0);
-  EXPECT_FALSE(getLanguageModel());
-  EXPECT_FALSE(getLoginModel());
-  EXPECT_FALSE(getConfigModel());
-  EXPECT_FALSE(getAutoRefreshModel());
-  EXPECT_FALSE(getStorageUUID());
-  EXPECT_FALSE(readSetting(setting::kLimitCountry));
-  EXPECT_EQ(getEffectiveSeconds(), 86400);
-  EXPECT_EQ(currentUserName(), "");
+  EXPECT_EQ(storage().getEXNum(), 100);
+  EXPECT_FALSE(storage().getIsLogin());
+  EXPECT_EQ(storage().getBeginPort(), "");
+  EXPECT_EQ(storage().getPortNum(), "0");
+  EXPECT_EQ(storage().LocaGetDefualDM(), 0);
+  EXPECT_FALSE(storage().getLanguageModel());
+  EXPECT_FALSE(storage().getLoginModel());
+  EXPECT_FALSE(storage().getConfigModel());
+  EXPECT_FALSE(storage().getAutoRefreshModel());
+  EXPECT_FALSE(storage().getStorageUUID());
+  EXPECT_FALSE(storage().readSetting(setting::kLimitCountry));
+  EXPECT_EQ(storage().getEffectiveSeconds(), 86400);
+  EXPECT_EQ(storage().currentUserName(), "");
 }
 
 TEST_F(SettingsStore, TextsComeBackExactlyAlsoFromTheFile) {
@@ -77,41 +91,41 @@ TEST_F(SettingsStore, TextsComeBackExactlyAlsoFromTheFile) {
       "  12 ",  "true",     "",      "[]",          "%2F/\\"};
   for (const QString& text : texts) {
     SCOPED_TRACE(text.toStdString());
-    saveBeginPort(text);
-    writeSetting(setting::kLimitCountry, text);
-    EXPECT_EQ(getBeginPort(), text);
+    storage().saveBeginPort(text);
+    storage().writeSetting(setting::kLimitCountry, text);
+    EXPECT_EQ(storage().getBeginPort(), text);
     reopenFromDisk();
-    EXPECT_EQ(getBeginPort(), text);
-    EXPECT_EQ(readSetting(setting::kLimitCountry), text);
+    EXPECT_EQ(storage().getBeginPort(), text);
+    EXPECT_EQ(storage().readSetting(setting::kLimitCountry), text);
   }
 }
 
 TEST_F(SettingsStore, NumbersAndFlagsComeBackFromTheFileAndAsText) {
-  saveEXNum(500);
-  saveIsLogin(true);
-  LocaAddDefualDM(1);
-  EXPECT_EQ(readSetting(setting::TextKey{"Exnum"}), "500");
+  storage().saveEXNum(500);
+  storage().saveIsLogin(true);
+  storage().LocaAddDefualDM(1);
+  EXPECT_EQ(storage().readSetting(setting::TextKey{"Exnum"}), "500");
   reopenFromDisk();
-  EXPECT_EQ(getEXNum(), 500);
-  EXPECT_TRUE(getIsLogin());
-  EXPECT_EQ(readSetting(setting::kDefaultBillingModel), 1);
-  EXPECT_EQ(readSetting(setting::TextKey{"Exnum"}), "500");
+  EXPECT_EQ(storage().getEXNum(), 500);
+  EXPECT_TRUE(storage().getIsLogin());
+  EXPECT_EQ(storage().readSetting(setting::kDefaultBillingModel), 1);
+  EXPECT_EQ(storage().readSetting(setting::TextKey{"Exnum"}), "500");
 
   // A text where a number is expected: read when it is one, else the default.
-  writeSetting(setting::TextKey{"Exnum"}, "200");
-  EXPECT_EQ(getEXNum(), 200);
-  writeSetting(setting::TextKey{"Exnum"}, "many");
-  EXPECT_EQ(getEXNum(), 100);
+  storage().writeSetting(setting::TextKey{"Exnum"}, "200");
+  EXPECT_EQ(storage().getEXNum(), 200);
+  storage().writeSetting(setting::TextKey{"Exnum"}, "many");
+  EXPECT_EQ(storage().getEXNum(), 100);
 }
 
 TEST_F(SettingsStore, DistinctKeysNeverShareAnEntry) {
   const QStringList users = {"bob", "Bob", "bob/", "/bob", "b/ob", "b//ob", "b%2Fob", "b\\ob", ""};
   for (const QString& user : users) {
-    KeyValueStore::shared().setText(perUserKeyName(setting::kTodayListData, user), "of " + user);
+    store().setText(LocalStorage::perUserKeyName(setting::kTodayListData, user), "of " + user);
   }
   reopenFromDisk();
   for (const QString& user : users) {
-    EXPECT_EQ(KeyValueStore::shared().text(perUserKeyName(setting::kTodayListData, user)),
+    EXPECT_EQ(store().text(LocalStorage::perUserKeyName(setting::kTodayListData, user)),
               "of " + user);
   }
 }
@@ -121,23 +135,23 @@ TEST_F(SettingsStore, RecordsRoundTripAndSignOutRemovesTheLogin) {
   login.session_id = "token";
   login.info = LoginInfoModel{};
   login.info->username = "alice";
-  saveLoginModel(login);
-  saveLanguageModel({.name = "English", .languageCode = "en", .countryCode = ""});
-  saveAutoRefreshModel({.isAutoRefresh = true, .refreshTime = 5});
-  saveConfigModel({});  // every field absent must still read back
+  storage().saveLoginModel(login);
+  storage().saveLanguageModel({.name = "English", .languageCode = "en", .countryCode = ""});
+  storage().saveAutoRefreshModel({.isAutoRefresh = true, .refreshTime = 5});
+  storage().saveConfigModel({});  // every field absent must still read back
   reopenFromDisk();
 
-  ASSERT_TRUE(getLoginModel());
-  EXPECT_EQ(getLoginModel()->session_id, "token");
-  EXPECT_EQ(currentUserName(), "alice");
-  EXPECT_EQ(getLanguageModel()->languageCode, "en");
-  EXPECT_EQ(getAutoRefreshModel()->refreshTime, 5);
-  EXPECT_TRUE(getConfigModel());
+  ASSERT_TRUE(storage().getLoginModel());
+  EXPECT_EQ(storage().getLoginModel()->session_id, "token");
+  EXPECT_EQ(storage().currentUserName(), "alice");
+  EXPECT_EQ(storage().getLanguageModel()->languageCode, "en");
+  EXPECT_EQ(storage().getAutoRefreshModel()->refreshTime, 5);
+  EXPECT_TRUE(storage().getConfigModel());
 
-  saveLoginModel(std::nullopt);
-  EXPECT_FALSE(hasSetting(setting::kLoginModel));
-  EXPECT_FALSE(getLoginModel());
-  EXPECT_EQ(currentUserName(), "");
+  storage().saveLoginModel(std::nullopt);
+  EXPECT_FALSE(storage().hasSetting(setting::kLoginModel));
+  EXPECT_FALSE(storage().getLoginModel());
+  EXPECT_EQ(storage().currentUserName(), "");
 }
 
 TEST_F(SettingsStore, UnreadableRecordsCountAsNothingStoredAndStayAsTheyAre) {
@@ -153,13 +167,13 @@ TEST_F(SettingsStore, UnreadableRecordsCountAsNothingStoredAndStayAsTheyAre) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    writeSetting(c.key, c.text);
-    EXPECT_FALSE(getLoginModel());
-    EXPECT_FALSE(getAutoRefreshModel());
-    EXPECT_FALSE(getLanguageModel());
-    EXPECT_FALSE(getConfigModel());
-    EXPECT_EQ(readSetting(c.key), c.text);
-    removeSetting(c.key);
+    storage().writeSetting(c.key, c.text);
+    EXPECT_FALSE(storage().getLoginModel());
+    EXPECT_FALSE(storage().getAutoRefreshModel());
+    EXPECT_FALSE(storage().getLanguageModel());
+    EXPECT_FALSE(storage().getConfigModel());
+    EXPECT_EQ(storage().readSetting(c.key), c.text);
+    storage().removeSetting(c.key);
   }
 }
 
@@ -176,15 +190,15 @@ TEST_F(SettingsStore, EffectiveSecondsFromTheStoredConfiguration) {
     SCOPED_TRACE(c.name);
     ConfigModel config;
     config.effective_time = c.effectiveTime;
-    saveConfigModel(config);
-    EXPECT_EQ(getEffectiveSeconds(), c.seconds);
+    storage().saveConfigModel(config);
+    EXPECT_EQ(storage().getEffectiveSeconds(), c.seconds);
   }
 }
 
 TEST_F(SettingsStore, FileAndFolderAreOwnerOnlyAfterASave) {
   ASSERT_FALSE(QFile::exists(storePath()));
-  saveEXNum(100);
-  saveIsLogin(true);
+  storage().saveEXNum(100);
+  storage().saveIsLogin(true);
   // The store writes on a later turn of the event loop.
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
@@ -199,7 +213,6 @@ TEST_F(SettingsStore, FileAndFolderAreOwnerOnlyAfterASave) {
 }
 
 TEST_F(SettingsStore, TightensAFileThatOthersCouldRead) {
-  KeyValueStore::useSharedFile(QString());
   QDir().mkpath(storeFolder());
   ::chmod(QFile::encodeName(storeFolder()).constData(), 0755);
   QFile file(storePath());
@@ -208,8 +221,7 @@ TEST_F(SettingsStore, TightensAFileThatOthersCouldRead) {
   file.close();
   ::chmod(QFile::encodeName(storePath()).constData(), 0644);
 
-  KeyValueStore::useSharedFile(storePath());
-  EXPECT_EQ(getEXNum(), 200);
+  EXPECT_EQ(storage().getEXNum(), 200);
   EXPECT_EQ(modeOf(storePath()), 0600u);
   EXPECT_EQ(modeOf(storeFolder()), 0700u);
 }

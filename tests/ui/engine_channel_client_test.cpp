@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "channels/channel_hub.h"
-#include "common/host_channels.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "support/qstring_printer.h"
 
@@ -21,17 +20,12 @@ using channels::ChannelReply;
 class EngineChannelClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    setHostChannelHub(&hub_);
     hub_.setHandler("s5_proxy_plugin", [this](const QString& method, const QVariant& arguments,
                                               channels::ReplyCallback reply) {
       methods_.append(method);
       arguments_ = arguments;
       reply(answer_);
     });
-  }
-  void TearDown() override {
-    setHostChannelHub(nullptr);
-    S5ProxyPlugin::setEnginePorts({});
   }
 
   // Runs a call and waits for its `done`.
@@ -59,13 +53,14 @@ class EngineChannelClient : public ::testing::Test {
   }
 
   channels::ChannelHub hub_;
+  S5ProxyPlugin plugin_{&hub_};
   ChannelReply answer_ = ChannelReply::success(QStringLiteral(""));
   QStringList methods_;
   QVariant arguments_;
 };
 
 TEST_F(EngineChannelClient, StartSendsTenTexts) {
-  const auto error = run([](auto done) { S5ProxyPlugin::startProxy(values(), done); });
+  const auto error = run([&](auto done) { plugin_.startProxy(values(), done); });
   EXPECT_FALSE(error.has_value());
   EXPECT_EQ(methods_, QStringList{"start"});
   const QVariantMap expected{{"username", "alice@example.com"},
@@ -85,32 +80,32 @@ TEST_F(EngineChannelClient, StartSendsTenTexts) {
 }
 
 TEST_F(EngineChannelClient, PortsCanBeChosen) {
-  S5ProxyPlugin::setEnginePorts({.apiPort = 21456, .udpPort = 21003});
-  run([](auto done) { S5ProxyPlugin::startProxy(values(), done); });
+  const S5ProxyPlugin plugin(&hub_, {.apiPort = 21456, .udpPort = 21003});
+  run([&](auto done) { plugin.startProxy(values(), done); });
   EXPECT_EQ(arguments_.toMap().value("apiPort"), "21456");
   EXPECT_EQ(arguments_.toMap().value("udpPort"), "21003");
 }
 
 TEST_F(EngineChannelClient, AnErrorAnswerReachesTheCaller) {
   answer_ = ChannelReply::failure("INVALID_ARGUMENTS", "portNum is not a number");
-  const auto error = run([](auto done) { S5ProxyPlugin::startProxy(values(), done); });
+  const auto error = run([&](auto done) { plugin_.startProxy(values(), done); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->code, "INVALID_ARGUMENTS");
   EXPECT_EQ(error->message, "portNum is not a number");
 }
 
 TEST_F(EngineChannelClient, CloseIsCalledAndAnswered) {
-  const auto error = run([](auto done) { S5ProxyPlugin::closeProxy(done); });
+  const auto error = run([&](auto done) { plugin_.closeProxy(done); });
   EXPECT_FALSE(error.has_value());
   EXPECT_EQ(methods_, QStringList{"close"});
 }
 
 TEST_F(EngineChannelClient, WithoutAHostTheCallFailsLater) {
-  setHostChannelHub(nullptr);
+  const S5ProxyPlugin hostless(nullptr);
   bool answeredInside = false;
   bool finished = false;
   std::optional<ChannelError> error;
-  S5ProxyPlugin::startProxy(values(), [&](const std::optional<ChannelError>& e) {
+  hostless.startProxy(values(), [&](const std::optional<ChannelError>& e) {
     error = e;
     finished = true;
   });

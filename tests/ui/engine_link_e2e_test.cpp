@@ -4,7 +4,6 @@
 // the controller's form, reach a loopback HTTP target through the bound port
 // and the stand-in's gateway, receive the engine's UDP line report, and stop
 // the engine through "close".
-#include "common/config.h"
 #include "http/request_repository.h"
 #include "lib/tavrosk/tavrosk.h"
 #include "settings/runtime_settings.h"
@@ -37,12 +36,16 @@ class EngineLinkEndToEnd : public LinkedEngineTest {
                     << (failure ? failure->second.toStdString() : "no answer");
       return {};
     }
-    saveLoginModel(*login);
-    saveIsLogin(true);
+    storage().saveLoginModel(*login);
+    storage().saveIsLogin(true);
     return *login;
   }
 
-  RequestRepository repository_;
+  LocalStorage& storage() { return services_.storage(); }
+  QString uuid() { return getUUID(storage(), services_.device); }
+
+  RequestRepository& repository_ = services_.services().repository;
+  SocketUDPUtils& udp_ = services_.services().udp;
 };
 
 TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
@@ -62,19 +65,19 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
   // Start the engine through the host's real channel handler.
   const int firstPort = test::freeTcpPortRange(10);
   std::optional<std::optional<channels::ChannelError>> started;
-  S5ProxyPlugin::startProxy({.effectiveTime = 86400,
-                             .innerIp = "127.0.0.1",
-                             .password = password,
-                             .portNum = 10,
-                             .startPort = firstPort,
-                             .userBalanceIpT = *balance,
-                             .username = user,
-                             .uuid = getUUID()},
-                            [&](const auto& error) { started = error; });
+  services_.services().channel.startProxy({.effectiveTime = 86400,
+                                           .innerIp = "127.0.0.1",
+                                           .password = password,
+                                           .portNum = 10,
+                                           .startPort = firstPort,
+                                           .userBalanceIpT = *balance,
+                                           .username = user,
+                                           .uuid = uuid()},
+                                          [&](const auto& error) { started = error; });
   ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
   ASSERT_FALSE(started->has_value()) << (*started)->message.toStdString();
-  SocketUDPUtils::instance().waitUDPMsg();
-  ASSERT_TRUE(SocketUDPUtils::instance().isListening());
+  udp_.waitUDPMsg();
+  ASSERT_TRUE(udp_.isListening());
   ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "the control API never came up";
 
   // One line of the provider's pool, fetched as the controller does.
@@ -98,13 +101,13 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
                   {"server", CryptoUtils::tavroskEncrypto(plainServer).toStdString()},
                   {"client_ip", line.ip.toStdString()},
                   {"port", std::to_string(port)},
-                  {"session_id", CryptoUtils::md5String(plainSerial + getUUID()).toStdString()},
+                  {"session_id", CryptoUtils::md5String(plainSerial + uuid()).toStdString()},
                   {"region", line.server_region.value_or("").toStdString()},
                   {"check_type", "0"},
                   {"operator", line.operatorName.value_or("").toStdString()},
                   {"pool_tag", line.poolTag.value_or("").toStdString()}};
   std::optional<Json> answer;
-  HttpRequest::request(
+  services_.http().request(
       "/api/set_port_session", form, engineBase(),
       [&](int code, const QString& message) {
         ADD_FAILURE() << "binding failed: " << code << " " << message.toStdString();
@@ -134,22 +137,22 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
   // The engine extracts and binds two lines itself and reports them over UDP.
   int events = 0;
   QObject context;
-  eventBus().subscribe<ApiHistoryListEvent>(&context,
-                                            [&](const ApiHistoryListEvent&) { ++events; });
+  services_.services().events.subscribe<ApiHistoryListEvent>(
+      &context, [&](const ApiHistoryListEvent&) { ++events; });
   const int extracted = test::freeTcpPortRange(2);
   const auto links = curl({"http://127.0.0.1:" + std::to_string(ports_.apiPort) +
                            "/api/batch_get_ip?num=2&country=US&port=" + std::to_string(extracted)});
   ASSERT_TRUE(links.has_value());
-  ASSERT_TRUE(waitUntil([&] { return events >= 1 && !isSavingUdpItems(); }, 30000));
-  const auto apiToday = getAPITodayList().value_or(QList<TodayListModel>());
+  ASSERT_TRUE(waitUntil([&] { return events >= 1 && !udp_.isSavingUdpItems(); }, 30000));
+  const auto apiToday = storage().getAPITodayList().value_or(QList<TodayListModel>());
   ASSERT_EQ(apiToday.size(), 2);
   QStringList boundPorts;
-  for (const auto& row : getPortForwardList()) {
+  for (const auto& row : storage().getPortForwardList()) {
     if (row.isUsed()) boundPorts.append(row.port);
   }
   boundPorts.sort();
   EXPECT_EQ(boundPorts, (QStringList{QString::number(extracted), QString::number(extracted + 1)}));
-  EXPECT_TRUE(overlay_.errors.isEmpty()) << overlay_.errors.join('\n').toStdString();
+  EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('\n').toStdString();
 }
 
 }  // namespace

@@ -16,56 +16,56 @@ namespace {
 using kiv::ui::ApiHistoryListEvent;
 using kiv::ui::AutoProxyStopEvent;
 using kiv::ui::EventBus;
-using kiv::ui::eventBus;
 
 TEST(EventBus, DeliversOnALaterTurnToEverySubscriberOfTheType) {
+  EventBus bus;
   QObject owner;
   int stops = 0, otherStops = 0, histories = 0;
-  eventBus().subscribe<AutoProxyStopEvent>(&owner, [&](const AutoProxyStopEvent&) { ++stops; });
-  eventBus().subscribe<AutoProxyStopEvent>(&owner,
-                                           [&](const AutoProxyStopEvent&) { ++otherStops; });
-  eventBus().subscribe<ApiHistoryListEvent>(&owner,
-                                            [&](const ApiHistoryListEvent&) { ++histories; });
+  bus.subscribe<AutoProxyStopEvent>(&owner, [&](const AutoProxyStopEvent&) { ++stops; });
+  bus.subscribe<AutoProxyStopEvent>(&owner, [&](const AutoProxyStopEvent&) { ++otherStops; });
+  bus.subscribe<ApiHistoryListEvent>(&owner, [&](const ApiHistoryListEvent&) { ++histories; });
 
-  eventBus().publish(AutoProxyStopEvent{});
+  bus.publish(AutoProxyStopEvent{});
   EXPECT_EQ(stops, 0) << "delivered inside publish";
   EXPECT_EQ(otherStops, 0);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return stops == 1 && otherStops == 1; }, 10000));
   EXPECT_EQ(histories, 0);
 
-  eventBus().publish(ApiHistoryListEvent{});
+  bus.publish(ApiHistoryListEvent{});
   ASSERT_TRUE(QTest::qWaitFor([&] { return histories == 1; }, 10000));
   EXPECT_EQ(stops, 1);
 }
 
 TEST(EventBus, APublishInsideAHandlerIsDeliveredOnAnotherTurn) {
+  EventBus bus;
   QObject owner;
   int depth = 0, deliveries = 0;
   bool nested = false;
-  eventBus().subscribe<AutoProxyStopEvent>(&owner, [&](const AutoProxyStopEvent&) {
+  bus.subscribe<AutoProxyStopEvent>(&owner, [&](const AutoProxyStopEvent&) {
     if (depth > 0) nested = true;
     ++depth;
-    if (++deliveries == 1) eventBus().publish(AutoProxyStopEvent{});
+    if (++deliveries == 1) bus.publish(AutoProxyStopEvent{});
     --depth;
   });
-  eventBus().publish(AutoProxyStopEvent{});
+  bus.publish(AutoProxyStopEvent{});
   ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries == 2; }, 10000));
   EXPECT_FALSE(nested);
 }
 
 TEST(EventBus, CancelledAndDestroyedSubscribersHearNothing) {
+  EventBus bus;
   int cancelledHeard = 0, destroyedHeard = 0, keptHeard = 0;
   QObject kept;
   auto destroyed = std::make_unique<QObject>();
-  const auto id = eventBus().subscribe<AutoProxyStopEvent>(
+  const auto id = bus.subscribe<AutoProxyStopEvent>(
       nullptr, [&](const AutoProxyStopEvent&) { ++cancelledHeard; });
-  eventBus().subscribe<AutoProxyStopEvent>(destroyed.get(),
-                                           [&](const AutoProxyStopEvent&) { ++destroyedHeard; });
-  eventBus().subscribe<AutoProxyStopEvent>(&kept, [&](const AutoProxyStopEvent&) { ++keptHeard; });
+  bus.subscribe<AutoProxyStopEvent>(destroyed.get(),
+                                    [&](const AutoProxyStopEvent&) { ++destroyedHeard; });
+  bus.subscribe<AutoProxyStopEvent>(&kept, [&](const AutoProxyStopEvent&) { ++keptHeard; });
 
-  eventBus().publish(AutoProxyStopEvent{});
-  eventBus().cancel(id);
+  bus.publish(AutoProxyStopEvent{});
+  bus.cancel(id);
   destroyed.reset();
   ASSERT_TRUE(QTest::qWaitFor([&] { return keptHeard == 1; }, 10000));
   EXPECT_EQ(cancelledHeard, 0);
@@ -73,11 +73,12 @@ TEST(EventBus, CancelledAndDestroyedSubscribersHearNothing) {
 }
 
 TEST(EventBus, APublishFromAnotherThreadArrivesOnTheBusThread) {
+  EventBus bus;
   QObject owner;
   QThread* heardOn = nullptr;
-  eventBus().subscribe<ApiHistoryListEvent>(
+  bus.subscribe<ApiHistoryListEvent>(
       &owner, [&](const ApiHistoryListEvent&) { heardOn = QThread::currentThread(); });
-  std::thread publisher([] { eventBus().publish(ApiHistoryListEvent{}); });
+  std::thread publisher([&] { bus.publish(ApiHistoryListEvent{}); });
   publisher.join();
   ASSERT_TRUE(QTest::qWaitFor([&] { return heardOn != nullptr; }, 10000));
   EXPECT_EQ(heardOn, QCoreApplication::instance()->thread());

@@ -30,19 +30,20 @@ class ControllerMainRoad : public LinkedEngineTest {
  protected:
   void SetUp() override {
     LinkedEngineTest::SetUp();
-    HomePageController::delays().engineStopMs = 0;
-    InitialBinding::dependencies(InstanceRegistry::global());
+    services_.services().delays.engineStopMs = 0;
+    InitialBinding::dependencies(registry_, services_.services());
   }
 
   void TearDown() override {
-    InstanceRegistry::global().reset();
-    HomePageController::delays() = {};
+    registry_.reset();
     LinkedEngineTest::TearDown();
   }
+
+  InstanceRegistry registry_;
 };
 
 TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
-  auto* controller = InstanceRegistry::global().find<HomePageController>();
+  auto* controller = registry_.find<HomePageController>();
   // The local-address menu's loopback choice: the engine listens there.
   controller->localAddress = "127.0.0.1";
   controller->loginEmailController.setText("alice@example.com");
@@ -58,11 +59,10 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   const LineModel line = controller->lineList.value().first();
   const QString port = QString::number(test::freeTcpPort());
   std::optional<bool> bound;
-  controller->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt, line,
-                                 std::nullopt, {.isLoading = true},
-                                 [&](bool ok) { bound = ok; });
+  controller->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt, line, std::nullopt,
+                                 {.isLoading = true}, [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
-  ASSERT_TRUE(*bound) << overlay_.errors.join('\n').toStdString();
+  ASSERT_TRUE(*bound) << effects_.errors.join('\n').toStdString();
   const PortForwardModel* row = rowOf(controller->portForwardList.value(), port);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->type, kPortFromLine);
@@ -70,7 +70,8 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   ASSERT_FALSE(controller->todayList.value().isEmpty());
   EXPECT_EQ(controller->todayList.value().front().ip, line.ip);
   EXPECT_EQ(controller->todayList.value().front().BindPort, port);
-  EXPECT_EQ(getTodayList().value_or(QList<TodayListModel>()).value(0).ip, line.ip);
+  EXPECT_EQ(services_.storage().getTodayList().value_or(QList<TodayListModel>()).value(0).ip,
+            line.ip);
   EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody));
 
   // The engine loses its sessions (as after a restart); the stored row is
@@ -92,8 +93,8 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
 }
 
 TEST_F(ControllerMainRoad, UnreachableEngineIsTriedOnceMoreOnLoopbackThenGivesUp) {
-  auto* controller = InstanceRegistry::global().find<HomePageController>();
-  HomePageController::delays().bindRetryMs = 50;
+  auto* controller = registry_.find<HomePageController>();
+  services_.services().engine.setRepeatDelay(std::chrono::milliseconds(50));
   controller->localAddress = "127.0.0.1";
   // Nobody signed in: nothing listens on the control port.
   LineModel line;
@@ -102,11 +103,10 @@ TEST_F(ControllerMainRoad, UnreachableEngineIsTriedOnceMoreOnLoopbackThenGivesUp
   line.server = "server";
   std::optional<bool> bound;
   controller->MiansetPortSession("50001", SetPortType::fromProxyList, std::nullopt, line,
-                                 std::nullopt, {.isLoading = true},
-                                 [&](bool ok) { bound = ok; });
+                                 std::nullopt, {.isLoading = true}, [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
-  EXPECT_EQ(overlay_.errors.size(), 2) << "the first attempt and its one repeat";
+  EXPECT_EQ(effects_.errors.size(), 2) << "the first attempt and its one repeat";
 }
 
 }  // namespace

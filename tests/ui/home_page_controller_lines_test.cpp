@@ -1,8 +1,8 @@
 // The home controller's line list against the stand-in's line-resource API:
 // the criteria it sends, the completed IP range, and what each kind of answer
 // does to the list.
-#include "support/home_controller_fixture.h"
 #include "lang/tr.h"
+#include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
 namespace kiv::ui {
@@ -14,9 +14,9 @@ struct OctetCase {
 };
 
 TEST(ExtractFirstOctet, ReadsOnlyDottedQuads) {
-  const OctetCase cases[] = {{"10.1.2.3", 10},  {"0.0.0.0", 0},        {"255.1.1.1", 255},
-                             {"256.1.1.1", {}}, {"10.1.2", {}},        {"10.1.2.3.4", {}},
-                             {"", {}},          {"abc.1.1.1", {}},     {"-1.2.3.4", {}}};
+  const OctetCase cases[] = {{"10.1.2.3", 10},  {"0.0.0.0", 0},    {"255.1.1.1", 255},
+                             {"256.1.1.1", {}}, {"10.1.2", {}},    {"10.1.2.3.4", {}},
+                             {"", {}},          {"abc.1.1.1", {}}, {"-1.2.3.4", {}}};
   for (const auto& c : cases) {
     EXPECT_EQ(HomePageController::_extractFirstOctet(c.text), c.expected) << c.text;
   }
@@ -28,7 +28,7 @@ class LineList : public HomePageControllerTest {
   // sign-in's own requests running alongside.
   HomePageController* signedInController() {
     storeSignIn();
-    saveIsLogin(false);
+    storage().saveIsLogin(false);
     auto* controller = start();
     controller->isLogin = true;
     provider_.standin().requestLog().clear();
@@ -106,11 +106,11 @@ TEST_F(LineList, EmptyAnswerEmptiesTheListWithoutAToast) {
   fetch(controller);
   ASSERT_FALSE(controller->lineList.value().isEmpty());
   setLineList({.fault = standin::LineListFault::EmptyData});
-  overlay_.toasts.clear();
+  effects_.toasts.clear();
   fetch(controller);
   EXPECT_TRUE(controller->lineList.value().isEmpty());
   EXPECT_TRUE(controller->isLineListComplete.value());
-  EXPECT_TRUE(overlay_.toasts.isEmpty());
+  EXPECT_TRUE(effects_.toasts.isEmpty());
 }
 
 TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
@@ -125,11 +125,11 @@ TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
   ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_EQ(seenCode, -1);
   EXPECT_TRUE(controller->lineList.value().isEmpty());
-  EXPECT_TRUE(overlay_.toasts.contains(trKey("No matching IP found")));
+  EXPECT_TRUE(effects_.toasts.contains(trKey("No matching IP found")));
 }
 
 TEST_F(LineList, RateLimitIsAskedAgainUntilLinesCome) {
-  HomePageController::delays().rateLimitRetryMs = 100;
+  delays().rateLimitRetryMs = 100;
   auto* controller = signedInController();
   fetch(controller);
   const int before = controller->lineList.value().size();

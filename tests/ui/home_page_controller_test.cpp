@@ -1,7 +1,5 @@
 // The home controller's start-up and account session against the stand-in
 // provider on loopback.
-#include <QSignalSpy>
-
 #include <cstdlib>
 
 #include "support/debug_capture.h"
@@ -16,17 +14,16 @@ namespace kiv::ui {
 namespace {
 
 TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
-  auto* controller = InstanceRegistry::global().find<HomePageController>();
-  QSignalSpy loginPage(controller, &HomePageController::loginPageRequested);
+  auto* controller = registry_.find<HomePageController>();
   ASSERT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
 
   EXPECT_EQ(controller->languageCode.value(), "en");
   EXPECT_FALSE(controller->isLogin.value());
   EXPECT_EQ(controller->loginEmailController.text(), "");
   EXPECT_EQ(controller->loginPasswordController.text(), "");
-  EXPECT_EQ(getEXNum(), 100);
-  EXPECT_EQ(getBeginPort(), "50000");
-  EXPECT_EQ(getPortNum(), "10");
+  EXPECT_EQ(storage().getEXNum(), 100);
+  EXPECT_EQ(storage().getBeginPort(), "50000");
+  EXPECT_EQ(storage().getPortNum(), "10");
   const auto rows = controller->portForwardList.value();
   ASSERT_EQ(rows.size(), 10);
   EXPECT_EQ(rows.front().port, "50000");
@@ -43,7 +40,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
 
   // Signed out, the billing-mode check asks for the sign-in dialog instead of
   // a balance, and nothing signs in or starts the engine.
-  EXPECT_TRUE(waitUntil([&] { return loginPage.count() > 0; }));
+  EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   QTest::qWait(200);
   EXPECT_EQ(countOf("/api/get_ip_balance"), 0);
   EXPECT_EQ(countOf("/api/login"), 0);
@@ -72,18 +69,19 @@ INSTANTIATE_TEST_SUITE_P(Table, ConfigEffectiveTime,
 
 TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
   test::FullBacklogListener stalled;
-  HttpRequest::setConnectTimeoutForTesting(std::chrono::milliseconds(300));
+  services_.http().setConnectTimeout(std::chrono::milliseconds(300));
   const std::string standinUrl = provider_.standin().accountApiUrl();
-  ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(stalled.port())).c_str(), 1);
-  auto* controller = InstanceRegistry::global().find<HomePageController>();
+  ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(stalled.port())).c_str(),
+           1);
+  auto* controller = registry_.find<HomePageController>();
   // The first request times out; its repeat reaches the provider.
-  ASSERT_TRUE(waitUntil([&] { return overlay_.errors.contains("Connection timed out!"); }));
+  ASSERT_TRUE(waitUntil([&] { return effects_.errors.contains("Connection timed out!"); }));
   ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
   EXPECT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
 }
 
 TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordMakesNoRequest) {
-  saveIsLogin(true);
+  storage().saveIsLogin(true);
   auto* controller = start();
   EXPECT_TRUE(controller->isLogin.value());
   QTest::qWait(200);
@@ -93,8 +91,8 @@ TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordMakesNoRequest) {
 
 TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRange) {
   const LoginModel stored = storeSignIn();
-  saveBeginPort("50000");
-  savePortNum("10");
+  storage().saveBeginPort("50000");
+  storage().savePortNum("10");
   provider_.standin().controls().setIpBalance(7);
   provider_.standin().account().content.mergeConfig({{"effective_time", nullptr}});
 
@@ -109,15 +107,15 @@ TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRa
   const QVariantMap arguments = callsOf("start").front().arguments;
   EXPECT_EQ(arguments.value("username"), stored.info->username);
   EXPECT_EQ(arguments.value("password"), kPassword);
-  EXPECT_EQ(arguments.value("uuid"), getUUID());
+  EXPECT_EQ(arguments.value("uuid"), getUUID(storage(), services_.device));
   EXPECT_EQ(arguments.value("startPort"), "50000");
   EXPECT_EQ(arguments.value("portNum"), "10");
   EXPECT_EQ(arguments.value("apiPort"), "10456");
-  EXPECT_EQ(arguments.value("udpPort"), "10003");
+  EXPECT_EQ(arguments.value("udpPort"), QString::number(services_.services().udp.port()));
   EXPECT_EQ(arguments.value("userBalanceIpT"), "7");
   EXPECT_EQ(arguments.value("effectiveTime"), "0");
   EXPECT_EQ(arguments.value("innerIp"), controller->localAddress.value());
-  EXPECT_TRUE(waitUntil([] { return SocketUDPUtils::instance().isListening(); }));
+  EXPECT_TRUE(waitUntil([&] { return services_.services().udp.isListening(); }));
 
   // A second sign-in finds the engine started.
   test::DebugCapture debug;
@@ -136,18 +134,18 @@ TEST_F(HomePageControllerTest, RefusedSignInChangesNothing) {
   controller->loginPasswordController.setText("wrong");
   bool called = false;
   controller->login([&] { called = true; });
-  ASSERT_TRUE(waitUntil([&] { return !overlay_.errors.isEmpty(); }));
-  EXPECT_TRUE(overlay_.errors.last().endsWith("\n-login-")) << overlay_.errors.last().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
+  EXPECT_TRUE(effects_.errors.last().endsWith("\n-login-")) << effects_.errors.last().toStdString();
   EXPECT_FALSE(called);
   EXPECT_FALSE(controller->isLogin.value());
-  EXPECT_FALSE(getIsLogin());
-  EXPECT_FALSE(getLoginModel().has_value());
+  EXPECT_FALSE(storage().getIsLogin());
+  EXPECT_FALSE(storage().getLoginModel().has_value());
   EXPECT_EQ(controller->loginPasswordController.text(), "wrong");
 }
 
 TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll) {
   auto* controller = start();
-  GoogleLoginPoll::start([] {});
+  controller->googleLoginPoll.start([] {});
   controller->loginEmailController.setText(kUser);
   controller->loginPasswordController.setText(kPassword);
   int called = 0;
@@ -155,16 +153,16 @@ TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll
   ASSERT_TRUE(waitUntil([&] { return called == 1; }));
 
   EXPECT_TRUE(controller->isLogin.value());
-  EXPECT_TRUE(getIsLogin());
-  ASSERT_TRUE(getLoginModel().has_value());
-  EXPECT_EQ(controller->loginModel.value().session_id, getLoginModel()->session_id);
-  EXPECT_FALSE(GoogleLoginPoll::isRunning());
+  EXPECT_TRUE(storage().getIsLogin());
+  ASSERT_TRUE(storage().getLoginModel().has_value());
+  EXPECT_EQ(controller->loginModel.value().session_id, storage().getLoginModel()->session_id);
+  EXPECT_FALSE(controller->googleLoginPoll.isRunning());
   EXPECT_EQ(controller->feedbackViewModel->feedbackEmailController.text(), kUser);
   // The user's data and the billing mode load, and the engine starts.
   EXPECT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 1000; }));
   EXPECT_TRUE(waitUntil([&] { return controller->currentBalance.value() == 1000; }));
   EXPECT_TRUE(waitUntil([&] { return countOf("/v2/get_area_list") == 1; }));
-  EXPECT_TRUE(waitUntil([&] { return hasSetting(setting::kIspJson); }));
+  EXPECT_TRUE(waitUntil([&] { return storage().hasSetting(setting::kIspJson); }));
   EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
   EXPECT_TRUE(controller->isProxyStarted);
 }
@@ -172,14 +170,15 @@ TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll
 TEST_F(HomePageControllerTest, SignInTimeOutIsSentAgainWithoutTheCallback) {
   auto* controller = start();
   test::FullBacklogListener stalled;
-  HttpRequest::setConnectTimeoutForTesting(std::chrono::milliseconds(300));
+  services_.http().setConnectTimeout(std::chrono::milliseconds(300));
   const std::string standinUrl = provider_.standin().accountApiUrl();
-  ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(stalled.port())).c_str(), 1);
+  ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(stalled.port())).c_str(),
+           1);
   controller->loginEmailController.setText(kUser);
   controller->loginPasswordController.setText(kPassword);
   bool called = false;
   controller->login([&] { called = true; });
-  ASSERT_TRUE(waitUntil([&] { return overlay_.errors.contains("Connection timed out!"); }));
+  ASSERT_TRUE(waitUntil([&] { return effects_.errors.contains("Connection timed out!"); }));
   ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
 
   ASSERT_TRUE(waitUntil([&] { return controller->isLogin.value(); }));
@@ -192,20 +191,20 @@ TEST_F(HomePageControllerTest, SignOutClearsTheSessionAndStopsTheEngineLater) {
   auto* controller = start();
   ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
   ASSERT_TRUE(waitUntil([&] { return controller->currentBalance.value() == 1000; }));
-  ASSERT_TRUE(waitUntil([] { return SocketUDPUtils::instance().isListening(); }));
+  ASSERT_TRUE(waitUntil([&] { return services_.services().udp.isListening(); }));
 
   controller->logout();
   EXPECT_FALSE(controller->isLogin.value());
-  EXPECT_FALSE(getIsLogin());
+  EXPECT_FALSE(storage().getIsLogin());
   EXPECT_EQ(controller->ipBalance.value(), 0);
   EXPECT_EQ(controller->flowBalance.value(), 0);
   EXPECT_EQ(controller->currentBalance.value(), 1000) << "kept";
-  EXPECT_FALSE(getLoginModel().has_value());
+  EXPECT_FALSE(storage().getLoginModel().has_value());
   EXPECT_FALSE(controller->loginModel.value().session_id.has_value());
   EXPECT_EQ(controller->loginEmailController.text(), kUser) << "kept for the next sign-in";
   EXPECT_EQ(controller->feedbackViewModel->nameController.text(), "");
   EXPECT_FALSE(controller->isProxyStarted);
-  EXPECT_FALSE(SocketUDPUtils::instance().isListening());
+  EXPECT_FALSE(services_.services().udp.isListening());
   EXPECT_TRUE(callsOf("close").isEmpty()) << "the engine stops a moment later";
   EXPECT_TRUE(waitUntil([&] { return callsOf("close").size() == 1; }));
   EXPECT_TRUE(waitUntil([&] { return countOf("/api/logout") == 1; }));
@@ -225,7 +224,7 @@ class BillingMode : public HomePageControllerTest,
 
 TEST_P(BillingMode, FollowsTheStoredDefault) {
   storeSignIn();
-  LocaAddDefualDM(GetParam().storedMode);
+  storage().LocaAddDefualDM(GetParam().storedMode);
   provider_.standin().controls().setIpBalance(1000);
   provider_.standin().controls().setFlowBalance(50);
   auto* controller = start();
@@ -236,26 +235,26 @@ TEST_P(BillingMode, FollowsTheStoredDefault) {
   EXPECT_EQ(controller->balanceUnit.value(), GetParam().balanceUnit);
   EXPECT_EQ(controller->isIpBilling.value(), GetParam().ipBilling);
   EXPECT_EQ(controller->isFlowBilling.value(), !GetParam().ipBilling);
-  EXPECT_EQ(globalIpBilling, GetParam().ipBilling);
+  EXPECT_EQ(services_.services().shared.ipBillingActive, GetParam().ipBilling);
   EXPECT_EQ(controller->currentBalance.value(), GetParam().currentBalance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BillingMode,
-    ::testing::Values(BillingCase{"per_ip", 0, "1", "IPS", true, 1000},
-                      BillingCase{"traffic", 1, "2", "G", false, 50}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BillingMode,
+                         ::testing::Values(BillingCase{"per_ip", 0, "1", "IPS", true, 1000},
+                                           BillingCase{"traffic", 1, "2", "G", false, 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomePageControllerTest, SignedOutBalanceOpensTheSignInDialogWithoutARequest) {
   auto* controller = start();
-  QSignalSpy loginPage(controller, &HomePageController::loginPageRequested);
+  QTest::qWait(50);
+  effects_.dialogs.clear();
   provider_.standin().requestLog().clear();
   std::optional<int> balance;
   controller->getIpsNumber(true, true, [&](int value) { balance = value; });
   EXPECT_EQ(balance, 0);
-  EXPECT_TRUE(waitUntil([&] { return loginPage.count() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.count(DialogKind::SignIn) == 1; }));
   controller->startProxy();
-  EXPECT_TRUE(waitUntil([&] { return loginPage.count() == 2; }));
+  EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.count(DialogKind::SignIn) == 2; }));
   EXPECT_FALSE(controller->isProxyStarted);
   QTest::qWait(100);
   EXPECT_EQ(countOf("/api/get_ip_balance"), 0);
@@ -269,10 +268,10 @@ TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
   TodayListModel reported;
   reported.ip = "203.0.113.7";
   reported.BindPort = "50003";
-  addApiHistoryList({reported});
+  storage().addApiHistoryList({reported});
   provider_.standin().controls().setIpBalance(999);
 
-  eventBus().publish(ApiHistoryListEvent{});
+  services_.services().events.publish(ApiHistoryListEvent{});
   ASSERT_TRUE(waitUntil([&] { return controller->apiHistoryList.value().size() == 1; }));
   EXPECT_EQ(controller->apiHistoryList.value().front().ip, "203.0.113.7");
   EXPECT_EQ(controller->portForwardList.value().size(), 10);
@@ -286,9 +285,10 @@ TEST_F(HomePageControllerTest, BrowserPollSignsInOnlyOnceTheBrowserIsDone) {
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") == 1; }));
   QTest::qWait(200);
   EXPECT_FALSE(controller->isLogin.value()) << "code -1: not yet";
-  EXPECT_TRUE(overlay_.errors.isEmpty()) << "and silent";
+  EXPECT_TRUE(effects_.errors.isEmpty()) << "and silent";
 
-  provider_.standin().account().sessions.markDeviceSignedIn(getUUID().toStdString(), kUser);
+  provider_.standin().account().sessions.markDeviceSignedIn(
+      getUUID(storage(), services_.device).toStdString(), kUser);
   controller->CheakGoogle([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return called == 1; }));
   EXPECT_TRUE(controller->isLogin.value());

@@ -2,51 +2,38 @@
 // country limit, the language, and what a first start stores.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <optional>
 
-#include "common/config.h"
-#include "lang/translation_mgr.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
 #include "support/qstring_printer.h"
-#include "utils/key_value_store.h"
+#include "support/test_services.h"
 #include "utils/local_storage.h"
-#include "utils/overlay.h"
 
 namespace kiv::ui {
 namespace {
 
-// Every toast, as "kind:text".
-class ToastRecorder : public OverlayPresenter {
- public:
-  ToastRecorder() { Overlay::setPresenter(this); }
-  ~ToastRecorder() override { Overlay::setPresenter(nullptr); }
-  void showLoading(const QString&) override {}
-  void showToast(ToastKind kind, const QString& text) override {
-    toasts.append((kind == ToastKind::Success ? QStringLiteral("success:") : QStringLiteral("info:")) +
-                  text);
-  }
-  void dismiss() override {}
-  QStringList toasts;
-};
-
 class HomeSettingViewModelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(store_.isValid());
-    KeyValueStore::useSharedFile(store_.path() + "/settings.ini");
+  // Every toast, as "kind:text".
+  QStringList toasts() const {
+    QStringList shown;
+    for (const auto& toast : services_.effects.toastsByKind) {
+      shown.append((toast.kind == ToastKind::Success ? QStringLiteral("success:")
+                                                     : QStringLiteral("info:")) +
+                   toast.text);
+    }
+    return shown;
   }
+  LocalStorage& storage() { return services_.storage(); }
 
-  QTemporaryDir store_;
-  ToastRecorder toasts_;
-  HomeSettingViewModel model_;
+  test::TestServices services_;
+  HomeSettingViewModel model_{services_.services()};
 };
 
 TEST_F(HomeSettingViewModelTest, FirstStartStoresTheDefaultRangeAndBuildsItsRows) {
   model_.initializeSettings();
-  EXPECT_EQ(getBeginPort(), "50000");
-  EXPECT_EQ(getPortNum(), "10");
+  EXPECT_EQ(storage().getBeginPort(), "50000");
+  EXPECT_EQ(storage().getPortNum(), "10");
   EXPECT_EQ(model_.beginPortController.text(), "50000");
   EXPECT_EQ(model_.limitCountryController.text(), "");
 
@@ -55,7 +42,7 @@ TEST_F(HomeSettingViewModelTest, FirstStartStoresTheDefaultRangeAndBuildsItsRows
   ASSERT_EQ(rows->size(), 10);
   EXPECT_EQ(rows->front().port, "50000");
   EXPECT_EQ(rows->back().port, "50009");
-  EXPECT_EQ(toasts_.toasts, QStringList{"success:Port Set succeeded"});
+  EXPECT_EQ(toasts(), QStringList{"success:Port Set succeeded"});
 }
 
 TEST_F(HomeSettingViewModelTest, UsedWithEmptyFieldsTakesTheDefaults) {
@@ -63,7 +50,7 @@ TEST_F(HomeSettingViewModelTest, UsedWithEmptyFieldsTakesTheDefaults) {
   ASSERT_TRUE(rows.has_value());
   EXPECT_EQ(model_.beginPortController.text(), "50000");
   EXPECT_EQ(model_.portNumController.text(), "10");
-  EXPECT_EQ(getBeginPort(), "50000");
+  EXPECT_EQ(storage().getBeginPort(), "50000");
   EXPECT_EQ(rows->size(), 10);
 }
 
@@ -78,40 +65,41 @@ class PortRangeChecks : public HomeSettingViewModelTest,
                         public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(PortRangeChecks, RefuseWhatTheEngineCannotServe) {
-  saveBeginPort("40000");
-  savePortNum("5");
+  storage().saveBeginPort("40000");
+  storage().savePortNum("5");
   model_.beginPortController.setText(GetParam().begin);
   model_.portNumController.setText(GetParam().count);
   const auto rows = model_.portUpdateUsed(false);
   if (GetParam().toast) {
     EXPECT_FALSE(rows.has_value());
-    EXPECT_EQ(toasts_.toasts, QStringList{"info:" + *GetParam().toast});
-    EXPECT_EQ(getBeginPort(), "40000") << "nothing stored";
+    EXPECT_EQ(toasts(), QStringList{"info:" + *GetParam().toast});
+    EXPECT_EQ(storage().getBeginPort(), "40000") << "nothing stored";
   } else {
     ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(getBeginPort(), GetParam().begin);
-    EXPECT_EQ(getPortNum(), GetParam().count);
+    EXPECT_EQ(storage().getBeginPort(), GetParam().begin);
+    EXPECT_EQ(storage().getPortNum(), GetParam().count);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PortRangeChecks,
-    ::testing::Values(
-        RangeCase{"begin_1024", "1024", "10", "Start port not less than 1025!"},
-        RangeCase{"begin_1025", "1025", "10", std::nullopt},
-        RangeCase{"count_500", "20000", "500", std::nullopt},
-        RangeCase{"count_501", "20000", "501", "The port range cannot exceed 500!"},
-        RangeCase{"last_65535", "65100", "436", std::nullopt},
-        RangeCase{"last_65536", "65100", "437",
-                  "The port you entered is occupied, please change another port to input!"},
-        RangeCase{"count_0", "20000", "0", std::nullopt}),
+    ::testing::Values(RangeCase{"begin_1024", "1024", "10", "Start port not less than 1025!"},
+                      RangeCase{"begin_1025", "1025", "10", std::nullopt},
+                      RangeCase{"count_500", "20000", "500", std::nullopt},
+                      RangeCase{"count_501", "20000", "501", "The port range cannot exceed 500!"},
+                      RangeCase{"last_65535", "65100", "436", std::nullopt},
+                      RangeCase{
+                          "last_65536", "65100", "437",
+                          "The port you entered is occupied, please change another port to input!"},
+                      RangeCase{"count_0", "20000", "0", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeSettingViewModelTest, RangeChangeKeepsBoundRowsOutsideIt) {
-  saveBeginPort("50000");
-  savePortNum("3");
-  getPortForwardList();
-  updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt, std::nullopt);
+  storage().saveBeginPort("50000");
+  storage().savePortNum("3");
+  storage().getPortForwardList();
+  storage().updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt,
+                                  std::nullopt);
   model_.beginPortController.setText("60000");
   model_.portNumController.setText("2");
   const auto rows = model_.portUpdateUsed(false);
@@ -132,45 +120,44 @@ class LimitCountry : public HomeSettingViewModelTest,
                      public ::testing::WithParamInterface<CountryCase> {};
 
 TEST_P(LimitCountry, SavesKnownCodesNormalised) {
-  writeSetting(setting::kLimitCountry, "XX");
+  storage().writeSetting(setting::kLimitCountry, "XX");
   const QList<CountryModel> countries = {{.code = "US", .name = "United States"},
                                          {.code = "JP", .name = "Japan"}};
   model_.limitCountryController.setText(GetParam().typed);
   model_.limitCountryUsed(countries);
   if (GetParam().saved) {
-    EXPECT_EQ(readSetting(setting::kLimitCountry), GetParam().stored);
+    EXPECT_EQ(storage().readSetting(setting::kLimitCountry), GetParam().stored);
     EXPECT_EQ(model_.limitCountryController.text(), GetParam().stored);
-    EXPECT_EQ(toasts_.toasts, QStringList{"success:Limit Country save succeeded"});
+    EXPECT_EQ(toasts(), QStringList{"success:Limit Country save succeeded"});
   } else {
-    EXPECT_EQ(readSetting(setting::kLimitCountry), "XX");
+    EXPECT_EQ(storage().readSetting(setting::kLimitCountry), "XX");
     EXPECT_EQ(model_.limitCountryController.text(), GetParam().typed);
-    EXPECT_EQ(toasts_.toasts,
-              QStringList{"info:Save failed, please enter the country code correctly!"});
+    EXPECT_EQ(toasts(), QStringList{"info:Save failed, please enter the country code correctly!"});
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LimitCountry,
-    ::testing::Values(CountryCase{"mixed_case_repeats", "us,US,jp", true, "US,JP"},
-                      CountryCase{"blank_after_comma", "US, JP", false, ""},
-                      CountryCase{"unknown_code", "All", false, ""},
-                      CountryCase{"empty_means_no_limit", "", true, ""},
-                      CountryCase{"lone_comma", ",", true, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LimitCountry,
+                         ::testing::Values(CountryCase{"mixed_case_repeats", "us,US,jp", true,
+                                                       "US,JP"},
+                                           CountryCase{"blank_after_comma", "US, JP", false, ""},
+                                           CountryCase{"unknown_code", "All", false, ""},
+                                           CountryCase{"empty_means_no_limit", "", true, ""},
+                                           CountryCase{"lone_comma", ",", true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeSettingViewModelTest, ChosenLanguageIsStoredAndMarkedAtTheNextStart) {
   const SettingLanguageModel chinese = model_.languageList.value().at(1);
   model_.selectLanguage(chinese);
-  EXPECT_EQ(TranslationMgr::currentLocale(), (TextLocale{"zh", "tw"}));
-  ASSERT_TRUE(getLanguageModel().has_value());
-  EXPECT_EQ(getLanguageModel()->name, QString::fromUtf8("中文繁體"));
+  ASSERT_EQ(services_.language.chosen.size(), 1);
+  EXPECT_EQ(services_.language.chosen.front(), (TextLocale{"zh", "tw"}));
+  ASSERT_TRUE(storage().getLanguageModel().has_value());
+  EXPECT_EQ(storage().getLanguageModel()->name, QString::fromUtf8("中文繁體"));
   EXPECT_FALSE(model_.languageList.value().at(1).isSelected) << "marked only at start";
 
-  HomeSettingViewModel next;
+  HomeSettingViewModel next(services_.services());
   next.initializeSettings();
   EXPECT_FALSE(next.languageList.value().at(0).isSelected);
   EXPECT_TRUE(next.languageList.value().at(1).isSelected);
-  TranslationMgr::updateLocale(englishLocale());
 }
 
 }  // namespace

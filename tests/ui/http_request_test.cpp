@@ -12,17 +12,16 @@
 #include <optional>
 #include <vector>
 
-#include "common/config.h"
 #include "common/macro.h"
 #include "http/http_request.h"
 #include "http/request.h"
 #include "support/debug_capture.h"
 #include "support/full_backlog_listener.h"
-#include "support/overlay_recorder.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
 #include "support/standin_provider.h"
-#include "utils/key_value_store.h"
+#include "support/test_services.h"
+#include "utils/local_storage.h"
 #include "utils/public_methods.h"
 
 namespace kiv::ui {
@@ -69,15 +68,13 @@ void addScriptedRoutes(standin::Standin& s) {
 class RequestLayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    KeyValueStore::useSharedFile(dir_.path() + "/settings.ini");
     provider_.emplace(test::StandinProvider::defaultOptions(), addScriptedRoutes);
     provider_->standin().requestLog().clear();
   }
-  void TearDown() override {
-    HttpRequest::setConnectTimeoutForTesting(0ms);
-    provider_.reset();
-  }
+  void TearDown() override { provider_.reset(); }
+
+  HttpRequest& http() { return services_.http(); }
+  LocalStorage& storage() { return services_.storage(); }
 
   QString base() const { return accountApiBaseUrl(); }
 
@@ -96,26 +93,26 @@ class RequestLayer : public ::testing::Test {
                bool isLoading = false) {
     Outcome outcome;
     bool finished = false;
-    Request::post(path, form, baseUrl,
-                  {.fail =
-                       [&](int code, const QString& message) {
-                         outcome.failure = std::make_pair(code, message);
-                         overlay_.events.append("fail");
-                       },
-                   .isLoading = isLoading,
-                   .success =
-                       [&](const Json& payload) {
-                         outcome.payload = payload;
-                         overlay_.events.append("success");
-                       },
-                   .done = [&](const PostResult&) { finished = true; }});
+    services_.request().post(path, form, baseUrl,
+                             {.fail =
+                                  [&](int code, const QString& message) {
+                                    outcome.failure = std::make_pair(code, message);
+                                    effects_.events.append("fail");
+                                  },
+                              .isLoading = isLoading,
+                              .success =
+                                  [&](const Json& payload) {
+                                    outcome.payload = payload;
+                                    effects_.events.append("success");
+                                  },
+                              .done = [&](const PostResult&) { finished = true; }});
     EXPECT_TRUE(waitUntil([&] { return finished; })) << path.toStdString();
     return outcome;
   }
 
-  QTemporaryDir dir_;
+  test::TestServices services_;
+  test::EffectsRecorder& effects_ = services_.effects;
   std::optional<test::StandinProvider> provider_;
-  test::OverlayRecorder overlay_;
 };
 
 // Our headers in the order the server received them.
@@ -152,7 +149,7 @@ TEST_F(RequestLayer, SignedOutTheServerGetsTheCommonHeadersAndTheFormAsSent) {
   EXPECT_EQ(headers["channel"], "normal");
   EXPECT_EQ(headers["oem"], "kivproxy");
   EXPECT_EQ(headers["version"], "100");
-  EXPECT_EQ(headers["union-id"], getUUID().toStdString());
+  EXPECT_EQ(headers["union-id"], getUUID(storage(), services_.device).toStdString());
   EXPECT_EQ(headers["Content-Type"], "application/x-www-form-urlencoded");
   const auto timestamp = std::stoll(headers["timestamp"].get<std::string>());
   EXPECT_NEAR(static_cast<double>(timestamp),
@@ -165,7 +162,7 @@ TEST_F(RequestLayer, SignedInALoopbackServerGetsTheSession) {
   LoginInfoModel info;
   info.username = "alice@example.com";
   login.info = info;
-  saveLoginModel(login);
+  storage().saveLoginModel(login);
 
   const auto outcome = post("/test/session", Json::object(), base());
   ASSERT_TRUE(outcome.payload.has_value());
@@ -189,19 +186,19 @@ TEST_F(RequestLayer, EveryStatusWithAnEnvelopeIsAnAnswer) {
   ASSERT_TRUE(failed.failure.has_value());
   EXPECT_EQ(failed.failure->first, 7);
   EXPECT_EQ(failed.failure->second, "busy");
-  EXPECT_EQ(overlay_.errors, QStringList{"busy\n-fail500-"});
+  EXPECT_EQ(effects_.errors, QStringList{"busy\n-fail500-"});
 }
 
 TEST_F(RequestLayer, AnswersAreJsonOrTextByTheirContentType) {
   std::optional<Json> jsonAnswer;
   std::optional<Json> textAnswer;
   std::optional<Json> emptyAnswer;
-  HttpRequest::request("/test/echo", Json::object(), base(), {},
-                       [&](const Json& answer) { jsonAnswer = answer; });
-  HttpRequest::request("/test/text", Json::object(), base(), {},
-                       [&](const Json& answer) { textAnswer = answer; });
-  HttpRequest::request("/test/empty404", Json::object(), base(), {},
-                       [&](const Json& answer) { emptyAnswer = answer; });
+  http().request("/test/echo", Json::object(), base(), {},
+                 [&](const Json& answer) { jsonAnswer = answer; });
+  http().request("/test/text", Json::object(), base(), {},
+                 [&](const Json& answer) { textAnswer = answer; });
+  http().request("/test/empty404", Json::object(), base(), {},
+                 [&](const Json& answer) { emptyAnswer = answer; });
   ASSERT_TRUE(waitUntil([&] { return jsonAnswer && textAnswer && emptyAnswer; }));
   EXPECT_TRUE(jsonAnswer->is_object());
   EXPECT_TRUE(textAnswer->is_string());
@@ -215,7 +212,7 @@ TEST_F(RequestLayer, AnswersAreJsonOrTextByTheirContentType) {
 
 TEST_F(RequestLayer, LoadingIsHiddenBeforeTheCallbackRuns) {
   ASSERT_TRUE(post("/test/echo", Json::object(), base(), true).payload.has_value());
-  EXPECT_EQ(overlay_.events, (QStringList{"loading", "dismiss", "success"}));
+  EXPECT_EQ(effects_.events, (QStringList{"loading", "dismiss", "success"}));
 }
 
 TEST_F(RequestLayer, RefusedConnectionIsUnknownAndShowsNothing) {
@@ -224,30 +221,30 @@ TEST_F(RequestLayer, RefusedConnectionIsUnknownAndShowsNothing) {
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->first, 9999);
   EXPECT_EQ(outcome.failure->second, "Unknown exception");
-  EXPECT_TRUE(overlay_.errors.isEmpty());
-  EXPECT_EQ(overlay_.events, (QStringList{"loading", "dismiss", "fail"}));
+  EXPECT_TRUE(effects_.errors.isEmpty());
+  EXPECT_EQ(effects_.events, (QStringList{"loading", "dismiss", "fail"}));
 }
 
 TEST_F(RequestLayer, ConnectThatNeverCompletesTimesOut) {
   test::FullBacklogListener listener;
-  HttpRequest::setConnectTimeoutForTesting(300ms);
+  http().setConnectTimeout(300ms);
   const auto outcome = post("/api/config", Json::object(),
                             QStringLiteral("http://127.0.0.1:%1").arg(listener.port()));
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->first, 1004);
   EXPECT_EQ(outcome.failure->second, "Connection timed out!");
-  EXPECT_EQ(overlay_.errors, QStringList{"Connection timed out!"}) << "no path under a time-out";
+  EXPECT_EQ(effects_.errors, QStringList{"Connection timed out!"}) << "no path under a time-out";
 }
 
 TEST_F(RequestLayer, SlowAnswerAfterTheConnectIsNoTimeOut) {
   auto settings = provider_->standin().controls().lineListSettings();
   settings.delayMs = 1500;
   provider_->standin().controls().setLineListSettings(settings);
-  HttpRequest::setConnectTimeoutForTesting(200ms);
+  http().setConnectTimeout(200ms);
   const auto outcome = post("/v2/get_line_list", Json{{"user", ""}, {"pwd", ""}}, lineApiBaseUrl());
   ASSERT_TRUE(outcome.failure.has_value()) << "the provider refuses the empty account";
   EXPECT_EQ(outcome.failure->first, -1);
-  EXPECT_TRUE(overlay_.errors.isEmpty()) << "the line list never shows the overlay";
+  EXPECT_TRUE(effects_.errors.isEmpty()) << "the line list never shows the overlay";
 }
 
 TEST_F(RequestLayer, LoopbackAndEngineCallsGoAroundAnyProxy) {

@@ -3,6 +3,7 @@
 // signs in with a password or through the browser, and closes on success.
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,67 +13,65 @@
 
 #include "app/my_app.h"
 #include "app/overlay_widget.h"
-#include "common/config.h"
+#include "common/services.h"
 #include "kiv/build_settings.h"
-#include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
-#include "pages/login/google_login_poll.h"
-#include "pages/login/login_input_filter.h"
 #include "pages/login/view/login_page.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
 #include "support/standin_provider.h"
-#include "utils/key_value_store.h"
-#include "utils/platform/url_opener.h"
-#include "utils/public_methods.h"
-#include "utils/socket_udp_utils.h"
-#include "widget/modal_barrier.h"
+#include "utils/local_storage.h"
+#include "utils/login_input_filter.h"
+#include "widget/dialog_host.h"
+
+// Takes the desktop's web addresses in place of a browser.
+class RecordingBrowser : public QObject {
+  Q_OBJECT
+ public:
+  RecordingBrowser() {
+    QDesktopServices::setUrlHandler("http", this, "open");
+    QDesktopServices::setUrlHandler("https", this, "open");
+  }
+  ~RecordingBrowser() override {
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("https");
+  }
+  QList<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened.append(url); }
+};
 
 namespace kiv::ui {
 namespace {
 
 using test::waitUntil;
 
-class RecordingOpener : public UrlOpener {
- public:
-  explicit RecordingOpener(QList<QUrl>* opened) : opened_(opened) {}
-  bool open(const QUrl& url) override {
-    opened_->append(url);
-    return true;
-  }
-
- private:
-  QList<QUrl>* opened_;
-};
-
 TEST(LoginInputFilter, DropsOnlyCjkIdeographs) {
   EXPECT_EQ(withoutCjkIdeographs(QString::fromUtf8("ab中文cd")), "abcd");
   const QString kept = QString::fromUtf8("かなカナ한글！，x");
   EXPECT_EQ(withoutCjkIdeographs(kept), kept);
-  EXPECT_EQ(withoutCjkIdeographs(QString::fromUtf8("\u4e00\u9fa5\u9fa6")), QString::fromUtf8("\u9fa6"));
+  EXPECT_EQ(withoutCjkIdeographs(QString::fromUtf8("\u4e00\u9fa5\u9fa6")),
+            QString::fromUtf8("\u9fa6"));
 }
 
 class LoginPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(store_.isValid());
-    KeyValueStore::useSharedFile(store_.path() + "/settings.ini");
-    SocketUDPUtils::instance().setPort(test::freeUdpPort());
-    UrlOpener::setInstance(std::make_unique<RecordingOpener>(&opened_));
-    root_ = std::make_unique<MyApp>(englishLocale());
+    root_ = std::make_unique<MyApp>(AppOptions{.settingsFile = store_.path() + "/settings.ini",
+                                               .ports = {kEngineApiPort, test::freeUdpPort()}});
     root_->resize(1200, 720);
-    root_->build();
+    root_->build(englishLocale());
     root_->show();
     controller_ = root_->homePage()->controller();
   }
 
-  void TearDown() override {
-    root_.reset();
-    GoogleLoginPoll::cancel();
-    SocketUDPUtils::instance().onSocketDone();
-    UrlOpener::setInstance(nullptr);
-  }
+  void TearDown() override { root_.reset(); }
+
+  LocalStorage& storage() { return root_->services().storage; }
+  QString uuid() { return controller_->uuid(); }
 
   // The dialog that the signed-out start opened.
   LoginPage* openedPage() {
@@ -80,11 +79,11 @@ class LoginPageTest : public ::testing::Test {
     return root_->homePage()->loginPage();
   }
 
-  int openDialogs() const { return root_->findChildren<ModalBarrier*>().size(); }
+  int openDialogs() const { return root_->dialogs()->depth(); }
 
   test::StandinProvider provider_;
   QTemporaryDir store_;
-  QList<QUrl> opened_;
+  RecordingBrowser browser_;
   std::unique_ptr<MyApp> root_;
   HomePageController* controller_ = nullptr;
 };
@@ -130,7 +129,7 @@ TEST_F(LoginPageTest, RefusalKeepsTheDialogAndSuccessClosesIt) {
   QTest::mouseClick(page->loginButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
   EXPECT_TRUE(controller_->isLogin.value());
-  EXPECT_TRUE(getIsLogin());
+  EXPECT_TRUE(storage().getIsLogin());
 }
 
 TEST_F(LoginPageTest, BrowserSignInPollsUntilDoneEvenAfterTheDialogCloses) {
@@ -138,23 +137,26 @@ TEST_F(LoginPageTest, BrowserSignInPollsUntilDoneEvenAfterTheDialogCloses) {
   ASSERT_NE(page, nullptr);
   QTest::mouseClick(page->googleButton(), Qt::LeftButton);
   QTest::mouseClick(page->googleButton(), Qt::LeftButton);
-  ASSERT_EQ(opened_.size(), 2);
-  EXPECT_EQ(opened_.front().toString(),
-            QString::fromUtf8(build::kWebsiteUrl) + "/web/googlelogin?device=" + getUUID());
-  EXPECT_TRUE(GoogleLoginPoll::isRunning());
+  ASSERT_EQ(browser_.opened.size(), 2);
+  EXPECT_EQ(browser_.opened.front().toString(),
+            QString::fromUtf8(build::kWebsiteUrl) + "/web/googlelogin?device=" + uuid());
+  EXPECT_TRUE(controller_->googleLoginPoll.isRunning());
 
   // A click outside the card closes the dialog; the poll goes on.
-  QTest::mouseClick(root_->findChild<ModalBarrier*>(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(root_->findChild<QWidget*>("DialogBarrier"), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
-  ASSERT_TRUE(waitUntil([&] { return provider_.requestFor("/api/google_login_status").has_value(); }));
-  EXPECT_TRUE(GoogleLoginPoll::isRunning());
+  ASSERT_TRUE(
+      waitUntil([&] { return provider_.requestFor("/api/google_login_status").has_value(); }));
+  EXPECT_TRUE(controller_->googleLoginPoll.isRunning());
   EXPECT_FALSE(controller_->isLogin.value());
 
-  provider_.standin().account().sessions.markDeviceSignedIn(getUUID().toStdString(),
+  provider_.standin().account().sessions.markDeviceSignedIn(uuid().toStdString(),
                                                             "alice@example.com");
   ASSERT_TRUE(waitUntil([&] { return controller_->isLogin.value(); }));
-  EXPECT_TRUE(waitUntil([] { return !GoogleLoginPoll::isRunning(); }));
+  EXPECT_TRUE(waitUntil([&] { return !controller_->googleLoginPoll.isRunning(); }));
 }
 
 }  // namespace
 }  // namespace kiv::ui
+
+#include "login_page_test.moc"

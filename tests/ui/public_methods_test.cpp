@@ -9,15 +9,14 @@
 
 #include <ostream>
 
-#include "common/config.h"
 #include "common/enums.h"
 #include "kiv/build_settings.h"
+#include "support/test_services.h"
 #include "utils/constant_utils.h"
 #include "utils/key_value_store.h"
+#include "utils/local_storage.h"
 #include "utils/platform/device_identifier.h"
-#include "utils/platform/network_interfaces.h"
 #include "utils/public_methods.h"
-#include "utils/unix_clock.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
@@ -48,88 +47,101 @@ TEST(CountryFlag, MapsLettersToRegionalIndicators) {
   }
 }
 
+// A machine that counts how often its identifier is asked for.
+class CountingDevice final : public ui::DeviceInfo {
+ public:
+  QByteArray machineId() const override {
+    ++asked;
+    return machine;
+  }
+  QList<NetworkInterfaceEntry> networkInterfaces() const override { return interfaces; }
+  bool keepsToLoopback() const override { return loopbackOnly; }
+  PackageInfo package() const override { return {}; }
+  LaunchAtLogin& launchAtLogin() override { return autostart; }
+
+  QByteArray machine;
+  QList<NetworkInterfaceEntry> interfaces;
+  bool loopbackOnly = false;
+  mutable int asked = 0;
+  XdgAutostartEntry autostart;
+};
+
 class WithStore : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
+    clock_.pinned = kNow;
     useFreshStore();
-    setUnixClockForTesting([] { return kNow; });
-  }
-  void TearDown() override {
-    setMachineIdSourceForTesting({});
-    setNetworkInterfaceListerForTesting({});
-    setUnixClockForTesting({});
-    KeyValueStore::useSharedFile(QString());
   }
   void useFreshStore() {
-    KeyValueStore::useSharedFile(dir_.path() + QStringLiteral("/store%1/s.ini").arg(++stores_));
+    storage_.reset();
+    store_ = std::make_unique<KeyValueStore>(dir_.path() +
+                                             QStringLiteral("/store%1/s.ini").arg(++stores_));
+    storage_ = std::make_unique<LocalStorage>(*store_, clock_);
   }
+  QString uuid() { return getUUID(*storage_, device_); }
 
   QTemporaryDir dir_;
   int stores_ = 0;
+  test::TestClock clock_;
+  CountingDevice device_;
+  std::unique_ptr<KeyValueStore> store_;
+  std::unique_ptr<LocalStorage> storage_;
 };
 
 using DeviceIdentifier = WithStore;
 
 TEST_F(DeviceIdentifier, IsDerivedFromTheMachineOnceAndThenStored) {
-  int asked = 0;
-  setMachineIdSourceForTesting([&] {
-    ++asked;
-    return QByteArray("machine-1");
-  });
-  const QString first = getUUID();
+  device_.machine = "machine-1";
+  const QString first = uuid();
   EXPECT_FALSE(first.isEmpty());
   EXPECT_FALSE(first.contains("machine-1"));
-  EXPECT_EQ(getStorageUUID(), first);
-  EXPECT_EQ(getUUID(), first);
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(storage_->getStorageUUID(), first);
+  EXPECT_EQ(uuid(), first);
+  EXPECT_EQ(device_.asked, 1);
 
   // The same machine gets the same identifier in a fresh store, another one not.
   useFreshStore();
-  EXPECT_EQ(getUUID(), first);
+  EXPECT_EQ(uuid(), first);
   useFreshStore();
-  setMachineIdSourceForTesting([] { return QByteArray("machine-2"); });
-  EXPECT_NE(getUUID(), first);
+  device_.machine = "machine-2";
+  EXPECT_NE(uuid(), first);
 }
 
 TEST_F(DeviceIdentifier, StoredValueIsUsedWithoutAskingThePlatform) {
-  saveUUID("stored-id");
-  setMachineIdSourceForTesting([]() -> QByteArray {
-    ADD_FAILURE() << "platform asked";
-    return {};
-  });
-  EXPECT_EQ(getUUID(), "stored-id");
+  storage_->saveUUID("stored-id");
+  EXPECT_EQ(uuid(), "stored-id");
+  EXPECT_EQ(device_.asked, 0);
 }
 
 TEST_F(DeviceIdentifier, WithoutAPlatformIdEachDeviceGetsItsOwn) {
-  setMachineIdSourceForTesting([] { return QByteArray(); });
-  const QString first = getUUID();
+  device_.machine = QByteArray();
+  const QString first = uuid();
   EXPECT_FALSE(first.isEmpty());
-  EXPECT_EQ(getUUID(), first);
+  EXPECT_EQ(uuid(), first);
   useFreshStore();
-  EXPECT_NE(getUUID(), first);
+  EXPECT_NE(uuid(), first);
   // An empty identifier stored earlier is replaced.
-  saveUUID("");
-  EXPECT_FALSE(getUUID().isEmpty());
+  storage_->saveUUID("");
+  EXPECT_FALSE(uuid().isEmpty());
 }
 
 struct InterfaceCase {
   const char* name;
   QList<NetworkInterfaceEntry> interfaces;
   std::optional<QString> address;
+  bool localRun = false;
 };
 
 void PrintTo(const InterfaceCase& c, std::ostream* out) { *out << c.name; }
 
-class DeviceAddress : public ::testing::TestWithParam<InterfaceCase> {
- protected:
-  void TearDown() override { setNetworkInterfaceListerForTesting({}); }
-};
+class DeviceAddress : public ::testing::TestWithParam<InterfaceCase> {};
 
 TEST_P(DeviceAddress, IsTheFirstIpv4OfTheFirstListedInterface) {
-  const auto interfaces = GetParam().interfaces;
-  setNetworkInterfaceListerForTesting([interfaces] { return interfaces; });
-  EXPECT_EQ(getDeviceIP(), GetParam().address);
+  CountingDevice device;
+  device.interfaces = GetParam().interfaces;
+  device.loopbackOnly = GetParam().localRun;
+  EXPECT_EQ(getDeviceIP(device), GetParam().address);
 }
 
 const QHostAddress kLoopback("127.0.0.1");
@@ -141,20 +153,21 @@ const QHostAddress kOtherLan("10.0.0.7");
 
 INSTANTIATE_TEST_SUITE_P(
     Interfaces, DeviceAddress,
-    ::testing::Values(InterfaceCase{"none", {}, std::nullopt},
-                      InterfaceCase{"loopback_and_link_local_only_are_skipped",
-                                    {{"lo", {kLoopback}},
-                                     {"eth0", {kLinkLocal6, kLinkLocal4, kGlobal6, kLan}}},
-                                    "192.168.1.20"},
-                      InterfaceCase{"first_ipv4_of_the_interface",
-                                    {{"eth0", {kLan, kOtherLan}}, {"wlan0", {kOtherLan}}},
-                                    "192.168.1.20"},
-                      InterfaceCase{"first_interface_without_ipv4_gives_none",
-                                    {{"eth0", {kGlobal6}}, {"wlan0", {kLan}}},
-                                    std::nullopt},
-                      InterfaceCase{"interface_without_addresses_is_not_listed",
-                                    {{"docker0", {}}, {"wlan0", {kOtherLan}}},
-                                    "10.0.0.7"}),
+    ::testing::Values(
+        InterfaceCase{"none", {}, std::nullopt},
+        InterfaceCase{"loopback_and_link_local_only_are_skipped",
+                      {{"lo", {kLoopback}}, {"eth0", {kLinkLocal6, kLinkLocal4, kGlobal6, kLan}}},
+                      "192.168.1.20"},
+        InterfaceCase{"first_ipv4_of_the_interface",
+                      {{"eth0", {kLan, kOtherLan}}, {"wlan0", {kOtherLan}}},
+                      "192.168.1.20"},
+        InterfaceCase{"first_interface_without_ipv4_gives_none",
+                      {{"eth0", {kGlobal6}}, {"wlan0", {kLan}}},
+                      std::nullopt},
+        InterfaceCase{"interface_without_addresses_is_not_listed",
+                      {{"docker0", {}}, {"wlan0", {kOtherLan}}},
+                      "10.0.0.7"},
+        InterfaceCase{"local_run_keeps_to_loopback", {{"eth0", {kLan}}}, "127.0.0.1", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text and caret of a field, as a line edit would hold them.
@@ -212,22 +225,22 @@ TEST_F(AgeFilters, RemoveEntriesOlderThanTheLimitOnly) {
   unaged.bind_time = "null";
   unaged.ip = "unaged";
   QList<TodayListModel> list = {boundAgo(86400), boundAgo(86401), unaged, boundAgo(0)};
-  removeMoreThan24(list);
+  removeMoreThan24(list, kNow);
   QStringList kept;
   for (const auto& e : list) kept.append(e.ip);
   EXPECT_EQ(kept, (QStringList{"86400", "unaged", "0"}));
 
   list = {boundAgo(10), boundAgo(11), boundAgo(-3)};
-  removeMoreThanSeconds(list, 10);
+  removeMoreThanSeconds(list, 10, kNow);
   ASSERT_EQ(list.size(), 2);
   EXPECT_EQ(list[1].ip, "-3");
 }
 
 TEST_F(AgeFilters, StaticIpExpiresOnceItsTimeHasPassed) {
-  EXPECT_FALSE(proxyIsExpired(std::nullopt));
-  EXPECT_TRUE(proxyIsExpired(kNow - 1));
-  EXPECT_FALSE(proxyIsExpired(kNow));
-  EXPECT_FALSE(proxyIsExpired(kNow + 1));
+  EXPECT_FALSE(proxyIsExpired(std::nullopt, kNow));
+  EXPECT_TRUE(proxyIsExpired(kNow - 1, kNow));
+  EXPECT_FALSE(proxyIsExpired(kNow, kNow));
+  EXPECT_FALSE(proxyIsExpired(kNow + 1, kNow));
 }
 
 TEST(PackageInformation, ComesFromTheBuild) {

@@ -4,26 +4,23 @@
 // lines.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/config.h"
 #include "common/macro.h"
 #include "http/http_request.h"
 #include "http/request_repository.h"
 #include "support/debug_capture.h"
 #include "support/full_backlog_listener.h"
-#include "support/overlay_recorder.h"
 #include "support/qstring_printer.h"
 #include "support/scripted_answers.h"
 #include "support/standin_provider.h"
+#include "support/test_services.h"
 #include "utils/crypto_utils.h"
-#include "utils/key_value_store.h"
+#include "utils/local_storage.h"
 
 namespace kiv::ui {
 namespace {
@@ -33,15 +30,25 @@ using test::waitUntil;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 using ordered = nlohmann::ordered_json;
 
-void signIn(const QString& session = "token-7", const QString& user = "alice@example.com") {
-  LoginModel login;
-  login.session_id = session;
-  LoginInfoModel info;
-  info.username = user;
-  login.info = info;
-  saveLoginModel(login);
-  saveIsLogin(true);
-}
+// What every repository test works with: its own services and store.
+class RepositoryTest : public ::testing::Test {
+ protected:
+  LocalStorage& storage() { return services_.storage(); }
+
+  void signIn(const QString& session = "token-7", const QString& user = "alice@example.com") {
+    LoginModel login;
+    login.session_id = session;
+    LoginInfoModel info;
+    info.username = user;
+    login.info = info;
+    storage().saveLoginModel(login);
+    storage().saveIsLogin(true);
+  }
+
+  test::TestServices services_;
+  test::EffectsRecorder& effects_ = services_.effects;
+  RequestRepository& repository_ = services_.services().repository;
+};
 
 // The logged form; the log may hide secrets, so they all read "***" here
 // (their values are checked against scripted routes that see them).
@@ -79,10 +86,10 @@ struct FormCase {
 std::vector<FormCase> formCases() {
   const auto& r = [](auto&& f) { return std::function<void(const RequestRepository&)>(f); };
   // Both line-list requests send the query the same way (the password masked in the log).
-  const Fields lineListForm = {{"user", "U"},      {"pwd", "***"},       {"country", "US"},
-                                {"state", "TX"},     {"city", "Dallas"},   {"isp", "Comcast"},
-                                {"postal", "75001"}, {"startip", "1.1.1.1"}, {"endip", "9.9.9.9"},
-                                {"num", "5"}};
+  const Fields lineListForm = {{"user", "U"},       {"pwd", "***"},         {"country", "US"},
+                               {"state", "TX"},     {"city", "Dallas"},     {"isp", "Comcast"},
+                               {"postal", "75001"}, {"startip", "1.1.1.1"}, {"endip", "9.9.9.9"},
+                               {"num", "5"}};
   return {
       {"login",
        r([](auto& repo) { repo.login("alice@example.com", "pw1", {}, {}); }),
@@ -214,16 +221,11 @@ std::vector<FormCase> formCases() {
        "account_api",
        "/v2/get_asn_list",
        {}},
-      {"line list",
-       r([](auto& repo) { repo.SgetLineListRequest(lineQuery(), {}, false, {}); }),
-       "line_api",
-       "/v2/get_line_list",
-       lineListForm},
+      {"line list", r([](auto& repo) { repo.SgetLineListRequest(lineQuery(), {}, false, {}); }),
+       "line_api", "/v2/get_line_list", lineListForm},
       {"batch line list",
-       r([](auto& repo) { repo.BatchgetLineListRequest(lineQuery(), {}, false, {}); }),
-       "line_api",
-       "/v2/get_line_list",
-       lineListForm},
+       r([](auto& repo) { repo.BatchgetLineListRequest(lineQuery(), {}, false, {}); }), "line_api",
+       "/v2/get_line_list", lineListForm},
       {"postal table",
        r([](auto& repo) { repo.getZipListRequest({}); }),
        "line_api",
@@ -237,13 +239,8 @@ std::vector<FormCase> formCases() {
   };
 }
 
-class RepositoryForms : public ::testing::Test {
+class RepositoryForms : public RepositoryTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    KeyValueStore::useSharedFile(dir_.path() + "/settings.ini");
-  }
-
   void checkEveryEndpoint(bool signedIn) {
     const auto cases = formCases();
     for (const auto& c : cases) {
@@ -271,10 +268,7 @@ class RepositoryForms : public ::testing::Test {
     QTest::qWait(100);
   }
 
-  QTemporaryDir dir_;
-  test::OverlayRecorder overlay_;
   test::StandinProvider provider_;
-  RequestRepository repository_;
 };
 
 TEST_F(RepositoryForms, EveryEndpointSignedOut) { checkEveryEndpoint(false); }
@@ -307,18 +301,13 @@ const std::vector<std::string> kScriptedPaths = {"/api/login",
                                                  "/v2/get_area_list",
                                                  "/api/update_collect_ip"};
 
-class RepositoryAnswers : public ::testing::Test {
+class RepositoryAnswers : public RepositoryTest {
  protected:
   RepositoryAnswers()
       : provider_(test::StandinProvider::defaultOptions(),
                   [this](standin::Standin& s) { script_.routeOn(s, kScriptedPaths); }) {
     ::setenv("KIV_LINE_API_URL", provider_.standin().accountApiUrl().c_str(), 1);
   }
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    KeyValueStore::useSharedFile(dir_.path() + "/settings.ini");
-  }
-  void TearDown() override { HttpRequest::setConnectTimeoutForTesting(0ms); }
 
   void answer(const std::string& path, const ordered& envelope, unsigned status = 200) {
     script_.setEnvelope(path, envelope, status);
@@ -331,11 +320,8 @@ class RepositoryAnswers : public ::testing::Test {
     QTest::qWait(150);
   }
 
-  QTemporaryDir dir_;
-  test::OverlayRecorder overlay_;
   test::ScriptedAnswers script_;
   test::StandinProvider provider_;
-  RequestRepository repository_;
 };
 
 TEST_F(RepositoryAnswers, LoginFailureIsReportedAndShown) {
@@ -352,8 +338,8 @@ TEST_F(RepositoryAnswers, LoginFailureIsReportedAndShown) {
   EXPECT_EQ(failure->first, 5);
   EXPECT_EQ(failure->second, "Incorrect account or password");
   EXPECT_FALSE(succeeded);
-  EXPECT_EQ(overlay_.errors, QStringList{"Incorrect account or password\n-login-"});
-  EXPECT_EQ(overlay_.events.first(), "loading");
+  EXPECT_EQ(effects_.errors, QStringList{"Incorrect account or password\n-login-"});
+  EXPECT_EQ(effects_.events.first(), "loading");
 }
 
 TEST_F(RepositoryAnswers, LoginGivesTheRecord) {
@@ -395,11 +381,11 @@ TEST_F(RepositoryAnswers, Balances) {
   EXPECT_EQ(ipFail, -1);
   EXPECT_FALSE(ipSuccess.has_value());
   EXPECT_EQ(ipDone, 0);
-  EXPECT_EQ(overlay_.errors, QStringList{"please login\n-get_ip_balance-"});
+  EXPECT_EQ(effects_.errors, QStringList{"please login\n-get_ip_balance-"});
 
-  overlay_.errors.clear();
+  effects_.errors.clear();
   answer("/api/get_flow_balance", {{"code", -1}, {"msg", "no flow"}});
-  saveLoginModel(std::nullopt);
+  storage().saveLoginModel(std::nullopt);
   repository_.getFlowNumberRequest([&](int, const QString&) { flowCalled = true; }, false,
                                    [&](int) { flowCalled = true; }, [&](int n) { flowDone = n; });
   ASSERT_TRUE(waitUntil([&] { return flowDone.has_value(); }));
@@ -408,7 +394,7 @@ TEST_F(RepositoryAnswers, Balances) {
       << "signed out the field is empty";
   EXPECT_FALSE(flowCalled) << "code -1 on the flow balance calls neither callback";
   EXPECT_EQ(flowDone, 0);
-  EXPECT_TRUE(overlay_.errors.isEmpty());
+  EXPECT_TRUE(effects_.errors.isEmpty());
 }
 
 TEST_F(RepositoryAnswers, SmallCallsByCode) {
@@ -433,7 +419,7 @@ TEST_F(RepositoryAnswers, SmallCallsByCode) {
   EXPECT_FALSE(update->has_value());
   EXPECT_FALSE(popup->has_value());
   EXPECT_EQ(*ip, "8.8.4.4");
-  EXPECT_TRUE(overlay_.errors.isEmpty());
+  EXPECT_TRUE(effects_.errors.isEmpty());
 }
 
 TEST_F(RepositoryAnswers, UpdateAndPopupRecords) {
@@ -462,7 +448,7 @@ TEST_F(RepositoryAnswers, ConfigIsStoredBeforeTheCallback) {
   std::optional<ConfigModel> config;
   repository_.configRequest({}, [&](const ConfigModel& model) {
     config = model;
-    storedSeconds = getEffectiveSeconds();
+    storedSeconds = storage().getEffectiveSeconds();
   });
   ASSERT_TRUE(waitUntil([&] { return config.has_value(); }));
   EXPECT_EQ(config->flush_country, 600);
@@ -549,7 +535,7 @@ TEST_F(RepositoryAnswers, TodayListAnswersAndFailures) {
 
 TEST_F(RepositoryAnswers, TodayListTimeOutIsReportedThenAnsweredEmpty) {
   test::FullBacklogListener listener;
-  HttpRequest::setConnectTimeoutForTesting(300ms);
+  services_.http().setConnectTimeout(300ms);
   ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(listener.port())).c_str(),
            1);
   std::vector<QString> calls;
@@ -559,7 +545,7 @@ TEST_F(RepositoryAnswers, TodayListTimeOutIsReportedThenAnsweredEmpty) {
       0, [&] { calls.push_back("done"); });
   ASSERT_TRUE(waitUntil([&] { return calls.size() == 3; }));
   EXPECT_EQ(calls, (std::vector<QString>{"fail 1004", "success 0", "done"}));
-  EXPECT_EQ(overlay_.errors, QStringList{"Connection timed out!"});
+  EXPECT_EQ(effects_.errors, QStringList{"Connection timed out!"});
 }
 
 TEST_F(RepositoryAnswers, TodayReportsPassEveryAnswer) {
@@ -568,7 +554,7 @@ TEST_F(RepositoryAnswers, TodayReportsPassEveryAnswer) {
   answer("/api/add_today_list_batch", {{"code", -1}, {"msg", "bad"}, {"ret", 2}});
   repository_.MianAddTodayListBatchRequest("[]", {}, [&] { ++successes; });
   ASSERT_TRUE(waitUntil([&] { return successes == 1; }));
-  EXPECT_TRUE(overlay_.errors.isEmpty());
+  EXPECT_TRUE(effects_.errors.isEmpty());
   EXPECT_EQ(
       capture.startingWith("[AddTodayListBatch] parsed"),
       QStringList{R"([AddTodayListBatch] parsed code=-1 msg=bad ret=2 ret_data=null data=null)"});
@@ -580,7 +566,7 @@ TEST_F(RepositoryAnswers, TodayReportsPassEveryAnswer) {
   ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }));
   EXPECT_EQ(*failure, 9999);
   EXPECT_EQ(successes, 1);
-  EXPECT_TRUE(overlay_.errors.isEmpty()) << "no overlay, not even for a transport failure";
+  EXPECT_TRUE(effects_.errors.isEmpty()) << "no overlay, not even for a transport failure";
 }
 
 TEST_F(RepositoryAnswers, SingleTodayReportFailureShowsTheOverlay) {
@@ -588,7 +574,7 @@ TEST_F(RepositoryAnswers, SingleTodayReportFailureShowsTheOverlay) {
   answer("/api/add_today_list", {{"code", 2}, {"msg", "exists"}});
   repository_.MianAddTodayListRequest("1.2.3.4", "PLAIN-SN-10", "gw", "US", "TX", "D", "sid");
   settle("/api/add_today_list");
-  EXPECT_EQ(overlay_.errors, QStringList{"exists\n-add_today_list-"});
+  EXPECT_EQ(effects_.errors, QStringList{"exists\n-add_today_list-"});
   EXPECT_EQ(capture.startingWith("[AddTodayListSingle] http fail"),
             QStringList{"[AddTodayListSingle] http fail code=2 msg=exists"});
 }
@@ -666,7 +652,7 @@ TEST_F(RepositoryAnswers, PostalTableIsStored) {
   ASSERT_TRUE(waitUntil([&] { return table.has_value(); }));
   ASSERT_EQ(table->size(), 1);
   EXPECT_EQ(table->first().first, "__all__");
-  EXPECT_EQ(readSetting(setting::kPostalJson),
+  EXPECT_EQ(storage().readSetting(setting::kPostalJson),
             QString(R"({"__all__":[{"name":"10001"},{"name":"94016"}]})"));
 
   table.reset();
@@ -674,7 +660,7 @@ TEST_F(RepositoryAnswers, PostalTableIsStored) {
   repository_.getZipListRequest([&](const auto& t) { table = t; });
   ASSERT_TRUE(waitUntil([&] { return table.has_value(); }));
   EXPECT_TRUE(table->isEmpty());
-  EXPECT_EQ(readSetting(setting::kPostalJson), QString("{}"));
+  EXPECT_EQ(storage().readSetting(setting::kPostalJson), QString("{}"));
 }
 
 TEST_F(RepositoryAnswers, FailedPostalRequestStoresNothing) {
@@ -683,8 +669,8 @@ TEST_F(RepositoryAnswers, FailedPostalRequestStoresNothing) {
   repository_.getZipListRequest([&](const auto&) { called = true; });
   settle("/v2/get_zip_list");
   EXPECT_FALSE(called);
-  EXPECT_FALSE(readSetting(setting::kPostalJson).has_value());
-  EXPECT_TRUE(overlay_.errors.isEmpty()) << "without a failure callback nothing is shown";
+  EXPECT_FALSE(storage().readSetting(setting::kPostalJson).has_value());
+  EXPECT_TRUE(effects_.errors.isEmpty()) << "without a failure callback nothing is shown";
 }
 
 TEST_F(RepositoryAnswers, AreaAndIspTables) {
@@ -699,7 +685,7 @@ TEST_F(RepositoryAnswers, AreaAndIspTables) {
   repository_.getIspListRequest([&](const auto& t) { isps = t; });
 
   ASSERT_TRUE(waitUntil([&] { return areaDone && isps.has_value(); }));
-  EXPECT_EQ(readSetting(setting::kAreaJson), QString::fromStdString(areas.dump()));
+  EXPECT_EQ(storage().readSetting(setting::kAreaJson), QString::fromStdString(areas.dump()));
   ASSERT_EQ(isps->size(), 1);
   EXPECT_EQ(isps->first().second.size(), 2);
   EXPECT_EQ(isps->first().second[1].code, "AT&T");
@@ -707,28 +693,20 @@ TEST_F(RepositoryAnswers, AreaAndIspTables) {
 
 // Against the stand-in's own endpoints: every call gets a well-formed
 // answer that its reader accepts, and the stored tables read back.
-class RepositoryAgainstStandin : public ::testing::Test {
+class RepositoryAgainstStandin : public RepositoryTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    KeyValueStore::useSharedFile(dir_.path() + "/settings.ini");
-  }
-
   LoginModel signInForReal() {
     std::optional<LoginModel> login;
     repository_.login("alice@example.com", "secret-pw", {},
                       [&](const LoginModel& m) { login = m; });
     EXPECT_TRUE(waitUntil([&] { return login.has_value(); }));
     if (!login) return {};
-    saveLoginModel(*login);
-    saveIsLogin(true);
+    storage().saveLoginModel(*login);
+    storage().saveIsLogin(true);
     return *login;
   }
 
-  QTemporaryDir dir_;
-  test::OverlayRecorder overlay_;
   test::StandinProvider provider_;
-  RequestRepository repository_;
 };
 
 TEST_F(RepositoryAgainstStandin, EveryCallGetsAWellFormedAnswer) {
@@ -773,15 +751,15 @@ TEST_F(RepositoryAgainstStandin, EveryCallGetsAWellFormedAnswer) {
 
   EXPECT_EQ(*ip, "127.0.0.1");
   EXPECT_EQ(*ipBalance, 1000);
-  EXPECT_TRUE(getConfigModel().has_value());
+  EXPECT_TRUE(storage().getConfigModel().has_value());
   EXPECT_FALSE(postal->isEmpty());
   EXPECT_FALSE(isps->isEmpty());
   // The stored tables are read back by the location readers.
-  EXPECT_FALSE(getPostalJsonMap().value_or(KeyedLists<PostalModel>()).isEmpty());
-  EXPECT_FALSE(getAreaJsonList().value_or(QList<CountryModel>()).isEmpty());
+  EXPECT_FALSE(storage().getPostalJsonMap().value_or(KeyedLists<PostalModel>()).isEmpty());
+  EXPECT_FALSE(storage().getAreaJsonList().value_or(QList<CountryModel>()).isEmpty());
   EXPECT_TRUE(capture.startingWith("[api] unusable answer").isEmpty())
       << capture.startingWith("[api] unusable answer").join('\n').toStdString();
-  EXPECT_TRUE(overlay_.errors.isEmpty()) << overlay_.errors.join('\n').toStdString();
+  EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('\n').toStdString();
 }
 
 TEST_F(RepositoryAgainstStandin, FavouriteRoundTripAndTodayReport) {
@@ -822,7 +800,7 @@ TEST_F(RepositoryAgainstStandin, FavouriteRoundTripAndTodayReport) {
   ASSERT_TRUE(waitUntil([&] { return today.has_value(); }));
   ASSERT_EQ(today->size(), 1);
   EXPECT_EQ(today->first().ip, line.ip);
-  EXPECT_TRUE(overlay_.errors.isEmpty()) << overlay_.errors.join('\n').toStdString();
+  EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('\n').toStdString();
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <optional>
 
-#include "common/config.h"
 #include "http/form_body.h"
 #include "http/http_exception.h"
+#include "http/http_request.h"
 #include "http/request.h"
 #include "http/request_headers.h"
-#include "support/overlay_recorder.h"
 #include "support/qstring_printer.h"
-#include "utils/key_value_store.h"
+#include "support/test_services.h"
+#include "utils/local_storage.h"
 
 namespace kiv::ui {
 namespace {
@@ -28,8 +28,15 @@ struct Outcome {
   QStringList overlay;
 };
 
+// The request layer over a transport that is never used here.
+struct Layer {
+  test::EffectsRecorder effects;
+  HttpRequest http;
+  Request request{http, effects};
+};
+
 Outcome run(const Json& answer, const QString& path, bool withSuccess, bool withFail) {
-  test::OverlayRecorder overlay;
+  Layer layer;
   Outcome outcome;
   SuccessCallback success;
   FailCallback fail;
@@ -38,8 +45,8 @@ Outcome run(const Json& answer, const QString& path, bool withSuccess, bool with
     fail = [&outcome](int code, const QString& message) {
       outcome.fail = qMakePair(code, message);
     };
-  outcome.result = Request::handleData(answer, path, success, fail);
-  outcome.overlay = overlay.errors;
+  outcome.result = layer.request.handleData(answer, path, success, fail);
+  outcome.overlay = layer.effects.errors;
   return outcome;
 }
 
@@ -237,11 +244,14 @@ TEST(HandleDataCallbacks, NoOverlayWithoutFail) {
 }
 
 TEST(HandleDataCallbacks, ResultWithoutCallbacksIsThePayload) {
-  EXPECT_EQ(Request::handleData(parsed(R"({"code":0,"data":[3]})"), "/x"), parsed("[3]"));
-  EXPECT_EQ(Request::handleData(parsed(R"({"code":2,"msg":"x"})"), "/api/check_update"), kNull);
+  Layer layer;
+  EXPECT_EQ(layer.request.handleData(parsed(R"({"code":0,"data":[3]})"), "/x"), parsed("[3]"));
+  EXPECT_EQ(layer.request.handleData(parsed(R"({"code":2,"msg":"x"})"), "/api/check_update"),
+            kNull);
 }
 
 TEST(HandleDataCallbacks, UnreadableAnswersRaise) {
+  Layer layer;
   const struct {
     const char* name;
     Json answer;
@@ -254,7 +264,7 @@ TEST(HandleDataCallbacks, UnreadableAnswersRaise) {
                {"failure with a number as msg", parsed(R"({"code":7,"msg":3})")}};
   for (const auto& c : cases) {
     bool called = false;
-    EXPECT_THROW(Request::handleData(
+    EXPECT_THROW(layer.request.handleData(
                      c.answer, "/api/login", [&called](const Json&) { called = true; },
                      [&called](int, const QString&) { called = true; }),
                  AnswerFormatError)
@@ -304,20 +314,21 @@ TEST(FormBody, EveryValueIsPercentEncoded) {
 
 class Headers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    KeyValueStore::useSharedFile(dir_.path() + "/settings.ini");
-    ::setenv("KIV_ACCOUNT_API_URL", "https://api.kiv.example", 1);
-  }
+  void SetUp() override { ::setenv("KIV_ACCOUNT_API_URL", "https://api.kiv.example", 1); }
   void TearDown() override { ::unsetenv("KIV_ACCOUNT_API_URL"); }
 
-  static void signIn() {
+  LocalStorage& storage() { return services_.storage(); }
+  HeaderList commonHeaders(const QUrl& target) {
+    return ui::commonHeaders(target, {storage(), services_.device, services_.clock});
+  }
+
+  void signIn() {
     LoginModel login;
     login.session_id = "token-1";
     LoginInfoModel info;
     info.username = "alice@example.com";
     login.info = info;
-    saveLoginModel(login);
+    storage().saveLoginModel(login);
   }
 
   static QStringList names(const HeaderList& headers) {
@@ -333,7 +344,7 @@ class Headers : public ::testing::Test {
     return {};
   }
 
-  QTemporaryDir dir_;
+  test::TestServices services_;
 };
 
 TEST_F(Headers, SignedOutThereIsNoSession) {
@@ -350,7 +361,7 @@ TEST_F(Headers, SignedOutThereIsNoSession) {
 
 TEST_F(Headers, SignedInTheAccountApiGetsTheSessionInOrder) {
   signIn();
-  saveLanguageModel(
+  storage().saveLanguageModel(
       SettingLanguageModel{.name = "中文", .languageCode = "zh", .countryCode = "TW"});
   const auto headers = commonHeaders(QUrl("https://api.kiv.example/api/config"));
   EXPECT_EQ(names(headers),
@@ -392,7 +403,7 @@ TEST_F(Headers, ValuesThatCouldForgeAHeaderAreLeftOut) {
   LoginInfoModel info;
   info.username = "alice\nmallory";
   login.info = info;
-  saveLoginModel(login);
+  storage().saveLoginModel(login);
   const auto headers = commonHeaders(QUrl("https://api.kiv.example/api/config"));
   EXPECT_FALSE(names(headers).contains("session-id"));
   EXPECT_FALSE(names(headers).contains("uid"));

@@ -5,22 +5,19 @@
 
 #include <QHostAddress>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
 #include <optional>
 
-#include "common/config.h"
-#include "common/global_ip_billing.h"
+#include "common/shared_state.h"
 #include "support/debug_capture.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
+#include "support/test_services.h"
 #include "utils/event_bus.h"
-#include "utils/key_value_store.h"
 #include "utils/local_storage.h"
 #include "utils/socket_udp_utils.h"
-#include "utils/unix_clock.h"
 
 namespace kiv::ui {
 namespace {
@@ -55,31 +52,24 @@ QStringList ipsOf(const QList<TodayListModel>& list) {
 class UdpReports : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    KeyValueStore::useSharedFile(dir_.path() + "/settings.ini");
-    setUnixClockForTesting([] { return kNow; });
+    services_.clock.pinned = kNow;
     LoginModel login;
     login.session_id = "t";
     LoginInfoModel info;
     info.username = "alice";
     login.info = info;
-    saveLoginModel(login);
-    saveBeginPort("50000");
-    savePortNum("10");
-    globalIpBilling = true;
+    storage().saveLoginModel(login);
+    storage().saveBeginPort("50000");
+    storage().savePortNum("10");
 
-    eventBus().subscribe<ApiHistoryListEvent>(&context_,
-                                              [this](const ApiHistoryListEvent&) { ++events_; });
-    listener().setPort(test::freeUdpPort());
+    services_.services().events.subscribe<ApiHistoryListEvent>(
+        &context_, [this](const ApiHistoryListEvent&) { ++events_; });
     listener().waitUDPMsg();
     ASSERT_TRUE(listener().isListening());
   }
-  void TearDown() override {
-    listener().onSocketDone();
-    setUnixClockForTesting({});
-  }
 
-  static SocketUDPUtils& listener() { return SocketUDPUtils::instance(); }
+  SocketUDPUtils& listener() { return services_.services().udp; }
+  LocalStorage& storage() { return services_.storage(); }
 
   void send(const std::string& datagram) {
     sender_.writeDatagram(QByteArray::fromStdString(datagram), QHostAddress::LocalHost,
@@ -88,13 +78,18 @@ class UdpReports : public ::testing::Test {
 
   // Waits until this many events arrived (and the stores before them ran).
   bool waitForEvents(int count) {
-    return QTest::qWaitFor([&] { return events_ >= count && !isSavingUdpItems(); }, 15000);
+    return QTest::qWaitFor([&] { return events_ >= count && !listener().isSavingUdpItems(); },
+                           15000);
   }
 
-  QList<TodayListModel> history() { return getApiHistoryList().value_or(QList<TodayListModel>()); }
-  QList<TodayListModel> apiToday() { return getAPITodayList().value_or(QList<TodayListModel>()); }
+  QList<TodayListModel> history() {
+    return storage().getApiHistoryList().value_or(QList<TodayListModel>());
+  }
+  QList<TodayListModel> apiToday() {
+    return storage().getAPITodayList().value_or(QList<TodayListModel>());
+  }
 
-  QTemporaryDir dir_;
+  test::TestServices services_;
   QObject context_;
   QUdpSocket sender_;
   int events_ = 0;
@@ -124,7 +119,7 @@ TEST_F(UdpReports, ThreeReportedLinesAreStoredEverywhere) {
   for (const auto& entry : history()) EXPECT_EQ(entry.bind_time, QString::number(kNow));
 
   QStringList boundPorts;
-  for (const auto& row : getPortForwardList()) {
+  for (const auto& row : storage().getPortForwardList()) {
     if (!row.isUsed()) continue;
     boundPorts.append(row.port);
     EXPECT_EQ(row.type, kPortFromToday);
@@ -139,7 +134,7 @@ TEST_F(UdpReports, ThreeReportedLinesAreStoredEverywhere) {
 }
 
 TEST_F(UdpReports, TrafficBillingMarksTheEntries) {
-  globalIpBilling = false;
+  services_.services().shared.ipBillingActive = false;
   send(report(0, Json::array({reportedLine("2.0.0.1", 50004)})));
   ASSERT_TRUE(waitForEvents(1));
   EXPECT_EQ(apiToday().first().isIPBind, false);
@@ -181,9 +176,9 @@ TEST_F(UdpReports, TwoDatagramsBackToBackAreBothStoredWhole) {
   EXPECT_EQ(history().size(), 35);
   EXPECT_EQ(apiToday().size(), 35);
   int bound = 0;
-  for (const auto& row : getPortForwardList()) bound += row.isUsed() ? 1 : 0;
+  for (const auto& row : storage().getPortForwardList()) bound += row.isUsed() ? 1 : 0;
   EXPECT_EQ(bound, 35);
-  EXPECT_FALSE(isSavingUdpItems());
+  EXPECT_FALSE(listener().isSavingUdpItems());
 }
 
 TEST_F(UdpReports, LineWithoutPortIsStoredButBindsNoRow) {
@@ -194,7 +189,8 @@ TEST_F(UdpReports, LineWithoutPortIsStoredButBindsNoRow) {
   const auto today = apiToday();
   ASSERT_EQ(today.size(), 2);
   for (const auto& entry : today) EXPECT_EQ(entry.BindPort, "");
-  for (const auto& row : getPortForwardList()) EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
+  for (const auto& row : storage().getPortForwardList())
+    EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   EXPECT_EQ(capture.startingWith("[UDP][_addTodayListItems][port_forward_sync]"),
             (QStringList{"[UDP][_addTodayListItems][port_forward_sync] skip: empty port",
                          "[UDP][_addTodayListItems][port_forward_sync] skip: empty port"}));
@@ -261,9 +257,9 @@ TEST_F(UdpReports, ClosedListenerHearsNothingAndCanListenAgain) {
 TEST(UdpListenerPort, TakenPortFailsToBind) {
   QUdpSocket other;
   ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
+  test::TestServices services({.ports = {kEngineApiPort, other.localPort()}});
   test::DebugCapture capture;
-  auto& listener = SocketUDPUtils::instance();
-  listener.setPort(other.localPort());
+  auto& listener = services.services().udp;
   listener.waitUDPMsg();
   EXPECT_FALSE(listener.isListening());
   ASSERT_EQ(capture.lines().size(), 1);

@@ -1,11 +1,13 @@
 // Only web addresses are handed to the browser.
-#include "utils/platform/url_opener.h"
+#include "common/effects.h"
 
 #include <gtest/gtest.h>
 
+#include "support/effects_recorder.h"
+
 namespace {
 
-using kiv::ui::UrlOpener;
+using kiv::ui::isWebAddress;
 
 struct AddressCase {
   const char* address;
@@ -16,7 +18,7 @@ std::ostream& operator<<(std::ostream& out, const AddressCase& c) { return out <
 class WebAddress : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(WebAddress, IsRecognised) {
-  EXPECT_EQ(UrlOpener::isWebAddress(QUrl(QString::fromUtf8(GetParam().address))), GetParam().isWeb);
+  EXPECT_EQ(isWebAddress(QUrl(QString::fromUtf8(GetParam().address))), GetParam().isWeb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WebAddress,
@@ -30,8 +32,12 @@ INSTANTIATE_TEST_SUITE_P(Table, WebAddress,
                                            AddressCase{"/usr/bin/xterm", false},
                                            AddressCase{"", false}));
 
-TEST(UrlOpener, AnotherSchemeIsNeverOpened) {
-  EXPECT_FALSE(UrlOpener::instance().open(QUrl("file:///etc/passwd")));
+TEST(OpenInBrowser, OnlyWebAddressesReachTheBrowser) {
+  kiv::test::EffectsRecorder effects;
+  EXPECT_FALSE(effects.openInBrowser(QUrl("file:///etc/passwd")));
+  EXPECT_FALSE(effects.openInBrowser(QUrl("javascript:alert(1)")));
+  EXPECT_TRUE(effects.openInBrowser(QUrl("https://www.example.com/pay")));
+  EXPECT_EQ(effects.browsed, QList<QUrl>{QUrl("https://www.example.com/pay")});
 }
 
 }  // namespace

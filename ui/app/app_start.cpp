@@ -1,11 +1,11 @@
 #include "app/app_start.h"
 
 #include "app/my_app.h"
-#include "common/host_channels.h"
+#include "app/window_utils.h"
+#include "common/services.h"
 #include "common/start_locale.h"
-#include "utils/platform/launch_at_login.h"
-#include "utils/platform/package_info.h"
-#include "utils/window_utils.h"
+#include "utils/local_storage.h"
+#include "utils/platform/device_info.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -17,17 +17,14 @@ bool startApplication(const app::HostContext& context) {
       context.window == nullptr) {
     return false;
   }
-  setHostChannelHub(context.channels);
-
-  const PackageInfo package = PackageInfo::current();
-  // Only set up here; the settings pane turns it on or off.
-  LaunchAtLogin::instance().setup(package.appName, QCoreApplication::applicationFilePath());
-
   WindowUtil::ensureInitialized(context.window);
   WindowUtil::setWindowSize();
 
-  auto* root = new MyApp(readStartLocale());
-  root->build();
+  auto* root = new MyApp({.hub = context.channels});
+  // The settings pane turns launch at login on or off; it is set up once here.
+  DeviceInfo& device = root->services().device;
+  device.launchAtLogin().setup(device.package().appName, QCoreApplication::applicationFilePath());
+  root->build(readStartLocale(root->services().storage));
   context.window->setCentralWidget(root);
   return true;
 }

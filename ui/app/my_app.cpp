@@ -1,31 +1,34 @@
 #include "app/my_app.h"
 
-#include "app/overlay_widget.h"
-#include "common/initial_binding.h"
-#include "common/instance_registry.h"
-#include "lang/translation_mgr.h"
-#include "pages/home/view/home_page.h"
-#include "utils/overlay.h"
-
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/overlay_widget.h"
+#include "app/window_effects.h"
+#include "common/initial_binding.h"
+#include "lang/translation_mgr.h"
+#include "pages/home/view/home_page.h"
+#include "widget/dialog_host.h"
+
 namespace kiv::ui {
 
-MyApp::MyApp(TextLocale startLocale, QWidget* parent)
-    : QWidget(parent), startLocale_(std::move(startLocale)) {
+MyApp::MyApp(const AppOptions& options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MyApp"));
+  overlay_ = new OverlayWidget(this);
+  initConfig();
+  dialogs_ = new DialogHost(this);
+  effects_ = std::make_unique<WindowEffects>(overlay_, dialogs_);
+  services_ = std::make_unique<AppServices>(*effects_, options);
 }
 
 MyApp::~MyApp() {
-  if (Overlay::presenter() == overlay_) Overlay::setPresenter(nullptr);
-  // The views go before the controllers whose state they show.
+  // The views go before the controllers whose state they show, the
+  // controllers (with their timers) before the services they use.
   qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
   homePage_ = nullptr;
   overlay_ = nullptr;
-  // The controllers hold widgets' state and timers; end them while the
-  // application still runs rather than at process exit.
-  InstanceRegistry::global().reset();
+  registry_.reset();
+  services_.reset();
 }
 
 void MyApp::initConfig() {
@@ -39,17 +42,14 @@ void MyApp::initConfig() {
   overlay_->setStyle(style);
 }
 
-void MyApp::build() {
-  overlay_ = new OverlayWidget(this);
-  initConfig();
-  Overlay::setPresenter(overlay_);
-
+void MyApp::build(const TextLocale& startLocale) {
+  startLocale_ = startLocale;
   TranslationMgr::install(startLocale_);
-  InitialBinding::dependencies(InstanceRegistry::global());
+  InitialBinding::dependencies(registry_, services());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  homePage_ = new HomePage(this);
+  homePage_ = new HomePage(registry_, *dialogs_, this);
   layout->addWidget(homePage_);
   overlay_->setGeometry(rect());
   overlay_->raise();

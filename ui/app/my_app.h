@@ -1,40 +1,56 @@
 #pragma once
 
-#include "lang/text_locale.h"
-
 #include <QWidget>
+
+#include <memory>
+
+#include "app/app_services.h"
+#include "common/instance_registry.h"
+#include "lang/text_locale.h"
 
 namespace kiv::ui {
 
+class DialogHost;
 class HomePage;
 class OverlayWidget;
+class WindowEffects;
+struct Services;
 
-// The root of the user interface: the home page with the loading overlay
-// over it. Owns the shared objects of the registry for as long as it lives.
+// The root of the user interface: the home page, the dialog host above it and
+// the loading overlay above both. Owns the services and the registry of
+// shared objects for as long as it lives.
 class MyApp : public QWidget {
   Q_OBJECT
  public:
-  explicit MyApp(TextLocale startLocale, QWidget* parent = nullptr);
-  // Closes the registry's objects and detaches the overlay.
+  // Makes the overlay, the dialog host and the services.
+  explicit MyApp(const AppOptions& options, QWidget* parent = nullptr);
+  // Deletes the views, then the controllers, then the services.
   ~MyApp() override;
 
-  // Styles the overlay, installs the texts of the start locale, registers
-  // the initial bindings and builds the home page under the overlay.
-  void build();
+  // Installs the texts of the start locale, registers the initial bindings
+  // and builds the home page, which starts the home controller.
+  void build(const TextLocale& startLocale);
   // The look of every loading indicator and toast.
   void initConfig();
 
   const TextLocale& startLocale() const { return startLocale_; }
   HomePage* homePage() const { return homePage_; }
   OverlayWidget* overlay() const { return overlay_; }
+  DialogHost* dialogs() const { return dialogs_; }
+  Services& services() { return services_->services(); }
+  InstanceRegistry& registry() { return registry_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   TextLocale startLocale_;
-  HomePage* homePage_ = nullptr;
   OverlayWidget* overlay_ = nullptr;
+  DialogHost* dialogs_ = nullptr;
+  HomePage* homePage_ = nullptr;
+  std::unique_ptr<WindowEffects> effects_;
+  std::unique_ptr<AppServices> services_;
+  InstanceRegistry registry_;
 };
 
 }  // namespace kiv::ui

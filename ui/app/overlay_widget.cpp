@@ -1,5 +1,6 @@
 #include "app/overlay_widget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -59,9 +60,33 @@ void OverlayWidget::present(Mode mode, const QString& text) {
     return;
   }
   if (parentWidget() != nullptr) setGeometry(parentWidget()->rect());
+  updateTapArea();
   raise();
   show();
   update();
+}
+
+void OverlayWidget::updateTapArea() {
+  const bool toast = mode_ == Mode::Toast;
+  setAttribute(Qt::WA_TransparentForMouseEvents, !toast);
+  if (toast) {
+    setMask(QRegion(panelRect()));
+  } else {
+    clearMask();
+  }
+}
+
+void OverlayWidget::mousePressEvent(QMouseEvent* event) {
+  if (mode_ == Mode::Toast && panelRect().contains(event->position().toPoint())) {
+    dismiss();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void OverlayWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (mode_ != Mode::Hidden) updateTapArea();
 }
 
 QRect OverlayWidget::panelRect() const {
@@ -70,9 +95,10 @@ QRect OverlayWidget::panelRect() const {
                                ? QRect()
                                : metrics.boundingRect(QRect(0, 0, kMaxTextWidth, 1000),
                                                       Qt::AlignHCenter | Qt::TextWordWrap, text_);
-  const int contentWidth = std::max(style_.indicatorSize, textBounds.width());
-  const int contentHeight =
-      style_.indicatorSize + (text_.isEmpty() ? 0 : kTextGap + textBounds.height());
+  const int symbol = hasSymbol() ? style_.indicatorSize : 0;
+  const int gap = hasSymbol() && !text_.isEmpty() ? kTextGap : 0;
+  const int contentWidth = std::max(symbol, textBounds.width());
+  const int contentHeight = symbol + gap + textBounds.height();
   QRect panel(0, 0, contentWidth + 2 * kPadding, contentHeight + 2 * kPadding);
   panel.moveCenter(rect().center());
   return panel;
@@ -87,17 +113,20 @@ void OverlayWidget::paintEvent(QPaintEvent*) {
   painter.setBrush(style_.background);
   painter.drawRoundedRect(panel, style_.cornerRadius, style_.cornerRadius);
 
-  const QRect symbol(panel.center().x() - style_.indicatorSize / 2, panel.top() + kPadding,
-                     style_.indicatorSize, style_.indicatorSize);
+  const int symbolSize = hasSymbol() ? style_.indicatorSize : 0;
+  const QRect symbol(panel.center().x() - symbolSize / 2, panel.top() + kPadding, symbolSize,
+                     symbolSize);
   if (mode_ == Mode::Loading) {
     paintIndicator(painter, symbol);
-  } else {
+  } else if (hasSymbol()) {
     paintToastIcon(painter, symbol);
   }
   if (!text_.isEmpty()) {
     painter.setPen(style_.foreground);
-    const QRect textArea(panel.left() + kPadding, symbol.bottom() + kTextGap,
-                         panel.width() - 2 * kPadding, panel.bottom() - symbol.bottom() - kTextGap);
+    const int gap = hasSymbol() ? kTextGap : 0;
+    const int top = hasSymbol() ? symbol.bottom() + gap : panel.top() + kPadding;
+    const QRect textArea(panel.left() + kPadding, top, panel.width() - 2 * kPadding,
+                         panel.bottom() - kPadding - top + 1);
     painter.drawText(textArea, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text_);
   }
 }
@@ -144,6 +173,8 @@ void OverlayWidget::paintToastIcon(QPainter& painter, const QRect& area) const {
       painter.drawLine(QPointF(inner.center().x(), inner.top() + inner.height() * 0.35),
                        QPointF(inner.center().x(), inner.bottom()));
       painter.drawPoint(QPointF(inner.center().x(), inner.top()));
+      break;
+    case ToastKind::Text:
       break;
   }
 }

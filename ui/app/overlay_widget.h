@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/overlay.h"
+#include "common/effects.h"
 
 #include <QColor>
 #include <QTimer>
@@ -17,9 +17,10 @@ struct OverlayStyle {
   int toastMilliseconds = 2000;
 };
 
-// The loading indicator and the toasts, drawn over the whole root page.
-// Clicks pass through to the page beneath.
-class OverlayWidget : public QWidget, public OverlayPresenter {
+// The loading indicator and the toasts, drawn over the whole root page and
+// every dialog. Clicks pass through to the page beneath, but for a tap on a
+// toast, which dismisses it.
+class OverlayWidget : public QWidget {
   Q_OBJECT
  public:
   enum class Mode { Hidden, Loading, Toast };
@@ -29,9 +30,9 @@ class OverlayWidget : public QWidget, public OverlayPresenter {
   void setStyle(const OverlayStyle& style);
   const OverlayStyle& style() const { return style_; }
 
-  void showLoading(const QString& status) override;
-  void showToast(ToastKind kind, const QString& text) override;
-  void dismiss() override;
+  void showLoading(const QString& status);
+  void showToast(ToastKind kind, const QString& text);
+  void dismiss();
 
   Mode mode() const { return mode_; }
   QString text() const { return text_; }
@@ -39,10 +40,16 @@ class OverlayWidget : public QWidget, public OverlayPresenter {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void present(Mode mode, const QString& text);
   QRect panelRect() const;
+  // A toast catches taps on its panel only; the loading indicator none.
+  void updateTapArea();
+  // The plain text toast has no symbol over its text.
+  bool hasSymbol() const { return mode_ == Mode::Loading || toastKind_ != ToastKind::Text; }
   void paintIndicator(QPainter& painter, const QRect& area) const;
   void paintToastIcon(QPainter& painter, const QRect& area) const;
 

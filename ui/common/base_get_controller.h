@@ -6,17 +6,15 @@ namespace kiv::ui {
 
 class RequestRepository;
 
-// Base of the user interface's controllers: gives each one the shared
-// RequestRepository through which it reaches the provider.
+// Base of the user interface's controllers: gives each one the repository
+// through which it reaches the provider.
 class BaseGetController : public LifecycleController {
   Q_OBJECT
  public:
-  using LifecycleController::LifecycleController;
+  explicit BaseGetController(RequestRepository& repository, QObject* parent = nullptr)
+      : LifecycleController(parent), request(&repository) {}
 
-  // Sets `request` from the registry, creating the repository if needed.
-  void onInit() override;
-
-  RequestRepository* request = nullptr;
+  RequestRepository* request;
 };
 
 }  // namespace kiv::ui

@@ -10,11 +10,6 @@
 
 namespace kiv::ui {
 
-InstanceRegistry& InstanceRegistry::global() {
-  static InstanceRegistry registry;
-  return registry;
-}
-
 InstanceRegistry::~InstanceRegistry() { reset(); }
 
 void* InstanceRegistry::findOrCreate(std::type_index type) {

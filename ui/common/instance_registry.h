@@ -13,18 +13,17 @@
 
 namespace kiv::ui {
 
-// A tiny registry of shared objects, created on their first lookup:
+// A tiny registry of shared objects, created on their first lookup. The root
+// application owns one:
 //
-//   InstanceRegistry::global().lazyPut<RequestRepository>(
-//       [] { return std::make_unique<RequestRepository>(); });
-//   auto* repository = InstanceRegistry::global().find<RequestRepository>();
+//   registry.lazyPut<HomePageController>(
+//       [&services] { return std::make_unique<HomePageController>(services); });
+//   auto* controller = registry.find<HomePageController>();
 //
 // An object derived from LifecycleController gets onInit() right after it is
 // created and onClose() before it is deleted. UI thread only.
 class InstanceRegistry {
  public:
-  static InstanceRegistry& global();
-
   InstanceRegistry() = default;
   ~InstanceRegistry();
   InstanceRegistry(const InstanceRegistry&) = delete;

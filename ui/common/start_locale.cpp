@@ -1,11 +1,11 @@
 #include "common/start_locale.h"
 
-#include "common/config.h"
+#include "utils/local_storage.h"
 
 namespace kiv::ui {
 
-TextLocale readStartLocale() {
-  const std::optional<SettingLanguageModel> stored = getLanguageModel();
+TextLocale readStartLocale(const LocalStorage& storage) {
+  const std::optional<SettingLanguageModel> stored = storage.getLanguageModel();
   if (!stored) return englishLocale();
   return {stored->languageCode, stored->countryCode};
 }

@@ -18,11 +18,6 @@
 namespace kiv::ui {
 namespace {
 
-std::chrono::milliseconds& connectTimeout() {
-  static std::chrono::milliseconds timeout = HttpRequest::kConnectTimeout;
-  return timeout;
-}
-
 bool isDirectTarget(const QUrl& target) {
   if (target.port() == kEngineApiPort) return true;
   if (target.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -78,14 +73,26 @@ QNetworkAccessManager* HttpRequest::createInstance(const QUrl& target) {
   return client;
 }
 
-void HttpRequest::setConnectTimeoutForTesting(std::chrono::milliseconds timeout) {
-  connectTimeout() = timeout.count() > 0 ? timeout : kConnectTimeout;
+HttpRequest::HttpRequest(HeaderSource headers, std::chrono::milliseconds connectTimeout)
+    : headers_(std::move(headers)),
+      connectTimeout_(connectTimeout.count() > 0 ? connectTimeout : kConnectTimeout),
+      clients_(std::make_unique<QObject>()) {}
+
+HttpRequest::~HttpRequest() {
+  // Requests still under way end unanswered: their callbacks belong to
+  // objects that are going away with this one.
+  for (QNetworkReply* reply : clients_->findChildren<QNetworkReply*>()) reply->disconnect();
+}
+
+void HttpRequest::setConnectTimeout(std::chrono::milliseconds timeout) {
+  connectTimeout_ = timeout.count() > 0 ? timeout : kConnectTimeout;
 }
 
 void HttpRequest::request(const QString& path, const Json& parameters, const QString& baseUrl,
-                          ErrorCallback onError, AnswerCallback onSuccess) {
+                          ErrorCallback onError, AnswerCallback onSuccess) const {
   const QUrl url(joinedUrl(baseUrl, path));
   QNetworkAccessManager* client = createInstance(url);
+  client->setParent(clients_.get());
 
   QNetworkRequest message(url);
   message.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -105,7 +112,7 @@ void HttpRequest::request(const QString& path, const Json& parameters, const QSt
   });
   QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, &QTimer::stop);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, connectTimer, &QTimer::stop);
-  connectTimer->start(connectTimeout());
+  connectTimer->start(connectTimeout_);
 
   QObject::connect(reply, &QNetworkReply::finished, client,
                    [client, reply, timedOut, path, onError = std::move(onError),

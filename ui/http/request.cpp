@@ -3,10 +3,10 @@
 #include <exception>
 #include <memory>
 
+#include "common/effects.h"
 #include "http/http_exception.h"
 #include "http/http_request.h"
 #include "utils/debug_console.h"
-#include "utils/overlay.h"
 
 namespace kiv::ui {
 namespace {
@@ -73,7 +73,7 @@ bool Request::isQuietPath(const QString& path) {
 }
 
 Json Request::handleData(const Json& answer, const QString& path, const SuccessCallback& success,
-                         const FailCallback& fail) {
+                         const FailCallback& fail) const {
   const auto succeed = [&success](const Json& payload) {
     if (success) success(payload);
     return payload;
@@ -119,14 +119,14 @@ Json Request::handleData(const Json& answer, const QString& path, const SuccessC
   const QString message = QString::fromStdString(msgValue->get_ref<const std::string&>());
   if (fail) {
     fail(static_cast<int>(code), message);
-    if (!isQuietPath(path)) Overlay::showError(message + pathSuffix(path));
+    if (!isQuietPath(path)) effects_.showErrorOverlay(message + pathSuffix(path));
   }
   return Json(nullptr);
 }
 
 void Request::post(const QString& path, const Json& parameters, const QString& baseUrl,
-                   PostOptions options) {
-  if (options.isLoading) Overlay::show();
+                   PostOptions options) const {
+  if (options.isLoading) effects_.showLoading();
   auto shared = std::make_shared<const PostOptions>(std::move(options));
 
   const auto finish = [shared](PostResult result) {
@@ -137,8 +137,8 @@ void Request::post(const QString& path, const Json& parameters, const QString& b
     }
   };
 
-  auto onError = [shared, path, baseUrl, finish](int code, const QString& message) {
-    if (shared->isLoading) Overlay::dismiss();
+  auto onError = [this, shared, path, baseUrl, finish](int code, const QString& message) {
+    if (shared->isLoading) effects_.dismissLoading();
     if (shared->fail) shared->fail(code, message);
     if (path == QLatin1String(kBatchPath)) {
       batchLine(QStringLiteral(" http fail domain=") + baseUrl + QStringLiteral(" url=") +
@@ -146,14 +146,14 @@ void Request::post(const QString& path, const Json& parameters, const QString& b
                 QString::number(code) + QStringLiteral(" msg=") + message);
     }
     if (!isQuietPath(path) && code != NetError::kUnknown) {
-      Overlay::showError(code == NetError::kTimeout ? message : message + pathSuffix(path));
+      effects_.showErrorOverlay(code == NetError::kTimeout ? message : message + pathSuffix(path));
     }
     finish({handleData(Json(nullptr), path), std::nullopt});
   };
 
-  auto onSuccess = [shared, path, baseUrl, parameters, finish](const Json& answer) {
+  auto onSuccess = [this, shared, path, baseUrl, parameters, finish](const Json& answer) {
     if (path == QLatin1String(kBatchPath)) logBatchAnswer(baseUrl, path, parameters, answer);
-    if (shared->isLoading) Overlay::dismiss();
+    if (shared->isLoading) effects_.dismissLoading();
     PostResult result;
     try {
       handleData(answer, path, shared->success, shared->fail);
@@ -164,7 +164,7 @@ void Request::post(const QString& path, const Json& parameters, const QString& b
     finish(result);
   };
 
-  HttpRequest::request(path, parameters, baseUrl, std::move(onError), std::move(onSuccess));
+  http_.request(path, parameters, baseUrl, std::move(onError), std::move(onSuccess));
 }
 
 }  // namespace kiv::ui

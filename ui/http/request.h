@@ -10,6 +10,9 @@
 
 namespace kiv::ui {
 
+class Effects;
+class HttpRequest;
+
 using FailCallback = std::function<void(int code, const QString& message)>;
 using SuccessCallback = std::function<void(const Json& payload)>;
 
@@ -42,27 +45,35 @@ struct PostOptions {
 // A request with the answer envelope, the loading indicator and the error
 // overlay on top of HttpRequest:
 //
-//   Request::post("/api/login", form, accountApiBaseUrl(),
-//                 {.fail = onFail, .isLoading = true, .success = onPayload});
+//   request.post("/api/login", form, accountApiBaseUrl(),
+//                {.fail = onFail, .isLoading = true, .success = onPayload});
 //
 // `success` receives the envelope's payload (`ret_data`, else `data`) when
 // handleData's rules say so, `fail` a transport failure or a provider error.
 class Request {
  public:
-  static void post(const QString& path, const Json& parameters, const QString& baseUrl,
-                   PostOptions options = {});
+  Request(const HttpRequest& http, Effects& effects) : http_(http), effects_(effects) {}
+
+  const HttpRequest& http() const { return http_; }
+
+  void post(const QString& path, const Json& parameters, const QString& baseUrl,
+            PostOptions options = {}) const;
 
   // Applies the envelope rules to an answer (a JSON value or a JSON text) and
-  // gives the payload, or null. Throws AnswerFormatError for an answer it can't
-  // read.
-  static Json handleData(const Json& answer, const QString& path,
-                         const SuccessCallback& success = {}, const FailCallback& fail = {});
+  // gives the payload, or null. A refusal with a `fail` callback also shows
+  // the error overlay. Throws AnswerFormatError for an answer it can't read.
+  Json handleData(const Json& answer, const QString& path, const SuccessCallback& success = {},
+                  const FailCallback& fail = {}) const;
 
   // "\n-" + the text after the path's last "/" + "-": names the failing call
   // under an error message.
   static QString pathSuffix(const QString& path);
   // The calls whose callers report failures themselves: no error overlay.
   static bool isQuietPath(const QString& path);
+
+ private:
+  const HttpRequest& http_;
+  Effects& effects_;
 };
 
 }  // namespace kiv::ui

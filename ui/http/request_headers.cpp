@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "common/config.h"
 #include "common/macro.h"
+#include "utils/clock.h"
+#include "utils/local_storage.h"
 #include "utils/public_methods.h"
-#include "utils/unix_clock.h"
 
 namespace kiv::ui {
 namespace {
@@ -41,12 +41,12 @@ bool mayCarrySession(const QUrl& target) {
          target.port(443) == accountApi.port(443);
 }
 
-HeaderList commonHeaders(const QUrl& target) {
+HeaderList commonHeaders(const QUrl& target, const HeaderSources& sources) {
   std::optional<LoginModel> login;
-  if (mayCarrySession(target)) login = getLoginModel();
+  if (mayCarrySession(target)) login = sources.storage.getLoginModel();
   std::optional<QString> userName;
   if (login && login->info) userName = login->info->username;
-  const auto language = getLanguageModel();
+  const auto language = sources.storage.getLanguageModel();
   const QString code = language ? language->languageCode : QString();
 
   HeaderList headers;
@@ -58,10 +58,10 @@ HeaderList commonHeaders(const QUrl& target) {
   add(headers, "channel", QStringLiteral("normal"));
   add(headers, "uid", userName);
   add(headers, "username", userName);
-  add(headers, "union-id", getUUID());
+  add(headers, "union-id", getUUID(sources.storage, sources.device));
   add(headers, "version", getPackageBuildNum());
   add(headers, "oem", QStringLiteral("kivproxy"));
-  add(headers, "timestamp", QString::number(currentUnixSeconds()));
+  add(headers, "timestamp", QString::number(sources.clock.unixSeconds()));
   return headers;
 }
 

@@ -2,8 +2,8 @@
 // partners and the small account calls.
 #include "http/request_repository.h"
 
-#include "common/config.h"
 #include "common/macro.h"
+#include "http/http_request.h"
 #include "http/repository_support.h"
 #include "http/request_headers.h"
 #include "utils/debug_console.h"
@@ -17,9 +17,9 @@ using model_json::text;
 // The session token of the stored sign-in at the moment of the call; the
 // empty text where the account API is reached in the clear (a build pointed
 // at a plain-http host), as for the session headers.
-QString storedSessionId() {
+QString storedSessionId(const LocalStorage& storage) {
   if (!mayCarrySession(QUrl(accountApiBaseUrl()))) return {};
-  const auto login = getLoginModel();
+  const auto login = storage.getLoginModel();
   return login && login->session_id ? *login->session_id : QString();
 }
 
@@ -31,27 +31,28 @@ SuccessCallback loginReader(Receive<LoginModel> success) {
 }
 
 // A balance call: success and the awaited result carry one integer of the data.
-void postBalance(const QString& path, const char* key, FailCallback fail, bool isLoading,
-                 Receive<int> success, Receive<int> done) {
-  const Json form{{"session-id", text(storedSessionId())}};
-  Request::post(path, form, accountApiBaseUrl(),
-                {.fail = std::move(fail),
-                 .isLoading = isLoading,
-                 .success =
-                     [success = std::move(success), path, key](const Json& data) {
-                       const int value = integerField(data, key, path);
-                       if (success) success(value);
-                     },
-                 .done =
-                     [done = std::move(done), path, key](const PostResult& result) {
-                       reportUnreadable(path)(result);
-                       if (!done) return;
-                       const auto it = result.payload.is_object() ? result.payload.find(key)
-                                                                  : result.payload.end();
-                       const bool present = result.payload.is_object() &&
-                                            it != result.payload.end() && it->is_number_integer();
-                       done(present ? it->get<int>() : 0);
-                     }});
+void postBalance(const Request& request, const QString& sessionId, const QString& path,
+                 const char* key, FailCallback fail, bool isLoading, Receive<int> success,
+                 Receive<int> done) {
+  const Json form{{"session-id", text(sessionId)}};
+  request.post(path, form, accountApiBaseUrl(),
+               {.fail = std::move(fail),
+                .isLoading = isLoading,
+                .success =
+                    [success = std::move(success), path, key](const Json& data) {
+                      const int value = integerField(data, key, path);
+                      if (success) success(value);
+                    },
+                .done =
+                    [done = std::move(done), path, key](const PostResult& result) {
+                      reportUnreadable(path)(result);
+                      if (!done) return;
+                      const auto it = result.payload.is_object() ? result.payload.find(key)
+                                                                 : result.payload.end();
+                      const bool present = result.payload.is_object() &&
+                                           it != result.payload.end() && it->is_number_integer();
+                      done(present ? it->get<int>() : 0);
+                    }});
 }
 
 template <typename Record>
@@ -68,7 +69,7 @@ SuccessCallback optionalRecordReader(Receive<std::optional<Record>> success) {
 void RequestRepository::login(const QString& username, const QString& password, FailCallback fail,
                               Receive<LoginModel> success) const {
   const QString path = QStringLiteral("/api/login");
-  Request::post(path, Json{{"username", text(username)}, {"password", text(password)}},
+  request_.post(path, Json{{"username", text(username)}, {"password", text(password)}},
                 accountApiBaseUrl(),
                 {.fail = std::move(fail),
                  .isLoading = true,
@@ -84,7 +85,7 @@ void RequestRepository::userRegister(const QString& email, const QString& passwo
                   {"password", text(password)},
                   {"captcha_verify", text(captcha)},
                   {"captchaId", text(captchaId)}};
-  Request::post(path, form, accountApiBaseUrl(),
+  request_.post(path, form, accountApiBaseUrl(),
                 {.fail = ignoredFail(),
                  .isLoading = true,
                  .success = loginReader(std::move(success)),
@@ -93,7 +94,7 @@ void RequestRepository::userRegister(const QString& email, const QString& passwo
 
 void RequestRepository::GetPicCode(Receive<Json> success) const {
   const QString path = QStringLiteral("/api/getCaptcha");
-  Request::post(path, Json::object(), accountApiBaseUrl(),
+  request_.post(path, Json::object(), accountApiBaseUrl(),
                 {.fail = ignoredFail(),
                  .isLoading = true,
                  .success =
@@ -106,7 +107,7 @@ void RequestRepository::GetPicCode(Receive<Json> success) const {
 void RequestRepository::cheakGoogleLogingRequest(const QString& device, FailCallback fail,
                                                  Receive<LoginModel> success) const {
   const QString path = QStringLiteral("/api/google_login_status");
-  Request::post(path, Json{{"device", text(device)}}, accountApiBaseUrl(),
+  request_.post(path, Json{{"device", text(device)}}, accountApiBaseUrl(),
                 {.fail = std::move(fail),
                  .success = loginReader(std::move(success)),
                  .done = reportUnreadable(path)});
@@ -114,7 +115,7 @@ void RequestRepository::cheakGoogleLogingRequest(const QString& device, FailCall
 
 void RequestRepository::logout() const {
   const QString path = QStringLiteral("/api/logout");
-  Request::post(path, Json::object(), accountApiBaseUrl(),
+  request_.post(path, Json::object(), accountApiBaseUrl(),
                 {.fail = ignoredFail(),
                  .success = [](const Json&) { debugPrint(QStringLiteral("Logout succeeded")); },
                  .done = reportUnreadable(path)});
@@ -122,19 +123,19 @@ void RequestRepository::logout() const {
 
 void RequestRepository::getIpsNumberRequest(FailCallback fail, bool isLoading, Receive<int> success,
                                             Receive<int> done) const {
-  postBalance(QStringLiteral("/api/get_ip_balance"), "ip_num", std::move(fail), isLoading,
-              std::move(success), std::move(done));
+  postBalance(request_, storedSessionId(storage_), QStringLiteral("/api/get_ip_balance"), "ip_num",
+              std::move(fail), isLoading, std::move(success), std::move(done));
 }
 
 void RequestRepository::getFlowNumberRequest(FailCallback fail, bool isLoading,
                                              Receive<int> success, Receive<int> done) const {
-  postBalance(QStringLiteral("/api/get_flow_balance"), "balance", std::move(fail), isLoading,
-              std::move(success), std::move(done));
+  postBalance(request_, storedSessionId(storage_), QStringLiteral("/api/get_flow_balance"),
+              "balance", std::move(fail), isLoading, std::move(success), std::move(done));
 }
 
 void RequestRepository::configRequest(FailCallback fail, Receive<ConfigModel> success) const {
   const QString path = QStringLiteral("/api/config");
-  Request::post(path, Json::object(), accountApiBaseUrl(),
+  request_.post(path, Json::object(), accountApiBaseUrl(),
                 {.fail =
                      [fail = std::move(fail)](int code, const QString& message) {
                        debugPrint(QStringLiteral("[api][config] fail code=") +
@@ -142,11 +143,11 @@ void RequestRepository::configRequest(FailCallback fail, Receive<ConfigModel> su
                        if (fail) fail(code, message);
                      },
                  .success =
-                     [success = std::move(success)](const Json& data) {
+                     [this, success = std::move(success)](const Json& data) {
                        debugPrint(QStringLiteral("[api][config] raw=") + model_json::dump(data));
                        const ConfigModel model = ConfigModel::fromJson(data);
                        try {
-                         saveConfigModel(model);
+                         storage_.saveConfigModel(model);
                        } catch (const std::exception&) {
                          // The answer is still good for this run; the store retries nothing.
                        }
@@ -160,7 +161,7 @@ void RequestRepository::checkUpdateRequest(FailCallback fail,
                                            Receive<std::optional<UpdateModel>> success,
                                            const QString& version) const {
   const QString path = QStringLiteral("/api/check_update");
-  Request::post(path, Json{{"version", text(version)}}, accountApiBaseUrl(),
+  request_.post(path, Json{{"version", text(version)}}, accountApiBaseUrl(),
                 {.fail = std::move(fail),
                  .success = optionalRecordReader<UpdateModel>(std::move(success)),
                  .done = reportUnreadable(path)});
@@ -169,7 +170,7 @@ void RequestRepository::checkUpdateRequest(FailCallback fail,
 void RequestRepository::popupRequest(FailCallback fail,
                                      Receive<std::optional<PopupModel>> success) const {
   const QString path = QStringLiteral("/api/advert");
-  Request::post(path, Json{{"pos", 1}}, accountApiBaseUrl(),
+  request_.post(path, Json{{"pos", 1}}, accountApiBaseUrl(),
                 {.fail = std::move(fail),
                  .success = optionalRecordReader<PopupModel>(std::move(success)),
                  .done = reportUnreadable(path)});
@@ -179,7 +180,7 @@ void RequestRepository::getMessageRequest(FailCallback fail,
                                           Receive<QList<HomeMessageModel>> success,
                                           Receive<QList<HomeMessageModel>> done) const {
   const QString path = QStringLiteral("/api/bulletin");
-  Request::post(path, Json::object(), accountApiBaseUrl(),
+  request_.post(path, Json::object(), accountApiBaseUrl(),
                 {.fail = std::move(fail),
                  .success =
                      [success = std::move(success), path](const Json& data) {
@@ -204,7 +205,7 @@ void RequestRepository::getMessageRequest(FailCallback fail,
 void RequestRepository::getPatren(FailCallback fail, Receive<QList<HomePartnerModel>> success,
                                   Receive<QList<HomePartnerModel>> done) const {
   const QString path = QStringLiteral("/api/get_partner_info");
-  Request::post(path, Json::object(), accountApiBaseUrl(),
+  request_.post(path, Json::object(), accountApiBaseUrl(),
                 {.fail = std::move(fail),
                  .success =
                      [success = std::move(success)](const Json& data) {
@@ -228,7 +229,7 @@ void RequestRepository::feedbackRequest(const QString& name, const QString& cont
                                         const QString& email, Notify success) const {
   const QString path = QStringLiteral("/api/feedback");
   const Json form{{"name", text(name)}, {"content", text(content)}, {"email", text(email)}};
-  Request::post(path, form, accountApiBaseUrl(),
+  request_.post(path, form, accountApiBaseUrl(),
                 {.fail = ignoredFail(),
                  .success =
                      [success = std::move(success)](const Json&) {
@@ -239,7 +240,7 @@ void RequestRepository::feedbackRequest(const QString& name, const QString& cont
 
 void RequestRepository::exchangeCdkRequest(const QString& cdk, Notify success) const {
   const QString path = QStringLiteral("/user/exchange_ent_cdk_to_ip");
-  Request::post(path, Json{{"cdk", text(cdk)}}, accountApiBaseUrl(),
+  request_.post(path, Json{{"cdk", text(cdk)}}, accountApiBaseUrl(),
                 {.fail = ignoredFail(),
                  .success =
                      [success = std::move(success)](const Json&) {
@@ -252,7 +253,7 @@ void RequestRepository::checkIpRequest(FailCallback fail, bool isLoading,
                                        Receive<QString> success) const {
   const QString path = QStringLiteral("/api/check_ip");
   debugPrint(QStringLiteral("chek: apiCheckIp"));
-  Request::post(path, Json::object(), accountApiBaseUrl(),
+  request_.post(path, Json::object(), accountApiBaseUrl(),
                 {.fail = std::move(fail),
                  .isLoading = isLoading,
                  .success =
@@ -266,7 +267,7 @@ void RequestRepository::checkIpRequest(FailCallback fail, bool isLoading,
 void RequestRepository::returnIpRequest(const QString& ip, const QString& sn, FailCallback fail,
                                         Receive<Json> success) const {
   const QString path = QStringLiteral("/api/return_ip");
-  Request::post(path, Json{{"ip", text(ip)}, {"sn", text(sn)}}, accountApiBaseUrl(),
+  request_.post(path, Json{{"ip", text(ip)}, {"sn", text(sn)}}, accountApiBaseUrl(),
                 {.fail = std::move(fail),
                  .isLoading = true,
                  .success =
@@ -274,6 +275,17 @@ void RequestRepository::returnIpRequest(const QString& ip, const QString& sn, Fa
                        if (success) success(data);
                      },
                  .done = reportUnreadable(path)});
+}
+
+void RequestRepository::getStaticLineRequest(FailCallback fail, Receive<Json> answered) const {
+  request_.http().request(
+      QStringLiteral("/api/get_static_line"), Json::object(), accountApiBaseUrl(),
+      [fail = std::move(fail)](int code, const QString& message) {
+        if (fail) fail(code, message);
+      },
+      [answered = std::move(answered)](const Json& answer) {
+        if (answered) answered(answer);
+      });
 }
 
 }  // namespace kiv::ui

@@ -44,7 +44,7 @@ struct LineListQuery {
 };
 
 // The provider's two web APIs, one method per endpoint. Every method posts a
-// form through Request::post and returns at once; the answer arrives through
+// form through the request layer and returns at once; the answer arrives through
 // the callbacks on a later turn of the event loop.
 //
 // `fail` receives transport failures (1004 time-out, 9999 ...) and provider
@@ -53,11 +53,13 @@ struct LineListQuery {
 // after any failure. An answer whose data has an unexpected shape calls no
 // success callback (a debug line says why).
 //
-// Holds no state: any number of instances behave alike.
+// Holds no state of its own: it posts through the request layer it is given
+// and reads the session from the settings store.
 class RequestRepository : public QObject {
   Q_OBJECT
  public:
-  using QObject::QObject;
+  RequestRepository(const Request& request, LocalStorage& storage, QObject* parent = nullptr)
+      : QObject(parent), request_(request), storage_(storage) {}
 
   // ---- Account API ----
 
@@ -137,6 +139,10 @@ class RequestRepository : public QObject {
   // errors are neither reported nor shown.
   void addCollectRemarkRequest(const QString& ip, const QString& remark, const QString& sn,
                                Receive<Json> success) const;
+  // "/api/get_static_line", past the answer envelope: the answer as it came
+  // (the account's static IPs in "ret_data", whether its identity is
+  // verified in "msg"); `fail` gets transport failures only; no overlay.
+  void getStaticLineRequest(FailCallback fail, Receive<Json> answered) const;
   // "/v2/get_asn_list". Success: ISP entries per location key (the caller
   // stores them under "isp_json").
   void getIspListRequest(Receive<KeyedLists<IspModel>> success) const;
@@ -156,6 +162,10 @@ class RequestRepository : public QObject {
   void getZipListRequest(Receive<KeyedLists<PostalModel>> success) const;
   // "/v2/get_area_list". Stores the data under "area_json", then success.
   void getCountryListRequest(Notify success) const;
+
+ private:
+  const Request& request_;
+  LocalStorage& storage_;
 };
 
 }  // namespace kiv::ui

@@ -1,7 +1,6 @@
 // The line-resource API (line lists, postal codes, areas) and the ISP table.
 #include "http/request_repository.h"
 
-#include "common/config.h"
 #include "common/macro.h"
 #include "http/location_tables.h"
 #include "http/repository_support.h"
@@ -23,15 +22,16 @@ Json lineListForm(const LineListQuery& q) {
               {"endip", text(q.endip)},     {"num", q.num}};
 }
 
-void postLineList(const LineListQuery& query, FailCallback fail, bool isLoading,
-                  Receive<QList<LineModel>> success, Receive<QList<LineModel>> done, bool batch) {
+void postLineList(const Request& request, const LineListQuery& query, FailCallback fail,
+                  bool isLoading, Receive<QList<LineModel>> success, Receive<QList<LineModel>> done,
+                  bool batch) {
   const QString host = lineApiBaseUrl();
   debugPrint((batch ? QStringLiteral("[apiGetLineList][Batch] domain=")
                     : QStringLiteral("[apiGetLineList] domain=")) +
              host + QStringLiteral(" path=") + kLineListPath + QStringLiteral(" num=") +
              QString::number(query.num));
   const int requested = query.num;
-  Request::post(
+  request.post(
       kLineListPath, lineListForm(query), host,
       {.fail = std::move(fail),
        .isLoading = isLoading,
@@ -63,24 +63,27 @@ void postLineList(const LineListQuery& query, FailCallback fail, bool isLoading,
 void RequestRepository::SgetLineListRequest(const LineListQuery& query, FailCallback fail,
                                             bool isLoading, Receive<QList<LineModel>> success,
                                             Receive<QList<LineModel>> done) const {
-  postLineList(query, std::move(fail), isLoading, std::move(success), std::move(done), false);
+  postLineList(request_, query, std::move(fail), isLoading, std::move(success), std::move(done),
+               false);
 }
 
 void RequestRepository::BatchgetLineListRequest(const LineListQuery& query, FailCallback fail,
                                                 bool isLoading, Receive<QList<LineModel>> success,
                                                 Receive<QList<LineModel>> done) const {
-  postLineList(query, std::move(fail), isLoading, std::move(success), std::move(done), true);
+  postLineList(request_, query, std::move(fail), isLoading, std::move(success), std::move(done),
+               true);
 }
 
 void RequestRepository::getZipListRequest(Receive<KeyedLists<PostalModel>> success) const {
   const QString path = QStringLiteral("/v2/get_zip_list");
-  Request::post(path, Json::object(), lineApiBaseUrl(),
+  request_.post(path, Json::object(), lineApiBaseUrl(),
                 {.success =
-                     [success = std::move(success)](const Json& data) {
+                     [this, success = std::move(success)](const Json& data) {
                        const auto table = location_tables::postalTable(data);
                        try {
-                         writeSetting(setting::kPostalJson,
-                                      model_json::dump(location_tables::postalTableJson(table)));
+                         storage_.writeSetting(
+                             setting::kPostalJson,
+                             model_json::dump(location_tables::postalTableJson(table)));
                        } catch (const std::exception&) {
                          // The table still serves this run.
                        }
@@ -91,10 +94,10 @@ void RequestRepository::getZipListRequest(Receive<KeyedLists<PostalModel>> succe
 
 void RequestRepository::getCountryListRequest(Notify success) const {
   const QString path = QStringLiteral("/v2/get_area_list");
-  Request::post(path, Json::object(), lineApiBaseUrl(),
+  request_.post(path, Json::object(), lineApiBaseUrl(),
                 {.success =
-                     [success = std::move(success)](const Json& data) {
-                       writeSetting(setting::kAreaJson, model_json::dump(data));
+                     [this, success = std::move(success)](const Json& data) {
+                       storage_.writeSetting(setting::kAreaJson, model_json::dump(data));
                        if (success) success();
                      },
                  .done = reportUnreadable(path)});
@@ -102,7 +105,7 @@ void RequestRepository::getCountryListRequest(Notify success) const {
 
 void RequestRepository::getIspListRequest(Receive<KeyedLists<IspModel>> success) const {
   const QString path = QStringLiteral("/v2/get_asn_list");
-  Request::post(path, Json::object(), accountApiBaseUrl(),
+  request_.post(path, Json::object(), accountApiBaseUrl(),
                 {.success =
                      [success = std::move(success), path](const Json& data) {
                        const auto table = location_tables::ispTable(data);

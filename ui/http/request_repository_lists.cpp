@@ -33,9 +33,11 @@ struct TracedRequest {
 
   // `fail`, after a debug line naming the request.
   FailCallback tracing(FailCallback fail) const {
-    return [fail = std::move(fail), tag = tag, host = host, url = url](int code, const QString& message) {
+    return [fail = std::move(fail), tag = tag, host = host, url = url](int code,
+                                                                       const QString& message) {
       debugPrint(tag + QStringLiteral(" http fail domain=") + host + QStringLiteral(" url=") + url +
-                 QStringLiteral(" code=") + QString::number(code) + QStringLiteral(" msg=") + message);
+                 QStringLiteral(" code=") + QString::number(code) + QStringLiteral(" msg=") +
+                 message);
       if (fail) fail(code, message);
     };
   }
@@ -114,7 +116,7 @@ void RequestRepository::SgetTodayListRequest(const QString& username, FailCallba
   debugPrint(tag + QStringLiteral(" params=") + maskedFormText(form));
   debugPrint(QStringLiteral("[apiGetTodayList] domain=") + host + QStringLiteral(" path=") + path);
 
-  Request::post(path, form, host,
+  request_.post(path, form, host,
                 {.fail =
                      [fail = std::move(fail), success, tag](int code, const QString& message) {
                        debugPrint(tag + QStringLiteral(" fail code=") + QString::number(code) +
@@ -165,7 +167,7 @@ void RequestRepository::MianAddTodayListRequest(const QString& ip, const QString
   const QString host = accountApiBaseUrl();
   debugPrint(tag + QStringLiteral(" request url=") + HttpRequest::joinedUrl(host, path));
   debugPrint(tag + QStringLiteral(" form params=") + maskedFormText(form));
-  Request::post(path, form, host,
+  request_.post(path, form, host,
                 {.fail =
                      [tag](int code, const QString& message) {
                        debugPrint(tag + QStringLiteral(" http fail code=") + QString::number(code) +
@@ -185,12 +187,11 @@ void RequestRepository::MianAddTodayListBatchRequest(const QString& data, FailCa
   const Json form{{"data", text(data)}};
   trace.announce(QStringLiteral("form params"), form);
   // Past the envelope: whatever the provider's code, the report was delivered.
-  HttpRequest::request(
-      path, form, trace.host, trace.tracing(std::move(fail)),
-      [success = std::move(success)](const Json& answer) {
-        logBatchAnswer(answer);
-        if (success) success();
-      });
+  request_.http().request(path, form, trace.host, trace.tracing(std::move(fail)),
+                          [success = std::move(success)](const Json& answer) {
+                            logBatchAnswer(answer);
+                            if (success) success();
+                          });
 }
 
 void RequestRepository::getCollectListRequest(const QString& username, FailCallback fail,
@@ -202,7 +203,7 @@ void RequestRepository::getCollectListRequest(const QString& username, FailCallb
   Json form{{"username", text(username)}};
   if (traffic) form["type"] = "flow";
   trace.announce(QStringLiteral("params"), form);
-  Request::post(path, form, trace.host,
+  request_.post(path, form, trace.host,
                 {.fail = trace.tracing(std::move(fail)),
                  .isLoading = isLoading,
                  .success =
@@ -221,7 +222,7 @@ void RequestRepository::addCollectRequest(const QString& ip, const QString& sn, 
   const TracedRequest trace(QStringLiteral("[Favorites][add_collect_ip]"), path);
   const Json form{{"ip", text(ip)}, {"sn", text(sn)}};
   trace.announce(QStringLiteral("params"), form);
-  Request::post(path, form, trace.host,
+  request_.post(path, form, trace.host,
                 {.fail = trace.tracing(std::move(fail)),
                  .success =
                      [success = std::move(success), tag = trace.tag](const Json& data) {
@@ -234,7 +235,7 @@ void RequestRepository::addCollectRequest(const QString& ip, const QString& sn, 
 void RequestRepository::delCollectRequest(const QString& ip, const QString& sn,
                                           Receive<Json> success) const {
   const QString path = QStringLiteral("/api/del_collect_ip");
-  Request::post(path, Json{{"ip", text(ip)}, {"sn", text(sn)}}, accountApiBaseUrl(),
+  request_.post(path, Json{{"ip", text(ip)}, {"sn", text(sn)}}, accountApiBaseUrl(),
                 {.fail = ignoredFail(),
                  .success =
                      [success = std::move(success)](const Json& data) {
@@ -247,7 +248,7 @@ void RequestRepository::addCollectRemarkRequest(const QString& ip, const QString
                                                 const QString& sn, Receive<Json> success) const {
   const QString path = QStringLiteral("/api/update_collect_ip");
   const Json form{{"ip", text(ip)}, {"remark", text(remark)}, {"sn", text(sn)}};
-  Request::post(path, form, accountApiBaseUrl(),
+  request_.post(path, form, accountApiBaseUrl(),
                 {.isLoading = true,
                  .success =
                      [success = std::move(success)](const Json& data) {

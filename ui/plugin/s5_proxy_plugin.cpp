@@ -3,19 +3,12 @@
 #include <QTimer>
 
 #include "channels/method_channel.h"
-#include "common/host_channels.h"
 #include "common/macro.h"
 
 namespace kiv::ui {
-namespace {
 
-EnginePorts& ports() {
-  static EnginePorts current;
-  return current;
-}
-
-void call(const QString& method, const QVariant& arguments, S5ProxyPlugin::Done done) {
-  channels::ChannelHub* hub = hostChannelHub();
+void S5ProxyPlugin::call(const QString& method, const QVariant& arguments, Done done) const {
+  channels::ChannelHub* hub = hub_.data();
   if (hub == nullptr) {
     // Without a host there is no engine; answer like a channel would, later.
     QTimer::singleShot(0, [done = std::move(done), method] {
@@ -38,10 +31,8 @@ void call(const QString& method, const QVariant& arguments, S5ProxyPlugin::Done 
                     });
 }
 
-}  // namespace
-
-QVariantMap S5ProxyPlugin::startArguments(const ProxyStartValues& values) {
-  const EnginePorts fixed = ports();
+QVariantMap S5ProxyPlugin::startArguments(const ProxyStartValues& values) const {
+  const EnginePorts fixed = ports_;
   return {
       {QStringLiteral("username"), values.username},
       {QStringLiteral("password"), values.password},
@@ -56,16 +47,12 @@ QVariantMap S5ProxyPlugin::startArguments(const ProxyStartValues& values) {
   };
 }
 
-void S5ProxyPlugin::startProxy(const ProxyStartValues& values, Done done) {
+void S5ProxyPlugin::startProxy(const ProxyStartValues& values, Done done) const {
   call(QStringLiteral("start"), startArguments(values), std::move(done));
 }
 
-void S5ProxyPlugin::closeProxy(Done done) {
+void S5ProxyPlugin::closeProxy(Done done) const {
   call(QStringLiteral("close"), QVariant(), std::move(done));
 }
-
-EnginePorts S5ProxyPlugin::enginePorts() { return ports(); }
-
-void S5ProxyPlugin::setEnginePorts(EnginePorts chosen) { ports() = chosen; }
 
 }  // namespace kiv::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -34,26 +35,36 @@ struct EnginePorts {
 // The user interface's side of the channel "s5_proxy_plugin" on the host's
 // hub: the only road to start and stop the engine.
 //
-//   S5ProxyPlugin::startProxy({.effectiveTime = 86400, .innerIp = address, ...},
+//   S5ProxyPlugin plugin(hub, ports);
+//   plugin.startProxy({.effectiveTime = 86400, .innerIp = address, ...},
 //       [](const std::optional<channels::ChannelError>& error) { ... });
-//   S5ProxyPlugin::closeProxy();
+//   plugin.closeProxy();
 //
 // The host answers "start" once the start is queued (the engine may still
 // refuse it) and an error for arguments it can't use; `done` runs with that
-// error, or with none, on a later turn of the event loop.
+// error, or with none, on a later turn of the event loop. Without a hub (no
+// host) every call fails that way.
 class S5ProxyPlugin {
  public:
   using Done = std::function<void(const std::optional<channels::ChannelError>& error)>;
 
-  static void startProxy(const ProxyStartValues& values, Done done = {});
-  static void closeProxy(Done done = {});
+  explicit S5ProxyPlugin(channels::ChannelHub* hub, EnginePorts ports = {})
+      : hub_(hub), ports_(ports) {}
+
+  void startProxy(const ProxyStartValues& values, Done done = {}) const;
+  void closeProxy(Done done = {}) const;
 
   // The "start" arguments: ten texts, integers in decimal.
-  static QVariantMap startArguments(const ProxyStartValues& values);
+  QVariantMap startArguments(const ProxyStartValues& values) const;
 
-  // The ports sent with "start"; tests choose free ones.
-  static EnginePorts enginePorts();
-  static void setEnginePorts(EnginePorts ports);
+  // The ports sent with "start".
+  EnginePorts enginePorts() const { return ports_; }
+
+ private:
+  void call(const QString& method, const QVariant& arguments, Done done) const;
+
+  QPointer<channels::ChannelHub> hub_;
+  EnginePorts ports_;
 };
 
 }  // namespace kiv::ui

@@ -41,9 +41,4 @@ void EventBus::deliver(std::type_index type, const std::shared_ptr<const void>& 
   }
 }
 
-EventBus& eventBus() {
-  static EventBus bus;
-  return bus;
-}
-
 }  // namespace kiv::ui

@@ -15,11 +15,12 @@ struct ApiHistoryListEvent {};
 // The automatic batch binding must stop.
 struct AutoProxyStopEvent {};
 
-// The application's typed event bus. An event reaches every subscriber of
-// its type on a later turn of the event loop, never inside publish().
+// The application's typed event bus (one per services bundle). An event
+// reaches every subscriber of its type on a later turn of the event loop,
+// never inside publish().
 //
-//   eventBus().subscribe<AutoProxyStopEvent>(this, [this](const AutoProxyStopEvent&) { ... });
-//   eventBus().publish(AutoProxyStopEvent{});
+//   bus.subscribe<AutoProxyStopEvent>(this, [this](const AutoProxyStopEvent&) { ... });
+//   bus.publish(AutoProxyStopEvent{});
 //
 // Subscribe and cancel on the UI thread; publish from any thread.
 class EventBus : public QObject {
@@ -63,8 +64,5 @@ class EventBus : public QObject {
   std::vector<Subscriber> subscribers_;
   SubscriptionId nextId_ = 1;
 };
-
-// The one bus of the application, created on first use (on the UI thread).
-EventBus& eventBus();
 
 }  // namespace kiv::ui

@@ -1,6 +1,5 @@
 #include "utils/key_value_store.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,14 +14,6 @@ namespace {
 
 constexpr auto kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr auto kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
-KeyValueStore* sharedStore = nullptr;
-QString sharedPath;
-
-void dropSharedStore() {
-  delete sharedStore;
-  sharedStore = nullptr;
-}
 
 // QSettings reads "/" (and "\") as group separators and folds repeated ones,
 // so "a/b" and "a//b/" would share an entry. Escaping "%" first keeps the
@@ -50,22 +41,6 @@ KeyValueStore::KeyValueStore(const QString& filePath) : path_(filePath) {
 }
 
 KeyValueStore::~KeyValueStore() { flush(); }
-
-KeyValueStore& KeyValueStore::shared() {
-  if (!sharedStore) {
-    sharedStore = new KeyValueStore(sharedPath.isEmpty() ? defaultFilePath() : sharedPath);
-    // Write the last changes while Qt is still alive; a store outliving the
-    // application object would meet Qt's globals already torn down.
-    if (QCoreApplication::instance()) qAddPostRoutine(dropSharedStore);
-  }
-  return *sharedStore;
-}
-
-void KeyValueStore::useSharedFile(const QString& filePath) {
-  if (sharedStore) qRemovePostRoutine(dropSharedStore);
-  dropSharedStore();
-  sharedPath = filePath;
-}
 
 QString KeyValueStore::defaultFilePath() {
   const QString configRoot =

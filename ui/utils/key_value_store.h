@@ -26,13 +26,7 @@ class KeyValueStore {
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-  // The store the whole program uses; created at first use, at
-  // defaultFilePath() unless useSharedFile() chose another file.
-  static KeyValueStore& shared();
-  // Points the shared store at another file (tests, tools); the previous
-  // shared store is flushed and dropped.
-  static void useSharedFile(const QString& filePath);
-  // <config folder>/KIVProxy/KIV_S5_Proxy.ini
+  // The program's store: <config folder>/KIVProxy/KIV_S5_Proxy.ini
   static QString defaultFilePath();
 
   QString filePath() const { return path_; }

@@ -1,12 +1,11 @@
 // Today lists and API history of the locally kept lists.
 #include "utils/local_storage.h"
 
-#include "common/config.h"
 #include "common/setting_keys.h"
+#include "utils/clock.h"
 #include "utils/key_value_store.h"
 #include "utils/local_storage_support.h"
 #include "utils/public_methods.h"
-#include "utils/unix_clock.h"
 
 namespace kiv::ui {
 
@@ -35,60 +34,63 @@ QString totalLine(const char* tag, const char* operation, const QList<TodayListM
 
 // Entries younger than the effective time, in stored order; entries whose
 // bind time is not a number cannot be aged and stay.
-std::optional<QList<TodayListModel>> readAgedList(const QString& key, const char* tag) {
-  const auto array = storedArray(key, tag);
+std::optional<QList<TodayListModel>> readAgedList(const KeyValueStore& store, const QString& key,
+                                                  const char* tag, qint64 effectiveSeconds,
+                                                  qint64 now) {
+  const auto array = storedArray(store, key, tag);
   if (!array) return std::nullopt;
   QList<TodayListModel> entries = readReadable<TodayListModel>(*array, tag);
-  const qint64 effectiveSeconds = getEffectiveSeconds();
   entries.removeIf([&](const TodayListModel& entry) {
-    const auto age = secondsSince(entry.bind_time);
+    const auto age = secondsSince(entry.bind_time, now);
     return age && *age >= effectiveSeconds;
   });
   debugLine(totalLine(tag, "get", entries));
   return entries;
 }
 
-void storeList(const QString& key, const QList<TodayListModel>& list) {
-  storeJson(key, model_json::arrayOf(list));
+void storeList(KeyValueStore& store, const QString& key, const QList<TodayListModel>& list) {
+  storeJson(store, key, model_json::arrayOf(list));
 }
 
 }  // namespace
 
-std::optional<QList<TodayListModel>> getTodayList() {
-  return readAgedList(todayListKey(), kTodayTag);
+std::optional<QList<TodayListModel>> LocalStorage::getTodayList() const {
+  return readAgedList(store_, todayListKey(*this), kTodayTag, getEffectiveSeconds(),
+                      clock_.unixSeconds());
 }
 
-void updateTodayList(const QList<TodayListModel>& list) {
-  storeList(todayListKey(), list);
+void LocalStorage::updateTodayList(const QList<TodayListModel>& list) {
+  storeList(store_, todayListKey(*this), list);
   debugLine(totalLine(kTodayTag, "update", list));
 }
 
-void addTodayList(const TodayListModel& entry) {
-  const QString key = todayListKey();
+void LocalStorage::addTodayList(const TodayListModel& entry) {
+  const QString key = todayListKey(*this);
   // The stored elements are kept as they are, readable or not.
-  Json array = storedArray(key, kTodayTag).value_or(Json::array());
+  Json array = storedArray(store_, key, kTodayTag).value_or(Json::array());
   array.insert(array.begin(), entry.toJson());
-  storeJson(key, array);
+  storeJson(store_, key, array);
   const QString port =
       entry.port ? QString::number(*entry.port) : entry.BindPort.value_or(QString());
   debugLine(QStringLiteral("%1[add] ip=%2 isp=%3 bind_time=%4 port=%5")
                 .arg(QLatin1String(kTodayTag), entry.ip, shown(entry.isp), entry.bind_time, port));
 }
 
-std::optional<QList<TodayListModel>> getAPITodayList() {
-  return readAgedList(apiTodayListKey(), kApiTag);
+std::optional<QList<TodayListModel>> LocalStorage::getAPITodayList() const {
+  return readAgedList(store_, apiTodayListKey(*this), kApiTag, getEffectiveSeconds(),
+                      clock_.unixSeconds());
 }
 
-void updateAPITodayList(const QList<TodayListModel>& list) {
-  storeList(apiTodayListKey(), list);
+void LocalStorage::updateAPITodayList(const QList<TodayListModel>& list) {
+  storeList(store_, apiTodayListKey(*this), list);
   debugLine(totalLine(kApiTag, "update", list));
 }
 
-void addAPITodayList(const TodayListModel& entry, std::optional<int> port) {
-  const QString key = apiTodayListKey();
-  auto array = storedArray(key, kApiTag);
+void LocalStorage::addAPITodayList(const TodayListModel& entry, std::optional<int> port) {
+  const QString key = apiTodayListKey(*this);
+  auto array = storedArray(store_, key, kApiTag);
   if (!array) {
-    storeJson(key, Json::array({entry.toJson()}));
+    storeJson(store_, key, Json::array({entry.toJson()}));
   } else {
     // A local port serves one line at a time: the older entries on this port
     // lose it. Without a port nothing is freed.
@@ -107,7 +109,7 @@ void addAPITodayList(const TodayListModel& entry, std::optional<int> port) {
                     .arg(*port));
     }
     array->insert(array->begin(), entry.toJson());
-    storeJson(key, *array);
+    storeJson(store_, key, *array);
     debugLine(QStringLiteral("%1[add_saved] ip=%2 port=%3 cleared_prev=%4 total=%5")
                   .arg(QLatin1String(kApiTag), entry.ip, shown(port),
                        clearedAny ? QStringLiteral("true") : QStringLiteral("false"))
@@ -117,28 +119,29 @@ void addAPITodayList(const TodayListModel& entry, std::optional<int> port) {
                 .arg(QLatin1String(kApiTag), entry.ip, shown(entry.isp), shown(port)));
 }
 
-void RemoveLocaAPITodayList() { KeyValueStore::shared().remove(apiTodayListKey()); }
+void LocalStorage::RemoveLocaAPITodayList() { store_.remove(apiTodayListKey(*this)); }
 
-void removeAPIMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds) {
-  removeMoreThanSeconds(list, seconds);
+void LocalStorage::removeAPIMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds) {
+  removeMoreThanSeconds(list, seconds, clock_.unixSeconds());
   updateAPITodayList(list);
 }
 
-std::optional<QList<TodayListModel>> getApiHistoryList() {
-  const auto array = storedArray(QString::fromLatin1(setting::kApiHistoryList.name), kHistoryTag);
+std::optional<QList<TodayListModel>> LocalStorage::getApiHistoryList() const {
+  const auto array =
+      storedArray(store_, QString::fromLatin1(setting::kApiHistoryList.name), kHistoryTag);
   if (!array) return std::nullopt;
   return readReadable<TodayListModel>(*array, kHistoryTag);
 }
 
-void updateApiHistoryList(const QList<TodayListModel>& list) {
-  storeList(QString::fromLatin1(setting::kApiHistoryList.name), list);
+void LocalStorage::updateApiHistoryList(const QList<TodayListModel>& list) {
+  storeList(store_, QString::fromLatin1(setting::kApiHistoryList.name), list);
 }
 
-void addApiHistoryList(const QList<TodayListModel>& entries) {
+void LocalStorage::addApiHistoryList(const QList<TodayListModel>& entries) {
   const QString key = QString::fromLatin1(setting::kApiHistoryList.name);
-  Json array = storedArray(key, kHistoryTag).value_or(Json::array());
+  Json array = storedArray(store_, key, kHistoryTag).value_or(Json::array());
   for (const auto& entry : entries) array.insert(array.begin(), entry.toJson());
-  storeJson(key, array);
+  storeJson(store_, key, array);
 }
 
 }  // namespace kiv::ui

@@ -6,60 +6,28 @@
 
 #include <optional>
 
+#include "common/setting_keys.h"
+#include "pages/home/model/auto_refresh_model.h"
+#include "pages/home/model/config_model.h"
 #include "pages/home/model/country_model.h"
 #include "pages/home/model/favoriteList_model.h"
 #include "pages/home/model/isp_model.h"
 #include "pages/home/model/line_model.h"
 #include "pages/home/model/port_forward_model.h"
 #include "pages/home/model/postal_model.h"
+#include "pages/home/model/setting_language_model.h"
 #include "pages/home/model/staticIP_model.h"
 #include "pages/home/model/todayList_model.h"
+#include "pages/login/model/login_model.h"
 
-// The lists the user interface keeps in the settings store: the per-user
-// today list and API today list, the API history, the local port table, the
-// cached location tables and the default billing model.
-//
-// Every operation reads, changes and writes its key in one step on the UI
-// thread, so operations started back to back lose no change. Each read builds
-// fresh records. A stored list with one unreadable entry keeps its readable
-// ones: reads skip the bad entry (with a debug line), and the today-list
-// additions keep it in the store as it is.
 namespace kiv::ui {
 
-// ---- Today lists (per user, newest first) ----
+class Clock;
+class KeyValueStore;
 
-// The user's today list without entries as old as the effective time or
-// older; none when nothing is stored. Entries whose bind time is not a
-// decimal integer cannot be aged and are kept.
-std::optional<QList<TodayListModel>> getTodayList();
-// Stores the list as given, in its order and unfiltered.
-void updateTodayList(const QList<TodayListModel>& list);
-// Puts the entry at the front of the stored list.
-void addTodayList(const TodayListModel& entry);
-
-std::optional<QList<TodayListModel>> getAPITodayList();
-void updateAPITodayList(const QList<TodayListModel>& list);
-// Frees the port in the older entries (empty BindPort, port 0, not bound),
-// then puts the entry at the front.
-void addAPITodayList(const TodayListModel& entry, std::optional<int> port);
-// Forgets the user's API today list.
-void RemoveLocaAPITodayList();
-// Removes from the list, in place, the entries older than the given seconds
-// (exactly that old stays) and stores what remains as the API today list.
-void removeAPIMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds);
-
-// ---- API history (shared by all users, newest first, no age limit) ----
-
-std::optional<QList<TodayListModel>> getApiHistoryList();
-void updateApiHistoryList(const QList<TodayListModel>& list);
-// Puts the entries at the front one by one, so the last given ends first.
-void addApiHistoryList(const QList<TodayListModel>& entries);
-
-// ---- Local port table ----
-//
-// The default rows are the free rows "BeginPort" .. "BeginPort"+"PortNum"-1
-// (30000 and 50 while a key is absent). Each operation returns the table as
-// it now stands.
+// Country key to list, in the stored order.
+template <typename Record>
+using KeyedLists = QList<QPair<QString, QList<Record>>>;
 
 // What a port is bound to; absent models clear the row's models.
 struct PortBinding {
@@ -69,38 +37,149 @@ struct PortBinding {
   std::optional<TodayListModel> todayListModel{};
 };
 
-// The stored table; rebuilds and stores the default rows when none (or "[]")
-// is stored.
-QList<PortForwardModel> getPortForwardList();
-// Binds one port: the row of that port takes every given value (a missing
-// row is added). A port text that is not a decimal integer of at least 1
-// changes nothing.
-QList<PortForwardModel> updatePortForwardList(int type, const QString& port,
-                                              const std::optional<QString>& bindIP,
-                                              const std::optional<QString>& city,
-                                              const std::optional<QString>& country,
-                                              const PortBinding& binding = {});
-// Makes the table cover first..last: the range's rows (keeping bound ones)
-// after the bound rows outside it.
-QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last);
-// Drops the free rows outside the stored range.
-QList<PortForwardModel> updateSetPort();
-// Frees the row of one port, or every row.
-QList<PortForwardModel> freePortForward(const QString& port);
-QList<PortForwardModel> freePortForwardList();
+// The settings and the lists the user interface keeps in its key-value
+// store: plain settings and records, the per-user today list and API today
+// list, the API history, the local port table, the cached location tables
+// and the default billing model.
+//
+// Every operation reads, changes and writes its key in one step on the UI
+// thread, so operations started back to back lose no change and a read sees
+// every write made before it. Each read builds fresh records. A stored list
+// with one unreadable entry keeps its readable ones: reads skip the bad entry
+// (with a debug line), and the today-list additions keep it in the store as
+// it is. Records that hold the account are never logged.
+class LocalStorage {
+ public:
+  LocalStorage(KeyValueStore& store, const Clock& clock) : store_(store), clock_(clock) {}
 
-// ---- Cached location tables and billing model ----
+  KeyValueStore& store() const { return store_; }
 
-// Country key to list, in the stored order.
-template <typename Record>
-using KeyedLists = QList<QPair<QString, QList<Record>>>;
+  // ---- Plain settings, by the entries of common/setting_keys.h ----
 
-std::optional<KeyedLists<PostalModel>> getPostalJsonMap();
-std::optional<KeyedLists<IspModel>> getIspJsonMap();
-std::optional<QList<CountryModel>> getAreaJsonList();
+  std::optional<QString> readSetting(const setting::TextKey& key) const;
+  int readSetting(const setting::IntKey& key) const;
+  bool readSetting(const setting::BoolKey& key) const;
+  void writeSetting(const setting::TextKey& key, const QString& value);
+  void writeSetting(const setting::IntKey& key, int value);
+  void writeSetting(const setting::BoolKey& key, bool value);
+  bool hasSetting(const char* name) const;
+  template <typename Key>
+  bool hasSetting(const Key& key) const {
+    return hasSetting(key.name);
+  }
+  void removeSetting(const char* name);
+  template <typename Key>
+  void removeSetting(const Key& key) {
+    removeSetting(key.name);
+  }
 
-// "DefualDM": 0 per-IP billing, anything else traffic billing.
-void LocaAddDefualDM(int model);
-int LocaGetDefualDM();
+  // A per-user key for the given user name.
+  static QString perUserKeyName(const setting::PerUserTextKey& key, const QString& userName);
+  // The user name of the stored sign-in record; empty when nobody is signed in.
+  QString currentUserName() const;
+
+  // "LanguageModel"; none when absent or unreadable.
+  std::optional<SettingLanguageModel> getLanguageModel() const;
+  void saveLanguageModel(const SettingLanguageModel& model);
+  // "LoginModel"; none when absent or unreadable (the stored text is kept).
+  std::optional<LoginModel> getLoginModel() const;
+  // None removes the record (sign-out).
+  void saveLoginModel(const std::optional<LoginModel>& model);
+  // "IsLogin", false when absent.
+  bool getIsLogin() const;
+  void saveIsLogin(bool isLogin);
+  // "ConfigModel"; none when absent or unreadable.
+  std::optional<ConfigModel> getConfigModel() const;
+  void saveConfigModel(const ConfigModel& model);
+  // Age limit in seconds of the locally kept today entries: the stored
+  // configuration's effective_time read as a decimal integer, else 86400.
+  int getEffectiveSeconds() const;
+  // "AutoRefreshModel"; none when absent or unreadable.
+  std::optional<AutoRefreshModel> getAutoRefreshModel() const;
+  void saveAutoRefreshModel(const AutoRefreshModel& model);
+  // "uuid", the device identifier as stored.
+  std::optional<QString> getStorageUUID() const;
+  void saveUUID(const QString& uuid);
+  // "Exnum", the line-list request count; 100 when absent.
+  int getEXNum() const;
+  void saveEXNum(int count);
+  // "BeginPort" as stored; the empty text when absent. Saved without checks.
+  QString getBeginPort() const;
+  void saveBeginPort(const QString& beginPort);
+  // "PortNum" as stored; "0" when absent. Saved without checks.
+  QString getPortNum() const;
+  void savePortNum(const QString& portNum);
+
+  // ---- Today lists (per user, newest first) ----
+
+  // The user's today list without entries as old as the effective time or
+  // older; none when nothing is stored. Entries whose bind time is not a
+  // decimal integer cannot be aged and are kept.
+  std::optional<QList<TodayListModel>> getTodayList() const;
+  // Stores the list as given, in its order and unfiltered.
+  void updateTodayList(const QList<TodayListModel>& list);
+  // Puts the entry at the front of the stored list.
+  void addTodayList(const TodayListModel& entry);
+
+  std::optional<QList<TodayListModel>> getAPITodayList() const;
+  void updateAPITodayList(const QList<TodayListModel>& list);
+  // Frees the port in the older entries (empty BindPort, port 0, not bound),
+  // then puts the entry at the front.
+  void addAPITodayList(const TodayListModel& entry, std::optional<int> port);
+  // Forgets the user's API today list.
+  void RemoveLocaAPITodayList();
+  // Removes from the list, in place, the entries older than the given seconds
+  // (exactly that old stays) and stores what remains as the API today list.
+  void removeAPIMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds);
+
+  // ---- API history (shared by all users, newest first, no age limit) ----
+
+  std::optional<QList<TodayListModel>> getApiHistoryList() const;
+  void updateApiHistoryList(const QList<TodayListModel>& list);
+  // Puts the entries at the front one by one, so the last given ends first.
+  void addApiHistoryList(const QList<TodayListModel>& entries);
+
+  // ---- Local port table ----
+  //
+  // The default rows are the free rows "BeginPort" .. "BeginPort"+"PortNum"-1
+  // (30000 and 50 while a key is absent). Each operation returns the table as
+  // it now stands.
+
+  // The stored table; rebuilds and stores the default rows when none (or "[]")
+  // is stored.
+  QList<PortForwardModel> getPortForwardList();
+  // Binds one port: the row of that port takes every given value (a missing
+  // row is added). A port text that is not a decimal integer of at least 1
+  // changes nothing.
+  QList<PortForwardModel> updatePortForwardList(int type, const QString& port,
+                                                const std::optional<QString>& bindIP,
+                                                const std::optional<QString>& city,
+                                                const std::optional<QString>& country,
+                                                const PortBinding& binding = {});
+  // Makes the table cover first..last: the range's rows (keeping bound ones)
+  // after the bound rows outside it.
+  QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last);
+  // Drops the free rows outside the stored range.
+  QList<PortForwardModel> updateSetPort();
+  // Frees the row of one port, or every row.
+  QList<PortForwardModel> freePortForward(const QString& port);
+  QList<PortForwardModel> freePortForwardList();
+
+  // ---- Cached location tables and billing model ----
+
+  std::optional<KeyedLists<PostalModel>> getPostalJsonMap() const;
+  std::optional<KeyedLists<IspModel>> getIspJsonMap() const;
+  std::optional<QList<CountryModel>> getAreaJsonList() const;
+
+  // "DefualDM": 0 per-IP billing, anything else traffic billing.
+  void LocaAddDefualDM(int model);
+  int LocaGetDefualDM() const;
+
+ private:
+  friend class LocalStorageAccess;
+
+  KeyValueStore& store_;
+  const Clock& clock_;
+};
 
 }  // namespace kiv::ui

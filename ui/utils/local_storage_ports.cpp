@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "common/config.h"
 #include "common/setting_keys.h"
 #include "utils/decimal_text.h"
+#include "utils/key_value_store.h"
 #include "utils/local_storage.h"
 #include "utils/local_storage_support.h"
 
@@ -30,8 +30,8 @@ struct PortRange {
 
 // A stored range value; the fallback when absent or not a decimal integer
 // that fits an int (the settings pane stores only checked values).
-int rangeValue(const setting::TextKey& key, int fallback) {
-  const auto stored = KeyValueStore::shared().text(QString::fromLatin1(key.name));
+int rangeValue(const KeyValueStore& store, const setting::TextKey& key, int fallback) {
+  const auto stored = store.text(QString::fromLatin1(key.name));
   if (!stored) return fallback;
   const auto value = readDecimalInteger(*stored);
   if (!value || *value < std::numeric_limits<int>::min() ||
@@ -44,9 +44,9 @@ int rangeValue(const setting::TextKey& key, int fallback) {
   return static_cast<int>(*value);
 }
 
-PortRange storedRange() {
-  return {rangeValue(setting::kBeginPort, setting::kPortTableFallbackBegin),
-          rangeValue(setting::kPortNum, setting::kPortTableFallbackCount)};
+PortRange storedRange(const KeyValueStore& store) {
+  return {rangeValue(store, setting::kBeginPort, setting::kPortTableFallbackBegin),
+          rangeValue(store, setting::kPortNum, setting::kPortTableFallbackCount)};
 }
 
 // Free rows for first..last in ascending order.
@@ -64,14 +64,14 @@ QList<PortForwardModel> defaultRows(const PortRange& range) {
 
 // The stored rows; none when nothing (or nothing readable as a list) is
 // stored. Rows that do not read are left out.
-std::optional<QList<PortForwardModel>> storedRows() {
-  const auto array = storedArray(tableKey(), kTableTag);
+std::optional<QList<PortForwardModel>> storedRows(const KeyValueStore& store) {
+  const auto array = storedArray(store, tableKey(), kTableTag);
   if (!array) return std::nullopt;
   return readReadable<PortForwardModel>(*array, kTableTag);
 }
 
-void storeRows(const QList<PortForwardModel>& rows) {
-  storeJson(tableKey(), model_json::arrayOf(rows));
+void storeRows(KeyValueStore& store, const QList<PortForwardModel>& rows) {
+  storeJson(store, tableKey(), model_json::arrayOf(rows));
 }
 
 int usedCount(const QList<PortForwardModel>& rows) {
@@ -138,14 +138,14 @@ QList<PortForwardModel> oneRowPerPort(const QList<PortForwardModel>& stored) {
 
 }  // namespace
 
-QList<PortForwardModel> getPortForwardList() {
-  const auto text = KeyValueStore::shared().text(tableKey());
+QList<PortForwardModel> LocalStorage::getPortForwardList() {
+  const auto text = store_.text(tableKey());
   // Also "[]": an empty table is rebuilt from the range.
-  const auto rows = text && text->size() >= 3 ? storedRows() : std::nullopt;
+  const auto rows = text && text->size() >= 3 ? storedRows(store_) : std::nullopt;
   if (!rows) {
-    const PortRange range = storedRange();
+    const PortRange range = storedRange(store_);
     const auto defaults = defaultRows(range);
-    storeRows(defaults);
+    storeRows(store_, defaults);
     debugLine(rangeLine("init", range, defaults.size()));
     return defaults;
   }
@@ -156,12 +156,12 @@ QList<PortForwardModel> getPortForwardList() {
   return *rows;
 }
 
-QList<PortForwardModel> updatePortForwardList(int type, const QString& port,
-                                              const std::optional<QString>& bindIP,
-                                              const std::optional<QString>& city,
-                                              const std::optional<QString>& country,
-                                              const PortBinding& binding) {
-  auto stored = storedRows();
+QList<PortForwardModel> LocalStorage::updatePortForwardList(int type, const QString& port,
+                                                            const std::optional<QString>& bindIP,
+                                                            const std::optional<QString>& city,
+                                                            const std::optional<QString>& country,
+                                                            const PortBinding& binding) {
+  auto stored = storedRows(store_);
   const auto portValue = readDecimalInteger(port);
   if (!portValue || *portValue < 1) {
     debugLine(QStringLiteral("[updatePortForwardList] skip invalid port=%1 bindIP=%2 type=%3 "
@@ -169,23 +169,23 @@ QList<PortForwardModel> updatePortForwardList(int type, const QString& port,
                   .arg(port, shown(bindIP))
                   .arg(type)
                   .arg(shown(city), shown(country)));
-    return stored ? *stored : defaultRows(storedRange());
+    return stored ? *stored : defaultRows(storedRange(store_));
   }
 
   if (!stored) {
-    QList<PortForwardModel> rows = defaultRows(storedRange());
+    QList<PortForwardModel> rows = defaultRows(storedRange(store_));
     const auto match = std::find_if(rows.begin(), rows.end(),
                                     [&](const PortForwardModel& row) { return row.port == port; });
     if (match != rows.end()) {
       bind(*match, type, bindIP, city, country, binding);
       debugLine(QStringLiteral("[updatePortForwardList] set ") + bindingText(*match));
-      storeRows(rows);
+      storeRows(store_, rows);
     } else {
       // A port outside the range leads the stored table but is returned last.
       PortForwardModel added = PortForwardModel::freeRow(port);
       bind(added, type, bindIP, city, country, binding);
       debugLine(QStringLiteral("[updatePortForwardList][init] append new ") + bindingText(added));
-      storeRows(QList<PortForwardModel>{added} + rows);
+      storeRows(store_, QList<PortForwardModel>{added} + rows);
       rows.append(added);
     }
     debugLine(sizeLine("update_init", rows));
@@ -204,14 +204,14 @@ QList<PortForwardModel> updatePortForwardList(int type, const QString& port,
     debugLine(QStringLiteral("[updatePortForwardList] append new ") + bindingText(added));
     rows.append(added);
   }
-  storeRows(rows);
+  storeRows(store_, rows);
   debugLine(sizeLine("update", rows));
   return rows;
 }
 
-QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last) {
+QList<PortForwardModel> LocalStorage::updateBeginPortAndEndPort(int first, int last) {
   QList<PortForwardModel> used;
-  for (const auto& row : storedRows().value_or(QList<PortForwardModel>())) {
+  for (const auto& row : storedRows(store_).value_or(QList<PortForwardModel>())) {
     if (row.isUsed()) used.append(row);
   }
   QList<PortForwardModel> rangeRows;
@@ -226,7 +226,7 @@ QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last) {
     }
   }
   const QList<PortForwardModel> rows = used + rangeRows;
-  storeRows(rows);
+  storeRows(store_, rows);
   debugLine(QStringLiteral("%1[range_update] begin=%2 end=%3 size=%4 used=%5")
                 .arg(QLatin1String(kTableTag))
                 .arg(first)
@@ -236,12 +236,12 @@ QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last) {
   return rows;
 }
 
-QList<PortForwardModel> updateSetPort() {
-  const PortRange range = storedRange();
-  const auto stored = storedRows();
+QList<PortForwardModel> LocalStorage::updateSetPort() {
+  const PortRange range = storedRange(store_);
+  const auto stored = storedRows(store_);
   if (!stored) {
     const auto defaults = defaultRows(range);
-    storeRows(defaults);
+    storeRows(store_, defaults);
     debugLine(rangeLine("reload_init", range, defaults.size()));
     return defaults;
   }
@@ -252,18 +252,18 @@ QList<PortForwardModel> updateSetPort() {
     const bool inRange = port && *port >= range.begin && *port <= last;
     if (inRange || row.isUsed()) rows.append(row);
   }
-  storeRows(rows);
+  storeRows(store_, rows);
   debugLine(rangeLine("reload", range, rows.size()) +
             QStringLiteral(" used=%1").arg(usedCount(rows)));
   return rows;
 }
 
-QList<PortForwardModel> freePortForward(const QString& port) {
-  auto stored = storedRows();
+QList<PortForwardModel> LocalStorage::freePortForward(const QString& port) {
+  auto stored = storedRows(store_);
   if (!stored) {
-    const PortRange range = storedRange();
+    const PortRange range = storedRange(store_);
     const auto defaults = defaultRows(range);
-    storeRows(defaults);
+    storeRows(store_, defaults);
     debugLine(rangeLine("free_one_init", range, defaults.size()) +
               QStringLiteral(" freed_port=%1").arg(port));
     return defaults;
@@ -271,7 +271,7 @@ QList<PortForwardModel> freePortForward(const QString& port) {
   for (auto& row : *stored) {
     if (row.port == port) row = PortForwardModel::freeRow(row.port);
   }
-  storeRows(*stored);
+  storeRows(store_, *stored);
   debugLine(QStringLiteral("%1[free_one] port=%2 size=%3 used_after=%4")
                 .arg(QLatin1String(kTableTag), port)
                 .arg(stored->size())
@@ -279,17 +279,17 @@ QList<PortForwardModel> freePortForward(const QString& port) {
   return *stored;
 }
 
-QList<PortForwardModel> freePortForwardList() {
-  auto stored = storedRows();
+QList<PortForwardModel> LocalStorage::freePortForwardList() {
+  auto stored = storedRows(store_);
   if (!stored) {
-    const PortRange range = storedRange();
+    const PortRange range = storedRange(store_);
     const auto defaults = defaultRows(range);
-    storeRows(defaults);
+    storeRows(store_, defaults);
     debugLine(rangeLine("free_all_init", range, defaults.size()));
     return defaults;
   }
   for (auto& row : *stored) row = PortForwardModel::freeRow(row.port);
-  storeRows(*stored);
+  storeRows(store_, *stored);
   debugLine(QStringLiteral("%1[free_all] size=%2 used_after=%3")
                 .arg(QLatin1String(kTableTag))
                 .arg(stored->size())

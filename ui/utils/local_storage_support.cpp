@@ -1,14 +1,14 @@
 #include "utils/local_storage_support.h"
 
-#include "common/config.h"
 #include "common/setting_keys.h"
 #include "utils/key_value_store.h"
+#include "utils/local_storage.h"
 
 namespace kiv::ui::local_storage_support {
 namespace {
 
-std::optional<Json> storedValue(const QString& key, const char* tag) {
-  const auto text = KeyValueStore::shared().text(key);
+std::optional<Json> storedValue(const KeyValueStore& store, const QString& key, const char* tag) {
+  const auto text = store.text(key);
   if (!text) return std::nullopt;
   auto json = model_json::parse(*text);
   if (!json) {
@@ -19,8 +19,8 @@ std::optional<Json> storedValue(const QString& key, const char* tag) {
 
 }  // namespace
 
-std::optional<Json> storedArray(const QString& key, const char* tag) {
-  auto json = storedValue(key, tag);
+std::optional<Json> storedArray(const KeyValueStore& store, const QString& key, const char* tag) {
+  auto json = storedValue(store, key, tag);
   if (json && !json->is_array()) {
     debugLine(QStringLiteral("%1 stored value is not a list; ignored").arg(QLatin1String(tag)));
     return std::nullopt;
@@ -28,8 +28,8 @@ std::optional<Json> storedArray(const QString& key, const char* tag) {
   return json;
 }
 
-std::optional<Json> storedObject(const QString& key, const char* tag) {
-  auto json = storedValue(key, tag);
+std::optional<Json> storedObject(const KeyValueStore& store, const QString& key, const char* tag) {
+  auto json = storedValue(store, key, tag);
   if (json && !json->is_object()) {
     debugLine(QStringLiteral("%1 stored value is not a map; ignored").arg(QLatin1String(tag)));
     return std::nullopt;
@@ -37,13 +37,17 @@ std::optional<Json> storedObject(const QString& key, const char* tag) {
   return json;
 }
 
-void storeJson(const QString& key, const Json& value) {
-  KeyValueStore::shared().setText(key, model_json::dump(value));
+void storeJson(KeyValueStore& store, const QString& key, const Json& value) {
+  store.setText(key, model_json::dump(value));
 }
 
-QString todayListKey() { return perUserKeyName(setting::kTodayListData, currentUserName()); }
+QString todayListKey(const LocalStorage& storage) {
+  return LocalStorage::perUserKeyName(setting::kTodayListData, storage.currentUserName());
+}
 
-QString apiTodayListKey() { return perUserKeyName(setting::kApiTodayList, currentUserName()); }
+QString apiTodayListKey(const LocalStorage& storage) {
+  return LocalStorage::perUserKeyName(setting::kApiTodayList, storage.currentUserName());
+}
 
 QString shown(const std::optional<QString>& value) {
   return value ? *value : QStringLiteral("null");

@@ -10,18 +10,23 @@
 
 #include "pages/home/model/model_json.h"
 
+namespace kiv::ui {
+class KeyValueStore;
+class LocalStorage;
+}  // namespace kiv::ui
+
 namespace kiv::ui::local_storage_support {
 
 // The stored JSON array under key; none when the key is absent or its text is
 // not a JSON array (which is logged under the tag, without the text).
-std::optional<Json> storedArray(const QString& key, const char* tag);
+std::optional<Json> storedArray(const KeyValueStore& store, const QString& key, const char* tag);
 // The stored JSON object under key; none likewise.
-std::optional<Json> storedObject(const QString& key, const char* tag);
-void storeJson(const QString& key, const Json& value);
+std::optional<Json> storedObject(const KeyValueStore& store, const QString& key, const char* tag);
+void storeJson(KeyValueStore& store, const QString& key, const Json& value);
 
 // The stored key of a per-user list for the signed-in user.
-QString todayListKey();
-QString apiTodayListKey();
+QString todayListKey(const LocalStorage& storage);
+QString apiTodayListKey(const LocalStorage& storage);
 
 // Reads every element that reads as a record; an unreadable one is skipped
 // with a debug line, so one bad entry never empties a list.

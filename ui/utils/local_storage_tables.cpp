@@ -1,7 +1,7 @@
 // Cached location tables and the default billing model of the locally kept
 // lists.
-#include "common/config.h"
 #include "common/setting_keys.h"
+#include "utils/key_value_store.h"
 #include "utils/local_storage.h"
 #include "utils/local_storage_support.h"
 
@@ -14,8 +14,9 @@ namespace {
 // Each key of the stored map with the records of its list, in stored order.
 // A key whose value is not a list is skipped, as is an unreadable record.
 template <typename Record>
-std::optional<KeyedLists<Record>> readKeyedLists(const setting::TextKey& key, const char* tag) {
-  const auto object = storedObject(QString::fromLatin1(key.name), tag);
+std::optional<KeyedLists<Record>> readKeyedLists(const KeyValueStore& store,
+                                                 const setting::TextKey& key, const char* tag) {
+  const auto object = storedObject(store, QString::fromLatin1(key.name), tag);
   if (!object) return std::nullopt;
   KeyedLists<Record> lists;
   for (const auto& [name, value] : object->items()) {
@@ -31,22 +32,25 @@ std::optional<KeyedLists<Record>> readKeyedLists(const setting::TextKey& key, co
 
 }  // namespace
 
-std::optional<KeyedLists<PostalModel>> getPostalJsonMap() {
-  return readKeyedLists<PostalModel>(setting::kPostalJson, "[postal_json]");
+std::optional<KeyedLists<PostalModel>> LocalStorage::getPostalJsonMap() const {
+  return readKeyedLists<PostalModel>(store_, setting::kPostalJson, "[postal_json]");
 }
 
-std::optional<KeyedLists<IspModel>> getIspJsonMap() {
-  return readKeyedLists<IspModel>(setting::kIspJson, "[isp_json]");
+std::optional<KeyedLists<IspModel>> LocalStorage::getIspJsonMap() const {
+  return readKeyedLists<IspModel>(store_, setting::kIspJson, "[isp_json]");
 }
 
-std::optional<QList<CountryModel>> getAreaJsonList() {
-  const auto array = storedArray(QString::fromLatin1(setting::kAreaJson.name), "[area_json]");
+std::optional<QList<CountryModel>> LocalStorage::getAreaJsonList() const {
+  const auto array =
+      storedArray(store_, QString::fromLatin1(setting::kAreaJson.name), "[area_json]");
   if (!array) return std::nullopt;
   return readReadable<CountryModel>(*array, "[area_json]");
 }
 
-void LocaAddDefualDM(int model) { writeSetting(setting::kDefaultBillingModel, model); }
+void LocalStorage::LocaAddDefualDM(int model) {
+  writeSetting(setting::kDefaultBillingModel, model);
+}
 
-int LocaGetDefualDM() { return readSetting(setting::kDefaultBillingModel); }
+int LocalStorage::LocaGetDefualDM() const { return readSetting(setting::kDefaultBillingModel); }
 
 }  // namespace kiv::ui

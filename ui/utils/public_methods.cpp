@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "common/config.h"
 #include "kiv/build_settings.h"
+#include "utils/clock.h"
+#include "utils/local_storage.h"
 #include "utils/platform/device_identifier.h"
-#include "utils/platform/network_interfaces.h"
-#include "utils/unix_clock.h"
+#include "utils/platform/device_info.h"
 
 namespace kiv::ui {
 namespace {
@@ -52,17 +52,18 @@ QString GetCountryFlagWithStirng(const QString& country) {
   return flag;
 }
 
-QString getUUID() {
+QString getUUID(LocalStorage& storage, const DeviceInfo& device) {
   // An empty stored text (left by an older start without a platform id) is
   // replaced, so devices never share the empty identifier.
-  if (auto stored = getStorageUUID(); stored && !stored->isEmpty()) return *stored;
-  const QString identifier = deviceIdentifier();
-  saveUUID(identifier);
+  if (auto stored = storage.getStorageUUID(); stored && !stored->isEmpty()) return *stored;
+  const QString identifier = deviceIdentifier(device.machineId());
+  storage.saveUUID(identifier);
   return identifier;
 }
 
-std::optional<QString> getDeviceIP() {
-  for (const NetworkInterfaceEntry& entry : listNetworkInterfaces()) {
+std::optional<QString> getDeviceIP(const DeviceInfo& device) {
+  if (device.keepsToLoopback()) return QStringLiteral("127.0.0.1");
+  for (const NetworkInterfaceEntry& entry : device.networkInterfaces()) {
     QList<QHostAddress> usable;
     for (const QHostAddress& address : entry.addresses) {
       if (!isLoopbackOrLinkLocal(address)) usable.append(address);
@@ -88,17 +89,19 @@ void correctInputIp(const QString& newText, TextController& controller) {
   controller.setCursorPosition(static_cast<int>(text.size()));
 }
 
-void removeMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds) {
+void removeMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds, qint64 now) {
   list.removeIf([&](const TodayListModel& entry) {
-    const auto age = secondsSince(entry.bind_time);
+    const auto age = secondsSince(entry.bind_time, now);
     return age && *age > seconds;
   });
 }
 
-void removeMoreThan24(QList<TodayListModel>& list) { removeMoreThanSeconds(list, 86400); }
+void removeMoreThan24(QList<TodayListModel>& list, qint64 now) {
+  removeMoreThanSeconds(list, 86400, now);
+}
 
-bool proxyIsExpired(std::optional<qint64> expireTime) {
-  return expireTime && *expireTime < currentUnixSeconds();
+bool proxyIsExpired(std::optional<qint64> expireTime, qint64 now) {
+  return expireTime && *expireTime < now;
 }
 
 QString getPackageBuildNum() { return QString::fromUtf8(kiv::build::kBuildNumber); }

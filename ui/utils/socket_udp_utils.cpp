@@ -2,36 +2,34 @@
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
-#include <QRandomGenerator>
 #include <QStringList>
 #include <QUdpSocket>
 
 #include <exception>
 #include <optional>
 
-#include "common/global_ip_billing.h"
+#include "common/shared_state.h"
 #include "pages/home/model/todayList_model.h"
+#include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
 #include "utils/local_storage.h"
 #include "utils/local_storage_support.h"
-#include "utils/unix_clock.h"
+#include "utils/random_source.h"
 
 namespace kiv::ui {
 namespace {
 
-int& savingCount() {
-  static int count = 0;
-  return count;
-}
-
 // Counts one store in for its whole run, failures included.
 class SavingScope {
  public:
-  SavingScope() { ++savingCount(); }
-  ~SavingScope() { --savingCount(); }
+  explicit SavingScope(int& count) : count_(count) { ++count_; }
+  ~SavingScope() { --count_; }
   SavingScope(const SavingScope&) = delete;
   SavingScope& operator=(const SavingScope&) = delete;
+
+ private:
+  int& count_;
 };
 
 const QString kTag = QStringLiteral("----[socket utils]----");
@@ -59,11 +57,11 @@ bool fillIsp(TodayListModel& entry) {
 }
 
 // A reported line is shown as fresh and working from the moment it arrived.
-void markArrived(TodayListModel& entry) {
-  entry.ping = QString::number(QRandomGenerator::system()->bounded(30, 99));
+void markArrived(TodayListModel& entry, const UdpReportSinks& sinks) {
+  entry.ping = drawnPing(sinks.random);
   entry.status = QStringLiteral("Online");
   entry.usable = true;
-  entry.bind_time = QString::number(currentUnixSeconds());
+  entry.bind_time = QString::number(sinks.clock.unixSeconds());
 }
 
 std::optional<TodayListModel> readEntry(const Json& item, const QString& tag) {
@@ -79,14 +77,8 @@ bool hasPort(const TodayListModel& entry) { return entry.port && *entry.port > 0
 
 }  // namespace
 
-bool isSavingUdpItems() { return savingCount() > 0; }
-
-SocketUDPUtils::SocketUDPUtils() = default;
-
-SocketUDPUtils& SocketUDPUtils::instance() {
-  static auto* _instance = new SocketUDPUtils();
-  return *_instance;
-}
+SocketUDPUtils::SocketUDPUtils(UdpReportSinks sinks, int port, QObject* parent)
+    : QObject(parent), sinks_(sinks), port_(port) {}
 
 void SocketUDPUtils::waitUDPMsg() {
   if (isListening_) {
@@ -166,7 +158,7 @@ void SocketUDPUtils::handleDatagram(const QByteArray& datagram) {
   if (data->empty()) return;
   _addApiHistoryItems(*data);
   _addTodayListItems(*data);
-  eventBus().publish(ApiHistoryListEvent{});
+  sinks_.events.publish(ApiHistoryListEvent{});
 }
 
 void SocketUDPUtils::_addApiHistoryItems(const Json& items) {
@@ -182,14 +174,14 @@ void SocketUDPUtils::_addApiHistoryItems(const Json& items) {
     }
     debugPrint(tag + QStringLiteral("[parsed] ip=") + entry->ip + QStringLiteral(", isp=") +
                shown(entry->isp) + QStringLiteral(", status=") + shown(entry->status));
-    markArrived(*entry);
+    markArrived(*entry, sinks_);
     entries.append(*entry);
   }
-  addApiHistoryList(entries);
+  sinks_.storage.addApiHistoryList(entries);
 }
 
 void SocketUDPUtils::_addTodayListItems(const Json& items) {
-  const SavingScope saving;
+  const SavingScope saving(savingCount_);
   const QString tag = QStringLiteral("[UDP][_addTodayListItems]");
   for (const Json& item : items) {
     if (item.is_object()) {
@@ -204,24 +196,24 @@ void SocketUDPUtils::_addTodayListItems(const Json& items) {
       debugPrint(tag + QStringLiteral("[fill] ip=") + entry->ip + QStringLiteral(", isp=") +
                  shown(entry->isp));
     }
-    markArrived(*entry);
+    markArrived(*entry, sinks_);
     entry->isBind = true;
-    entry->isIPBind = globalIpBilling;
+    entry->isIPBind = sinks_.shared.ipBillingActive;
     // A line without a port has no bind port; the empty text marks that.
     entry->BindPort = hasPort(*entry) ? QString::number(*entry->port) : QString();
     debugPrint(QStringLiteral("[UDP][api_item_all_json] ") + model_json::dump(entry->toJson()));
     debugPrint(tag + QStringLiteral("[parsed_after] ip=") + entry->ip + QStringLiteral(", isp=") +
                shown(entry->isp) + QStringLiteral(", BindPort=") + shown(entry->BindPort));
 
-    addAPITodayList(*entry, hasPort(*entry) ? entry->port : std::nullopt);
+    sinks_.storage.addAPITodayList(*entry, hasPort(*entry) ? entry->port : std::nullopt);
     if (!hasPort(*entry)) {
       debugPrint(tag + QStringLiteral("[port_forward_sync] skip: empty port"));
       continue;
     }
     const QString port = QString::number(*entry->port);
     try {
-      updatePortForwardList(kPortFromToday, port, entry->ip, entry->city, entry->country,
-                            PortBinding{.todayListModel = *entry});
+      sinks_.storage.updatePortForwardList(kPortFromToday, port, entry->ip, entry->city,
+                                           entry->country, PortBinding{.todayListModel = *entry});
       debugPrint(tag + QStringLiteral("[port_forward_sync] port=") + port + QStringLiteral(" ip=") +
                  entry->ip);
     } catch (const std::exception& e) {
@@ -229,7 +221,7 @@ void SocketUDPUtils::_addTodayListItems(const Json& items) {
       continue;
     }
     try {
-      emit portForwardListChanged(updateSetPort());
+      emit portForwardListChanged(sinks_.storage.updateSetPort());
     } catch (const std::exception&) {
       // The controller keeps its rows; the stored table is already right.
     }

@@ -13,29 +13,42 @@ class QUdpSocket;
 
 namespace kiv::ui {
 
-// True while reported lines are being stored. Each store counts itself in
-// and out, so two overlapping stores keep it true until both are done; the
-// auto-proxy pane waits for false before it reads the stored lists.
-bool isSavingUdpItems();
+class Clock;
+class EventBus;
+class LocalStorage;
+class RandomSource;
+struct SharedState;
+
+// What the report reader works with.
+struct UdpReportSinks {
+  LocalStorage& storage;
+  EventBus& events;
+  const Clock& clock;
+  RandomSource& random;
+  const SharedState& shared;
+};
 
 // The one listener of the engine's UDP reports (127.0.0.1, port 10003): lines
 // that the engine extracted and bound itself are stored in the API history,
 // the user's API today list and the port table, then announced with
 // ApiHistoryListEvent.
 //
-//   SocketUDPUtils::instance().waitUDPMsg();   // after each engine start
-//   SocketUDPUtils::instance().onSocketDone(); // at sign-out
-//   connect(&SocketUDPUtils::instance(), &SocketUDPUtils::portForwardListChanged, ...);
+//   udp.waitUDPMsg();   // after each engine start
+//   udp.onSocketDone(); // at sign-out
+//   connect(&udp, &SocketUDPUtils::portForwardListChanged, ...);
+//
+// UI thread only.
 class SocketUDPUtils : public QObject {
   Q_OBJECT
  public:
-  // Created at first use; lives as long as the application. UI thread only.
-  static SocketUDPUtils& instance();
+  SocketUDPUtils(UdpReportSinks sinks, int port = kEngineUdpPort, QObject* parent = nullptr);
 
   int port() const { return port_; }
-  // The port of the next waitUDPMsg (tests use a free one).
-  void setPort(int port) { port_ = port; }
   bool isListening() const { return isListening_; }
+  // True while reported lines are being stored. Each store counts itself in
+  // and out, so two overlapping stores keep it true until both are done; the
+  // auto-proxy pane waits for false before it reads the stored lists.
+  bool isSavingUdpItems() const { return savingCount_ > 0; }
 
   // Binds and listens once; a second call while listening only says so.
   void waitUDPMsg();
@@ -56,9 +69,9 @@ class SocketUDPUtils : public QObject {
   void portForwardListChanged(const QList<kiv::ui::PortForwardModel>& rows);
 
  private:
-  SocketUDPUtils();
-
-  int port_ = kEngineUdpPort;
+  UdpReportSinks sinks_;
+  int port_;
+  int savingCount_ = 0;
   QUdpSocket* _bindSocket = nullptr;
   bool isListening_ = false;
 };

@@ -17,16 +17,14 @@
 #include <vector>
 
 #include "channels/channel_hub.h"
-#include "common/host_channels.h"
 #include "host/linked_engine.h"
 #include "host/s5_proxy_plugin.h"
 #include "http/http_request.h"
-#include "overlay_recorder.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "standin_provider.h"
 #include "support/ports.h"
 #include "support/process.h"
-#include "utils/key_value_store.h"
+#include "test_services.h"
 #include "utils/socket_udp_utils.h"
 
 namespace kiv::ui {
@@ -48,39 +46,34 @@ class LinkedEngineTest : public ::testing::Test {
  protected:
   LinkedEngineTest()
       : gatewayHost_(test::uniqueLoopbackAddress()),
-        provider_(providerOptions(gatewayHost_), [](standin::Standin& s) {
-          s.accountRoutes().add("GET", "/e2e/target", [](const standin::HttpRequest&) {
-            return answerWith(standin::HttpReply::text(kTargetBody));
-          });
-        }) {}
+        provider_(providerOptions(gatewayHost_),
+                  [](standin::Standin& s) {
+                    s.accountRoutes().add("GET", "/e2e/target", [](const standin::HttpRequest&) {
+                      return answerWith(standin::HttpReply::text(kTargetBody));
+                    });
+                  }),
+        ports_{.apiPort = test::freeTcpPort(), .udpPort = test::freeUdpPort()},
+        services_({.hub = &hub_, .ports = ports_}) {}
 
   void SetUp() override {
-    ASSERT_TRUE(store_.isValid());
     ASSERT_TRUE(workDir_.isValid());
-    KeyValueStore::useSharedFile(store_.path() + "/settings.ini");
     // The engine writes the user's today-list file into the working folder.
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(workDir_.path());
     ::setenv("KIV_GATEWAY_HOST", gatewayHost_.c_str(), 1);
 
-    setHostChannelHub(&hub_);
     hostPlugin_ = std::make_unique<host::S5ProxyPlugin>(std::make_shared<host::LinkedEngine>());
     hostPlugin_->registerOn(hub_);
-    ports_ = {.apiPort = test::freeTcpPort(), .udpPort = test::freeUdpPort()};
-    S5ProxyPlugin::setEnginePorts(ports_);
-    SocketUDPUtils::instance().setPort(ports_.udpPort);
   }
 
   void TearDown() override {
-    SocketUDPUtils::instance().onSocketDone();
+    services_.services().udp.onSocketDone();
     bool closed = false;
-    S5ProxyPlugin::closeProxy([&](const auto&) { closed = true; });
+    services_.services().channel.closeProxy([&](const auto&) { closed = true; });
     EXPECT_TRUE(test::waitUntil([&] { return closed; }));
     EXPECT_TRUE(test::waitUntil([&] { return !engineAnswers(); }, 30000))
         << "close stops the engine";
     hostPlugin_.reset();  // waits for the queued engine calls
-    setHostChannelHub(nullptr);
-    S5ProxyPlugin::setEnginePorts({});
     QDir::setCurrent(previousDir_);
     ::unsetenv("KIV_GATEWAY_HOST");
   }
@@ -90,7 +83,7 @@ class LinkedEngineTest : public ::testing::Test {
   // Posts to the engine's control API; whether an answer came.
   bool postToEngine(const QString& path, const Json& form = Json::object()) {
     std::optional<bool> answered;
-    HttpRequest::request(
+    services_.http().request(
         path, form, engineBase(), [&](int, const QString&) { answered = false; },
         [&](const Json&) { answered = true; });
     (void)QTest::qWaitFor([&] { return answered.has_value(); }, 10000);
@@ -104,13 +97,13 @@ class LinkedEngineTest : public ::testing::Test {
 
   std::string gatewayHost_;
   test::StandinProvider provider_;
-  QTemporaryDir store_;
   QTemporaryDir workDir_;
   QString previousDir_;
   channels::ChannelHub hub_;
   std::unique_ptr<host::S5ProxyPlugin> hostPlugin_;
   EnginePorts ports_;
-  test::OverlayRecorder overlay_;
+  test::TestServices services_;
+  test::EffectsRecorder& effects_ = services_.effects;
 
  private:
   static standin::awaitable<standin::HttpReply> answerWith(standin::HttpReply reply) {

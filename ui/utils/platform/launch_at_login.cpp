@@ -8,11 +8,6 @@
 namespace kiv::ui {
 namespace {
 
-std::unique_ptr<LaunchAtLogin>& currentInstance() {
-  static std::unique_ptr<LaunchAtLogin> instance = std::make_unique<XdgAutostartEntry>();
-  return instance;
-}
-
 // The escapes of a string value in a desktop entry.
 QString escapeStringValue(const QString& value) {
   QString escaped;
@@ -51,12 +46,6 @@ QString entryFileName(const QString& appName) {
 }
 
 }  // namespace
-
-LaunchAtLogin& LaunchAtLogin::instance() { return *currentInstance(); }
-
-void LaunchAtLogin::setInstance(std::unique_ptr<LaunchAtLogin> replacement) {
-  currentInstance() = replacement ? std::move(replacement) : std::make_unique<XdgAutostartEntry>();
-}
 
 QString XdgAutostartEntry::execValue(const QString& program) {
   // Inside a quoted argument, '"', '`', '$' and '\' take a backslash; a

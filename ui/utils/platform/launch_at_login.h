@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <memory>
-
 namespace kiv::ui {
 
 // Starting the program when the user logs in. Set up once at start with the
@@ -18,10 +16,6 @@ class LaunchAtLogin {
   virtual bool enable() = 0;
   virtual bool disable() = 0;
   virtual bool isEnabled() const = 0;
-
-  // The process's facility: an XDG autostart entry unless a test swapped it.
-  static LaunchAtLogin& instance();
-  static void setInstance(std::unique_ptr<LaunchAtLogin> replacement);
 };
 
 // The freedesktop.org way: a .desktop entry in $XDG_CONFIG_HOME/autostart.

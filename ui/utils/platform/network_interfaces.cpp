@@ -2,20 +2,9 @@
 
 #include <QNetworkInterface>
 
-#include <utility>
-
 namespace kiv::ui {
-namespace {
 
-NetworkInterfaceLister& listerOverride() {
-  static NetworkInterfaceLister lister;
-  return lister;
-}
-
-}  // namespace
-
-QList<NetworkInterfaceEntry> listNetworkInterfaces() {
-  if (const auto& lister = listerOverride()) return lister();
+QList<NetworkInterfaceEntry> systemNetworkInterfaces() {
   QList<NetworkInterfaceEntry> entries;
   for (const QNetworkInterface& netInterface : QNetworkInterface::allInterfaces()) {
     NetworkInterfaceEntry entry{netInterface.name(), {}};
@@ -25,10 +14,6 @@ QList<NetworkInterfaceEntry> listNetworkInterfaces() {
     entries.append(entry);
   }
   return entries;
-}
-
-void setNetworkInterfaceListerForTesting(NetworkInterfaceLister lister) {
-  listerOverride() = std::move(lister);
 }
 
 }  // namespace kiv::ui

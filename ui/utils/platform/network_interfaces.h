@@ -4,8 +4,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 namespace kiv::ui {
 
 // One network interface of the machine with every address it holds.
@@ -14,12 +12,7 @@ struct NetworkInterfaceEntry {
   QList<QHostAddress> addresses;
 };
 
-// The machine's interfaces in the platform's order (QNetworkInterface by
-// default).
-QList<NetworkInterfaceEntry> listNetworkInterfaces();
-
-// Tests swap the listing; an empty function restores the platform's.
-using NetworkInterfaceLister = std::function<QList<NetworkInterfaceEntry>()>;
-void setNetworkInterfaceListerForTesting(NetworkInterfaceLister lister);
+// The machine's interfaces in the platform's order.
+QList<NetworkInterfaceEntry> systemNetworkInterfaces();
 
 }  // namespace kiv::ui

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace kiv::ui {
 
 // What the program knows about its own package.
@@ -12,10 +10,8 @@ struct PackageInfo {
   QString version;      // e.g. "1.0.0"
   QString buildNumber;  // the build's number, e.g. "100"
 
-  // From the running application and the build settings, unless a test
-  // installed other values.
+  // From the running application and the build settings.
   static PackageInfo current();
-  static void setOverride(std::optional<PackageInfo> info);
 };
 
 }  // namespace kiv::ui

@@ -1,18 +1,17 @@
 #include "pages/home/controller/home_page_controller.h"
 
-#include "pages/home/controller/bind_form.h"
-
-#include "common/config.h"
+#include "common/effects.h"
+#include "http/engine_control_client.h"
 #include "http/http_exception.h"
 #include "http/location_tables.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/bind_form.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
 #include "utils/event_bus.h"
 #include "utils/local_storage.h"
-#include "utils/platform/launch_at_login.h"
-#include "utils/platform/url_opener.h"
+#include "utils/platform/device_info.h"
 #include "utils/public_methods.h"
 #include "utils/socket_udp_utils.h"
 
@@ -24,21 +23,26 @@ constexpr int kStartupExtractionCount = 100;
 
 }  // namespace
 
-HomePageController::HomePageController(QObject* parent)
-    : BaseGetController(parent),
+HomePageController::HomePageController(Services& services, QObject* parent)
+    : BaseGetController(services.repository, parent),
       billingType(trKey("IP Balance:")),
-      homeSettingViewModel(new HomeSettingViewModel(this)),
-      feedbackViewModel(new FeedbackViewModel(this)) {
+      homeSettingViewModel(new HomeSettingViewModel(services, this)),
+      feedbackViewModel(new FeedbackViewModel(this)),
+      services_(services) {
   // Lines the engine extracted and bound itself take their rows at once.
-  connect(&SocketUDPUtils::instance(), &SocketUDPUtils::portForwardListChanged, this,
+  connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
           [this](const QList<PortForwardModel>& rows) { portForwardList = rows; });
+  // Every engine call goes to the address the local-address menu chose.
+  engineHostNotifier_ =
+      localAddress.addNotifier([this] { services_.engine.setHost(localAddress.value()); });
 }
 
 HomePageController::~HomePageController() = default;
 
-HomePageController::Delays& HomePageController::delays() {
-  static Delays current;
-  return current;
+QString HomePageController::uuid() const { return getUUID(services_.storage, services_.device); }
+
+LoginInfoModel HomePageController::storedAccount() const {
+  return services_.storage.getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
 }
 
 void HomePageController::onInit() {
@@ -47,14 +51,15 @@ void HomePageController::onInit() {
   homeSettingViewModel->initializeSettings();
   if (auto rows = homeSettingViewModel->portUpdateUsed(true)) portForwardList = *rows;
 
-  const auto language = getLanguageModel();
+  LocalStorage& storage = services_.storage;
+  const auto language = storage.getLanguageModel();
   languageCode = language ? language->languageCode : QStringLiteral("en");
-  saveEXNum(kStartupExtractionCount);
+  storage.saveEXNum(kStartupExtractionCount);
 
   initWithNetwork();
 
   // Defaults of the extraction-link form and of the auto-proxy form.
-  const QString beginPort = getBeginPort();
+  const QString beginPort = storage.getBeginPort();
   FilterModel api = apiProxyFilter.value();
   api.port = beginPort;
   api.num = QStringLiteral("10");
@@ -68,9 +73,9 @@ void HomePageController::onInit() {
   autoProxy.port = QStringLiteral("40000");
   autoProxyFilter = autoProxy;
 
-  homeSettingViewModel->isLaunchAtStartup = LaunchAtLogin::instance().isEnabled();
-  portForwardList = getPortForwardList();
-  autoRefreshModel = getAutoRefreshModel().value_or(AutoRefreshModel{false, 5});
+  homeSettingViewModel->isLaunchAtStartup = services_.device.launchAtLogin().isEnabled();
+  portForwardList = storage.getPortForwardList();
+  autoRefreshModel = storage.getAutoRefreshModel().value_or(AutoRefreshModel{false, 5});
 
   initEventBus();
   ChekBM();
@@ -84,11 +89,11 @@ void HomePageController::initWithNetwork() {
   debugPrint(QStringLiteral("---version-----") + version.value());
   debugPrint(QStringLiteral("---buildNum-----") + buildNumber.value());
 
-  const QString lanAddress = getDeviceIP().value_or(QString());
-  localAddress = lanAddress;
+  const QString lanAddress = getDeviceIP(services_.device).value_or(QString());
   deviceLanAddress = lanAddress;
+  localAddress = lanAddress;
 
-  const std::optional<LoginModel> stored = getLoginModel();
+  const std::optional<LoginModel> stored = services_.storage.getLoginModel();
   if (stored) {
     loginModel = *stored;
     fillSignInFields(*stored);
@@ -96,22 +101,21 @@ void HomePageController::initWithNetwork() {
     loginEmailController.clear();
     loginPasswordController.clear();
   }
-  isLogin = getIsLogin();
+  isLogin = services_.storage.getIsLogin();
   if (isLogin.value() && stored) login();
 }
 
 void HomePageController::configRequest() {
-  request->configRequest(whileAlive([this](int code, const QString&) {
-                           if (code == NetError::kTimeout) configRequest();
-                         }),
-                         whileAlive([this](const ConfigModel& model) {
-                           configModel = model;
-                           const auto seconds =
-                               readDecimalInteger(model.effective_time.value_or(QString()));
-                           effectiveTime =
-                               seconds ? static_cast<int>(*seconds) : kDefaultEffectiveTime;
-                           _startTimer();
-                         }));
+  request->configRequest(
+      whileAlive([this](int code, const QString&) {
+        if (code == NetError::kTimeout) configRequest();
+      }),
+      whileAlive([this](const ConfigModel& model) {
+        configModel = model;
+        const auto seconds = readDecimalInteger(model.effective_time.value_or(QString()));
+        effectiveTime = seconds ? static_cast<int>(*seconds) : kDefaultEffectiveTime;
+        _startTimer();
+      }));
 }
 
 void HomePageController::_startTimer() {
@@ -130,23 +134,24 @@ void HomePageController::_startTimer() {
 
 void HomePageController::refreshLocationTables() {
   request->getCountryListRequest({});
-  request->getIspListRequest([](const KeyedLists<IspModel>& table) {
-    writeSetting(setting::kIspJson, model_json::dump(location_tables::keyedTableJson(table)));
-  });
+  request->getIspListRequest(whileAlive([this](const KeyedLists<IspModel>& table) {
+    services_.storage.writeSetting(setting::kIspJson,
+                                   model_json::dump(location_tables::keyedTableJson(table)));
+  }));
   request->getZipListRequest({});
 }
 
 void HomePageController::initEventBus() {
   if (eventBusSubscribed_) return;
   eventBusSubscribed_ = true;
-  eventBus().subscribe<ApiHistoryListEvent>(this, [this](const ApiHistoryListEvent&) {
-    apiHistoryList = getApiHistoryList().value_or(QList<TodayListModel>());
+  services_.events.subscribe<ApiHistoryListEvent>(this, [this](const ApiHistoryListEvent&) {
+    apiHistoryList = services_.storage.getApiHistoryList().value_or(QList<TodayListModel>());
     try {
-      portForwardList = updateSetPort();
+      portForwardList = services_.storage.updateSetPort();
     } catch (const std::exception&) {
       // The rows stay as they were; the next report rebuilds them.
     }
-    QTimer::singleShot(delays().balanceRefreshMs, this, [this] {
+    QTimer::singleShot(services_.delays.balanceRefreshMs, this, [this] {
       getIpsNumber();
       getFlowNumber();
     });
@@ -162,12 +167,12 @@ void HomePageController::fillSignInFields(const LoginModel& model) {
 }
 
 void HomePageController::showLoginPage() {
-  QTimer::singleShot(0, this, [this] { emit loginPageRequested(); });
+  QTimer::singleShot(0, this, [this] { services_.effects.openDialog(DialogKind::SignIn); });
 }
 
 void HomePageController::jumpBrowser(const QString& url) {
   if (url.isEmpty()) return;
-  UrlOpener::instance().open(QUrl(url));
+  services_.effects.openInBrowser(QUrl(url));
 }
 
 }  // namespace kiv::ui

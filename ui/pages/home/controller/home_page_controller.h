@@ -10,10 +10,12 @@
 #include <memory>
 
 #include "common/base_get_controller.h"
+#include "common/enums.h"
+#include "common/services.h"
+#include "http/request.h"
+#include "pages/home/controller/google_login_poll.h"
 #include "pages/home/model/auto_refresh_model.h"
 #include "pages/home/model/config_model.h"
-#include "common/enums.h"
-#include "http/request.h"
 #include "pages/home/model/favoriteList_model.h"
 #include "pages/home/model/filter_model.h"
 #include "pages/home/model/line_model.h"
@@ -23,23 +25,18 @@
 #include "pages/home/viewmodel/feedback_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
 #include "pages/login/model/login_model.h"
+#include "utils/observable_list.h"
 #include "utils/text_editing_controller.h"
 
 namespace kiv::ui {
 
-// The device's LAN address as found at start (empty when it has none); the
-// local-address menu offers it beside "127.0.0.1". UI thread only.
-inline QString deviceLanAddress;
-
-struct BindForm;
+struct EngineAnswer;
+struct PendingBinding;
 
 // How one port binding goes out.
 struct PortBindOptions {
-  // The engine's address when not the LAN address (the loopback repeat).
-  std::optional<QString> baseUrlOverride{};
   // A binding the user asked for: overlay, success messages, reloads.
   bool isLoading = false;
-  int retry = 0;
 };
 
 // The one owner of the main window's state. Screens hold no state: they read
@@ -47,16 +44,19 @@ struct PortBindOptions {
 // call the methods below. It also runs the start-up of the user interface and
 // carries the account session and the engine start.
 //
-// Created on its first lookup in the registry and kept for the application's
-// life; everything runs on the UI event loop.
+// It reaches the user and its collaborators only through the services it is
+// given. Created on its first lookup in the registry and kept for the
+// application's life; everything runs on the UI event loop.
 class HomePageController : public BaseGetController {
   Q_OBJECT
  public:
   using Done = std::function<void()>;
   using Yield = std::function<void(int value)>;
 
-  explicit HomePageController(QObject* parent = nullptr);
+  explicit HomePageController(Services& services, QObject* parent = nullptr);
   ~HomePageController() override;
+
+  Services& services() const { return services_; }
 
   // ---- Start-up ----
 
@@ -115,8 +115,8 @@ class HomePageController : public BaseGetController {
   using BindOptions = PortBindOptions;
   // Binds one line (from the line list, the today list, a favourite, or a
   // stored row) to a local port through the engine; yields whether the
-  // engine answered code 0. A transport failure is repeated once, 400 ms
-  // later, on the loopback address.
+  // engine answered code 0. When the engine can't be reached the engine
+  // client repeats the binding once on the loopback address, silently.
   void MiansetPortSession(const QString& port, SetPortType type,
                           const std::optional<FavoriteListModel>& favorite,
                           const std::optional<LineModel>& line,
@@ -133,11 +133,13 @@ class HomePageController : public BaseGetController {
   // Binds the stored rows again after an engine start, one after another.
   void setLastPortsSession(Done done = {});
 
-  // Opens the sign-in dialog: loginPageRequested reaches the views on the
-  // next turn of the event loop, so a request made during start-up is seen.
+  // Opens the sign-in dialog on the next turn of the event loop, so that a
+  // request made while the window is still being built is seen.
   void showLoginPage();
   // Opens a web address in the system browser; nothing for an empty one.
   void jumpBrowser(const QString& url);
+  // The device identifier (stored, else made from the machine's and stored).
+  QString uuid() const;
 
   // ---- Account and billing ----
   QProperty<LoginModel> loginModel;
@@ -159,20 +161,24 @@ class HomePageController : public BaseGetController {
   // ---- Device and application ----
   // Host of every engine URL and of copied proxy addresses.
   QProperty<QString> localAddress;
+  // The device's LAN address as found at start (empty when it has none); the
+  // local-address menu offers it beside "127.0.0.1".
+  QString deviceLanAddress;
   QProperty<QString> version;
   QProperty<QString> buildNumber;
   QProperty<QString> languageCode;
   QProperty<bool> isDark{false};
 
   // ---- Lists ----
-  QProperty<QList<LineModel>> lineList;
+  // Published lists: the screens show them through table models.
+  ObservableList<LineModel> lineList;
   QProperty<bool> isLineListComplete{false};
-  QProperty<QList<TodayListModel>> todayList;
-  QProperty<QList<TodayListModel>> invalidList;
-  QProperty<QList<StaticIPModel>> staticIpList;
+  ObservableList<TodayListModel> todayList;
+  ObservableList<TodayListModel> invalidList;
+  ObservableList<StaticIPModel> staticIpList;
   QProperty<bool> isIdentityVerified{false};
-  QProperty<QList<PortForwardModel>> portForwardList;
-  QProperty<QList<TodayListModel>> apiHistoryList;
+  ObservableList<PortForwardModel> portForwardList;
+  ObservableList<TodayListModel> apiHistoryList;
 
   // ---- Forms ----
   QProperty<FilterModel> proxyListFilter;
@@ -192,24 +198,12 @@ class HomePageController : public BaseGetController {
   int effectiveTime = 86400;
   // The engine was started; cleared by sign-out and by a failed start.
   bool isProxyStarted = false;
+  // The browser sign-in's poll; any successful sign-in ends it.
+  GoogleLoginPoll googleLoginPoll{this};
 
   // ---- View models ----
   HomeSettingViewModel* homeSettingViewModel = nullptr;
   FeedbackViewModel* feedbackViewModel = nullptr;
-
-  // How long the balance refresh after a line report and the engine stop
-  // after a sign-out wait; tests shorten them.
-  struct Delays {
-    int balanceRefreshMs = 3000;
-    int engineStopMs = 1000;
-    int rebindAfterStartMs = 2000;
-    int bindRetryMs = 400;
-    int rateLimitRetryMs = 2000;
-  };
-  static Delays& delays();
-
- signals:
-  void loginPageRequested();
 
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so
@@ -230,17 +224,16 @@ class HomePageController : public BaseGetController {
   // ipBalance and clears isBalanceFailed before `onCount`; code -1 sets
   // isBalanceFailed; a time-out runs `again`.
   void requestIpBalance(bool isLoading, std::function<void(int)> onCount, Done again, Yield done);
-  // "http://" + localAddress + ":10456": where the engine's control API is.
-  QString engineBaseUrl() const;
-  void onBindAnswer(const QString& port, SetPortType type, const BindOptions& options,
-                    const BindForm& form, const std::optional<FavoriteListModel>& favorite,
-                    const std::optional<LineModel>& line,
-                    const std::optional<TodayListModel>& today, const Json& answer,
-                    std::function<void(bool bound)> done);
+  // The engine's answer to a binding: messages, the lists, the result.
+  void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
+  void recordBinding(const PendingBinding& binding);
+  LoginInfoModel storedAccount() const;
   void rebindRows(QList<PortForwardModel> rows, Done done);
   void fillSignInFields(const LoginModel& model);
   void refreshLocationTables();
 
+  Services& services_;
+  QPropertyNotifier engineHostNotifier_;
   std::unique_ptr<QTimer> locationRefreshTimer_;
   bool eventBusSubscribed_ = false;
 };

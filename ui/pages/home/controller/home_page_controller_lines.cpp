@@ -2,14 +2,14 @@
 // with the filter's criteria.
 #include <QStringList>
 
-#include "common/config.h"
+#include "common/effects.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/ping_draw.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
-#include "utils/overlay.h"
+#include "utils/local_storage.h"
+#include "utils/random_source.h"
 
 namespace kiv::ui {
 namespace {
@@ -72,15 +72,14 @@ void HomePageController::MaingetLineListRequest(
 
   const IpRange range =
       completedRange(filter.startIp.value_or(QString()), filter.endIp.value_or(QString()));
-  const LoginInfoModel info =
-      getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
+  const LoginInfoModel info = storedAccount();
   const LineListQuery query{.user = CryptoUtils::tavroskEncrypto(info.username),
                             .pwd = info.pwd,
                             .city = filter.city.value_or(QString()),
                             .country = filter.country.value_or(QString()),
                             .endip = range.end,
                             .isp = filter.isp.value_or(QString()),
-                            .num = getEXNum(),
+                            .num = services_.storage.getEXNum(),
                             .startip = range.start,
                             .state = filter.state.value_or(QString()),
                             .zip = filter.zip.value_or(QString())};
@@ -92,8 +91,7 @@ void HomePageController::MaingetLineListRequest(
                 .arg(isLoading ? QStringLiteral("true") : QStringLiteral("false")));
 
   request->SgetLineListRequest(
-      query,
-      whileAlive([this, fail](int code, const QString& message) {
+      query, whileAlive([this, fail](int code, const QString& message) {
         debugLine(QStringLiteral("fail code=%1 msg=%2").arg(code).arg(message));
         if (fail) fail(code, message);
         if (code == NetError::kTimeout) {
@@ -103,18 +101,17 @@ void HomePageController::MaingetLineListRequest(
         }
         if (isRateLimited(code, message)) {
           debugLine(QStringLiteral("rate limited, asking again in 2 s"));
-          QTimer::singleShot(delays().rateLimitRetryMs, this,
+          QTimer::singleShot(services_.delays.rateLimitRetryMs, this,
                              [this] { MaingetLineListRequest(proxyListFilter.value(), true); });
           return;
         }
         debugLine(QStringLiteral("not repeated; the list is emptied"));
         lineList = QList<LineModel>();
-        Overlay::showInfo(trKey("No matching IP found"));
+        services_.effects.showInfo(trKey("No matching IP found"));
       }),
-      isLoading,
-      whileAlive([this, successBlock](const QList<LineModel>& received) {
+      isLoading, whileAlive([this, successBlock](const QList<LineModel>& received) {
         QList<LineModel> lines = received;
-        for (LineModel& line : lines) line.ping = drawnPing();
+        for (LineModel& line : lines) line.ping = drawnPing(services_.random);
         if (lines.size() < kFullPage) isLineListComplete = true;
         debugLine(QStringLiteral("success received=%1 complete=%2")
                       .arg(lines.size())

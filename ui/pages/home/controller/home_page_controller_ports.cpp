@@ -1,69 +1,22 @@
 // Port binding and freeing of the home controller: one form POST to the
 // engine's control API per binding or freeing, then the locally kept lists
 // and the observable lists the screens show.
-#include "common/config.h"
-#include "http/http_request.h"
+#include "common/effects.h"
+#include "http/engine_control_client.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/ping_draw.h"
-#include "plugin/s5_proxy_plugin.h"
-#include "utils/crypto_utils.h"
+#include "pages/home/controller/pending_binding.h"
+#include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
 #include "utils/local_storage.h"
-#include "utils/overlay.h"
 #include "utils/public_methods.h"
-#include "utils/unix_clock.h"
+#include "utils/random_source.h"
 
 namespace kiv::ui {
 namespace {
-
-// The engine also listens on loopback when its LAN address is gone.
-QString loopbackEngineUrl() {
-  return QStringLiteral("http://127.0.0.1:%1").arg(S5ProxyPlugin::enginePorts().apiPort);
-}
-
-std::optional<Json> parsedObject(const std::string& text) {
-  Json parsed = Json::parse(text, nullptr, false);
-  if (parsed.is_object()) return parsed;
-  return std::nullopt;
-}
-
-// The engine enciphers the envelope of a successful binding and answers
-// parameter errors in plain JSON.
-std::optional<Json> decodedBindAnswer(const Json& answer) {
-  if (answer.is_object()) return answer;
-  if (!answer.is_string()) return std::nullopt;
-  const QString text = QString::fromStdString(answer.get<std::string>());
-  try {
-    if (auto deciphered = parsedObject(CryptoUtils::tavroskDecrypto(text).toLatin1().toStdString())) {
-      return deciphered;
-    }
-  } catch (const CryptoError&) {
-  }
-  return parsedObject(answer.get<std::string>());
-}
-
-// The control API's plain answers.
-std::optional<Json> plainObject(const Json& answer) {
-  if (answer.is_object()) return answer;
-  if (answer.is_string()) return parsedObject(answer.get<std::string>());
-  return std::nullopt;
-}
-
-std::optional<qint64> codeOf(const Json& answer) {
-  const auto it = answer.find("code");
-  if (it == answer.end() || !it->is_number_integer()) return std::nullopt;
-  return it->get<qint64>();
-}
-
-QString msgOf(const Json& answer) {
-  const auto it = answer.find("msg");
-  if (it == answer.end()) return {};
-  return debugText(*it);
-}
 
 int portNumber(const QString& port) {
   const auto number = readDecimalInteger(port);
@@ -72,9 +25,10 @@ int portNumber(const QString& port) {
 
 // Marks the stored API today entries of `ip` as bound to the port: all of
 // them, or only the first.
-void markApiTodayBound(const QString& ip, const QString& port, bool firstOnly) {
+void markApiTodayBound(LocalStorage& storage, const QString& ip, const QString& port,
+                       bool firstOnly) {
   try {
-    QList<TodayListModel> list = getAPITodayList().value_or(QList<TodayListModel>());
+    QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
     bool changed = false;
     for (TodayListModel& entry : list) {
       if (entry.ip != ip) continue;
@@ -84,7 +38,7 @@ void markApiTodayBound(const QString& ip, const QString& port, bool firstOnly) {
       changed = true;
       if (firstOnly) break;
     }
-    if (changed) updateAPITodayList(list);
+    if (changed) storage.updateAPITodayList(list);
   } catch (const std::exception&) {
     // The API today list is a convenience copy; the binding itself stands.
   }
@@ -92,8 +46,8 @@ void markApiTodayBound(const QString& ip, const QString& port, bool firstOnly) {
 
 // After freeing: every stored API today entry counts as an extracted line
 // again, and the freed ports (all when `port` is none) are unbound.
-void releaseApiToday(const std::optional<QString>& port) {
-  QList<TodayListModel> list = getAPITodayList().value_or(QList<TodayListModel>());
+void releaseApiToday(LocalStorage& storage, const std::optional<QString>& port) {
+  QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
   for (TodayListModel& entry : list) {
     entry.type = 1;
     if (!port || QString::number(entry.port.value_or(0)) == *port) {
@@ -102,7 +56,7 @@ void releaseApiToday(const std::optional<QString>& port) {
       entry.port = 0;
     }
   }
-  updateAPITodayList(list);
+  storage.updateAPITodayList(list);
 }
 
 void logTable(const QList<PortForwardModel>& rows) {
@@ -123,107 +77,99 @@ void logTable(const QList<PortForwardModel>& rows) {
 
 }  // namespace
 
-QString HomePageController::engineBaseUrl() const {
-  return QStringLiteral("http://") + localAddress.value() + QLatin1Char(':') +
-         QString::number(S5ProxyPlugin::enginePorts().apiPort);
-}
-
 void HomePageController::MiansetPortSession(const QString& port, SetPortType type,
                                             const std::optional<FavoriteListModel>& favorite,
                                             const std::optional<LineModel>& line,
                                             const std::optional<TodayListModel>& today,
                                             BindOptions options,
                                             std::function<void(bool bound)> done) {
-  const auto finish = [done](bool bound) {
-    if (done) done(bound);
-  };
-  const LoginInfoModel info =
-      getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
-  const BindForm form = buildBindForm({line, today, favorite}, port, info.username, getUUID(),
-                                      isIpBilling.value());
+  PendingBinding binding{.port = port,
+                         .type = type,
+                         .source = {line, today, favorite},
+                         .isLoading = options.isLoading,
+                         .done = std::move(done)};
+  binding.form =
+      buildBindForm(binding.source, port, storedAccount().username, uuid(), isIpBilling.value());
+  const BindForm& form = binding.form;
   if (type == SetPortType::other &&
       (form.sn.isEmpty() || form.server.isEmpty() || form.clientIp.isEmpty())) {
-    debugPrint(QStringLiteral("[AutoRebind][dynamic] skip port=%1: empty sn, server or ip").arg(port));
-    finish(false);
+    debugPrint(
+        QStringLiteral("[AutoRebind][dynamic] skip port=%1: empty sn, server or ip").arg(port));
+    binding.finish(false);
     return;
   }
 
-  const QString baseUrl = options.baseUrlOverride.value_or(engineBaseUrl());
-  if (options.isLoading) Overlay::show();
+  Effects& effects = services_.effects;
+  if (binding.isLoading) effects.showLoading();
   debugPrint(QStringLiteral("[setPortSession] ") + maskedFormText(form.fields));
 
-  HttpRequest::request(
-      QStringLiteral("/api/set_port_session"), form.fields, baseUrl,
-      whileAlive([=, this](int, const QString& message) {
-        if (options.isLoading) Overlay::dismiss();
-        Overlay::showError(message);
-        debugPrint(QStringLiteral("[setPortSession] failed at ") + baseUrl);
-        if (options.retry > 0) {
-          finish(false);
-          return;
-        }
-        debugPrint(QStringLiteral("[setPortSession] repeat on ") + loopbackEngineUrl());
-        QTimer::singleShot(delays().bindRetryMs, this, [=, this] {
-          MiansetPortSession(port, type, favorite, line, today,
-                             {.baseUrlOverride = loopbackEngineUrl(), .isLoading = false, .retry = 1},
-                             done);
-        });
-      }),
-      whileAlive([=, this](const Json& answer) {
-        onBindAnswer(port, type, options, form, favorite, line, today, answer, done);
-      }));
+  auto shared = std::make_shared<PendingBinding>(std::move(binding));
+  services_.engine.setPortSession(
+      shared->form.fields,
+      {.failed = whileAlive([this, shared](int, const QString& message, bool willRepeat) {
+         if (shared->isLoading) services_.effects.dismissLoading();
+         services_.effects.showError(message);
+         // The repeat is silent: no overlay and no success messages.
+         shared->isLoading = false;
+         if (!willRepeat) shared->finish(false);
+       }),
+       .answered = whileAlive(
+           [this, shared](const EngineAnswer& answer, bool) { onBindAnswer(*shared, answer); })});
 }
 
-void HomePageController::onBindAnswer(const QString& port, SetPortType type,
-                                      const BindOptions& options, const BindForm& form,
-                                      const std::optional<FavoriteListModel>& favorite,
-                                      const std::optional<LineModel>& line,
-                                      const std::optional<TodayListModel>& today,
-                                      const Json& answer, std::function<void(bool bound)> done) {
-  const auto finish = [&done](bool bound) {
-    if (done) done(bound);
-  };
-  if (options.isLoading) Overlay::dismiss();
-  const std::optional<Json> decoded = decodedBindAnswer(answer);
-  if (!decoded) {
-    Overlay::showError(trKey("Data parsing error"));
-    finish(false);
+void HomePageController::onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer) {
+  Effects& effects = services_.effects;
+  if (binding.isLoading) effects.dismissLoading();
+  if (!answer.isReadable()) {
+    effects.showError(trKey("Data parsing error"));
+    binding.finish(false);
     return;
   }
-  if (codeOf(*decoded) != 0) {
-    if (options.isLoading) Overlay::showInfo(msgOf(*decoded));
-    finish(false);
+  if (!answer.isSuccess()) {
+    if (binding.isLoading) effects.showInfo(answer.message());
+    binding.finish(false);
     return;
   }
+  recordBinding(binding);
+  if (binding.isLoading) {
+    ipBalance = ipBalance.value() - 1;
+    flowBalance = flowBalance.value() - 1;
+    FistergetIpsNumber();
+    getFlowNumber();
+  }
+  binding.finish(true);
+}
 
-  const QString& sessionId = form.sessionId;
+void HomePageController::recordBinding(const PendingBinding& binding) {
+  LocalStorage& storage = services_.storage;
+  const BindForm& form = binding.form;
+  const QString& port = binding.port;
+  const auto& [line, today, favorite] = binding.source;
   const bool traffic = !isIpBilling.value();
-  const auto reportToProvider = [&](const QString& ip, const QString& sn, const QString& server,
-                                    const QString& country, const QString& state,
-                                    const QString& city) {
+  const auto reportToProvider = [&](const QString& ip) {
     if (traffic) {
-      request->MianAddTodayListRequest(ip, sn, decipheredOrSelf(server), country, state, city,
-                                       sessionId);
+      request->MianAddTodayListRequest(ip, form.sn, decipheredOrSelf(form.server), form.country,
+                                       form.state, form.city, form.sessionId);
     }
   };
   const auto bindRow = [&](int rowType) {
-    portForwardList = updatePortForwardList(
+    portForwardList = storage.updatePortForwardList(
         rowType, port, form.clientIp, form.city, form.country,
         PortBinding{.favoriteListModel = favorite, .lineModel = line, .todayListModel = today});
     logTable(portForwardList.value());
   };
 
-  switch (type) {
+  switch (binding.type) {
     case SetPortType::fromProxyList: {
-      if (options.isLoading) {
-        Overlay::showSuccess(trKey("Extract Ip Success"));
+      if (binding.isLoading) {
+        services_.effects.showSuccess(trKey("Extract Ip Success"));
         MaingetLineListRequest(proxyListFilter.value());
       }
       TodayListModel entry;
       entry.sn = form.sn;
       entry.server = form.server;
       entry.ip = form.clientIp;
-      entry.bind_time = QString::number(currentUnixSeconds());
+      entry.bind_time = QString::number(services_.clock.unixSeconds());
       entry.country = form.country;
       entry.state = form.state;
       entry.city = form.city;
@@ -237,47 +183,40 @@ void HomePageController::onBindAnswer(const QString& port, SetPortType type,
       entry.port = portNumber(port);
       entry.operatorName = line ? line->operatorName : std::nullopt;
       entry.poolTag = line ? line->poolTag : std::nullopt;
-      addTodayList(entry);
-      QList<TodayListModel> listed = todayList.value();
-      listed.prepend(entry);
-      todayList = listed;
-      reportToProvider(form.clientIp, form.sn, form.server, form.country, form.state, form.city);
+      storage.addTodayList(entry);
+      todayList.prepend(entry);
+      reportToProvider(form.clientIp);
       QTimer::singleShot(1000, this, [this] {
         getIpsNumber();
         getFlowNumber();
       });
+      bindRow(kPortFromLine);
       break;
     }
     case SetPortType::fromTodayList: {
-      if (options.isLoading) Overlay::showSuccess(trKey("Forward Port Success"));
+      if (binding.isLoading) services_.effects.showSuccess(trKey("Forward Port Success"));
       const QString ip = today && !today->ip.isEmpty() ? today->ip : form.clientIp;
-      markApiTodayBound(ip, port, false);
-      reportToProvider(ip, form.sn, form.server, form.country, form.state, form.city);
+      markApiTodayBound(storage, ip, port, false);
+      reportToProvider(ip);
       bindRow(kPortFromToday);
       break;
     }
     case SetPortType::fromFavoriteList: {
-      if (options.isLoading) Overlay::showSuccess(trKey("Extract Ip Success"));
+      if (binding.isLoading) services_.effects.showSuccess(trKey("Extract Ip Success"));
       bindRow(kPortFromFavorite);
-      reportToProvider(form.clientIp, form.sn, form.server, form.country, form.state, form.city);
+      reportToProvider(form.clientIp);
       break;
     }
     case SetPortType::other: {
-      bindRow(line ? kPortFromLine : today ? kPortFromToday : favorite ? kPortFromFavorite
-                                                                       : kPortFromLine);
-      markApiTodayBound(today && !today->ip.isEmpty() ? today->ip : form.clientIp, port, true);
+      bindRow(line       ? kPortFromLine
+              : today    ? kPortFromToday
+              : favorite ? kPortFromFavorite
+                         : kPortFromLine);
+      markApiTodayBound(storage, today && !today->ip.isEmpty() ? today->ip : form.clientIp, port,
+                        true);
       break;
     }
   }
-
-  if (options.isLoading) {
-    ipBalance = ipBalance.value() - 1;
-    flowBalance = flowBalance.value() - 1;
-    FistergetIpsNumber();
-    getFlowNumber();
-  }
-  if (type == SetPortType::fromProxyList) bindRow(kPortFromLine);
-  finish(true);
 }
 
 void HomePageController::setStaticPortSession(const QString& port,
@@ -290,37 +229,30 @@ void HomePageController::setStaticPortSession(const QString& port,
     finish();
     return;
   }
-  if (isLoading) Overlay::show();
-  Json form = Json::object();
-  form["ip"] = staticIp->ip->toStdString();
-  form["port"] = port.toStdString();
-  form["operator"] = "";
-  form["pool_tag"] = "1";
-  debugPrint(QStringLiteral("[setStaticPortSession] Params: ") + model_json::dump(form));
-
-  HttpRequest::request(
-      QStringLiteral("/api/set_static_port_session"), form, engineBaseUrl(),
-      whileAlive([isLoading, finish](int, const QString&) {
-        if (isLoading) Overlay::dismiss();
+  if (isLoading) services_.effects.showLoading();
+  services_.engine.setStaticPortSession(
+      *staticIp->ip, port, whileAlive([this, isLoading, finish](int, const QString&) {
+        if (isLoading) services_.effects.dismissLoading();
         finish();
       }),
-      whileAlive([this, port, staticIp, isLoading, finish](const Json& answer) {
-        const std::optional<Json> parsed = plainObject(answer);
-        if (!parsed) {
-          if (isLoading) Overlay::dismiss();
+      whileAlive([this, port, staticIp, isLoading, finish](const EngineAnswer& answer) {
+        Effects& effects = services_.effects;
+        if (!answer.isReadable()) {
+          if (isLoading) effects.dismissLoading();
           finish();
           return;
         }
-        if (codeOf(*parsed) != 0) {
-          if (isLoading) Overlay::showInfo(msgOf(*parsed));
+        if (!answer.isSuccess()) {
+          if (isLoading) effects.showInfo(answer.message());
           finish();
           return;
         }
-        if (isLoading) Overlay::showSuccess(trKey("Extract Ip Success"));
+        if (isLoading) effects.showSuccess(trKey("Extract Ip Success"));
         const QString region = staticIp->region.value_or(QString());
         const QString country = region.section(QLatin1Char('-'), 0, 0);
-        portForwardList = updatePortForwardList(kPortFromStaticIP, port, staticIp->ip, std::nullopt,
-                                                country, PortBinding{.staticIPModel = staticIp});
+        portForwardList = services_.storage.updatePortForwardList(
+            kPortFromStaticIP, port, staticIp->ip, std::nullopt, country,
+            PortBinding{.staticIPModel = staticIp});
         logTable(portForwardList.value());
         loadStaticProxyList(false);
         finish();
@@ -328,17 +260,17 @@ void HomePageController::setStaticPortSession(const QString& port,
 }
 
 void HomePageController::loadStaticProxyList(bool isLoading) {
-  if (isLoading) Overlay::show();
+  if (isLoading) services_.effects.showLoading();
   debugPrint(QStringLiteral("[static] start request /api/get_static_line"));
-  HttpRequest::request(
-      QStringLiteral("/api/get_static_line"), Json::object(), accountApiBaseUrl(),
-      whileAlive([isLoading](int, const QString& message) {
-        if (isLoading) Overlay::dismiss();
-        Overlay::showError(message);
+  request->getStaticLineRequest(
+      whileAlive([this, isLoading](int, const QString& message) {
+        if (isLoading) services_.effects.dismissLoading();
+        services_.effects.showError(message);
       }),
       whileAlive([this, isLoading](const Json& answer) {
-        if (isLoading) Overlay::dismiss();
-        const Json parsed = plainObject(answer).value_or(Json::object());
+        if (isLoading) services_.effects.dismissLoading();
+        const Json parsed =
+            EngineControlClient::decodePlainAnswer(answer).envelope.value_or(Json::object());
         isIdentityVerified = parsed.contains("msg") && parsed["msg"] == true;
 
         QList<StaticIPModel> list;
@@ -346,7 +278,7 @@ void HomePageController::loadStaticProxyList(bool isLoading) {
           for (const Json& element : *data) {
             try {
               StaticIPModel model = StaticIPModel::fromJson(element);
-              model.ping = drawnPing();
+              model.ping = drawnPing(services_.random);
               list.append(model);
             } catch (const std::exception& error) {
               debugPrint(QStringLiteral("[static] unreadable entry skipped: ") +
@@ -369,38 +301,36 @@ void HomePageController::loadStaticProxyList(bool isLoading) {
 }
 
 void HomePageController::freePort(const QString& port) {
-  Overlay::show();
-  Json form = Json::object();
-  form["port"] = port.toStdString();
-  HttpRequest::request(
-      QStringLiteral("/api/del_port_session"), form, engineBaseUrl(),
-      whileAlive([](int, const QString&) { Overlay::dismiss(); }),
+  services_.effects.showLoading();
+  services_.engine.delPortSession(
+      port, whileAlive([this](int, const QString&) { services_.effects.dismissLoading(); }),
       // Whatever the engine answered, the port no longer serves this row.
-      whileAlive([this, port](const Json&) {
-        Overlay::dismiss();
-        updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
-        portForwardList = updateSetPort();
-        debugPrint(QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
-                       .arg(port)
-                       .arg(portForwardList.value().size()));
-        QList<TodayListModel> invalid = invalidList.value();
-        invalid.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
-        invalidList = invalid;
-        releaseApiToday(port);
+      whileAlive([this, port](const EngineAnswer&) {
+        services_.effects.dismissLoading();
+        LocalStorage& storage = services_.storage;
+        storage.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
+        portForwardList = storage.updateSetPort();
+        debugPrint(
+            QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
+                .arg(port)
+                .arg(portForwardList.value().size()));
+        invalidList.removeIf(
+            [&port](const TodayListModel& entry) { return entry.BindPort == port; });
+        releaseApiToday(storage, port);
       }));
 }
 
 void HomePageController::freeAllPort() {
-  Overlay::show();
-  HttpRequest::request(
-      QStringLiteral("/api/freed_proxy_port"), Json::object(), engineBaseUrl(),
-      whileAlive([](int, const QString&) { Overlay::dismiss(); }),
-      whileAlive([this](const Json&) {
-        Overlay::dismiss();
-        freePortForwardList();
-        portForwardList = updateSetPort();
+  services_.effects.showLoading();
+  services_.engine.freedProxyPort(
+      whileAlive([this](int, const QString&) { services_.effects.dismissLoading(); }),
+      whileAlive([this](const EngineAnswer&) {
+        services_.effects.dismissLoading();
+        LocalStorage& storage = services_.storage;
+        storage.freePortForwardList();
+        portForwardList = storage.updateSetPort();
         invalidList = QList<TodayListModel>();
-        releaseApiToday(std::nullopt);
+        releaseApiToday(storage, std::nullopt);
       }));
 }
 
@@ -427,9 +357,10 @@ void HomePageController::rebindRows(QList<PortForwardModel> rows, Done done) {
 
   if (row.type == kPortFromStaticIP) {
     const QString line = QStringLiteral("[AutoRebind][static] port=%1 ip=%2").arg(row.port, ip);
-    if (row.staticIPModel && proxyIsExpired(row.staticIPModel->expire_time)) {
+    if (row.staticIPModel &&
+        proxyIsExpired(row.staticIPModel->expire_time, services_.clock.unixSeconds())) {
       debugPrint(line + QStringLiteral(" expired -> free"));
-      portForwardList = freePortForward(row.port);
+      portForwardList = services_.storage.freePortForward(row.port);
       next();
       return;
     }

@@ -1,18 +1,16 @@
 // The account session of the home controller: sign-in and sign-out, the
 // balances, the billing mode and the start and stop of the local engine.
-#include "common/config.h"
-#include "common/global_ip_billing.h"
+#include "common/effects.h"
+#include "common/shared_state.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/login/google_login_poll.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
 #include "utils/local_storage.h"
-#include "utils/overlay.h"
 #include "utils/public_methods.h"
 #include "utils/socket_udp_utils.h"
 
@@ -34,22 +32,20 @@ void finish(const HomePageController::Done& done) {
 }  // namespace
 
 void HomePageController::login(Done success) {
-  request->login(
-      loginEmailController.text(), loginPasswordController.text(),
-      whileAlive([this](int code, const QString&) {
-        // A repeat after a time-out carries no callback: the dialog that
-        // asked may be gone by then.
-        if (isTimeout(code)) login();
-      }),
-      whileAlive([this, success = std::move(success)](const LoginModel& model) {
-        signInWith(model, success, false);
-      }));
+  request->login(loginEmailController.text(), loginPasswordController.text(),
+                 whileAlive([this](int code, const QString&) {
+                   // A repeat after a time-out carries no callback: the dialog that
+                   // asked may be gone by then.
+                   if (isTimeout(code)) login();
+                 }),
+                 whileAlive([this, success = std::move(success)](const LoginModel& model) {
+                   signInWith(model, success, false);
+                 }));
 }
 
 void HomePageController::CheakGoogle(Done success) {
   request->cheakGoogleLogingRequest(
-      getUUID(),
-      whileAlive([this](int code, const QString&) {
+      uuid(), whileAlive([this](int code, const QString&) {
         if (isTimeout(code)) CheakGoogle();
       }),
       whileAlive([this, success = std::move(success)](const LoginModel& model) {
@@ -58,15 +54,16 @@ void HomePageController::CheakGoogle(Done success) {
 }
 
 void HomePageController::signInWith(const LoginModel& model, Done success, bool fromBrowser) {
-  saveLoginModel(model);
+  LocalStorage& storage = services_.storage;
+  storage.saveLoginModel(model);
   loginModel = model;
-  saveIsLogin(true);
+  storage.saveIsLogin(true);
   isLogin = true;
   // The browser poll is ended by its own success callback; a password
   // sign-in makes a running poll pointless.
-  if (!fromBrowser) GoogleLoginPoll::cancel();
+  if (!fromBrowser) googleLoginPoll.cancel();
 
-  const LoginModel stored = getLoginModel().value_or(model);
+  const LoginModel stored = storage.getLoginModel().value_or(model);
   loginModel = stored;
   fillSignInFields(stored);
   finish(success);
@@ -78,22 +75,22 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
 
 void HomePageController::logout() {
   request->logout();
-  saveIsLogin(false);
+  services_.storage.saveIsLogin(false);
   isLogin = false;
   ipBalance = 0;
   flowBalance = 0;
   feedbackViewModel->nameController.clear();
   feedbackViewModel->feedbackEmailController.clear();
-  saveLoginModel(std::nullopt);
+  services_.storage.saveLoginModel(std::nullopt);
   loginModel = LoginModel{};
   isProxyStarted = false;
   freeAllPort();
-  SocketUDPUtils::instance().onSocketDone();
-  QTimer::singleShot(delays().engineStopMs, this, [this] { closeProxy(); });
+  services_.udp.onSocketDone();
+  QTimer::singleShot(services_.delays.engineStopMs, this, [this] { closeProxy(); });
 }
 
 bool HomePageController::askForSignInIfSignedOut(const Yield& done) {
-  if (getIsLogin()) return false;
+  if (services_.storage.getIsLogin()) return false;
   showLoginPage();
   yieldTo(done, 0);
   return true;
@@ -106,8 +103,7 @@ void HomePageController::requestIpBalance(bool isLoading, std::function<void(int
         if (code == kFailedCode) isBalanceFailed = true;
         if (isTimeout(code)) again();
       }),
-      isLoading,
-      whileAlive([this, onCount = std::move(onCount)](int count) {
+      isLoading, whileAlive([this, onCount = std::move(onCount)](int count) {
         ipBalance = count;
         isBalanceFailed = false;
         onCount(count);
@@ -121,7 +117,8 @@ void HomePageController::getIpsNumber(bool isLoading, bool isShowSuccessLoading,
       isLoading,
       [this, isLoading, isShowSuccessLoading](int count) {
         if (isLoading && isShowSuccessLoading) {
-          Overlay::showSuccess(trKey("The number of remaining IPs was successfully obtained"));
+          services_.effects.showSuccess(
+              trKey("The number of remaining IPs was successfully obtained"));
         }
         if (isIpBilling.value()) currentBalance = count;
       },
@@ -140,8 +137,7 @@ void HomePageController::getFlowNumber(bool isloading, Yield done) {
       whileAlive([this](int code, const QString&) {
         if (isTimeout(code)) getFlowNumber();
       }),
-      isloading,
-      whileAlive([this](int balance) {
+      isloading, whileAlive([this](int balance) {
         flowBalance = balance;
         isBalanceFailed = false;
         if (!isIpBilling.value()) currentBalance = balance;
@@ -150,7 +146,7 @@ void HomePageController::getFlowNumber(bool isloading, Yield done) {
 }
 
 void HomePageController::ChekBM(Done done) {
-  const int mode = LocaGetDefualDM();
+  const int mode = services_.storage.LocaGetDefualDM();
   defaultBillingMode = mode;
   if (mode != 0) {
     billingType = QStringLiteral("2");
@@ -160,7 +156,7 @@ void HomePageController::ChekBM(Done done) {
       balanceUnit = QStringLiteral("G");
       isIpBilling = false;
       defaultBillingCode = QStringLiteral("1");
-      globalIpBilling = false;
+      services_.shared.ipBillingActive = false;
       finish(done);
     });
     return;
@@ -172,7 +168,7 @@ void HomePageController::ChekBM(Done done) {
     balanceUnit = QStringLiteral("IPS");
     isIpBilling = true;
     defaultBillingCode = QStringLiteral("0");
-    globalIpBilling = true;
+    services_.shared.ipBillingActive = true;
     finish(done);
   });
 }
@@ -193,7 +189,7 @@ void HomePageController::startProxy(Done done) {
   }
   // Set before the first wait, so two sign-ins in a row start the engine once.
   isProxyStarted = true;
-  if (!getIsLogin()) {
+  if (!services_.storage.getIsLogin()) {
     isProxyStarted = false;
     showLoginPage();
     finish(done);
@@ -201,8 +197,7 @@ void HomePageController::startProxy(Done done) {
   }
   FistergetIpsNumber([this, done = std::move(done)](int) mutable {
     getFlowNumber(false, [this, done = std::move(done)](int) {
-      const LoginInfoModel info =
-          getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
+      const LoginInfoModel info = storedAccount();
       const auto fail = [this](const QString& error) {
         debugPrint(QStringLiteral("startProxy macOS failed: ") + error);
         isProxyStarted = false;
@@ -210,8 +205,9 @@ void HomePageController::startProxy(Done done) {
       // Whether or not the engine took the start, the stored rows are bound
       // again once it had time to listen.
       const auto listen = [this, done] {
-        QTimer::singleShot(delays().rebindAfterStartMs, this, [this] { setLastPortsSession(); });
-        SocketUDPUtils::instance().waitUDPMsg();
+        QTimer::singleShot(services_.delays.rebindAfterStartMs, this,
+                           [this] { setLastPortsSession(); });
+        services_.udp.waitUDPMsg();
         finish(done);
       };
 
@@ -226,13 +222,13 @@ void HomePageController::startProxy(Done done) {
           .effectiveTime = *effectiveSeconds,
           .innerIp = localAddress.value(),
           .password = decipheredOrSelf(info.pwd),
-          .portNum = readDecimalInteger(getPortNum()).value_or(0),
-          .startPort = readDecimalInteger(getBeginPort()).value_or(0),
+          .portNum = readDecimalInteger(services_.storage.getPortNum()).value_or(0),
+          .startPort = readDecimalInteger(services_.storage.getBeginPort()).value_or(0),
           .userBalanceIpT = ipBalance.value(),
           .username = info.username,
-          .uuid = getUUID(),
+          .uuid = uuid(),
       };
-      S5ProxyPlugin::startProxy(
+      services_.channel.startProxy(
           values, whileAlive([fail, listen](const std::optional<channels::ChannelError>& error) {
             if (error) fail(error->message);
             listen();
@@ -241,6 +237,6 @@ void HomePageController::startProxy(Done done) {
   });
 }
 
-void HomePageController::closeProxy() { S5ProxyPlugin::closeProxy(); }
+void HomePageController::closeProxy() { services_.channel.closeProxy(); }
 
 }  // namespace kiv::ui

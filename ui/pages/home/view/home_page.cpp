@@ -3,23 +3,27 @@
 #include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/login/view/login_page.h"
+#include "widget/dialog_host.h"
 
 namespace kiv::ui {
 
-HomePage::HomePage(QWidget* parent) : QWidget(parent) {
+HomePage::HomePage(InstanceRegistry& registry, DialogHost& dialogs, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs) {
   setObjectName(QStringLiteral("HomePage"));
   setAutoFillBackground(true);
-  controller_ = InstanceRegistry::global().find<HomePageController>();
-  connect(controller_, &HomePageController::loginPageRequested, this, &HomePage::openLoginPage);
+  controller_ = registry.find<HomePageController>();
+  registerDialogs();
 }
 
-LoginPage* HomePage::loginPage() const { return loginPage_.data(); }
+void HomePage::registerDialogs() {
+  dialogs_.registerDialog(DialogKind::SignIn, [this] {
+    return DialogHost::Dialog{
+        new LoginPage(controller_), {LoginPage::kWidth, LoginPage::kHeight}, true};
+  });
+}
 
-void HomePage::openLoginPage() {
-  // Several flows may ask at once while nobody is signed in: one dialog.
-  if (loginPage_) return;
-  QWidget* root = parentWidget() != nullptr ? parentWidget() : this;
-  loginPage_ = LoginPage::open(controller_, root);
+LoginPage* HomePage::loginPage() const {
+  return qobject_cast<LoginPage*>(dialogs_.cardOf(DialogKind::SignIn));
 }
 
 }  // namespace kiv::ui

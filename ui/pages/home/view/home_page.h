@@ -1,29 +1,30 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 namespace kiv::ui {
 
+class DialogHost;
 class HomePageController;
+class InstanceRegistry;
 class LoginPage;
 
 // The root page of the main window. It looks the home controller up, which
-// starts the user interface, and opens the dialogs the controller asks for.
+// starts the user interface, and registers the dialogs the controller opens.
 class HomePage : public QWidget {
   Q_OBJECT
  public:
-  explicit HomePage(QWidget* parent = nullptr);
+  HomePage(InstanceRegistry& registry, DialogHost& dialogs, QWidget* parent = nullptr);
 
   HomePageController* controller() const { return controller_; }
   // The open sign-in dialog, if any.
   LoginPage* loginPage() const;
 
  private:
-  void openLoginPage();
+  void registerDialogs();
 
+  DialogHost& dialogs_;
   HomePageController* controller_ = nullptr;
-  QPointer<LoginPage> loginPage_;
 };
 
 }  // namespace kiv::ui

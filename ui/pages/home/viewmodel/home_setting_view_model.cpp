@@ -2,13 +2,13 @@
 
 #include <QStringList>
 
-#include "common/config.h"
+#include "common/effects.h"
+#include "common/services.h"
+#include "lang/language_switch.h"
 #include "lang/tr.h"
-#include "lang/translation_mgr.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
 #include "utils/local_storage.h"
-#include "utils/overlay.h"
 
 namespace kiv::ui {
 namespace {
@@ -31,30 +31,33 @@ qint64 numberOf(const QString& text) { return readDecimalInteger(text).value_or(
 
 }  // namespace
 
-HomeSettingViewModel::HomeSettingViewModel(QObject* parent)
-    : QObject(parent), languageList(languageChoices()) {}
+HomeSettingViewModel::HomeSettingViewModel(Services& services, QObject* parent)
+    : QObject(parent), languageList(languageChoices()), services_(services) {}
 
 void HomeSettingViewModel::initializeSettings() {
-  const std::optional<QString> beginPort =
-      hasSetting(setting::kBeginPort) ? std::optional(getBeginPort()) : std::nullopt;
-  debugPrint(QStringLiteral("Initialized begin port: ") + beginPort.value_or(QStringLiteral("null")));
+  LocalStorage& storage = services_.storage;
+  const std::optional<QString> beginPort = storage.hasSetting(setting::kBeginPort)
+                                               ? std::optional(storage.getBeginPort())
+                                               : std::nullopt;
+  debugPrint(QStringLiteral("Initialized begin port: ") +
+             beginPort.value_or(QStringLiteral("null")));
   if (beginPort) {
     beginPortController.setText(*beginPort);
   } else {
     beginPortController.setText(QString::fromLatin1(kDefaultBeginPort));
-    saveBeginPort(QString::fromLatin1(kDefaultBeginPort));
+    storage.saveBeginPort(QString::fromLatin1(kDefaultBeginPort));
   }
 
-  if (hasSetting(setting::kPortNum)) {
-    portNumController.setText(getPortNum());
+  if (storage.hasSetting(setting::kPortNum)) {
+    portNumController.setText(storage.getPortNum());
   } else {
     portNumController.setText(QString::fromLatin1(kDefaultPortNum));
-    savePortNum(QString::fromLatin1(kDefaultPortNum));
+    storage.savePortNum(QString::fromLatin1(kDefaultPortNum));
   }
 
-  limitCountryController.setText(readSetting(setting::kLimitCountry).value_or(QString()));
+  limitCountryController.setText(storage.readSetting(setting::kLimitCountry).value_or(QString()));
 
-  if (const auto stored = getLanguageModel()) {
+  if (const auto stored = storage.getLanguageModel()) {
     QList<SettingLanguageModel> languages = languageList.value();
     for (SettingLanguageModel& language : languages) {
       language.isSelected = language.languageCode == stored->languageCode;
@@ -64,11 +67,15 @@ void HomeSettingViewModel::initializeSettings() {
 }
 
 std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool atStartup) {
+  LocalStorage& storage = services_.storage;
+  Effects& effects = services_.effects;
   QString begin;
   QString count;
   if (atStartup) {
-    begin = hasSetting(setting::kBeginPort) ? getBeginPort() : QString::fromLatin1(kDefaultBeginPort);
-    count = hasSetting(setting::kPortNum) ? getPortNum() : QString::fromLatin1(kDefaultPortNum);
+    begin = storage.hasSetting(setting::kBeginPort) ? storage.getBeginPort()
+                                                    : QString::fromLatin1(kDefaultBeginPort);
+    count = storage.hasSetting(setting::kPortNum) ? storage.getPortNum()
+                                                  : QString::fromLatin1(kDefaultPortNum);
   } else {
     if (beginPortController.text().isEmpty()) {
       beginPortController.setText(QString::fromLatin1(kDefaultBeginPort));
@@ -81,39 +88,40 @@ std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool
   }
 
   if (begin.isEmpty()) {
-    Overlay::showInfo(trKey("Please enter begin port"));
+    effects.showInfo(trKey("Please enter begin port"));
     return std::nullopt;
   }
   if (count.isEmpty()) {
-    Overlay::showInfo(trKey("Please enter port num"));
+    effects.showInfo(trKey("Please enter port num"));
     return std::nullopt;
   }
   if (numberOf(begin) < kLowestBeginPort) {
-    Overlay::showInfo(trKey("Start port not less than 1025!"));
+    effects.showInfo(trKey("Start port not less than 1025!"));
     return std::nullopt;
   }
   if (numberOf(count) > kMostPorts) {
-    Overlay::showInfo(trKey("The port range cannot exceed 500!"));
+    effects.showInfo(trKey("The port range cannot exceed 500!"));
     return std::nullopt;
   }
   // The range is what the fields say; at start they hold the stored range.
-  const qint64 last =
-      numberOf(beginPortController.text()) + numberOf(portNumController.text()) - 1;
+  const qint64 last = numberOf(beginPortController.text()) + numberOf(portNumController.text()) - 1;
   if (last > kHighestPort) {
-    Overlay::showInfo(
+    effects.showInfo(
         trKey("The port you entered is occupied, please change another port to input!"));
     return std::nullopt;
   }
 
-  saveBeginPort(beginPortController.text());
-  savePortNum(portNumController.text());
-  debugPrint(QStringLiteral("Saved begin port: ") + getBeginPort());
-  debugPrint(QStringLiteral("Saved port count: ") + getPortNum());
-  Overlay::showSuccess(trKey("Port Set succeeded"));
-  return updateBeginPortAndEndPort(static_cast<int>(numberOf(begin)), static_cast<int>(last));
+  storage.saveBeginPort(beginPortController.text());
+  storage.savePortNum(portNumController.text());
+  debugPrint(QStringLiteral("Saved begin port: ") + storage.getBeginPort());
+  debugPrint(QStringLiteral("Saved port count: ") + storage.getPortNum());
+  effects.showSuccess(trKey("Port Set succeeded"));
+  return storage.updateBeginPortAndEndPort(static_cast<int>(numberOf(begin)),
+                                           static_cast<int>(last));
 }
 
 void HomeSettingViewModel::limitCountryUsed(const QList<CountryModel>& countries) {
+  Effects& effects = services_.effects;
   QStringList pieces;
   for (const QString& piece : limitCountryController.text().split(QLatin1Char(','))) {
     const QString upper = piece.toUpper();
@@ -128,17 +136,17 @@ void HomeSettingViewModel::limitCountryUsed(const QList<CountryModel>& countries
   };
   const bool allKnown = std::all_of(pieces.begin(), pieces.end(), isKnown);
   if (!allKnown && !normalised.isEmpty()) {
-    Overlay::showInfo(trKey("Save failed, please enter the country code correctly!"));
+    effects.showInfo(trKey("Save failed, please enter the country code correctly!"));
     return;
   }
-  writeSetting(setting::kLimitCountry, normalised);
+  services_.storage.writeSetting(setting::kLimitCountry, normalised);
   limitCountryController.setText(normalised);
-  Overlay::showSuccess(QStringLiteral("Limit Country save succeeded"));
+  effects.showSuccess(QStringLiteral("Limit Country save succeeded"));
 }
 
 void HomeSettingViewModel::selectLanguage(const SettingLanguageModel& language) {
-  TranslationMgr::updateLocale({language.languageCode, language.countryCode});
-  saveLanguageModel(language);
+  services_.language.switchTo({language.languageCode, language.countryCode});
+  services_.storage.saveLanguageModel(language);
 }
 
 }  // namespace kiv::ui

@@ -13,13 +13,15 @@
 
 namespace kiv::ui {
 
+struct Services;
+
 // The fields and switches of the settings pane and of the auto-proxy form,
 // with the three settings actions: the local port range, the country limit
 // and the language.
 class HomeSettingViewModel : public QObject {
   Q_OBJECT
  public:
-  explicit HomeSettingViewModel(QObject* parent = nullptr);
+  explicit HomeSettingViewModel(Services& services, QObject* parent = nullptr);
 
   // Loads the stored port range (storing 50000 and 10 on a first start), the
   // country limit and the selected language into the fields.
@@ -45,6 +47,9 @@ class HomeSettingViewModel : public QObject {
   QProperty<QList<SettingLanguageModel>> languageList;
   QProperty<bool> isLaunchAtStartup{false};
   QProperty<bool> launchSwitchHovered{false};
+
+ private:
+  Services& services_;
 };
 
 }  // namespace kiv::ui

@@ -13,10 +13,8 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/login/google_login_poll.h"
-#include "pages/login/login_input_filter.h"
-#include "utils/public_methods.h"
-#include "widget/modal_barrier.h"
+#include "utils/login_input_filter.h"
+#include "widget/dialog_host.h"
 #include "widget/svg_icon.h"
 
 namespace kiv::ui {
@@ -68,13 +66,7 @@ LoginPage::LoginPage(HomePageController* controller, QWidget* parent)
   buildLayout();
   bindFields();
   retranslate();
-}
-
-LoginPage* LoginPage::open(HomePageController* controller, QWidget* root) {
-  auto* page = new LoginPage(controller);
-  ModalBarrier::open(root, page, {kWidth, kHeight});
-  page->emailField_->setFocus();
-  return page;
+  setFocusProxy(emailField_);
 }
 
 void LoginPage::buildLayout() {
@@ -149,12 +141,10 @@ void LoginPage::bindFields() {
     field->style()->unpolish(field);
     field->style()->polish(field);
   };
-  notifiers_.push_back(controller_->loginEmailFocused.addNotifier([this, showFocus] {
-    showFocus(emailField_, controller_->loginEmailFocused.value());
-  }));
-  notifiers_.push_back(controller_->loginPasswordFocused.addNotifier([this, showFocus] {
-    showFocus(passwordField_, controller_->loginPasswordFocused.value());
-  }));
+  notifiers_.push_back(controller_->loginEmailFocused.addNotifier(
+      [this, showFocus] { showFocus(emailField_, controller_->loginEmailFocused.value()); }));
+  notifiers_.push_back(controller_->loginPasswordFocused.addNotifier(
+      [this, showFocus] { showFocus(passwordField_, controller_->loginPasswordFocused.value()); }));
   emailField_->installEventFilter(this);
   passwordField_->installEventFilter(this);
 }
@@ -188,21 +178,21 @@ void LoginPage::signInWithPassword() {
 }
 
 void LoginPage::signInWithBrowser() {
-  const QString device = getUUID();
+  const QString device = controller_->uuid();
   controller_->jumpBrowser(QString::fromUtf8(build::kWebsiteUrl) +
                            QStringLiteral("/web/googlelogin?device=") + device);
   // The poll outlives this card: a browser sign-in finished after the dialog
   // was closed still signs the user in.
-  GoogleLoginPoll::start([controller = QPointer<HomePageController>(controller_),
-                          page = QPointer<LoginPage>(this)] {
-    if (!controller) return;
-    controller->CheakGoogle([page] {
-      if (page) page->closeDialog();
-      GoogleLoginPoll::cancel();
-    });
-  });
+  controller_->googleLoginPoll.start(
+      [controller = QPointer<HomePageController>(controller_), page = QPointer<LoginPage>(this)] {
+        if (!controller) return;
+        controller->CheakGoogle([controller, page] {
+          if (page) page->closeDialog();
+          if (controller) controller->googleLoginPoll.cancel();
+        });
+      });
 }
 
-void LoginPage::closeDialog() { ModalBarrier::closeAround(this); }
+void LoginPage::closeDialog() { DialogHost::closeDialogOf(this); }
 
 }  // namespace kiv::ui

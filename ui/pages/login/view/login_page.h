@@ -23,10 +23,8 @@ class LoginPage : public QWidget {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 420;
 
+  // Opened on the dialog host over the root page (a click outside it closes it).
   explicit LoginPage(HomePageController* controller, QWidget* parent = nullptr);
-
-  // Opens the dialog over the root page (a click outside it closes it).
-  static LoginPage* open(HomePageController* controller, QWidget* root);
 
   QLineEdit* emailField() const { return emailField_; }
   QLineEdit* passwordField() const { return passwordField_; }

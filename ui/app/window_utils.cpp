@@ -1,4 +1,4 @@
-#include "utils/window_utils.h"
+#include "app/window_utils.h"
 
 #include <QGuiApplication>
 #include <QScreen>

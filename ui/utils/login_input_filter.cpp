@@ -1,4 +1,4 @@
-#include "pages/login/login_input_filter.h"
+#include "utils/login_input_filter.h"
 
 namespace kiv::ui {
 

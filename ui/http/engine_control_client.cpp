@@ -1,0 +1,142 @@
+#include "http/engine_control_client.h"
+
+#include <QTimer>
+
+#include <memory>
+
+#include "http/http_request.h"
+#include "utils/crypto_utils.h"
+#include "utils/debug_console.h"
+
+namespace kiv::ui {
+namespace {
+
+std::optional<Json> parsedObject(const std::string& text) {
+  Json parsed = Json::parse(text, nullptr, false);
+  if (parsed.is_object()) return parsed;
+  return std::nullopt;
+}
+
+QString urlOn(const QString& host, int port) {
+  return QStringLiteral("http://") + host + QLatin1Char(':') + QString::number(port);
+}
+
+}  // namespace
+
+std::optional<qint64> EngineAnswer::code() const {
+  if (!envelope) return std::nullopt;
+  const auto it = envelope->find("code");
+  if (it == envelope->end() || !it->is_number_integer()) return std::nullopt;
+  return it->get<qint64>();
+}
+
+QString EngineAnswer::message() const {
+  if (!envelope) return {};
+  const auto it = envelope->find("msg");
+  if (it == envelope->end()) return {};
+  return debugText(*it);
+}
+
+EngineControlClient::EngineControlClient(const Request& request, int apiPort,
+                                         std::chrono::milliseconds repeatDelay)
+    : request_(request), apiPort_(apiPort), repeatDelay_(repeatDelay) {}
+
+QString EngineControlClient::baseUrl() const { return urlOn(host_, apiPort_); }
+
+QString EngineControlClient::loopbackUrl() const {
+  return urlOn(QStringLiteral("127.0.0.1"), apiPort_);
+}
+
+EngineAnswer EngineControlClient::decodeBindAnswer(const Json& answer) {
+  if (answer.is_object()) return {answer};
+  if (!answer.is_string()) return {};
+  const std::string& text = answer.get_ref<const std::string&>();
+  try {
+    const QString plain = CryptoUtils::tavroskDecrypto(QString::fromStdString(text));
+    if (auto deciphered = parsedObject(plain.toLatin1().toStdString())) return {deciphered};
+  } catch (const CryptoError&) {
+  }
+  return {parsedObject(text)};
+}
+
+EngineAnswer EngineControlClient::decodePlainAnswer(const Json& answer) {
+  if (answer.is_object()) return {answer};
+  if (answer.is_string()) return {parsedObject(answer.get_ref<const std::string&>())};
+  return {};
+}
+
+void EngineControlClient::setPortSession(const Json& form, BindingCallbacks callbacks) {
+  postBinding(form, baseUrl(), false, std::move(callbacks));
+}
+
+void EngineControlClient::postBinding(const Json& form, const QString& baseUrl, bool isRepeat,
+                                      BindingCallbacks callbacks) {
+  auto shared = std::make_shared<BindingCallbacks>(std::move(callbacks));
+  request_.http().request(
+      QStringLiteral("/api/set_port_session"), form, baseUrl,
+      [this, form, baseUrl, isRepeat, shared](int code, const QString& message) {
+        debugPrint(QStringLiteral("[setPortSession] failed at ") + baseUrl);
+        if (shared->failed) shared->failed(code, message, !isRepeat);
+        if (isRepeat) return;
+        debugPrint(QStringLiteral("[setPortSession] repeat on ") + loopbackUrl());
+        QTimer::singleShot(repeatDelay_, &timers_, [this, form, shared] {
+          postBinding(form, loopbackUrl(), true, std::move(*shared));
+        });
+      },
+      [isRepeat, shared](const Json& answer) {
+        if (shared->answered) shared->answered(decodeBindAnswer(answer), isRepeat);
+      });
+}
+
+void EngineControlClient::postPlain(const QString& path, const Json& form, Failed failed,
+                                    Answered answered) {
+  request_.http().request(
+      path, form, baseUrl(),
+      [failed = std::move(failed)](int code, const QString& message) {
+        if (failed) failed(code, message);
+      },
+      [answered = std::move(answered)](const Json& answer) {
+        if (answered) answered(decodePlainAnswer(answer));
+      });
+}
+
+void EngineControlClient::setStaticPortSession(const QString& ip, const QString& port,
+                                               Failed failed, Answered answered) {
+  Json form = Json::object();
+  form["ip"] = ip.toStdString();
+  form["port"] = port.toStdString();
+  form["operator"] = "";
+  form["pool_tag"] = "1";
+  debugPrint(QStringLiteral("[setStaticPortSession] Params: ") + model_json::dump(form));
+  postPlain(QStringLiteral("/api/set_static_port_session"), form, std::move(failed),
+            std::move(answered));
+}
+
+void EngineControlClient::delPortSession(const QString& port, Failed failed, Answered answered) {
+  Json form = Json::object();
+  form["port"] = port.toStdString();
+  postPlain(QStringLiteral("/api/del_port_session"), form, std::move(failed), std::move(answered));
+}
+
+void EngineControlClient::freedProxyPort(Failed failed, Answered answered) {
+  postPlain(QStringLiteral("/api/freed_proxy_port"), Json::object(), std::move(failed),
+            std::move(answered));
+}
+
+void EngineControlClient::batchSetPortSession(const Json& items, FailCallback fail,
+                                              SuccessCallback success) {
+  request_.post(QStringLiteral("/api/batch_set_port_session"), Json{{"data", items.dump()}},
+                baseUrl(),
+                {.fail = std::move(fail), .isLoading = true, .success = std::move(success)});
+}
+
+void EngineControlClient::checkPortStatus(const QString& checkUrl, const QString& port,
+                                          FailCallback fail, SuccessCallback success) {
+  Json form = Json::object();
+  form["check_url"] = checkUrl.toStdString();
+  form["port"] = port.toStdString();
+  request_.post(QStringLiteral("/api/check_port_status"), form, baseUrl(),
+                {.fail = std::move(fail), .success = std::move(success)});
+}
+
+}  // namespace kiv::ui
