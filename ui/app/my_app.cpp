@@ -4,8 +4,12 @@
 #include "common/initial_binding.h"
 #include "common/instance_registry.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "utils/overlay.h"
+#include "widget/bindings.h"
+#include "widget/theme_palette.h"
+#include "widget/theme_style_sheet.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -15,6 +19,9 @@ namespace kiv::ui {
 MyApp::MyApp(TextLocale startLocale, QWidget* parent)
     : QWidget(parent), startLocale_(std::move(startLocale)) {
   setObjectName(QStringLiteral("MyApp"));
+  // The window colour comes from the style sheet, which only draws the
+  // background of widgets that ask for it.
+  setAttribute(Qt::WA_StyledBackground, true);
 }
 
 MyApp::~MyApp() {
@@ -28,15 +35,20 @@ MyApp::~MyApp() {
   InstanceRegistry::global().reset();
 }
 
-void MyApp::initConfig() {
+void MyApp::initConfig(bool isDark) {
   if (overlay_ == nullptr) return;
   OverlayStyle style;
   style.indicatorSize = 45;
   style.cornerRadius = 10;
-  style.background = QColor(0, 0, 0, 220);
-  style.foreground = Qt::white;
+  style.background = themeColor(ThemeColor::ToastBackground, isDark);
+  style.foreground = themeColor(ThemeColor::ToastForeground, isDark);
   style.toastMilliseconds = 2000;
   overlay_->setStyle(style);
+}
+
+void MyApp::applyTheme(bool isDark) {
+  setStyleSheet(themeStyleSheet(isDark));
+  initConfig(isDark);
 }
 
 void MyApp::build() {
@@ -51,6 +63,10 @@ void MyApp::build() {
   layout->setContentsMargins(0, 0, 0, 0);
   homePage_ = new HomePage(this);
   layout->addWidget(homePage_);
+  // The theme is never stored: every start is light until the flag changes.
+  HomePageController* controller = homePage_->controller();
+  bindCall(
+      this, [this, controller] { applyTheme(controller->isDark.value()); }, controller->isDark);
   overlay_->setGeometry(rect());
   overlay_->raise();
 }

@@ -19,10 +19,11 @@ class MyApp : public QWidget {
   ~MyApp() override;
 
   // Styles the overlay, installs the texts of the start locale, registers
-  // the initial bindings and builds the home page under the overlay.
+  // the initial bindings, builds the home page under the overlay and applies
+  // the theme the controller's `isDark` chooses, again at every change.
   void build();
-  // The look of every loading indicator and toast.
-  void initConfig();
+  // The look of every loading indicator and toast in one theme variant.
+  void initConfig(bool isDark = false);
 
   const TextLocale& startLocale() const { return startLocale_; }
   HomePage* homePage() const { return homePage_; }
@@ -32,6 +33,8 @@ class MyApp : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void applyTheme(bool isDark);
+
   TextLocale startLocale_;
   HomePage* homePage_ = nullptr;
   OverlayWidget* overlay_ = nullptr;
