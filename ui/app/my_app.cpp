@@ -7,13 +7,20 @@
 #include "app/window_effects.h"
 #include "common/initial_binding.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
+#include "widget/bindings.h"
 #include "widget/dialog_host.h"
+#include "widget/theme_palette.h"
+#include "widget/theme_style_sheet.h"
 
 namespace kiv::ui {
 
 MyApp::MyApp(const AppOptions& options, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MyApp"));
+  // The window colour comes from the style sheet, which only draws the
+  // background of widgets that ask for it.
+  setAttribute(Qt::WA_StyledBackground, true);
   overlay_ = new OverlayWidget(this);
   initConfig();
   dialogs_ = new DialogHost(this);
@@ -31,15 +38,20 @@ MyApp::~MyApp() {
   services_.reset();
 }
 
-void MyApp::initConfig() {
+void MyApp::initConfig(bool isDark) {
   if (overlay_ == nullptr) return;
   OverlayStyle style;
   style.indicatorSize = 45;
   style.cornerRadius = 10;
-  style.background = QColor(0, 0, 0, 220);
-  style.foreground = Qt::white;
+  style.background = themeColor(ThemeColor::ToastBackground, isDark);
+  style.foreground = themeColor(ThemeColor::ToastForeground, isDark);
   style.toastMilliseconds = 2000;
   overlay_->setStyle(style);
+}
+
+void MyApp::applyTheme(bool isDark) {
+  setStyleSheet(themeStyleSheet(isDark));
+  initConfig(isDark);
 }
 
 void MyApp::build(const TextLocale& startLocale) {
@@ -51,6 +63,10 @@ void MyApp::build(const TextLocale& startLocale) {
   layout->setContentsMargins(0, 0, 0, 0);
   homePage_ = new HomePage(registry_, *dialogs_, this);
   layout->addWidget(homePage_);
+  // The theme is never stored: every start is light until the flag changes.
+  HomePageController* controller = homePage_->controller();
+  bindCall(
+      this, [this, controller] { applyTheme(controller->isDark.value()); }, controller->isDark);
   overlay_->setGeometry(rect());
   overlay_->raise();
 }

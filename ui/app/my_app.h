@@ -27,11 +27,12 @@ class MyApp : public QWidget {
   // Deletes the views, then the controllers, then the services.
   ~MyApp() override;
 
-  // Installs the texts of the start locale, registers the initial bindings
-  // and builds the home page, which starts the home controller.
+  // Installs the texts of the start locale, registers the initial bindings,
+  // builds the home page (which starts the home controller) and applies the
+  // theme the controller's `isDark` chooses, again at every change.
   void build(const TextLocale& startLocale);
-  // The look of every loading indicator and toast.
-  void initConfig();
+  // The look of every loading indicator and toast in one theme variant.
+  void initConfig(bool isDark = false);
 
   const TextLocale& startLocale() const { return startLocale_; }
   HomePage* homePage() const { return homePage_; }
@@ -44,6 +45,8 @@ class MyApp : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void applyTheme(bool isDark);
+
   TextLocale startLocale_;
   OverlayWidget* overlay_ = nullptr;
   DialogHost* dialogs_ = nullptr;

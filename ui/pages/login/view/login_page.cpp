@@ -1,68 +1,27 @@
 #include "pages/login/view/login_page.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "utils/login_input_filter.h"
+#include "widget/bindings.h"
 #include "widget/dialog_host.h"
-#include "widget/svg_icon.h"
+#include "widget/theme_icons.h"
 
 namespace kiv::ui {
-namespace {
-
-const QByteArray kEyeOpen = QByteArrayLiteral(
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#8a8f99" stroke-width="2"><path d="M1 12s4-7 11-7 11 7 11 7-4 7-11 7S1 12 1 12z"/><circle cx="12" cy="12" r="3"/></svg>)");
-const QByteArray kEyeClosed = QByteArrayLiteral(
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#8a8f99" stroke-width="2"><path d="M1 12s4-7 11-7 11 7 11 7-4 7-11 7S1 12 1 12z"/><line x1="3" y1="3" x2="21" y2="21"/></svg>)");
-const QByteArray kClose = QByteArrayLiteral(
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" stroke="#8a8f99" stroke-width="2"><line x1="5" y1="5" x2="19" y2="19"/><line x1="19" y1="5" x2="5" y2="19"/></svg>)");
-
-constexpr char kCardStyle[] = R"(
-#LoginPage { background: palette(base); border-radius: 10px; }
-#LoginPage QLabel#LoginTitle { font-size: 18px; font-weight: 600; }
-#LoginPage QLineEdit { border: 1px solid #c9ced6; border-radius: 6px; padding: 6px 8px;
-                       lineedit-password-character: 8226; }
-#LoginPage QLineEdit[focused="true"] { border-color: #3b82f6; }
-#LoginPage QPushButton { border-radius: 6px; padding: 8px; }
-#LoginPage QPushButton#LoginButton { background: #3b82f6; color: white; border: none; }
-#LoginPage QPushButton#GoogleButton { border: 1px solid #c9ced6; }
-#LoginPage QToolButton { border: none; }
-)";
-
-// Mirrors a controller's text into a line edit and the user's typing back,
-// dropping CJK ideographs as they are typed or pasted.
-void bindText(QLineEdit* field, TextEditingController& text) {
-  field->setText(text.text());
-  QObject::connect(field, &QLineEdit::textEdited, field, [field, &text](const QString& typed) {
-    const QString kept = withoutCjkIdeographs(typed);
-    if (kept != typed) {
-      const int caret = field->cursorPosition() - static_cast<int>(typed.size() - kept.size());
-      field->setText(kept);
-      field->setCursorPosition(qMax(0, caret));
-    }
-    text.setText(kept);
-  });
-  QObject::connect(&text, &TextEditingController::textChanged, field, [field](const QString& now) {
-    if (field->text() != now) field->setText(now);
-  });
-}
-
-}  // namespace
 
 LoginPage::LoginPage(HomePageController* controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("LoginPage"));
-  setStyleSheet(QString::fromLatin1(kCardStyle));
   buildLayout();
   bindFields();
   retranslate();
@@ -76,8 +35,8 @@ void LoginPage::buildLayout() {
 
   closeButton_ = new QToolButton(this);
   closeButton_->setObjectName(QStringLiteral("CloseButton"));
-  closeButton_->setIcon(svgIcon(kClose));
   closeButton_->setCursor(Qt::PointingHandCursor);
+  closeButton_->setIconSize({18, 18});
   connect(closeButton_, &QToolButton::clicked, this, &LoginPage::closeDialog);
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
   layout->addStretch(1);
@@ -85,6 +44,8 @@ void LoginPage::buildLayout() {
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("LoginTitle"));
   title_->setAlignment(Qt::AlignCenter);
+  // Some languages need two lines at this width.
+  title_->setWordWrap(true);
   layout->addWidget(title_);
   layout->addSpacing(8);
 
@@ -92,59 +53,82 @@ void LoginPage::buildLayout() {
   emailField_->setObjectName(QStringLiteral("EmailField"));
   layout->addWidget(emailField_);
 
-  auto* passwordRow = new QHBoxLayout();
   passwordField_ = new QLineEdit(this);
   passwordField_->setObjectName(QStringLiteral("PasswordField"));
-  eyeButton_ = new QToolButton(this);
-  eyeButton_->setObjectName(QStringLiteral("EyeButton"));
-  eyeButton_->setCursor(Qt::PointingHandCursor);
-  passwordRow->addWidget(passwordField_);
-  passwordRow->addWidget(eyeButton_);
-  layout->addLayout(passwordRow);
+  layout->addWidget(passwordField_);
+  addEyeButton();
 
   loginButton_ = new QPushButton(this);
   loginButton_->setObjectName(QStringLiteral("LoginButton"));
   loginButton_->setCursor(Qt::PointingHandCursor);
+  setStyleFlag(loginButton_, "primary", true);
   connect(loginButton_, &QPushButton::clicked, this, &LoginPage::signInWithPassword);
   connect(passwordField_, &QLineEdit::returnPressed, this, &LoginPage::signInWithPassword);
+  layout->addSpacing(4);
   layout->addWidget(loginButton_);
-
-  auto* separator = new QLabel(QStringLiteral("or"), this);
-  separator->setAlignment(Qt::AlignCenter);
-  layout->addWidget(separator);
+  layout->addLayout(separatorRow());
 
   googleButton_ = new QPushButton(this);
   googleButton_->setObjectName(QStringLiteral("GoogleButton"));
   googleButton_->setCursor(Qt::PointingHandCursor);
+  googleButton_->setIconSize({20, 20});
   connect(googleButton_, &QPushButton::clicked, this, &LoginPage::signInWithBrowser);
   layout->addWidget(googleButton_);
   layout->addStretch(1);
 }
 
-void LoginPage::bindFields() {
-  bindText(emailField_, controller_->loginEmailController);
-  bindText(passwordField_, controller_->loginPasswordController);
+// The eye sits inside the end of the password field; the text stops short
+// of it.
+void LoginPage::addEyeButton() {
+  eyeButton_ = new QToolButton(passwordField_);
+  eyeButton_->setObjectName(QStringLiteral("EyeButton"));
+  eyeButton_->setCursor(Qt::PointingHandCursor);
+  eyeButton_->setIconSize({18, 18});
+  auto* inside = new QHBoxLayout(passwordField_);
+  inside->setContentsMargins(0, 0, 6, 0);
+  inside->addStretch(1);
+  inside->addWidget(eyeButton_);
+  passwordField_->setTextMargins(0, 0, eyeButton_->sizeHint().width(), 0);
+}
 
-  const auto showObscured = [this] {
-    const bool obscured = controller_->obscureLoginPassword.value();
-    passwordField_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-    eyeButton_->setIcon(svgIcon(obscured ? kEyeClosed : kEyeOpen));
-  };
-  showObscured();
-  notifiers_.push_back(controller_->obscureLoginPassword.addNotifier(showObscured));
+// "or" between two hairlines; the word is shown untranslated.
+QHBoxLayout* LoginPage::separatorRow() {
+  auto* row = new QHBoxLayout();
+  row->setSpacing(10);
+  for (const bool before : {true, false}) {
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("OrLine"));
+    row->addWidget(line, 1);
+    if (before) {
+      auto* word = new QLabel(QStringLiteral("or"), this);
+      word->setObjectName(QStringLiteral("OrLabel"));
+      row->addWidget(word);
+    }
+  }
+  return row;
+}
+
+void LoginPage::bindFields() {
+  bindText(emailField_, controller_->loginEmailController, CjkIdeographs::Dropped);
+  bindText(passwordField_, controller_->loginPasswordController, CjkIdeographs::Dropped);
+  bindStyleFlag(emailField_, "focused", controller_->loginEmailFocused);
+  bindStyleFlag(passwordField_, "focused", controller_->loginPasswordFocused);
+
+  bindCall(
+      this,
+      [this] {
+        const bool obscured = controller_->obscureLoginPassword.value();
+        const bool dark = controller_->isDark.value();
+        passwordField_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+        eyeButton_->setIcon(
+            themeIcon(obscured ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
+        closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
+        googleButton_->setIcon(themeIcon(QStringLiteral("google"), dark));
+      },
+      controller_->obscureLoginPassword, controller_->isDark);
   connect(eyeButton_, &QToolButton::clicked, this, [this] {
     controller_->obscureLoginPassword = !controller_->obscureLoginPassword.value();
   });
-
-  const auto showFocus = [](QLineEdit* field, bool focused) {
-    field->setProperty("focused", focused);
-    field->style()->unpolish(field);
-    field->style()->polish(field);
-  };
-  notifiers_.push_back(controller_->loginEmailFocused.addNotifier(
-      [this, showFocus] { showFocus(emailField_, controller_->loginEmailFocused.value()); }));
-  notifiers_.push_back(controller_->loginPasswordFocused.addNotifier(
-      [this, showFocus] { showFocus(passwordField_, controller_->loginPasswordFocused.value()); }));
   emailField_->installEventFilter(this);
   passwordField_->installEventFilter(this);
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QProperty>
 #include <QWidget>
 
-#include <vector>
-
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +36,8 @@ class LoginPage : public QWidget {
 
  private:
   void buildLayout();
+  void addEyeButton();
+  QHBoxLayout* separatorRow();
   void bindFields();
   void retranslate();
   void signInWithPassword();
@@ -52,7 +52,6 @@ class LoginPage : public QWidget {
   QPushButton* loginButton_ = nullptr;
   QPushButton* googleButton_ = nullptr;
   QLabel* title_ = nullptr;
-  std::vector<QPropertyNotifier> notifiers_;
 };
 
 }  // namespace kiv::ui

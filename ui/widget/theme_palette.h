@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QLatin1StringView>
+
+#include <optional>
+#include <span>
+
+namespace kiv::ui {
+
+// The named colours of the user interface. Every screen exists in a light and
+// a dark variant, chosen by the controller's `isDark`; views take their
+// colours from here (through the style sheet or themeColor), never their own.
+enum class ThemeColor {
+  Window,
+  Panel,
+  Card,
+  TextPrimary,
+  TextSecondary,
+  TextDisabled,
+  Accent,
+  AccentHover,
+  AccentPressed,
+  OnAccent,
+  Border,
+  InputBackground,
+  InputFocusBorder,
+  Success,
+  Info,
+  Warning,
+  Error,
+  TableHeader,
+  RowHover,
+  RowSelected,
+  Barrier,
+  ToastBackground,
+  ToastForeground,
+  Count
+};
+
+// One colour in both variants. `name` is how the style sheet template
+// refers to it (as "@name").
+struct ThemeColorRow {
+  ThemeColor color;
+  QLatin1StringView name;
+  QRgb light;
+  QRgb dark;
+};
+
+// Every colour, in the order of ThemeColor.
+std::span<const ThemeColorRow> themeColorTable();
+
+QColor themeColor(ThemeColor color, bool isDark);
+
+// The colour a style sheet placeholder names; none for an unknown name.
+std::optional<ThemeColor> themeColorNamed(QStringView name);
+
+}  // namespace kiv::ui
