@@ -5,7 +5,7 @@
 #include "app/overlay_widget.h"
 #include "channels/channel_hub.h"
 #include "common/base_get_controller.h"
-#include "common/initial_binding.h"
+#include "initial_binding.h"
 #include "common/instance_registry.h"
 #include "common/services.h"
 #include "common/start_locale.h"

@@ -3,7 +3,7 @@
 // line is bound to a local port; curl reaches a loopback target through it;
 // the stored row is bound again after the engine lost its sessions; and the
 // port is freed.
-#include "common/initial_binding.h"
+#include "initial_binding.h"
 #include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "support/linked_engine_fixture.h"

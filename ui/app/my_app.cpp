@@ -5,7 +5,7 @@
 
 #include "app/overlay_widget.h"
 #include "app/window_effects.h"
-#include "common/initial_binding.h"
+#include "initial_binding.h"
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"

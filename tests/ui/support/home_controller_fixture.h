@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "channels/channel_hub.h"
-#include "common/initial_binding.h"
+#include "initial_binding.h"
 #include "common/instance_registry.h"
 #include "http/request_repository.h"
 #include "pages/home/controller/home_page_controller.h"

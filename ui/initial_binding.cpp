@@ -1,4 +1,4 @@
-#include "common/initial_binding.h"
+#include "initial_binding.h"
 
 #include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"

@@ -1,0 +1,140 @@
+// The window's dialogs and context menus: a stack of modal dialogs over the
+// root page with the toasts above them, one dialog per kind, taps outside
+// that close only the dialogs that allow it, answers; and a menu's choice.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include "app/overlay_widget.h"
+#include "app/window_effects.h"
+#include "widget/dialog_host.h"
+
+namespace kiv::ui {
+namespace {
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_.resize(800, 600);
+    // Two kinds: one a tap outside closes, one it does not.
+    host_.registerDialog(DialogKind::SignIn, [this] {
+      ++built_;
+      return DialogHost::Dialog{new QWidget, {300, 420}, true};
+    });
+    host_.registerDialog(DialogKind::ReturnIpResult, [] {
+      return DialogHost::Dialog{new QWidget, {290, 132}, false};
+    });
+    root_.show();
+  }
+
+  void tapOutside() {
+    QWidget* barrier = qobject_cast<QWidget*>(host_.topCard()->parent());
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(3, 3));
+  }
+
+  QWidget root_;
+  OverlayWidget* overlay_ = new OverlayWidget(&root_);
+  DialogHost host_{&root_};
+  WindowEffects effects_{overlay_, &host_};
+  int built_ = 0;
+  QList<DialogAnswer> answers_;
+  DialogDone record_ = [this](DialogAnswer answer) { answers_.append(answer); };
+};
+
+TEST_F(Dialogs, StackOnePerKindUnderTheToasts) {
+  effects_.showLoading();
+  effects_.openDialog(DialogKind::SignIn, record_);
+  QWidget* signIn = host_.topCard();
+  ASSERT_NE(signIn, nullptr);
+  EXPECT_EQ(signIn->size(), QSize(300, 420));
+  EXPECT_EQ(signIn->geometry().center(), root_.rect().center()) << "centred";
+  effects_.openDialog(DialogKind::ReturnIpResult, record_);
+  EXPECT_EQ(host_.depth(), 2);
+  EXPECT_TRUE(effects_.isDialogOpen());
+  EXPECT_EQ(root_.children().last(), overlay_) << "toasts stay above every dialog";
+
+  // Opening an open kind brings it forward instead of building a copy.
+  effects_.openDialog(DialogKind::SignIn, record_);
+  EXPECT_EQ(host_.depth(), 2);
+  EXPECT_EQ(built_, 1);
+  EXPECT_EQ(host_.topCard(), signIn);
+
+  effects_.closeTopDialog();
+  effects_.closeTopDialog();
+  EXPECT_FALSE(effects_.isDialogOpen());
+  EXPECT_EQ(answers_, (QList<DialogAnswer>{DialogAnswer::Closed, DialogAnswer::Closed}));
+}
+
+TEST_F(Dialogs, ATapOutsideClosesOnlyWhereTheDialogAllowsIt) {
+  effects_.openDialog(DialogKind::ReturnIpResult, record_);
+  tapOutside();
+  EXPECT_EQ(host_.depth(), 1) << "a result dialog waits for its own button";
+
+  effects_.openDialog(DialogKind::SignIn, record_);
+  QWidget* card = host_.topCard();
+  QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(host_.depth(), 2) << "a tap on the card itself closes nothing";
+  tapOutside();
+  EXPECT_EQ(host_.depth(), 1);
+  EXPECT_EQ(answers_, QList<DialogAnswer>{DialogAnswer::Closed});
+}
+
+TEST_F(Dialogs, ACardClosesItselfWithItsAnswer) {
+  effects_.openDialog(DialogKind::SignIn, record_);
+  DialogHost::closeDialogOf(host_.topCard(), DialogAnswer::Confirmed);
+  EXPECT_FALSE(host_.isOpen());
+  EXPECT_EQ(answers_, QList<DialogAnswer>{DialogAnswer::Confirmed});
+  // A card that is no longer open closes nothing.
+  DialogHost::closeDialogOf(nullptr);
+  EXPECT_EQ(answers_.size(), 1);
+}
+
+TEST_F(Dialogs, AnUnknownKindAnswersClosedAtOnce) {
+  effects_.openDialog(DialogKind::CdKey, record_);
+  EXPECT_FALSE(host_.isOpen());
+  EXPECT_EQ(answers_, QList<DialogAnswer>{DialogAnswer::Closed});
+}
+
+QMenu* openMenu() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* menu = qobject_cast<QMenu*>(widget);
+        menu && menu->objectName() == "ContextMenu" && menu->isVisible()) {
+      return menu;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(Dialogs, AMenuReportsItsChoiceOrNoneOnce) {
+  const QList<MenuEntry> entries = {
+      {.id = "forward",
+       .text = "Forward Port To Proxy",
+       .submenu = {{.id = "50000", .text = "50000(free)"}, {.id = "50001", .text = "50001(used)"}},
+       .submenuMaxHeight = 330}};
+  QList<std::optional<QString>> choices;
+  effects_.openMenu(root_.mapToGlobal(QPoint(40, 40)), entries,
+                    [&](const std::optional<QString>& id) { choices.append(id); });
+  ASSERT_TRUE(QTest::qWaitFor([] { return openMenu() != nullptr; }, 5000));
+  QMenu* submenu = openMenu()->actions().first()->menu();
+  ASSERT_NE(submenu, nullptr);
+  EXPECT_EQ(submenu->maximumHeight(), 330);
+  submenu->actions().at(1)->trigger();
+  openMenu()->hide();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !choices.isEmpty(); }, 5000));
+  QTest::qWait(20);
+  EXPECT_EQ(choices, QList<std::optional<QString>>{QString("50001")});
+
+  choices.clear();
+  effects_.openMenu(root_.mapToGlobal(QPoint(40, 40)), entries,
+                    [&](const std::optional<QString>& id) { choices.append(id); });
+  ASSERT_TRUE(QTest::qWaitFor([] { return openMenu() != nullptr; }, 5000));
+  openMenu()->hide();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !choices.isEmpty(); }, 5000));
+  QTest::qWait(20);
+  EXPECT_EQ(choices, QList<std::optional<QString>>{std::nullopt});
+}
+
+}  // namespace
+}  // namespace kiv::ui
