@@ -64,6 +64,38 @@ SuccessCallback optionalRecordReader(Receive<std::optional<Record>> success) {
   };
 }
 
+// What a list call accepts as its data: a list or null (anything else is an
+// unusable answer), or anything (what is not a list is the empty list).
+enum class ListShape { ListOrNull, Anything };
+
+// A call whose data is a list of records: success and the awaited result
+// (the empty list after a failure) carry the records.
+template <typename Record>
+void postRecordList(const Request& request, const QString& path, ListShape shape, FailCallback fail,
+                    Receive<QList<Record>> success, Receive<QList<Record>> done) {
+  request.post(path, Json::object(), accountApiBaseUrl(),
+               {.fail = std::move(fail),
+                .success =
+                    [success = std::move(success), path, shape](const Json& data) {
+                      if (shape == ListShape::ListOrNull && !data.is_null() && !data.is_array()) {
+                        unexpectedShape(path, "a list");
+                      }
+                      const auto records = recordsOrEmpty<Record>(data);
+                      if (success) success(records);
+                    },
+                .done =
+                    [done = std::move(done), path](const PostResult& result) {
+                      reportUnreadable(path)(result);
+                      if (!done) return;
+                      QList<Record> records;
+                      try {
+                        records = recordsOrEmpty<Record>(result.payload);
+                      } catch (const std::exception&) {
+                      }
+                      done(records);
+                    }});
+}
+
 }  // namespace
 
 void RequestRepository::login(const QString& username, const QString& password, FailCallback fail,
@@ -179,50 +211,16 @@ void RequestRepository::popupRequest(FailCallback fail,
 void RequestRepository::getMessageRequest(FailCallback fail,
                                           Receive<QList<HomeMessageModel>> success,
                                           Receive<QList<HomeMessageModel>> done) const {
-  const QString path = QStringLiteral("/api/bulletin");
-  request_.post(path, Json::object(), accountApiBaseUrl(),
-                {.fail = std::move(fail),
-                 .success =
-                     [success = std::move(success), path](const Json& data) {
-                       if (!data.is_null() && !data.is_array()) unexpectedShape(path, "a list");
-                       // Each bulletin starts unread in this run (isRead false).
-                       const auto messages = recordsOrEmpty<HomeMessageModel>(data);
-                       if (success) success(messages);
-                     },
-                 .done =
-                     [done = std::move(done), path](const PostResult& result) {
-                       reportUnreadable(path)(result);
-                       if (!done) return;
-                       QList<HomeMessageModel> messages;
-                       try {
-                         messages = recordsOrEmpty<HomeMessageModel>(result.payload);
-                       } catch (const std::exception&) {
-                       }
-                       done(messages);
-                     }});
+  // Each bulletin starts unread in this run (isRead false).
+  postRecordList<HomeMessageModel>(request_, QStringLiteral("/api/bulletin"), ListShape::ListOrNull,
+                                   std::move(fail), std::move(success), std::move(done));
 }
 
 void RequestRepository::getPatren(FailCallback fail, Receive<QList<HomePartnerModel>> success,
                                   Receive<QList<HomePartnerModel>> done) const {
-  const QString path = QStringLiteral("/api/get_partner_info");
-  request_.post(path, Json::object(), accountApiBaseUrl(),
-                {.fail = std::move(fail),
-                 .success =
-                     [success = std::move(success)](const Json& data) {
-                       const auto partners = recordsOrEmpty<HomePartnerModel>(data);
-                       if (success) success(partners);
-                     },
-                 .done =
-                     [done = std::move(done), path](const PostResult& result) {
-                       reportUnreadable(path)(result);
-                       if (!done) return;
-                       QList<HomePartnerModel> partners;
-                       try {
-                         partners = recordsOrEmpty<HomePartnerModel>(result.payload);
-                       } catch (const std::exception&) {
-                       }
-                       done(partners);
-                     }});
+  postRecordList<HomePartnerModel>(request_, QStringLiteral("/api/get_partner_info"),
+                                   ListShape::Anything, std::move(fail), std::move(success),
+                                   std::move(done));
 }
 
 void RequestRepository::feedbackRequest(const QString& name, const QString& content,

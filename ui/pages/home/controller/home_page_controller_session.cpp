@@ -148,29 +148,23 @@ void HomePageController::getFlowNumber(bool isloading, Yield done) {
 void HomePageController::ChekBM(Done done) {
   const int mode = services_.storage.LocaGetDefualDM();
   defaultBillingMode = mode;
-  if (mode != 0) {
-    billingType = QStringLiteral("2");
-    isFlowBilling = true;
-    getFlowNumber(false, [this, done = std::move(done)](int balance) {
-      currentBalance = balance;
-      balanceUnit = QStringLiteral("G");
-      isIpBilling = false;
-      defaultBillingCode = QStringLiteral("1");
-      services_.shared.ipBillingActive = false;
-      finish(done);
-    });
-    return;
-  }
-  billingType = QStringLiteral("1");
-  isFlowBilling = false;
-  getIpsNumber(false, true, [this, done = std::move(done)](int count) {
-    currentBalance = count;
-    balanceUnit = QStringLiteral("IPS");
-    isIpBilling = true;
-    defaultBillingCode = QStringLiteral("0");
-    services_.shared.ipBillingActive = true;
+  const bool ipBilling = mode == 0;
+  billingType = ipBilling ? QStringLiteral("1") : QStringLiteral("2");
+  isFlowBilling = !ipBilling;
+  // The rest of the mode shows once its balance is known.
+  auto settle = [this, ipBilling, done = std::move(done)](int balance) {
+    currentBalance = balance;
+    balanceUnit = ipBilling ? QStringLiteral("IPS") : QStringLiteral("G");
+    isIpBilling = ipBilling;
+    defaultBillingCode = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
+    services_.shared.ipBillingActive = ipBilling;
     finish(done);
-  });
+  };
+  if (ipBilling) {
+    getIpsNumber(false, true, std::move(settle));
+  } else {
+    getFlowNumber(false, std::move(settle));
+  }
 }
 
 void HomePageController::updateUserData() {
