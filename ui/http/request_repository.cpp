@@ -282,7 +282,12 @@ void RequestRepository::getStaticLineRequest(FailCallback fail, Receive<Json> an
         if (fail) fail(code, message);
       },
       [answered = std::move(answered)](const Json& answer) {
-        if (answered) answered(answer);
+        // The answer comes as a JSON object or as its text.
+        Json object = answer.is_string()
+                          ? Json::parse(answer.get_ref<const std::string&>(), nullptr, false)
+                          : answer;
+        if (!object.is_object()) object = Json::object();
+        if (answered) answered(object);
       });
 }
 

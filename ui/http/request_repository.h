@@ -139,9 +139,10 @@ class RequestRepository : public QObject {
   // errors are neither reported nor shown.
   void addCollectRemarkRequest(const QString& ip, const QString& remark, const QString& sn,
                                Receive<Json> success) const;
-  // "/api/get_static_line", past the answer envelope: the answer as it came
+  // "/api/get_static_line", past the answer envelope: the answer's object
   // (the account's static IPs in "ret_data", whether its identity is
-  // verified in "msg"); `fail` gets transport failures only; no overlay.
+  // verified in "msg"; empty when the answer is not one); `fail` gets
+  // transport failures only; no overlay.
   void getStaticLineRequest(FailCallback fail, Receive<Json> answered) const;
   // "/v2/get_asn_list". Success: ISP entries per location key (the caller
   // stores them under "isp_json").

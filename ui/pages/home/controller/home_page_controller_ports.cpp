@@ -267,10 +267,8 @@ void HomePageController::loadStaticProxyList(bool isLoading) {
         if (isLoading) services_.effects.dismissLoading();
         services_.effects.showError(message);
       }),
-      whileAlive([this, isLoading](const Json& answer) {
+      whileAlive([this, isLoading](const Json& parsed) {
         if (isLoading) services_.effects.dismissLoading();
-        const Json parsed =
-            EngineControlClient::decodePlainAnswer(answer).envelope.value_or(Json::object());
         isIdentityVerified = parsed.contains("msg") && parsed["msg"] == true;
 
         QList<StaticIPModel> list;
