@@ -11,6 +11,13 @@ set(KIV_CIPHER_KEY "kivproxy.shop" CACHE STRING "Shared 13-character key of the 
 set(KIV_UI_CIPHER_SLOT "1700000000000" CACHE STRING "Fixed 13-digit slot text of the user interface's cipher messages")
 set(KIV_WEBSITE_URL "https://www.kivproxy.example" CACHE STRING "The provider's web-site address shown as a link")
 set(KIV_BROWSER_LOGIN_URL "https://www.kivproxy.example/login" CACHE STRING "The provider's browser sign-in page")
+set(KIV_DOCUMENTATION_URL "https://docs.kivproxy.example" CACHE STRING "The provider's documentation site")
+set(KIV_VIDEO_TUTORIAL_URL "https://www.kivproxy.example/tutorials/video" CACHE STRING
+    "The provider's tutorial video page")
+set(KIV_DEFAULT_IP_PRICE_IMAGE_URL "${KIV_WEBSITE_URL}/images/ip-price.png" CACHE STRING
+    "The promotion picture of IP billing when the configuration names none")
+set(KIV_DEFAULT_FLOW_PRICE_IMAGE_URL "${KIV_WEBSITE_URL}/images/flow-price.png" CACHE STRING
+    "The promotion picture of traffic billing when the configuration names none")
 set(KIV_BUILD_NUMBER "100" CACHE STRING "Build number reported to the provider")
 
 string(LENGTH "${KIV_CIPHER_KEY}" _kiv_key_length)

@@ -17,28 +17,47 @@ struct RecordFields {
 
 RecordFields fieldsOf(const BindSource& source) {
   if (const auto& l = source.line) {
-    return {l->sn, l->server, l->ip, l->country, l->state, l->city, l->postal.value_or(QString()),
-            l->server_region, l->operatorName.value_or(QString()),
+    return {l->sn,
+            l->server,
+            l->ip,
+            l->country,
+            l->state,
+            l->city,
+            l->postal.value_or(QString()),
+            l->server_region,
+            l->operatorName.value_or(QString()),
             l->poolTag.value_or(QString())};
   }
   // A stored entry keeps its server in whatever form it was saved; the engine
   // wants it enciphered.
   if (const auto& t = source.today) {
-    return {t->sn, CryptoUtils::tavroskEncrypto(_normalizeServerPlain(t->server)), t->ip,
-            t->country, t->state, t->city, t->postal, t->server_region,
-            t->operatorName.value_or(QString()), t->poolTag.value_or(QString())};
+    return {t->sn,
+            CryptoUtils::tavroskEncrypto(_normalizeServerPlain(t->server)),
+            t->ip,
+            t->country,
+            t->state,
+            t->city,
+            t->postal,
+            t->server_region,
+            t->operatorName.value_or(QString()),
+            t->poolTag.value_or(QString())};
   }
   if (const auto& f = source.favorite) {
-    return {f->sn, CryptoUtils::tavroskEncrypto(_normalizeServerPlain(f->server)), f->ip,
-            f->country, f->state, f->city, f->postal, f->server_region,
-            f->operatorName.value_or(QString()), f->poolTag.value_or(QString())};
+    return {f->sn,
+            CryptoUtils::tavroskEncrypto(_normalizeServerPlain(f->server)),
+            f->ip,
+            f->country,
+            f->state,
+            f->city,
+            f->postal,
+            f->server_region,
+            f->operatorName.value_or(QString()),
+            f->poolTag.value_or(QString())};
   }
   return {};
 }
 
-bool hasRecord(const BindSource& source) {
-  return source.line || source.today || source.favorite;
-}
+bool hasRecord(const BindSource& source) { return source.line || source.today || source.favorite; }
 
 }  // namespace
 
@@ -63,8 +82,8 @@ QString _normalizeServerPlain(const QString& text) {
   if (_isHostOrIp(deciphered)) return deciphered;
 
   QString decoded;
-  const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
+  const auto bytes =
+      QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString candidate = utf8.decode(*bytes);

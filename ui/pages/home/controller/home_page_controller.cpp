@@ -1,6 +1,8 @@
 #include "pages/home/controller/home_page_controller.h"
 
 #include "common/effects.h"
+
+#include <algorithm>
 #include "http/engine_control_client.h"
 #include "http/http_exception.h"
 #include "http/location_tables.h"
@@ -20,14 +22,26 @@ namespace {
 
 constexpr int kDefaultEffectiveTime = 86400;
 constexpr int kStartupExtractionCount = 100;
+constexpr qint64 kShortestPeriodSeconds = 1;
+constexpr qint64 kLongestPeriodSeconds = 86400;
+
+// A refresh period the provider chose, in seconds, as a timer interval: at
+// least a second (no busy loop) and at most a day (no overflow).
+int providerPeriodMs(qint64 seconds) {
+  return static_cast<int>(std::clamp(seconds, kShortestPeriodSeconds, kLongestPeriodSeconds) *
+                          1000);
+}
 
 }  // namespace
 
 HomePageController::HomePageController(Services& services, QObject* parent)
     : BaseGetController(services.repository, parent),
-      billingType(trKey("IP Balance:")),
+      leftNavigationViewModel(new LeftNavigationViewModel(this)),
+      homeSearchViewModel(new HomeSearchViewModel(this)),
       homeSettingViewModel(new HomeSettingViewModel(services, this)),
       feedbackViewModel(new FeedbackViewModel(this)),
+      ispProxyTopNavigationViewModel(new IspProxyTopNavigationViewModel(this)),
+      apiProxyTopNavigationViewModel(new ApiProxyTopNavigationViewModel(this)),
       services_(services) {
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
@@ -55,8 +69,10 @@ void HomePageController::onInit() {
   const auto language = storage.getLanguageModel();
   languageCode = language ? language->languageCode : QStringLiteral("en");
   storage.saveEXNum(kStartupExtractionCount);
+  GetHomepatren();
 
   initWithNetwork();
+  ispProxyTopNavigationClick(1, isDark.value());
 
   // Defaults of the extraction-link form and of the auto-proxy form.
   const QString beginPort = storage.getBeginPort();
@@ -83,9 +99,12 @@ void HomePageController::onInit() {
 
 void HomePageController::initWithNetwork() {
   configRequest();
+  checkIp();
+  activePopupRequest();
 
   version = getPackageVersionNum();
   buildNumber = getPackageBuildNum();
+  checkUpdateRequest();
   debugPrint(QStringLiteral("---version-----") + version.value());
   debugPrint(QStringLiteral("---buildNum-----") + buildNumber.value());
 
@@ -121,10 +140,9 @@ void HomePageController::configRequest() {
 void HomePageController::_startTimer() {
   if (!isLogin.value()) return;
   const std::optional<int> period = configModel.value().flush_country;
-  // A period below one second is no period: no refresh rather than a busy loop.
-  if (!period || *period < 1 || locationRefreshTimer_) return;
+  if (!period || locationRefreshTimer_) return;
   locationRefreshTimer_ = std::make_unique<QTimer>();
-  locationRefreshTimer_->setInterval(*period * 1000);
+  locationRefreshTimer_->setInterval(providerPeriodMs(*period));
   connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] {
     refreshLocationTables();
     MaingetLineListRequest(proxyListFilter.value());
@@ -172,7 +190,10 @@ void HomePageController::showLoginPage() {
 
 void HomePageController::jumpBrowser(const QString& url) {
   if (url.isEmpty()) return;
-  services_.effects.openInBrowser(QUrl(url));
+  // Addresses come from the provider too: only web pages may open.
+  if (!services_.effects.openInBrowser(QUrl(url))) {
+    debugPrint(QStringLiteral("[jumpBrowser] not opened: ") + url);
+  }
 }
 
 }  // namespace kiv::ui

@@ -18,12 +18,19 @@
 #include "pages/home/model/config_model.h"
 #include "pages/home/model/favoriteList_model.h"
 #include "pages/home/model/filter_model.h"
+#include "pages/home/model/home_message_model.h"
+#include "pages/home/model/home_partner_model.h"
 #include "pages/home/model/line_model.h"
+#include "pages/home/model/popup_model.h"
 #include "pages/home/model/port_forward_model.h"
 #include "pages/home/model/staticIP_model.h"
 #include "pages/home/model/todayList_model.h"
+#include "pages/home/model/update_model.h"
 #include "pages/home/viewmodel/feedback_view_model.h"
+#include "pages/home/viewmodel/home_search_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
+#include "pages/home/viewmodel/left_navigation_view_model.h"
+#include "pages/home/viewmodel/tab_navigation_view_models.h"
 #include "pages/login/model/login_model.h"
 #include "utils/observable_list.h"
 #include "utils/text_editing_controller.h"
@@ -136,10 +143,113 @@ class HomePageController : public BaseGetController {
   // Opens the sign-in dialog on the next turn of the event loop, so that a
   // request made while the window is still being built is seen.
   void showLoginPage();
-  // Opens a web address in the system browser; nothing for an empty one.
+  // Opens a web address in the system browser; nothing for an empty one, and
+  // nothing (but a debug line) for one that is not http or https.
   void jumpBrowser(const QString& url);
   // The device identifier (stored, else made from the machine's and stored).
   QString uuid() const;
+
+  // ---- Pop-up switches and dialog openers ----
+
+  // Each opener raises its own flag and lowers every other menu of the root
+  // page and the five location drop-downs; none toggles.
+  void showChangIpView();
+  void showPersonalCenterView();
+  void showChangNumSel();
+  void showLocaLAN();
+  void showAutoRef();
+  void showCountrySearchView();
+  void showStateSearchView();
+  void showCitySearchView();
+  void showIspSearchView();
+  void showPostalSearchView();
+  // Lowers the twelve flags of the menus and location drop-downs; never a
+  // dialog, the notice card, the activity pop-up or the partners panel.
+  void closeAllPopupView();
+  void showRegisterPage();
+  void showNewFeedbackviewAlert();
+  // Empties the CD-key field, then opens its dialog.
+  void showCdkViewAlert();
+  void showInsufficientIpBalanceAlert();
+
+  // ---- Root-page menus ----
+
+  // Line count: closes the menu, shows and stores the count, reloads the
+  // line list with the loading overlay (only while signed in).
+  void chooseExtractNum(const QString& count);
+  // Local address: the host of every engine address from now on.
+  void chooseLocalAddress(const QString& address);
+  // Auto-refresh interval in minutes; stored with the switch as it is.
+  void chooseAutoRefresh(const QString& minutes);
+  // Default billing of the settings pane: 0 IP billing, 1 data billing; not stored here.
+  void chooseDefaultBilling(int mode);
+  // Language: switches every text at once and stores the choice; the menu stays open.
+  void chooseLanguage(int index);
+
+  // ---- Navigation ----
+
+  // A left-navigation button (1 rotating IPs, 2 settings, 4 static IPs):
+  // selects its pane and closes every menu.
+  void clickLeftButton(int button, bool dark);
+  // The navigation item's tap: clickLeftButton, and the top bar's billing
+  // box shows on every pane but the static-IP one.
+  void selectPane(int button);
+  // A tab of the rotating-IP pane (1..5): selects it, shows the bottom bar
+  // on every tab but the API one, closes every menu.
+  void ispProxyTopNavigationClick(int tab, bool dark);
+  void apiProxyTopNavigationClick();
+
+  // ---- Top bar, personal centre and the other overlays ----
+
+  // The reload target: the traffic balance quietly, then the IP balance with
+  // the loading overlay and its success toast.
+  void reloadBalances();
+  // Signed in, the account's pay desk in the browser; else the sign-in dialog.
+  void openShop();
+  void toggleTheme();
+  void openMessages();
+  // The notice card's "View Details": the bulletin dialog with its first bulletin.
+  void viewNoticeDetails();
+  // Puts the account's e-mail on the clipboard.
+  void copyAccountEmail();
+  void redeemCdkey();
+  void openReferralPage();
+  void openPartners();
+  void logOutFromPersonalCenter();
+  // Pointer over a personal-centre row: its hover mark, and the language
+  // menu opens over "Language" and closes over any other row.
+  enum class PersonalCenterRow { Cdkey, Referral, Partner, Language, Logout };
+  void hoverPersonalCenterRow(PersonalCenterRow row, bool entered);
+  // The activity pop-up's picture: its link in the browser, then it closes.
+  void openPopupLink();
+  void openPartner(int index);
+  void openDocumentation();
+  void openVideoTutorial();
+  void openWebsite();
+
+  // ---- Billing switch ----
+
+  // A billing-panel row: switches the client to IP billing or to traffic
+  // billing. While the auto-proxy loop runs the user is asked first.
+  void switchBillingMode(bool toIpBilling);
+  // When no dialog is open, asks whether the running auto-proxy may pause;
+  // "Confirm" stops it and runs `onConfirmed`.
+  void showAutoProxyPauseConfirm(Done onConfirmed);
+  // Empties the location filters the billing mode invalidates.
+  void clearAllFiltersOnBillingSwitch();
+
+  // ---- Provider flows ----
+
+  void checkUpdateRequest();
+  void activePopupRequest();
+  void GetHomepatren();
+  // The bulletins after a sign-in: the list and the notice card.
+  void XGetHomeMeeage();
+  // The bulletins again, keeping the read marks of those already listed.
+  void GetHomeMeeage();
+  // The public address as the provider sees it; from the Check button with
+  // the loading overlay and a success toast.
+  void checkIp(bool isLoading = false);
 
   // ---- Account and billing ----
   QProperty<LoginModel> loginModel;
@@ -150,13 +260,24 @@ class HomePageController : public BaseGetController {
   QProperty<bool> isBalanceFailed{false};
   QProperty<bool> isIpBilling{true};
   QProperty<bool> isFlowBilling{false};
-  QProperty<QString> billingType;
+  // "1" IP billing, "2" traffic billing; "1" from the first frame.
+  QProperty<QString> billingType{QStringLiteral("1")};
   QProperty<QString> balanceUnit{QStringLiteral("IPS")};
   QProperty<int> defaultBillingMode{0};
   QProperty<QString> defaultBillingCode{QStringLiteral("0")};
+  // A billing switch happened; the today-list merge then keeps its ports.
+  bool isBillingSwitching = false;
 
   // ---- Provider data ----
   QProperty<ConfigModel> configModel;
+  QProperty<UpdateModel> updateModel;
+  QProperty<PopupModel> popupModel;
+  ObservableList<HomeMessageModel> messageList;
+  ObservableList<HomePartnerModel> partnerList;
+  QProperty<QString> noticeTitle;
+  QProperty<QString> noticeSubtitle;
+  QProperty<QString> messageDetail;
+  QProperty<QString> localIp{QStringLiteral("----")};
 
   // ---- Device and application ----
   // Host of every engine URL and of copied proxy addresses.
@@ -180,11 +301,66 @@ class HomePageController : public BaseGetController {
   ObservableList<PortForwardModel> portForwardList;
   ObservableList<TodayListModel> apiHistoryList;
 
+  // ---- Overlays of the root page ----
+  QProperty<bool> showPortForwardList{false};
+  QProperty<bool> showInvalidList{false};
+  QProperty<bool> showMessageView{false};
+  QProperty<bool> autoSelectMessage{false};
+  QProperty<bool> showNoteView{false};
+  QProperty<bool> showGroupTipView{false};
+  QProperty<QString> batchBindCountText;
+  QProperty<bool> showTipView{false};
+  QProperty<bool> isDetecting{true};
+  QProperty<QString> detectResultText;
+  QProperty<bool> showPersonalCenter{false};
+  QProperty<bool> showExtractNumMenu{false};
+  QProperty<bool> showLocalAddressMenu{false};
+  QProperty<bool> showAutoRefreshMenu{false};
+  QProperty<bool> showDefaultBillingMenu{false};
+  QProperty<bool> showLanguageMenu{false};
+  QProperty<bool> showUpdateView{false};
+  QProperty<bool> showActivePopup{false};
+  QProperty<bool> showBillingPanel{false};
+  QProperty<bool> showPartnerView{false};
+  QProperty<bool> showNoticeCard{false};
+  QProperty<bool> showAutoRefreshBox{false};
+
+  // ---- Panes and tabs ----
+  QProperty<int> ispProxyTabIndex{1};
+  QProperty<int> apiProxyTabIndex{1};
+  QProperty<bool> isTodayTab{false};
+  QProperty<bool> isFavoriteTab{false};
+  QProperty<bool> showBottomBar{true};
+  // The top bar's billing box and promotion picture.
+  QProperty<bool> showBillingBox{true};
+  QProperty<bool> isFilterExpanded{false};
+
+  // ---- Hover marks the screens write ----
+  QProperty<bool> themeIconHovered{false};
+  QProperty<bool> messageIconHovered{false};
+  QProperty<bool> popupCloseHovered{false};
+  QProperty<bool> ipBillingRowHovered{false};
+  QProperty<bool> flowBillingRowHovered{false};
+  QProperty<bool> documentationHovered{false};
+  QProperty<bool> videoTutorialHovered{false};
+  QProperty<bool> feedbackHovered{false};
+  QProperty<bool> cdkItemHovered{false};
+  QProperty<bool> referralItemHovered{false};
+  QProperty<bool> partnerItemHovered{false};
+  QProperty<bool> languageItemHovered{false};
+  QProperty<bool> logoutItemHovered{false};
+
   // ---- Forms ----
   QProperty<FilterModel> proxyListFilter;
+  QProperty<FilterModel> todayListFilter;
+  QProperty<FilterModel> favoriteListFilter;
   QProperty<FilterModel> apiProxyFilter;
   QProperty<FilterModel> autoProxyFilter;
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
+  // The auto-refresh minutes and the line count as their menus show them.
+  QProperty<QString> autoRefreshText{QStringLiteral("5")};
+  QProperty<QString> extractNumText{QStringLiteral("100")};
+  TextEditingController cdkController;
 
   // ---- Sign-in dialog ----
   QProperty<bool> loginEmailFocused{false};
@@ -202,8 +378,12 @@ class HomePageController : public BaseGetController {
   GoogleLoginPoll googleLoginPoll{this};
 
   // ---- View models ----
+  LeftNavigationViewModel* leftNavigationViewModel = nullptr;
+  HomeSearchViewModel* homeSearchViewModel = nullptr;
   HomeSettingViewModel* homeSettingViewModel = nullptr;
   FeedbackViewModel* feedbackViewModel = nullptr;
+  IspProxyTopNavigationViewModel* ispProxyTopNavigationViewModel = nullptr;
+  ApiProxyTopNavigationViewModel* apiProxyTopNavigationViewModel = nullptr;
 
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so
@@ -231,6 +411,10 @@ class HomePageController : public BaseGetController {
   void rebindRows(QList<PortForwardModel> rows, Done done);
   void fillSignInFields(const LoginModel& model);
   void refreshLocationTables();
+  // The root page's menus and the location drop-downs, all lowered.
+  void lowerMenus();
+  // The switch itself, once nothing stands in its way.
+  void applyBillingMode(bool toIpBilling);
 
   Services& services_;
   QPropertyNotifier engineHostNotifier_;

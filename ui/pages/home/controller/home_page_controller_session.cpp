@@ -70,6 +70,7 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
 
   updateUserData();
   ChekBM();
+  XGetHomeMeeage();
   if (!isProxyStarted) startProxy();
 }
 
@@ -85,6 +86,11 @@ void HomePageController::logout() {
   loginModel = LoginModel{};
   isProxyStarted = false;
   freeAllPort();
+  // The rows are not kept per account and are bound again after the next
+  // sign-in: a free that never reached the engine must not leave them bound
+  // to this account's lines.
+  services_.storage.freePortForwardList();
+  portForwardList = services_.storage.updateSetPort();
   services_.udp.onSocketDone();
   QTimer::singleShot(services_.delays.engineStopMs, this, [this] { closeProxy(); });
 }

@@ -1,0 +1,39 @@
+// Pane and tab switching of the home controller.
+#include "pages/home/controller/home_page_controller.h"
+
+namespace kiv::ui {
+
+void HomePageController::clickLeftButton(int button, bool dark) {
+  if (dark) {
+    leftNavigationViewModel->DarkleftNavigationClick(button);
+  } else {
+    leftNavigationViewModel->leftNavigationClick(button);
+  }
+  closeAllPopupView();
+}
+
+void HomePageController::selectPane(int button) {
+  clickLeftButton(button, isDark.value());
+  // The static-IP pane's top bar has neither the billing box nor the picture.
+  showBillingBox = button != LeftNavigationViewModel::StaticIPs;
+}
+
+void HomePageController::ispProxyTopNavigationClick(int tab, bool dark) {
+  ispProxyTabIndex = tab;
+  isFavoriteTab = tab == 3;
+  isTodayTab = tab == 2;
+  showBottomBar = tab != 5;
+  if (dark) {
+    ispProxyTopNavigationViewModel->DarkispProxyTopNavigationClick(tab);
+  } else {
+    ispProxyTopNavigationViewModel->ispProxyTopNavigationClick(tab);
+  }
+  closeAllPopupView();
+}
+
+void HomePageController::apiProxyTopNavigationClick() {
+  apiProxyTabIndex = 1;
+  apiProxyTopNavigationViewModel->apiProxyTopNavigationClick();
+}
+
+}  // namespace kiv::ui

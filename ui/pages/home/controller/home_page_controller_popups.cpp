@@ -1,0 +1,225 @@
+// The root page's menus, drop-downs and overlays of the home controller: the
+// pop-up switches, the dialog openers, the menus' choices, and the actions of
+// the top bar, the notice card, the personal centre, the activity pop-up and
+// the partners panel.
+#include "common/effects.h"
+#include "kiv/build_settings.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/debug_console.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+namespace {
+
+QString websitePage(const char* path) {
+  return QString::fromUtf8(build::kWebsiteUrl) + QLatin1String(path);
+}
+
+}  // namespace
+
+void HomePageController::lowerMenus() {
+  homeSearchViewModel->closeDropDowns();
+  showPersonalCenter = false;
+  showBillingPanel = false;
+  showLanguageMenu = false;
+  showExtractNumMenu = false;
+  showLocalAddressMenu = false;
+  showAutoRefreshMenu = false;
+  showDefaultBillingMenu = false;
+}
+
+void HomePageController::closeAllPopupView() { lowerMenus(); }
+
+void HomePageController::showChangIpView() {
+  lowerMenus();
+  showBillingPanel = true;
+}
+
+void HomePageController::showPersonalCenterView() {
+  lowerMenus();
+  showPersonalCenter = true;
+}
+
+void HomePageController::showChangNumSel() {
+  lowerMenus();
+  showExtractNumMenu = true;
+}
+
+void HomePageController::showLocaLAN() {
+  lowerMenus();
+  showLocalAddressMenu = true;
+}
+
+void HomePageController::showAutoRef() {
+  lowerMenus();
+  showAutoRefreshMenu = true;
+}
+
+void HomePageController::showCountrySearchView() {
+  lowerMenus();
+  homeSearchViewModel->showCountrySearch = true;
+}
+
+void HomePageController::showStateSearchView() {
+  lowerMenus();
+  homeSearchViewModel->showStateSearch = true;
+}
+
+void HomePageController::showCitySearchView() {
+  lowerMenus();
+  homeSearchViewModel->showCitySearch = true;
+}
+
+void HomePageController::showIspSearchView() {
+  lowerMenus();
+  homeSearchViewModel->showIspSearch = true;
+}
+
+void HomePageController::showPostalSearchView() {
+  lowerMenus();
+  homeSearchViewModel->showPostalSearch = true;
+}
+
+void HomePageController::showRegisterPage() { services_.effects.openDialog(DialogKind::Register); }
+
+void HomePageController::showNewFeedbackviewAlert() {
+  services_.effects.openDialog(DialogKind::Feedback);
+}
+
+void HomePageController::showCdkViewAlert() {
+  cdkController.clear();
+  services_.effects.openDialog(DialogKind::CdKey);
+}
+
+void HomePageController::showInsufficientIpBalanceAlert() {
+  services_.effects.openDialog(DialogKind::InsufficientIpBalance);
+}
+
+void HomePageController::chooseExtractNum(const QString& count) {
+  showExtractNumMenu = false;
+  extractNumText = count;
+  services_.storage.saveEXNum(count.toInt());
+  MaingetLineListRequest(proxyListFilter.value(), true);
+}
+
+void HomePageController::chooseLocalAddress(const QString& address) {
+  showLocalAddressMenu = false;
+  localAddress = address;
+}
+
+void HomePageController::chooseAutoRefresh(const QString& minutes) {
+  showAutoRefreshMenu = false;
+  autoRefreshText = minutes;
+  AutoRefreshModel model = autoRefreshModel.value();
+  model.refreshTime = minutes.toInt();
+  autoRefreshModel = model;
+  services_.storage.saveAutoRefreshModel(model);
+}
+
+void HomePageController::chooseDefaultBilling(int mode) {
+  defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
+  showDefaultBillingMenu = false;
+  defaultBillingMode = mode == 0 ? 0 : 1;
+}
+
+void HomePageController::chooseLanguage(int index) {
+  const QList<SettingLanguageModel> languages = homeSettingViewModel->languageList.value();
+  if (index < 0 || index >= languages.size()) return;
+  homeSettingViewModel->selectLanguage(languages.at(index));
+  languageCode = languages.at(index).languageCode;
+}
+
+void HomePageController::reloadBalances() {
+  getFlowNumber(false);
+  getIpsNumber(true);
+}
+
+void HomePageController::openShop() {
+  if (!isLogin.value()) {
+    showLoginPage();
+    return;
+  }
+  jumpBrowser(loginModel.value().pay_desk_url.value_or(QString()));
+}
+
+void HomePageController::toggleTheme() { isDark = !isDark.value(); }
+
+void HomePageController::openMessages() { showMessageView = true; }
+
+void HomePageController::viewNoticeDetails() {
+  showNoticeCard = false;
+  showMessageView = true;
+  autoSelectMessage = true;
+}
+
+void HomePageController::copyAccountEmail() {
+  const std::optional<LoginInfoModel> info = loginModel.value().info;
+  if (!info) return;
+  services_.effects.copyToClipboard(info->email);
+  services_.effects.showSuccess(trKey("Copy success!"));
+}
+
+void HomePageController::redeemCdkey() {
+  showCdkViewAlert();
+  showPersonalCenter = false;
+}
+
+void HomePageController::openReferralPage() {
+  jumpBrowser(websitePage("/center.html?type=Referral"));
+}
+
+void HomePageController::openPartners() { showPartnerView = true; }
+
+void HomePageController::logOutFromPersonalCenter() {
+  showPersonalCenter = false;
+  showLanguageMenu = false;
+  logout();
+}
+
+void HomePageController::hoverPersonalCenterRow(PersonalCenterRow row, bool entered) {
+  QProperty<bool>* mark = nullptr;
+  switch (row) {
+    case PersonalCenterRow::Cdkey:
+      mark = &cdkItemHovered;
+      break;
+    case PersonalCenterRow::Referral:
+      mark = &referralItemHovered;
+      break;
+    case PersonalCenterRow::Partner:
+      mark = &partnerItemHovered;
+      break;
+    case PersonalCenterRow::Language:
+      mark = &languageItemHovered;
+      break;
+    case PersonalCenterRow::Logout:
+      mark = &logoutItemHovered;
+      break;
+  }
+  *mark = entered;
+  // The language menu opens over "Language" and closes over any other row;
+  // leaving a row leaves it as it is.
+  if (entered) showLanguageMenu = row == PersonalCenterRow::Language;
+}
+
+void HomePageController::openPopupLink() {
+  jumpBrowser(popupModel.value().jump_url.value_or(QString()));
+  showActivePopup = false;
+}
+
+void HomePageController::openPartner(int index) {
+  if (index < 0 || index >= partnerList.size()) return;
+  jumpBrowser(partnerList.at(index).jump_url.value_or(QString()));
+}
+
+void HomePageController::openDocumentation() {
+  jumpBrowser(QString::fromUtf8(build::kDocumentationUrl));
+}
+
+void HomePageController::openVideoTutorial() {
+  jumpBrowser(QString::fromUtf8(build::kVideoTutorialUrl));
+}
+
+void HomePageController::openWebsite() { jumpBrowser(QString::fromUtf8(build::kWebsiteUrl)); }
+
+}  // namespace kiv::ui
