@@ -1,0 +1,343 @@
+// The main window's state in the home controller against the stand-in: the
+// menus' switches and the background tap, pane and tab switching, the menus'
+// choices, the billing switch with its pause confirmation, the start-up
+// flows behind the frame, and sign-out with an unreachable engine.
+#include "lang/tr.h"
+#include "support/home_controller_fixture.h"
+#include "support/qstring_printer.h"
+#include "utils/balance_text.h"
+#include "utils/event_bus.h"
+
+namespace kiv::ui {
+namespace {
+
+// Every flag of the menus and location drop-downs, by name.
+struct Flag {
+  const char* name;
+  QProperty<bool>* property;
+};
+
+QList<Flag> menuFlags(HomePageController* c) {
+  HomeSearchViewModel* s = c->homeSearchViewModel;
+  return {{"country", &s->showCountrySearch},   {"state", &s->showStateSearch},
+          {"city", &s->showCitySearch},         {"isp", &s->showIspSearch},
+          {"postal", &s->showPostalSearch},     {"personal", &c->showPersonalCenter},
+          {"billing", &c->showBillingPanel},    {"language", &c->showLanguageMenu},
+          {"count", &c->showExtractNumMenu},    {"address", &c->showLocalAddressMenu},
+          {"refresh", &c->showAutoRefreshMenu}, {"defaultBilling", &c->showDefaultBillingMenu}};
+}
+
+// The overlays a background tap never closes.
+QList<Flag> keptFlags(HomePageController* c) {
+  return {{"portForward", &c->showPortForwardList}, {"invalid", &c->showInvalidList},
+          {"message", &c->showMessageView},         {"note", &c->showNoteView},
+          {"groupTip", &c->showGroupTipView},       {"tip", &c->showTipView},
+          {"update", &c->showUpdateView},           {"popup", &c->showActivePopup},
+          {"partner", &c->showPartnerView},         {"notice", &c->showNoticeCard}};
+}
+
+QStringList raised(const QList<Flag>& flags) {
+  QStringList names;
+  for (const Flag& flag : flags) {
+    if (flag.property->value()) names.append(flag.name);
+  }
+  return names;
+}
+
+TEST_F(HomePageControllerTest, BackgroundTapLowersExactlyTheMenusAndDropDowns) {
+  auto* c = start();
+  for (const Flag& flag : menuFlags(c)) *flag.property = true;
+  for (const Flag& flag : keptFlags(c)) *flag.property = true;
+  c->closeAllPopupView();
+  EXPECT_TRUE(raised(menuFlags(c)).isEmpty()) << raised(menuFlags(c)).join(',').toStdString();
+  EXPECT_EQ(raised(keptFlags(c)).size(), keptFlags(c).size());
+}
+
+TEST_F(HomePageControllerTest, OpenersRaiseTheirOwnMenuOnlyAndNeverToggle) {
+  auto* c = start();
+  const struct {
+    const char* opened;
+    void (HomePageController::*opener)();
+  } openers[] = {
+      {"billing", &HomePageController::showChangIpView},
+      {"personal", &HomePageController::showPersonalCenterView},
+      {"count", &HomePageController::showChangNumSel},
+      {"address", &HomePageController::showLocaLAN},
+      {"refresh", &HomePageController::showAutoRef},
+      {"country", &HomePageController::showCountrySearchView},
+      {"state", &HomePageController::showStateSearchView},
+      {"city", &HomePageController::showCitySearchView},
+      {"isp", &HomePageController::showIspSearchView},
+      {"postal", &HomePageController::showPostalSearchView},
+  };
+  for (const auto& o : openers) {
+    for (const Flag& flag : menuFlags(c)) *flag.property = true;
+    (c->*o.opener)();
+    EXPECT_EQ(raised(menuFlags(c)), QStringList{o.opened}) << o.opened;
+    (c->*o.opener)();
+    EXPECT_EQ(raised(menuFlags(c)), QStringList{o.opened}) << o.opened << " twice";
+  }
+}
+
+TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
+  auto* c = start();
+  LeftNavigationViewModel* nav = c->leftNavigationViewModel;
+  c->showPersonalCenter = true;
+  c->selectPane(LeftNavigationViewModel::Setting);
+  EXPECT_TRUE(nav->showSettingPane.value());
+  EXPECT_FALSE(nav->showIspProxyPane.value());
+  EXPECT_TRUE(c->showBillingBox.value());
+  EXPECT_FALSE(c->showPersonalCenter.value());
+  c->selectPane(LeftNavigationViewModel::StaticIPs);
+  EXPECT_TRUE(nav->showStaticIPsPane.value());
+  EXPECT_FALSE(c->showBillingBox.value()) << "no billing box over the static IPs";
+  // The selection does not depend on the theme the click came from.
+  c->isDark = true;
+  c->selectPane(LeftNavigationViewModel::IspProxy);
+  EXPECT_EQ(nav->selectedButton.value(), LeftNavigationViewModel::IspProxy);
+  EXPECT_TRUE(c->showBillingBox.value());
+
+  const struct {
+    int tab;
+    bool today, favourite, bottomBar;
+  } tabs[] = {{2, true, false, true},
+              {3, false, true, true},
+              {5, false, false, false},
+              {1, false, false, true}};
+  for (const auto& t : tabs) {
+    c->showBillingPanel = true;
+    c->ispProxyTopNavigationClick(t.tab, c->isDark.value());
+    EXPECT_EQ(c->ispProxyTabIndex.value(), t.tab);
+    EXPECT_EQ(c->ispProxyTopNavigationViewModel->selectedTab.value(), t.tab);
+    EXPECT_EQ(c->isTodayTab.value(), t.today) << t.tab;
+    EXPECT_EQ(c->isFavoriteTab.value(), t.favourite) << t.tab;
+    EXPECT_EQ(c->showBottomBar.value(), t.bottomBar) << t.tab;
+    EXPECT_FALSE(c->showBillingPanel.value());
+  }
+  c->ispProxyTopNavigationClick(9, false);
+  EXPECT_EQ(c->ispProxyTopNavigationViewModel->selectedTab.value(), 1) << "no such tab";
+}
+
+TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
+  storeSignIn();
+  auto* c = start();
+  ASSERT_TRUE(waitUntil([&] { return c->isLogin.value() && !c->lineList.value().isEmpty(); }));
+  provider_.standin().requestLog().clear();
+
+  c->showChangNumSel();
+  c->chooseExtractNum("500");
+  EXPECT_FALSE(c->showExtractNumMenu.value());
+  EXPECT_EQ(c->extractNumText.value(), "500");
+  EXPECT_EQ(storage().getEXNum(), 500);
+  const auto lineList = provider_.requestFor("/v2/get_line_list");
+  ASSERT_TRUE(lineList.has_value());
+  EXPECT_EQ((*lineList)["form"]["num"], "500");
+
+  c->showLocaLAN();
+  c->chooseLocalAddress("127.0.0.1");
+  EXPECT_FALSE(c->showLocalAddressMenu.value());
+  EXPECT_EQ(services_.services().engine.host(), "127.0.0.1");
+
+  c->showAutoRef();
+  c->chooseAutoRefresh("40");
+  EXPECT_EQ(c->autoRefreshText.value(), "40");
+  EXPECT_EQ(storage().getAutoRefreshModel()->refreshTime, 40);
+  EXPECT_FALSE(storage().getAutoRefreshModel()->isAutoRefresh) << "the switch stays";
+
+  c->showDefaultBillingMenu = true;
+  c->chooseDefaultBilling(1);
+  EXPECT_EQ(c->defaultBillingCode.value(), "1");
+  EXPECT_EQ(c->defaultBillingMode.value(), 1);
+  EXPECT_FALSE(c->showDefaultBillingMenu.value());
+  EXPECT_EQ(storage().LocaGetDefualDM(), 0) << "only the settings pane's Save stores it";
+
+  c->showLanguageMenu = true;
+  c->chooseLanguage(1);
+  EXPECT_EQ(c->languageCode.value(), "zh");
+  EXPECT_TRUE(c->showLanguageMenu.value()) << "the language menu stays open";
+  ASSERT_EQ(services_.language.chosen.size(), 1);
+  EXPECT_EQ(services_.language.chosen.front(), (TextLocale{"zh", "tw"}));
+  EXPECT_EQ(storage().getLanguageModel()->languageCode, "zh");
+}
+
+TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
+  storeSignIn();
+  provider_.standin().controls().setIpBalance(1000);
+  provider_.standin().controls().setFlowBalance(2500);
+  auto* c = start();
+  ASSERT_TRUE(waitUntil([&] { return c->currentBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return c->flowBalance.value() == 2500; }));
+  FilterModel filter;
+  filter.country = "US";
+  filter.port = "50000";
+  c->proxyListFilter = filter;
+  c->todayListFilter = filter;
+  provider_.standin().requestLog().clear();
+
+  c->showChangIpView();
+  c->switchBillingMode(false);
+  EXPECT_EQ(c->billingType.value(), "2");
+  EXPECT_FALSE(c->isIpBilling.value());
+  EXPECT_TRUE(c->isFlowBilling.value());
+  EXPECT_FALSE(services_.services().shared.ipBillingActive);
+  EXPECT_EQ(c->currentBalance.value(), 2500);
+  EXPECT_EQ(c->balanceUnit.value(), "G");
+  EXPECT_FALSE(c->showBillingPanel.value());
+  EXPECT_TRUE(c->isBillingSwitching);
+  EXPECT_EQ(c->proxyListFilter.value().country, "");
+  EXPECT_EQ(c->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
+  EXPECT_EQ(c->todayListFilter.value().country, "");
+  const auto lineList = provider_.requestFor("/v2/get_line_list");
+  ASSERT_TRUE(lineList.has_value());
+  EXPECT_EQ((*lineList)["form"]["country"], "") << "the line list reloads with the empty filter";
+
+  c->switchBillingMode(true);
+  EXPECT_EQ(c->billingType.value(), "1");
+  EXPECT_EQ(c->currentBalance.value(), 1000);
+  EXPECT_EQ(c->balanceUnit.value(), "IPS");
+  EXPECT_TRUE(services_.services().shared.ipBillingActive);
+}
+
+TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
+  auto* c = start();
+  QTest::qWait(50);
+  effects_.closeTopDialog();  // the sign-in dialog of the signed-out start
+  int stops = 0;
+  QObject context;
+  services_.services().events.subscribe<AutoProxyStopEvent>(
+      &context, [&](const AutoProxyStopEvent&) { ++stops; });
+  c->homeSearchViewModel->isAutoProxyRunning = true;
+  services_.services().shared.autoProxyAuthLock = "0";
+  c->showBillingPanel = true;
+
+  // "Close": nothing changes, the panel stays open.
+  effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
+  c->switchBillingMode(false);
+  EXPECT_TRUE(c->isIpBilling.value());
+  EXPECT_TRUE(c->homeSearchViewModel->isAutoProxyRunning.value());
+  EXPECT_TRUE(c->showBillingPanel.value());
+
+  // Another dialog open: no confirmation and no switch.
+  effects_.openDialog(DialogKind::SignIn);
+  c->switchBillingMode(false);
+  EXPECT_TRUE(c->isIpBilling.value());
+  EXPECT_EQ(effects_.dialogs.count(DialogKind::AutoProxyPauseConfirm), 1);
+  effects_.closeTopDialog();
+
+  // "Confirm": the loop is told to stop and the switch runs.
+  effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
+  c->switchBillingMode(false);
+  EXPECT_FALSE(c->isIpBilling.value());
+  EXPECT_FALSE(c->homeSearchViewModel->isAutoProxyRunning.value());
+  EXPECT_FALSE(services_.services().shared.autoProxyAuthLock.has_value());
+  EXPECT_FALSE(c->showBillingPanel.value());
+  EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
+}
+
+TEST(BalanceText, HiddenWholeOrInGWithAFraction) {
+  const struct {
+    bool isLogin, isFlow;
+    int balance;
+    const char* shown;
+  } cases[] = {{false, false, 1000, "****"}, {false, true, 2500, "****"},
+               {true, false, 1000, "1000"},  {true, false, 0, "0"},
+               {true, true, 2500, "2.5"},    {true, true, 2000, "2.0"},
+               {true, true, 1234, "1.234"},  {true, true, 0, "0.0"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(topBarBalanceText(c.isLogin, c.isFlow, c.balance), c.shown)
+        << c.isLogin << c.isFlow << c.balance;
+  }
+  EXPECT_EQ(flowBalanceText(1500), "1.5");
+}
+
+TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
+  provider_.standin().account().content.setAdvert(nlohmann::ordered_json{
+      {"id", 3}, {"img", "http://127.0.0.1:1/popup.svg"}, {"jump_url", "https://example.com/a"}});
+  storeSignIn();
+  auto* c = start();
+  EXPECT_TRUE(waitUntil([&] { return c->partnerList.size() == 2; }));
+  EXPECT_TRUE(waitUntil([&] { return c->showActivePopup.value(); }));
+  EXPECT_EQ(c->popupModel.value().jump_url, "https://example.com/a");
+  EXPECT_TRUE(waitUntil([&] { return c->localIp.value() != "----"; }));
+  // The bulletins after the automatic sign-in raise the notice card.
+  EXPECT_TRUE(waitUntil([&] { return c->showNoticeCard.value(); }));
+  EXPECT_EQ(c->noticeTitle.value(), "More US lines");
+  EXPECT_EQ(c->noticeSubtitle.value(), "Twice as many lines in three US states");
+  EXPECT_EQ(c->messageList.size(), 2);
+  EXPECT_EQ(countOf("/api/check_update"), 1);
+
+  // A refresh keeps the read marks of the bulletins it lists again.
+  HomeMessageModel first = c->messageList.at(0);
+  first.isRead = true;
+  c->messageList.replace(0, first);
+  c->GetHomeMeeage();
+  ASSERT_TRUE(waitUntil([&] { return countOf("/api/bulletin") >= 2; }));
+  QTest::qWait(100);
+  EXPECT_TRUE(c->messageList.at(0).isRead);
+  EXPECT_FALSE(c->messageList.at(1).isRead);
+
+  c->viewNoticeDetails();
+  EXPECT_FALSE(c->showNoticeCard.value());
+  EXPECT_TRUE(c->showMessageView.value());
+  EXPECT_TRUE(c->autoSelectMessage.value());
+
+  c->openPopupLink();
+  EXPECT_FALSE(c->showActivePopup.value());
+  EXPECT_EQ(effects_.browsed, QList<QUrl>{QUrl("https://example.com/a")});
+}
+
+TEST_F(HomePageControllerTest, ProviderAddressesOpenOnlyAsWebPages) {
+  auto* c = start();
+  for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.example/"}) {
+    c->jumpBrowser(address);
+  }
+  c->jumpBrowser("https://www.kivproxy.example/pay");
+  EXPECT_EQ(effects_.browsed, QList<QUrl>{QUrl("https://www.kivproxy.example/pay")});
+}
+
+TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) {
+  storeSignIn();
+  auto* c = start();
+  ASSERT_TRUE(waitUntil([&] { return c->isLogin.value(); }));
+  // Nothing listens where the engine would be.
+  c->localAddress = QString::fromStdString(test::uniqueLoopbackAddress());
+  storage().updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt,
+                                  std::nullopt);
+  c->portForwardList = storage().getPortForwardList();
+  c->logout();
+  QTest::qWait(200);
+  for (const PortForwardModel& row : storage().getPortForwardList()) {
+    EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
+  }
+  for (const PortForwardModel& row : c->portForwardList.value()) {
+    EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
+  }
+}
+
+TEST_F(HomePageControllerTest, PersonalCenterRows) {
+  storeSignIn();
+  auto* c = start();
+  ASSERT_TRUE(waitUntil([&] { return c->isLogin.value(); }));
+  using Row = HomePageController::PersonalCenterRow;
+  c->hoverPersonalCenterRow(Row::Language, true);
+  EXPECT_TRUE(c->showLanguageMenu.value());
+  c->hoverPersonalCenterRow(Row::Language, false);
+  EXPECT_TRUE(c->showLanguageMenu.value()) << "leaving the row keeps the menu";
+  c->hoverPersonalCenterRow(Row::Partner, true);
+  EXPECT_FALSE(c->showLanguageMenu.value());
+  EXPECT_TRUE(c->partnerItemHovered.value());
+
+  c->copyAccountEmail();
+  EXPECT_EQ(effects_.clipboard, QStringList{kUser});
+  EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains(trKey("Copy success!")));
+
+  c->cdkController.setText("old");
+  c->showPersonalCenter = true;
+  c->redeemCdkey();
+  EXPECT_EQ(c->cdkController.text(), "");
+  EXPECT_TRUE(effects_.dialogs.contains(DialogKind::CdKey));
+  EXPECT_FALSE(c->showPersonalCenter.value());
+}
+
+}  // namespace
+}  // namespace kiv::ui
