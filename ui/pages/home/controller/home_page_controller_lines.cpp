@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "common/effects.h"
+#include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
