@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include <QHostAddress>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "common/macro.h"
@@ -15,6 +16,11 @@ bool isLoopbackProvider() {
   return !address.isNull() && address.isLoopback();
 }
 
+QString imageCacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+         QStringLiteral("/images");
+}
+
 }  // namespace
 
 AppServices::AppServices(Effects& effects, const AppOptions& options)
@@ -26,7 +32,8 @@ AppServices::AppServices(Effects& effects, const AppOptions& options)
                                                     .device = device_,
                                                     .language = language_,
                                                     .hub = options.hub,
-                                                    .ports = options.ports});
+                                                    .ports = options.ports,
+                                                    .imageCacheFolder = imageCacheFolder()});
 }
 
 }  // namespace kiv::ui

@@ -16,8 +16,10 @@ ServiceSet::ServiceSet(const ServiceLeaves& leaves)
       engine_(request_, leaves.ports.apiPort, leaves.bindRepeatDelay),
       channel_(leaves.hub, leaves.ports),
       udp_({storage_, events_, leaves.clock, leaves.random, shared_}, leaves.ports.udpPort),
+      images_(leaves.imageCacheFolder, leaves.clock, ImageCache::kDefaultExpiry,
+              leaves.connectTimeout),
       services_{leaves.effects, storage_,        repository_, engine_,      channel_,
                 udp_,           events_,         shared_,     leaves.clock, leaves.random,
-                leaves.device,  leaves.language, delays_} {}
+                leaves.device,  leaves.language, delays_,     images_} {}
 
 }  // namespace kiv::ui

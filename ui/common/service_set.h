@@ -10,6 +10,7 @@
 #include "http/request_repository.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "utils/event_bus.h"
+#include "utils/image_cache.h"
 #include "utils/local_storage.h"
 #include "utils/socket_udp_utils.h"
 
@@ -36,6 +37,8 @@ struct ServiceLeaves {
   std::chrono::milliseconds connectTimeout = HttpRequest::kConnectTimeout;
   // The pause before a binding is repeated on the loopback address.
   std::chrono::milliseconds bindRepeatDelay = std::chrono::milliseconds(400);
+  // Where remote pictures are kept; empty keeps nothing on disk.
+  QString imageCacheFolder{};
 };
 
 // The services of one user interface, built once from its leaves and kept
@@ -63,6 +66,7 @@ class ServiceSet {
   SharedState shared_;
   SocketUDPUtils udp_;
   Delays delays_;
+  ImageCache images_;
   Services services_;
 };
 

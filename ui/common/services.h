@@ -7,6 +7,7 @@ class DeviceInfo;
 class Effects;
 class EngineControlClient;
 class EventBus;
+class ImageCache;
 class LanguageSwitch;
 class LocalStorage;
 class RandomSource;
@@ -31,8 +32,8 @@ struct Delays {
 // handed over when it is created: the user (effects), the settings store,
 // the provider (repository), the engine (control client, host channel, UDP
 // reports), the event bus, the values shared with code that has no
-// controller at hand, the clock, the random source, the machine and the
-// language of the texts.
+// controller at hand, the clock, the random source, the machine, the
+// language of the texts and the cache of remote pictures.
 struct Services {
   Effects& effects;
   LocalStorage& storage;
@@ -47,6 +48,7 @@ struct Services {
   DeviceInfo& device;
   LanguageSwitch& language;
   Delays& delays;
+  ImageCache& images;
 };
 
 }  // namespace kiv::ui

@@ -79,7 +79,8 @@ class TestServices {
                           .hub = options.hub,
                           .ports = options.ports,
                           .connectTimeout = options.connectTimeout,
-                          .bindRepeatDelay = options.bindRepeatDelay});
+                          .bindRepeatDelay = options.bindRepeatDelay,
+                          .imageCacheFolder = folder_.path() + "/images"});
   }
 
   ui::Services& services() { return set_->services(); }
