@@ -15,6 +15,9 @@ struct NetError {
   static constexpr int kTimeout = 1004;      // connect or receive time-out
   static constexpr int kCancelled = 1005;    // the request was cancelled
   static constexpr int kUnknown = 9999;      // anything else, a refused connection included
+
+  // The failures that the callers repeat: nothing came back in time.
+  static bool isTimeout(int code) { return code == kTimeout; }
 };
 
 // What went wrong below HTTP: the reply's error, and whether our own connect

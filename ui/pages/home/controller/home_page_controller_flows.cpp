@@ -8,15 +8,9 @@
 #include "pages/home/controller/home_page_controller.h"
 
 namespace kiv::ui {
-namespace {
-
-bool isTimeout(int code) { return code == NetError::kTimeout; }
-
-}  // namespace
-
 void HomePageController::checkUpdateRequest() {
   request->checkUpdateRequest(whileAlive([this](int code, const QString&) {
-                                if (isTimeout(code)) checkUpdateRequest();
+                                if (NetError::isTimeout(code)) checkUpdateRequest();
                               }),
                               whileAlive([this](const std::optional<UpdateModel>& update) {
                                 if (update) updateModel = *update;
@@ -27,7 +21,7 @@ void HomePageController::checkUpdateRequest() {
 
 void HomePageController::activePopupRequest() {
   request->popupRequest(whileAlive([this](int code, const QString&) {
-                          if (isTimeout(code)) activePopupRequest();
+                          if (NetError::isTimeout(code)) activePopupRequest();
                         }),
                         whileAlive([this](const std::optional<PopupModel>& popup) {
                           if (popup) popupModel = *popup;
@@ -38,14 +32,14 @@ void HomePageController::activePopupRequest() {
 void HomePageController::GetHomepatren() {
   request->getPatren(
       whileAlive([this](int code, const QString&) {
-        if (isTimeout(code)) GetHomepatren();
+        if (NetError::isTimeout(code)) GetHomepatren();
       }),
       whileAlive([this](const QList<HomePartnerModel>& partners) { partnerList = partners; }));
 }
 
 void HomePageController::XGetHomeMeeage() {
   request->getMessageRequest(whileAlive([this](int code, const QString&) {
-                               if (isTimeout(code)) XGetHomeMeeage();
+                               if (NetError::isTimeout(code)) XGetHomeMeeage();
                              }),
                              whileAlive([this](const QList<HomeMessageModel>& messages) {
                                messageList = messages;
@@ -58,7 +52,7 @@ void HomePageController::XGetHomeMeeage() {
 
 void HomePageController::GetHomeMeeage() {
   request->getMessageRequest(whileAlive([this](int code, const QString&) {
-                               if (isTimeout(code)) GetHomeMeeage();
+                               if (NetError::isTimeout(code)) GetHomeMeeage();
                              }),
                              whileAlive([this](const QList<HomeMessageModel>& received) {
                                // A bulletin already listed keeps its read mark across the refresh.
@@ -76,7 +70,7 @@ void HomePageController::GetHomeMeeage() {
 void HomePageController::checkIp(bool isLoading) {
   request->checkIpRequest(
       whileAlive([this](int code, const QString&) {
-        if (isTimeout(code)) checkIp(false);
+        if (NetError::isTimeout(code)) checkIp(false);
       }),
       isLoading, whileAlive([this, isLoading](const QString& address) {
         if (isLoading) {

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kFailedCode = -1;
 
-bool isTimeout(int code) { return code == NetError::kTimeout; }
-
 void yieldTo(const HomePageController::Yield& done, int value) {
   if (done) done(value);
 }
@@ -36,7 +34,7 @@ void HomePageController::login(Done success) {
                  whileAlive([this](int code, const QString&) {
                    // A repeat after a time-out carries no callback: the dialog that
                    // asked may be gone by then.
-                   if (isTimeout(code)) login();
+                   if (NetError::isTimeout(code)) login();
                  }),
                  whileAlive([this, success = std::move(success)](const LoginModel& model) {
                    signInWith(model, success, false);
@@ -46,7 +44,7 @@ void HomePageController::login(Done success) {
 void HomePageController::CheakGoogle(Done success) {
   request->cheakGoogleLogingRequest(
       uuid(), whileAlive([this](int code, const QString&) {
-        if (isTimeout(code)) CheakGoogle();
+        if (NetError::isTimeout(code)) CheakGoogle();
       }),
       whileAlive([this, success = std::move(success)](const LoginModel& model) {
         signInWith(model, success, true);
@@ -107,7 +105,7 @@ void HomePageController::requestIpBalance(bool isLoading, std::function<void(int
   request->getIpsNumberRequest(
       whileAlive([this, again = std::move(again)](int code, const QString&) {
         if (code == kFailedCode) isBalanceFailed = true;
-        if (isTimeout(code)) again();
+        if (NetError::isTimeout(code)) again();
       }),
       isLoading, whileAlive([this, onCount = std::move(onCount)](int count) {
         ipBalance = count;
@@ -141,7 +139,7 @@ void HomePageController::getFlowNumber(bool isloading, Yield done) {
   if (askForSignInIfSignedOut(done)) return;
   request->getFlowNumberRequest(
       whileAlive([this](int code, const QString&) {
-        if (isTimeout(code)) getFlowNumber();
+        if (NetError::isTimeout(code)) getFlowNumber();
       }),
       isloading, whileAlive([this](int balance) {
         flowBalance = balance;
