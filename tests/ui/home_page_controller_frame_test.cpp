@@ -134,9 +134,12 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   EXPECT_EQ((*lineList)["form"]["num"], "500");
 
   c->showLocaLAN();
-  c->chooseLocalAddress("127.0.0.1");
+  const QString engineHost = services_.services().engine.host();
+  c->chooseLocalAddress("192.0.2.8");
   EXPECT_FALSE(c->showLocalAddressMenu.value());
-  EXPECT_EQ(services_.services().engine.host(), "127.0.0.1");
+  EXPECT_EQ(c->localAddress.value(), "192.0.2.8");
+  EXPECT_EQ(services_.services().engine.host(), engineHost)
+      << "engine calls stay where the engine listens";
 
   c->showAutoRef();
   c->chooseAutoRefresh("40");
@@ -298,9 +301,9 @@ TEST_F(HomePageControllerTest, ProviderAddressesOpenOnlyAsWebPages) {
 TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
   // Nothing listens where the engine would be.
-  c->localAddress = QString::fromStdString(test::uniqueLoopbackAddress());
+  services_.services().engine.setHost(QString::fromStdString(test::uniqueLoopbackAddress()));
   storage().updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt,
                                   std::nullopt);
   c->portForwardList = storage().getPortForwardList();

@@ -46,9 +46,6 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
           [this](const QList<PortForwardModel>& rows) { portForwardList = rows; });
-  // Every engine call goes to the address the local-address menu chose.
-  engineHostNotifier_ =
-      localAddress.addNotifier([this] { services_.engine.setHost(localAddress.value()); });
 }
 
 HomePageController::~HomePageController() = default;

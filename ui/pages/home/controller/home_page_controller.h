@@ -280,7 +280,9 @@ class HomePageController : public BaseGetController {
   QProperty<QString> localIp{QStringLiteral("----")};
 
   // ---- Device and application ----
-  // Host of every engine URL and of copied proxy addresses.
+  // The address shown and copied with proxy ports, and the one the next
+  // engine start listens on. Engine calls go to the address the running
+  // engine was started with.
   QProperty<QString> localAddress;
   // The device's LAN address as found at start (empty when it has none); the
   // local-address menu offers it beside "127.0.0.1".
@@ -417,7 +419,6 @@ class HomePageController : public BaseGetController {
   void applyBillingMode(bool toIpBilling);
 
   Services& services_;
-  QPropertyNotifier engineHostNotifier_;
   std::unique_ptr<QTimer> locationRefreshTimer_;
   bool eventBusSubscribed_ = false;
 };

@@ -226,6 +226,11 @@ void HomePageController::startProxy(Done done) {
           .username = info.username,
           .uuid = uuid(),
       };
+      // The engine listens only on the address it starts with (on every
+      // interface when that is empty, and so on loopback too): its calls go
+      // there, whatever the local-address menu shows later.
+      services_.engine.setHost(values.innerIp.isEmpty() ? QStringLiteral("127.0.0.1")
+                                                        : values.innerIp);
       services_.channel.startProxy(
           values, whileAlive([fail, listen](const std::optional<channels::ChannelError>& error) {
             if (error) fail(error->message);
