@@ -253,6 +253,21 @@ TEST(BalanceText, HiddenWholeOrInGWithAFraction) {
   EXPECT_EQ(flowBalanceText(1500), "1.5");
 }
 
+TEST(BalanceText, PanelHidesNumbersOnlySignedOutWithoutAFailedRequest) {
+  const struct {
+    bool isLogin, isFailed;
+    const char *ip, *flow;
+  } cases[] = {{false, false, "****", "****"},
+               {false, true, "7", "1.5"},
+               {true, false, "7", "1.5"},
+               {true, true, "7", "1.5"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(panelIpBalanceText(c.isLogin, c.isFailed, 7), c.ip) << c.isLogin << c.isFailed;
+    EXPECT_EQ(panelFlowBalanceText(c.isLogin, c.isFailed, 1500), c.flow) << c.isLogin << c.isFailed;
+  }
+  EXPECT_EQ(panelFlowBalanceText(true, false, 2000), "2.0");
+}
+
 TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
   provider_.standin().account().content.setAdvert(nlohmann::ordered_json{
       {"id", 3}, {"img", "http://127.0.0.1:1/popup.svg"}, {"jump_url", "https://example.com/a"}});
@@ -321,6 +336,8 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   storeSignIn();
   auto* c = start();
   ASSERT_TRUE(waitUntil([&] { return c->isLogin.value(); }));
+  EXPECT_EQ(c->accountNameText(), c->loginModel.value().info->username);
+  EXPECT_EQ(c->accountEmailText(), kUser);
   using Row = HomePageController::PersonalCenterRow;
   c->hoverPersonalCenterRow(Row::Language, true);
   EXPECT_TRUE(c->showLanguageMenu.value());
@@ -340,6 +357,14 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   EXPECT_EQ(c->cdkController.text(), "");
   EXPECT_TRUE(effects_.dialogs.contains(DialogKind::CdKey));
   EXPECT_FALSE(c->showPersonalCenter.value());
+
+  // Signed out the header shows no account, whatever record is left.
+  c->isLogin = false;
+  EXPECT_EQ(c->accountNameText(), "--");
+  EXPECT_EQ(c->accountEmailText(), "--");
+  c->isLogin = true;
+  c->loginModel = LoginModel{};
+  EXPECT_EQ(c->accountNameText(), "--");
 }
 
 }  // namespace

@@ -132,7 +132,13 @@ TEST(ThemeIcons, TheScreensFindEveryNameTheyUse) {
                               "api-link",
                               "plug",
                               "trash",
-                              "google"};
+                              "google",
+                              "chevron-right",
+                              "radio-on",
+                              "radio-off",
+                              "referral",
+                              "partner",
+                              "image"};
   const QStringList present = resourceIconNames();
   for (const QString& name : wanted) EXPECT_TRUE(present.contains(name)) << name.toStdString();
   EXPECT_TRUE(themeIcon("no-such-icon", false).isNull());

@@ -17,4 +17,14 @@ QString topBarBalanceText(bool isLogin, bool isFlowBilling, int currentBalance) 
   return isFlowBilling ? flowBalanceText(currentBalance) : ipBalanceText(currentBalance);
 }
 
+QString panelIpBalanceText(bool isLogin, bool isBalanceFailed, int ips) {
+  if (!isLogin && !isBalanceFailed) return QString::fromLatin1(kHiddenBalance);
+  return ipBalanceText(ips);
+}
+
+QString panelFlowBalanceText(bool isLogin, bool isBalanceFailed, int units) {
+  if (!isLogin && !isBalanceFailed) return QString::fromLatin1(kHiddenBalance);
+  return flowBalanceText(units);
+}
+
 }  // namespace kiv::ui

@@ -15,4 +15,9 @@ QString flowBalanceText(int units);
 // The top bar's number: hidden while signed out, else the active mode's.
 QString topBarBalanceText(bool isLogin, bool isFlowBilling, int currentBalance);
 
+// The billing panel's numbers: hidden only while signed out with no failed
+// balance request (after a refusal the panel shows what it has).
+QString panelIpBalanceText(bool isLogin, bool isBalanceFailed, int ips);
+QString panelFlowBalanceText(bool isLogin, bool isBalanceFailed, int units);
+
 }  // namespace kiv::ui

@@ -210,6 +210,10 @@ class HomePageController : public BaseGetController {
   void openMessages();
   // The notice card's "View Details": the bulletin dialog with its first bulletin.
   void viewNoticeDetails();
+  // The personal centre's header: the signed-in account's user name and
+  // e-mail, "--" while signed out or when the account has none.
+  QString accountNameText() const;
+  QString accountEmailText() const;
   // Puts the account's e-mail on the clipboard.
   void copyAccountEmail();
   void redeemCdkey();

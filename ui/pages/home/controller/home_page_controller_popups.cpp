@@ -153,6 +153,18 @@ void HomePageController::viewNoticeDetails() {
   autoSelectMessage = true;
 }
 
+QString HomePageController::accountNameText() const {
+  const std::optional<LoginInfoModel> info = loginModel.value().info;
+  const QString name = isLogin.value() && info ? info->username : QString();
+  return name.isEmpty() ? QStringLiteral("--") : name;
+}
+
+QString HomePageController::accountEmailText() const {
+  const std::optional<LoginInfoModel> info = loginModel.value().info;
+  const QString email = isLogin.value() && info ? info->email : QString();
+  return email.isEmpty() ? QStringLiteral("--") : email;
+}
+
 void HomePageController::copyAccountEmail() {
   const std::optional<LoginInfoModel> info = loginModel.value().info;
   if (!info) return;

@@ -1,0 +1,319 @@
+// The root page's overlays driven as a user would, in a real window against
+// the stand-in provider: the billing panel and its pause confirmation, the
+// personal centre and the language menu, the notice card, the activity
+// pop-up and the partners panel.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGraphicsEffect>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+
+#include "kiv/build_settings.h"
+#include "lang/tr.h"
+#include "support/qstring_printer.h"
+#include "support/root_page_fixture.h"
+#include "utils/balance_text.h"
+#include "utils/event_bus.h"
+#include "utils/public_methods.h"
+#include "widget/elided_label.h"
+#include "widget/network_image.h"
+#include "widget/theme_palette.h"
+
+// Takes the desktop's web addresses in place of a browser.
+class RecordingBrowser : public QObject {
+  Q_OBJECT
+ public:
+  RecordingBrowser() {
+    QDesktopServices::setUrlHandler("http", this, "open");
+    QDesktopServices::setUrlHandler("https", this, "open");
+  }
+  ~RecordingBrowser() override {
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("https");
+  }
+  QList<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened.append(url); }
+};
+
+namespace kiv::ui {
+namespace {
+
+// Whether a label's picture has a pixel of the colour (the filled mark is
+// drawn in the accent colour, the empty one is not).
+bool drawsIn(const QLabel* label, ThemeColor colour, bool dark) {
+  const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRgb wanted = themeColor(colour, dark).rgb();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(image.pixel(x, y)) == 255 && (image.pixel(x, y) | 0xff000000u) == wanted) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+QString plain(QString text) { return text.remove(QChar(0x200B)); }
+
+class OverlaysTest : public RootPageTest {
+ protected:
+  // The label of a row, found by the row's and the label's object names.
+  template <class Label = QLabel>
+  Label* labelIn(const char* row, const char* label) const {
+    return find(row)->findChild<Label*>(QString::fromLatin1(label));
+  }
+  QLabel* markOf(const char* row) const { return find(row)->findChildren<QLabel*>().value(0); }
+  QWidget* dialogCard() const {
+    return root_->dialogs()->cardOf(DialogKind::AutoProxyPauseConfirm);
+  }
+
+  RecordingBrowser browser_;
+};
+
+TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
+  start(true);
+  ASSERT_TRUE(waitUntil([&] { return c_->ipBalance.value() > 0 && c_->flowBalance.value() > 0; }));
+  c_->showChangIpView();
+  EXPECT_EQ(labelIn("IpBillingRow", "BillingNumber")->text(), ipBalanceText(c_->ipBalance.value()));
+  EXPECT_EQ(labelIn("FlowBillingRow", "BillingNumber")->text(),
+            flowBalanceText(c_->flowBalance.value()));
+  EXPECT_EQ(labelIn("IpBillingRow", "BillingCaption")->text(), trKey("IP Balance:"));
+
+  const struct {
+    const char* row;
+    bool ipBilling;
+    const char* unit;
+  } switches[] = {{"FlowBillingRow", false, "G"}, {"IpBillingRow", true, "IPS"}};
+  for (const auto& s : switches) {
+    SCOPED_TRACE(s.row);
+    c_->showChangIpView();
+    pointAt(find(s.row));
+    EXPECT_TRUE(s.ipBilling ? c_->ipBillingRowHovered.value() : c_->flowBillingRowHovered.value());
+    clickOn(find(s.row));
+    EXPECT_EQ(c_->isIpBilling.value(), s.ipBilling);
+    EXPECT_EQ(c_->balanceUnit.value(), s.unit);
+    EXPECT_FALSE(c_->showBillingPanel.value());
+    EXPECT_FALSE(view(Layer::BillingPanel)->isVisible());
+
+    c_->showChangIpView();
+    for (const bool dark : {false, true}) {
+      c_->isDark = dark;
+      EXPECT_EQ(drawsIn(markOf("IpBillingRow"), ThemeColor::Accent, dark), s.ipBilling);
+      EXPECT_EQ(drawsIn(markOf("FlowBillingRow"), ThemeColor::Accent, dark), !s.ipBilling);
+    }
+    c_->isDark = false;
+  }
+}
+
+TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
+  start(true);
+  int stops = 0;
+  root_->services().events.subscribe<AutoProxyStopEvent>(
+      root_.get(), [&](const AutoProxyStopEvent&) { ++stops; });
+  c_->homeSearchViewModel->isAutoProxyRunning = true;
+
+  // Its "Close", its close icon and a tap beside it only close the dialog.
+  const std::function<void()> closers[] = {
+      [&] { clickOn(dialogCard()->findChild<QWidget*>("PauseCloseButton")); },
+      [&] { clickOn(dialogCard()->findChild<QWidget*>("PauseCloseIcon")); },
+      [&] {
+        clickAt({5, 5});
+      },
+  };
+  for (const auto& close : closers) {
+    c_->showChangIpView();
+    clickOn(find("FlowBillingRow"));
+    ASSERT_NE(dialogCard(), nullptr);
+    EXPECT_EQ(dialogCard()->width(), 360);
+    EXPECT_EQ(dialogCard()->findChild<QLabel*>("PauseTip1")->text(),
+              trKey("AutoProxyPauseBillingTip1"));
+    close();
+    EXPECT_EQ(dialogCard(), nullptr);
+    EXPECT_TRUE(c_->isIpBilling.value());
+    EXPECT_TRUE(c_->homeSearchViewModel->isAutoProxyRunning.value());
+    EXPECT_TRUE(c_->showBillingPanel.value()) << "the panel stays open";
+  }
+
+  clickOn(find("FlowBillingRow"));
+  ASSERT_NE(dialogCard(), nullptr);
+  clickOn(dialogCard()->findChild<QWidget*>("PauseConfirmButton"));
+  EXPECT_EQ(dialogCard(), nullptr);
+  EXPECT_FALSE(c_->isIpBilling.value());
+  EXPECT_FALSE(c_->homeSearchViewModel->isAutoProxyRunning.value());
+  EXPECT_FALSE(c_->showBillingPanel.value());
+  EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
+}
+
+TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
+  start(true);
+  c_->showNoticeCard = false;  // it lies over the panel's header
+  c_->showPersonalCenterView();
+  const LoginInfoModel info = *c_->loginModel.value().info;
+  EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), info.username);
+  EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), info.email);
+
+  pointAt(find("LanguageRow"));
+  EXPECT_TRUE(c_->languageItemHovered.value());
+  EXPECT_TRUE(view(Layer::LanguageMenu)->isVisible());
+  pointAt(find("ReferralRow"));
+  EXPECT_FALSE(c_->languageItemHovered.value());
+  EXPECT_TRUE(c_->referralItemHovered.value());
+  EXPECT_FALSE(view(Layer::LanguageMenu)->isVisible());
+
+  clickOn(find("ReferralRow"));
+  ASSERT_EQ(browser_.opened.size(), 1);
+  EXPECT_EQ(browser_.opened.front().toString(),
+            QString::fromUtf8(build::kWebsiteUrl) + "/center.html?type=Referral");
+  clickOn(find("CopyEmailButton"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), info.email);
+  clickOn(find("PartnerRow"));
+  EXPECT_TRUE(view(Layer::PartnerView)->isVisible());
+  EXPECT_TRUE(c_->showPersonalCenter.value());
+  clickOn(find("PartnerCloseButton"));
+  EXPECT_FALSE(view(Layer::PartnerView)->isVisible());
+
+  pointAt(find("LanguageRow"));
+  clickOn(find("LogOutRow"));
+  EXPECT_FALSE(c_->showPersonalCenter.value());
+  EXPECT_FALSE(c_->showLanguageMenu.value());
+  EXPECT_FALSE(c_->isLogin.value());
+  c_->showPersonalCenterView();
+  EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), "--");
+  EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), "--");
+
+  clickOn(find("RedeemCdkeyRow"));
+  EXPECT_FALSE(c_->showPersonalCenter.value());
+}
+
+TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
+  start(true);
+  LoginModel account = c_->loginModel.value();
+  account.info->email = QString(60, QLatin1Char('m')) + "@example.com";
+  c_->loginModel = account;
+  c_->showPersonalCenterView();
+  auto* email = find<ElidedLabel>("PersonalCenterEmail");
+  EXPECT_TRUE(email->shownText().endsWith(QChar(0x2026)));
+  EXPECT_LE(placeOf(email).right(), placeOf(view(Layer::PersonalCenter)).right());
+}
+
+TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
+  start(true);
+  c_->showPersonalCenterView();
+  c_->showDefaultBillingMenu = true;
+  pointAt(find("LanguageRow"));
+  ASSERT_TRUE(view(Layer::LanguageMenu)->isVisible());
+
+  const auto texts = [&] {
+    return QStringList{
+        plain(labelIn<ElidedLabel>("RedeemCdkeyRow", "PersonalCenterRowText")->text()),
+        find("PersonalCenterEmailCaption")->property("text").toString(),
+        find<QPushButton>("DefaultBilling_ip")->text()};
+  };
+  const QStringList english = texts();
+  EXPECT_EQ(english, (QStringList{"Redeem Cdkey", "Email:", "IP billing"}));
+
+  clickOn(find("Language_zh"));
+  EXPECT_EQ(c_->languageCode.value(), "zh");
+  EXPECT_TRUE(waitUntil([&] { return texts() != english; }));
+  EXPECT_EQ(texts(), (QStringList{trKey("Redeem Cdkey"), trKey("Email:"), trKey("IP billing")}));
+  EXPECT_NE(trKey("Redeem Cdkey"), "Redeem Cdkey");
+  EXPECT_TRUE(view(Layer::LanguageMenu)->isVisible()) << "the language menu stays open";
+  EXPECT_TRUE(view(Layer::PersonalCenter)->isVisible());
+  EXPECT_EQ(find<QPushButton>("Language_zh")->text(), QString::fromUtf8("中文繁體"));
+
+  clickOn(find("Language_en"));
+  EXPECT_TRUE(waitUntil([&] { return texts() == english; }));
+  EXPECT_EQ(find<QPushButton>("Language_en")->text(), "English");
+}
+
+TEST_F(OverlaysTest, NoticeCardButtons) {
+  start(true);
+  EXPECT_EQ(find<ElidedLabel>("NoticeTitle")->text(), c_->noticeTitle.value());
+  EXPECT_FALSE(c_->noticeTitle.value().isEmpty());
+  EXPECT_EQ(find("NoticeKnownButton")->size(), QSize(88, 30));
+  for (const char* hides : {"NoticeKnownButton", "NoticeCloseButton"}) {
+    c_->showNoticeCard = true;
+    clickOn(find(hides));
+    EXPECT_FALSE(view(Layer::NoticeCard)->isVisible()) << hides;
+    EXPECT_FALSE(c_->showMessageView.value()) << hides;
+  }
+  c_->showNoticeCard = true;
+  clickOn(find("NoticeDetailsButton"));
+  EXPECT_FALSE(c_->showNoticeCard.value());
+  EXPECT_TRUE(c_->showMessageView.value());
+  EXPECT_TRUE(c_->autoSelectMessage.value());
+}
+
+TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
+  const std::string picture = provider_.standin().accountApiUrl() + "/assets/popup.svg";
+  provider_.standin().account().content.setAdvert(nlohmann::ordered_json{
+      {"id", 3}, {"img", picture}, {"jump_url", "https://example.com/offer"}});
+  start(true);
+  ASSERT_TRUE(waitUntil([&] { return c_->showActivePopup.value(); }));
+  c_->showNoticeCard = false;
+  QWidget* image = find("ActivePopupPicture");
+  QWidget* close = find("ActivePopupCloseButton");
+  EXPECT_EQ(placeOf(image), QRect(400, 150, 400, 420));
+  EXPECT_EQ(placeOf(close), QRect(770, 200, 30, 30));
+  EXPECT_TRUE(waitUntil([&] {
+    return !image->findChild<NetworkImage*>()->pixmap().isNull() &&
+           image->findChild<NetworkImage*>()->address().toString().toStdString() == picture;
+  }));
+
+  clickAt({60, 60});
+  EXPECT_TRUE(view(Layer::ActivePopup)->isVisible()) << "the dim layer does nothing";
+  pointAt(close);
+  EXPECT_TRUE(c_->popupCloseHovered.value());
+  clickOn(close);
+  EXPECT_FALSE(c_->showActivePopup.value());
+  EXPECT_TRUE(browser_.opened.isEmpty());
+
+  c_->showActivePopup = true;
+  clickOn(image, {40, 300});
+  EXPECT_FALSE(c_->showActivePopup.value());
+  EXPECT_EQ(browser_.opened, QList<QUrl>{QUrl("https://example.com/offer")});
+}
+
+TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
+  const std::string logo = provider_.standin().accountApiUrl() + "/assets/partner-1.svg";
+  provider_.standin().account().content.setPartners(nlohmann::ordered_json::array({
+      {{"id", 1}, {"img", logo}, {"jump_url", "https://example.com/p1"}},
+      {{"id", 2}, {"img", "http://127.0.0.1:1/gone.svg"}, {"jump_url", "https://example.com/p2"}},
+      {{"id", 3}, {"img", logo}},
+  }));
+  start(true);
+  ASSERT_TRUE(waitUntil([&] { return c_->partnerList.size() == 3; }));
+  c_->showNoticeCard = false;
+  c_->showPartnerView = true;
+  ASSERT_NE(find("PartnerRow_2"), nullptr);
+  for (const char* name : {"PartnerRow_0", "PartnerRow_1", "PartnerRow_2"}) {
+    EXPECT_EQ(find(name)->height(), 120) << name;
+  }
+  const auto logoOf = [&](const char* row) { return find(row)->findChild<NetworkImage*>(); };
+  EXPECT_EQ(placeOf(logoOf("PartnerRow_0")), QRect(620, 65 + 5, 560, 110));
+  EXPECT_TRUE(waitUntil([&] { return !logoOf("PartnerRow_0")->pixmap().isNull(); }));
+  EXPECT_TRUE(logoOf("PartnerRow_1")->pixmap().isNull()) << "a failed logo leaves the row empty";
+
+  clickOn(find("PartnerRow_1"));
+  clickOn(find("PartnerRow_2"));
+  clickOn(find("PartnerRow_0"));
+  EXPECT_EQ(browser_.opened,
+            (QList<QUrl>{QUrl("https://example.com/p2"), QUrl("https://example.com/p1")}));
+
+  EXPECT_TRUE(view(Layer::PartnerView)->graphicsEffect()->isEnabled());
+  c_->isDark = true;
+  EXPECT_FALSE(view(Layer::PartnerView)->graphicsEffect()->isEnabled()) << "no shadow in the dark";
+  clickOn(find("PartnerCloseButton"));
+  EXPECT_FALSE(c_->showPartnerView.value());
+}
+
+}  // namespace
+}  // namespace kiv::ui
+
+#include "home_page_overlays_test.moc"

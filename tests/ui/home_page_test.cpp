@@ -1,0 +1,233 @@
+// The root page's layers in a real window against the stand-in provider:
+// each flag shows its overlay at its place and nothing else, overlapping
+// overlays resolve by their layer, and a tap that no control takes closes
+// exactly the menus and location drop-downs.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include <functional>
+
+#include "support/root_page_fixture.h"
+
+namespace kiv::ui {
+namespace {
+
+using C = HomePageController;
+using Flag = QProperty<bool> C::*;
+
+struct Placement {
+  const char* name;
+  Layer layer;
+  Flag flag;
+  // At 1200 x 720 in English; a height of 0 is the view's own.
+  QRect place;
+};
+
+const Placement kPlacements[] = {
+    {"personal centre", Layer::PersonalCenter, &C::showPersonalCenter, {880, 60, 200, 0}},
+    {"line-count menu", Layer::ExtractNumMenu, &C::showExtractNumMenu, {280, 545, 90, 120}},
+    {"local-address menu", Layer::LocalAddressMenu, &C::showLocalAddressMenu, {855, 605, 110, 60}},
+    {"auto-refresh menu", Layer::AutoRefreshMenu, &C::showAutoRefreshMenu, {1070, 220, 65, 150}},
+    {"default-billing menu",
+     Layer::DefaultBillingMenu,
+     &C::showDefaultBillingMenu,
+     {240, 420, 405, 70}},
+    {"language menu", Layer::LanguageMenu, &C::showLanguageMenu, {1085, 210, 100, 70}},
+    {"activity pop-up", Layer::ActivePopup, &C::showActivePopup, {0, 0, 1200, 720}},
+    {"billing panel", Layer::BillingPanel, &C::showBillingPanel, {360, 70, 280, 80}},
+    {"partners panel", Layer::PartnerView, &C::showPartnerView, {600, 0, 600, 720}},
+    {"notice card", Layer::NoticeCard, &C::showNoticeCard, {920, 20, 260, 0}},
+};
+
+class HomePageTest : public RootPageTest {
+ protected:
+  void SetUp() override {
+    start(true);
+    for (const LayerRow& row : homePageLayers()) c_->*row.flag = false;
+  }
+
+  // Whether the widget under a point of the window belongs to the view.
+  bool hits(QPoint point, const QWidget* view) const {
+    const QWidget* hit = root_->childAt(point);
+    return hit != nullptr && (hit == view || view->isAncestorOf(hit));
+  }
+
+  ::testing::AssertionResult placedAt(const QWidget* view, QRect expected) const {
+    const QRect actual = placeOf(view);
+    if (expected.height() == 0) expected.setHeight(actual.height());
+    if (actual == expected && actual.height() > 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << actual.x() << "," << actual.y() << " "
+                                         << actual.width() << "x" << actual.height();
+  }
+
+  // The flags closeAllPopupView lowers, and those it must leave alone.
+  QList<QProperty<bool>*> menuFlags() const {
+    HomeSearchViewModel* search = c_->homeSearchViewModel;
+    return {&c_->showPersonalCenter,     &c_->showBillingPanel,      &c_->showLanguageMenu,
+            &c_->showExtractNumMenu,     &c_->showLocalAddressMenu,  &c_->showAutoRefreshMenu,
+            &c_->showDefaultBillingMenu, &search->showCountrySearch, &search->showStateSearch,
+            &search->showCitySearch,     &search->showIspSearch,     &search->showPostalSearch};
+  }
+  QList<QProperty<bool>*> otherFlags() const {
+    return {&c_->showPortForwardList, &c_->showInvalidList,  &c_->showMessageView,
+            &c_->showNoteView,        &c_->showGroupTipView, &c_->showTipView,
+            &c_->showUpdateView,      &c_->showActivePopup,  &c_->showPartnerView,
+            &c_->showNoticeCard};
+  }
+
+  // Plain views in the slots that have none yet, as later overlays will be.
+  void fillEmptySlots() {
+    for (const LayerRow& row : homePageLayers()) {
+      if (view(row.layer) != nullptr) continue;
+      auto* standIn = new QWidget();
+      standIn->setObjectName(QStringLiteral("StandIn%1").arg(int(row.layer)));
+      page_->fillSlot(row.layer, standIn);
+    }
+  }
+};
+
+TEST_F(HomePageTest, EachFlagShowsItsOverlayAtItsPlaceAndNothingElse) {
+  for (const Placement& p : kPlacements) {
+    SCOPED_TRACE(p.name);
+    QWidget* shown = view(p.layer);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isVisible());
+    c_->*p.flag = true;
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(placedAt(shown, p.place));
+    EXPECT_TRUE(hits(placeOf(shown).center(), shown));
+    for (const LayerRow& row : homePageLayers()) {
+      if (row.layer != p.layer && view(row.layer) != nullptr) {
+        EXPECT_FALSE(view(row.layer)->isVisible()) << int(row.layer);
+      }
+    }
+    // Hidden, it takes no room and no tap: the main view is under the point.
+    const QPoint centre = placeOf(shown).center();
+    c_->*p.flag = false;
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_TRUE(hits(centre, page_->mainView()));
+  }
+}
+
+TEST_F(HomePageTest, PlacesFollowTheLanguageTheFilterBarAndTheWindowEdges) {
+  for (const Placement& p : kPlacements) c_->*p.flag = true;
+  const auto at = [&](Layer layer) { return placeOf(view(layer)); };
+  const struct {
+    const char* language;
+    int lineCountLeft, addressLeft, billingLeft;
+  } languages[] = {{"zh", 275, 850, 330}, {"vi", 275, 850, 360}, {"en", 280, 855, 360}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.language);
+    c_->languageCode = QString::fromLatin1(l.language);
+    EXPECT_EQ(at(Layer::ExtractNumMenu).topLeft(), QPoint(l.lineCountLeft, 545));
+    EXPECT_EQ(at(Layer::LocalAddressMenu).topLeft(), QPoint(l.addressLeft, 605));
+    EXPECT_EQ(at(Layer::BillingPanel).topLeft(), QPoint(l.billingLeft, 70));
+  }
+  c_->isFilterExpanded = true;
+  EXPECT_EQ(at(Layer::AutoRefreshMenu).topLeft(), QPoint(1070, 265));
+
+  // A larger window: the places keep their distances from the named edges.
+  root_->resize(1400, 900);
+  EXPECT_EQ(at(Layer::ExtractNumMenu).topLeft(), QPoint(280, 725));
+  EXPECT_EQ(at(Layer::LocalAddressMenu).topLeft(), QPoint(855, 785));
+  EXPECT_EQ(at(Layer::AutoRefreshMenu).topLeft(), QPoint(1270, 265));
+  EXPECT_EQ(at(Layer::LanguageMenu).topLeft(), QPoint(1285, 210));
+  EXPECT_EQ(at(Layer::PersonalCenter).topLeft(), QPoint(1080, 60));
+  EXPECT_EQ(at(Layer::NoticeCard).topLeft(), QPoint(1120, 20));
+  EXPECT_EQ(at(Layer::DefaultBillingMenu), QRect(240, 420, 405, 70));
+  EXPECT_EQ(at(Layer::BillingPanel).topLeft(), QPoint(360, 70));
+  EXPECT_EQ(at(Layer::PartnerView), QRect(800, 0, 600, 900));
+  EXPECT_EQ(at(Layer::ActivePopup), QRect(0, 0, 1400, 900));
+}
+
+TEST_F(HomePageTest, ViewsStackInLayerOrderAlsoWhenTheyComeLater) {
+  fillEmptySlots();
+  const QObjectList& children = page_->children();
+  qsizetype below = children.indexOf(page_->mainView());
+  ASSERT_GE(below, 0);
+  for (const LayerRow& row : homePageLayers()) {
+    const qsizetype index = children.indexOf(view(row.layer));
+    EXPECT_GT(index, below) << "layer " << int(row.layer) << " lies too low";
+    below = index;
+  }
+}
+
+TEST_F(HomePageTest, OverlapsResolveByLayerUnderThePointer) {
+  fillEmptySlots();
+  const struct {
+    Layer lower, upper;
+  } pairs[] = {
+      {Layer::PersonalCenter, Layer::NoticeCard},   {Layer::BillingPanel, Layer::PartnerView},
+      {Layer::PortForwardList, Layer::PartnerView}, {Layer::InvalidList, Layer::PartnerView},
+      {Layer::MessageView, Layer::PartnerView},     {Layer::NoteView, Layer::PartnerView},
+      {Layer::GroupTip, Layer::PartnerView},        {Layer::PortCheckTip, Layer::PartnerView},
+      {Layer::UpdateView, Layer::PartnerView},      {Layer::ActivePopup, Layer::PartnerView},
+      {Layer::PartnerView, Layer::NoticeCard},      {Layer::UpdateView, Layer::ActivePopup},
+      {Layer::ActivePopup, Layer::BillingPanel},    {Layer::LanguageMenu, Layer::UpdateView},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(testing::Message() << int(pair.lower) << " under " << int(pair.upper));
+    c_->*layerRow(pair.lower).flag = true;
+    c_->*layerRow(pair.upper).flag = true;
+    const QRect both = placeOf(view(pair.lower)).intersected(placeOf(view(pair.upper)));
+    ASSERT_FALSE(both.isEmpty());
+    EXPECT_TRUE(hits(both.center(), view(pair.upper)));
+    c_->*layerRow(pair.lower).flag = false;
+    c_->*layerRow(pair.upper).flag = false;
+  }
+}
+
+struct TapCase {
+  const char* name;
+  // The overlay that is up besides every menu; none for the main view.
+  std::optional<Layer> overlay;
+  // Where the tap lands.
+  std::function<QPoint(const RootPageTest&)> point;
+};
+
+TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
+  fillEmptySlots();
+  const auto centreOf = [](const char* name) {
+    return [name](const RootPageTest& t) { return t.placeOf(t.find(name)).center(); };
+  };
+  const TapCase cases[] = {
+      {"an empty area of the main view", std::nullopt, [](auto&) { return QPoint(100, 300); }},
+      {"the activity pop-up's dim layer", Layer::ActivePopup, [](auto&) { return QPoint(60, 60); }},
+      {"a dialog's backdrop", Layer::UpdateView, [](auto&) { return QPoint(60, 60); }},
+      {"a menu's edge beside its rows", std::nullopt,
+       [](const RootPageTest& t) {
+         return t.placeOf(t.find("ExtractNumMenu")).topLeft() + QPoint(2, 2);
+       }},
+      {"the personal centre's header", std::nullopt, centreOf("PersonalCenterHeader")},
+      {"the notice card's text", Layer::NoticeCard, centreOf("NoticeSubtitle")},
+      {"the partners panel's title", Layer::PartnerView, centreOf("PartnerTitle")},
+  };
+  for (const TapCase& tap : cases) {
+    SCOPED_TRACE(tap.name);
+    for (QProperty<bool>* flag : otherFlags()) *flag = false;
+    for (QProperty<bool>* flag : menuFlags()) *flag = true;
+    if (tap.overlay) c_->*layerRow(*tap.overlay).flag = true;
+    QList<bool> others;
+    for (QProperty<bool>* flag : otherFlags()) others.append(flag->value());
+
+    clickAt(tap.point(*this));
+
+    for (QProperty<bool>* flag : menuFlags()) EXPECT_FALSE(flag->value());
+    for (qsizetype i = 0; i < others.size(); ++i) {
+      EXPECT_EQ(otherFlags().at(i)->value(), others.at(i)) << "flag " << i << " changed";
+    }
+  }
+}
+
+TEST_F(HomePageTest, AMenuRowTakesItsOwnTap) {
+  for (QProperty<bool>* flag : menuFlags()) *flag = true;
+  clickOn(find("ExtractNum_500"));
+  EXPECT_EQ(c_->extractNumText.value(), "500");
+  EXPECT_FALSE(c_->showExtractNumMenu.value());
+  EXPECT_TRUE(c_->showLocalAddressMenu.value()) << "the tap went on to the background";
+  EXPECT_TRUE(c_->homeSearchViewModel->showCountrySearch.value());
+}
+
+}  // namespace
+}  // namespace kiv::ui

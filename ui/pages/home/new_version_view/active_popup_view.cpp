@@ -1,0 +1,85 @@
+#include "pages/home/new_version_view/active_popup_view.h"
+
+#include <QEvent>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "common/services.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "widget/bindings.h"
+#include "widget/network_image.h"
+#include "widget/tap_target.h"
+#include "widget/theme_icons.h"
+
+namespace kiv::ui {
+
+ActivePopupView::ActivePopupView(HomePageController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("ActivePopupView"));
+  setAttribute(Qt::WA_StyledBackground, true);
+
+  picture_ = new TapTarget(this);
+  picture_->setObjectName(QStringLiteral("ActivePopupPicture"));
+  picture_->resize(kPictureSize);
+  auto* fill = new QVBoxLayout(picture_);
+  fill->setContentsMargins(0, 0, 0, 0);
+  image_ = new NetworkImage(controller.services().images, picture_);
+  fill->addWidget(image_);
+  connect(picture_, &TapTarget::tapped, this, [this] { controller_.openPopupLink(); });
+
+  closeButton_ = new QToolButton(this);
+  closeButton_->setObjectName(QStringLiteral("ActivePopupCloseButton"));
+  closeButton_->setCursor(Qt::PointingHandCursor);
+  closeButton_->setFixedSize(kCloseSize, kCloseSize);
+  closeButton_->setIconSize({16, 16});
+  closeButton_->installEventFilter(this);
+  connect(closeButton_, &QToolButton::clicked, this,
+          [this] { controller_.showActivePopup = false; });
+
+  bindCall(
+      this,
+      [this] {
+        // An address that is absent loads nothing: the placeholder stays.
+        image_->setAddress(QUrl(controller_.popupModel.value().img.value_or(QString())));
+      },
+      controller_.popupModel);
+  bindCall(
+      this,
+      [this] {
+        const bool dark = controller_.isDark.value();
+        const bool hovered = controller_.popupCloseHovered.value();
+        image_->setPlaceholder(themeIcon(QStringLiteral("image"), dark).pixmap(64));
+        closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark,
+                                        hovered ? ThemeColor::OnAccent : ThemeColor::TextPrimary));
+        setStyleFlag(closeButton_, "hovered", hovered);
+      },
+      controller_.isDark, controller_.popupCloseHovered);
+  layOut();
+}
+
+void ActivePopupView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layOut();
+}
+
+bool ActivePopupView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == closeButton_ && event->type() == QEvent::Enter) {
+    controller_.popupCloseHovered = true;
+  }
+  if (watched == closeButton_ && event->type() == QEvent::Leave) {
+    controller_.popupCloseHovered = false;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// The picture in the middle; the close button over its right edge.
+void ActivePopupView::layOut() {
+  QRect picture({0, 0}, kPictureSize);
+  picture.moveCenter(rect().center());
+  picture_->setGeometry(picture);
+  closeButton_->move(picture.right() + 1 - kCloseSize, picture.top() + kCloseTop);
+  closeButton_->raise();
+}
+
+}  // namespace kiv::ui

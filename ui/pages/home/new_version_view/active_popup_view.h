@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+class NetworkImage;
+class TapTarget;
+
+// The activity pop-up: the provider's promotional picture over a dim layer
+// that covers the window. A click on the picture opens its link and closes
+// the pop-up; the close button only closes it. The dim layer itself does
+// nothing: the pop-up stays until one of the two is used.
+class ActivePopupView : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr QSize kPictureSize{400, 420};
+  static constexpr int kCloseSize = 30;
+  // The close button's top, below the picture's top.
+  static constexpr int kCloseTop = 50;
+
+  explicit ActivePopupView(HomePageController& controller, QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void layOut();
+
+  HomePageController& controller_;
+  TapTarget* picture_ = nullptr;
+  NetworkImage* image_ = nullptr;
+  QToolButton* closeButton_ = nullptr;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,231 @@
+#include "pages/home/new_version_view/kivProxy_personal_center_view.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "lang/tr.h"
+#include "utils/public_methods.h"
+#include "widget/bindings.h"
+#include "widget/elided_label.h"
+#include "widget/tap_target.h"
+#include "widget/theme_icons.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kRowHeight = 40;
+constexpr int kIconSize = 18;
+
+QVBoxLayout* columnOf(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
+
+const char* textKeyOf(HomePageController::PersonalCenterRow row) {
+  using Row = HomePageController::PersonalCenterRow;
+  switch (row) {
+    case Row::Cdkey:
+      return "Redeem Cdkey";
+    case Row::Referral:
+      return "Referral";
+    case Row::Partner:
+      return "Partner";
+    case Row::Language:
+      return "Language";
+    case Row::Logout:
+      break;
+  }
+  return "Log Out";
+}
+
+}  // namespace
+
+KIVProxyPersonalCenterView::KIVProxyPersonalCenterView(HomePageController& controller,
+                                                       QWidget* parent)
+    : QFrame(parent), controller_(controller) {
+  setObjectName(QStringLiteral("KIVProxyPersonalCenterView"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 12, 6, 6);
+  layout->setSpacing(0);
+  addHeader();
+  addRow(RowKind::Cdkey, QStringLiteral("RedeemCdkeyRow"), QStringLiteral("gift"));
+  addRow(RowKind::Referral, QStringLiteral("ReferralRow"), QStringLiteral("referral"));
+  addRow(RowKind::Partner, QStringLiteral("PartnerRow"), QStringLiteral("partner"));
+  addRow(RowKind::Language, QStringLiteral("LanguageRow"), QStringLiteral("globe"));
+  addLogOut();
+  bindAccount();
+  retranslate();
+}
+
+void KIVProxyPersonalCenterView::addHeader() {
+  auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("PersonalCenterHeader"));
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(8, 0, 4, 8);
+  column->setSpacing(4);
+
+  auto* nameRow = new QHBoxLayout();
+  nameRow->setSpacing(8);
+  avatar_ = new QLabel(header);
+  avatar_->setObjectName(QStringLiteral("PersonalCenterAvatar"));
+  avatar_->setFixedSize(32, 32);
+  avatar_->setAlignment(Qt::AlignCenter);
+  nameRow->addWidget(avatar_);
+  name_ = new ElidedLabel(header);
+  name_->setObjectName(QStringLiteral("PersonalCenterName"));
+  nameRow->addWidget(name_, 1);
+  column->addLayout(nameRow);
+
+  // The caption stands over the address: in the longer languages it would
+  // leave the address no room on one line.
+  emailCaption_ = new QLabel(header);
+  emailCaption_->setObjectName(QStringLiteral("PersonalCenterEmailCaption"));
+  column->addWidget(emailCaption_);
+  auto* emailRow = new QHBoxLayout();
+  emailRow->setSpacing(4);
+  email_ = new ElidedLabel(header);
+  email_->setObjectName(QStringLiteral("PersonalCenterEmail"));
+  emailRow->addWidget(email_, 1);
+  copyButton_ = new QToolButton(header);
+  copyButton_->setObjectName(QStringLiteral("CopyEmailButton"));
+  copyButton_->setCursor(Qt::PointingHandCursor);
+  copyButton_->setIconSize({14, 14});
+  connect(copyButton_, &QToolButton::clicked, this, [this] { controller_.copyAccountEmail(); });
+  emailRow->addWidget(copyButton_);
+  column->addLayout(emailRow);
+  columnOf(this)->addWidget(header);
+}
+
+void KIVProxyPersonalCenterView::addRow(RowKind kind, const QString& name,
+                                        const QString& iconName) {
+  Row row{kind, new TapTarget(this), nullptr, nullptr, iconName};
+  row.target->setObjectName(name);
+  row.target->setFixedHeight(kRowHeight);
+  setStyleFlag(row.target, "personalCenterRow", true);
+  auto* line = new QHBoxLayout(row.target);
+  line->setContentsMargins(8, 0, 6, 0);
+  line->setSpacing(6);
+  row.icon = new QLabel(row.target);
+  line->addWidget(row.icon);
+  row.text = new ElidedLabel(row.target);
+  row.text->setObjectName(QStringLiteral("PersonalCenterRowText"));
+  line->addWidget(row.text, 1);
+  if (kind == RowKind::Referral) {
+    // Shown as written in every language.
+    auto* badge = new QLabel(QStringLiteral("10% Commission"), row.target);
+    badge->setObjectName(QStringLiteral("CommissionBadge"));
+    line->addWidget(badge, 0, Qt::AlignVCenter);
+  }
+  if (kind == RowKind::Language) {
+    languageArrow_ = new QLabel(row.target);
+    line->addWidget(languageArrow_);
+  }
+  columnOf(this)->addWidget(row.target);
+
+  connect(row.target, &TapTarget::hoverChanged, this,
+          [this, kind](bool in) { controller_.hoverPersonalCenterRow(kind, in); });
+  connect(row.target, &TapTarget::tapped, this, [this, kind] {
+    switch (kind) {
+      case RowKind::Cdkey:
+        controller_.redeemCdkey();
+        break;
+      case RowKind::Referral:
+        controller_.openReferralPage();
+        break;
+      case RowKind::Partner:
+        controller_.openPartners();
+        break;
+      case RowKind::Language:  // the pointer already opened the menu
+      case RowKind::Logout:
+        break;
+    }
+  });
+  rows_.append(row);
+  bindCall(
+      row.target, [this, row] { restyleRow(row); }, hoverMark(kind), controller_.isDark);
+}
+
+void KIVProxyPersonalCenterView::addLogOut() {
+  auto* divider = new QFrame(this);
+  divider->setObjectName(QStringLiteral("PersonalCenterDivider"));
+  columnOf(this)->addSpacing(4);
+  columnOf(this)->addWidget(divider);
+  columnOf(this)->addSpacing(4);
+
+  logOut_ = new TapTarget(this);
+  logOut_->setObjectName(QStringLiteral("LogOutRow"));
+  logOut_->setFixedHeight(kRowHeight);
+  setStyleFlag(logOut_, "personalCenterRow", true);
+  auto* line = new QHBoxLayout(logOut_);
+  line->setContentsMargins(8, 0, 8, 0);
+  logOutText_ = new QLabel(logOut_);
+  logOutText_->setObjectName(QStringLiteral("LogOutText"));
+  logOutText_->setAlignment(Qt::AlignCenter);
+  line->addWidget(logOutText_);
+  columnOf(this)->addWidget(logOut_);
+
+  connect(logOut_, &TapTarget::hoverChanged, this,
+          [this](bool in) { controller_.hoverPersonalCenterRow(RowKind::Logout, in); });
+  connect(logOut_, &TapTarget::tapped, this, [this] { controller_.logOutFromPersonalCenter(); });
+  bindStyleFlag(logOut_, "hovered", controller_.logoutItemHovered);
+  bindStyleFlag(logOutText_, "hovered", controller_.logoutItemHovered);
+}
+
+QProperty<bool>& KIVProxyPersonalCenterView::hoverMark(RowKind kind) const {
+  switch (kind) {
+    case RowKind::Cdkey:
+      return controller_.cdkItemHovered;
+    case RowKind::Referral:
+      return controller_.referralItemHovered;
+    case RowKind::Partner:
+      return controller_.partnerItemHovered;
+    case RowKind::Language:
+      return controller_.languageItemHovered;
+    case RowKind::Logout:
+      break;
+  }
+  return controller_.logoutItemHovered;
+}
+
+void KIVProxyPersonalCenterView::bindAccount() {
+  bindCall(
+      this,
+      [this] {
+        name_->setText(breakWord(controller_.accountNameText()));
+        email_->setText(breakWord(controller_.accountEmailText()));
+      },
+      controller_.isLogin, controller_.loginModel);
+  bindCall(
+      this,
+      [this] {
+        const bool dark = controller_.isDark.value();
+        avatar_->setPixmap(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent).pixmap(20));
+        copyButton_->setIcon(themeIcon(QStringLiteral("copy"), dark));
+        languageArrow_->setPixmap(
+            themeIcon(QStringLiteral("chevron-right"), dark).pixmap(kIconSize - 4));
+      },
+      controller_.isDark);
+}
+
+// A hovered row shows its icon and text in the accent colour.
+void KIVProxyPersonalCenterView::restyleRow(const Row& row) {
+  const bool hovered = hoverMark(row.kind).value();
+  const ThemeColor tint = hovered ? ThemeColor::Accent : ThemeColor::TextSecondary;
+  row.icon->setPixmap(themeIcon(row.iconName, controller_.isDark.value(), tint).pixmap(kIconSize));
+  setStyleFlag(row.target, "hovered", hovered);
+  setStyleFlag(row.text, "hovered", hovered);
+}
+
+void KIVProxyPersonalCenterView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QFrame::changeEvent(event);
+}
+
+void KIVProxyPersonalCenterView::retranslate() {
+  emailCaption_->setText(trKey("Email:"));
+  for (const Row& row : rows_) row.text->setText(breakWord(trKey(textKeyOf(row.kind))));
+  logOutText_->setText(trKey(textKeyOf(RowKind::Logout)));
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+
+#include "pages/home/controller/home_page_controller.h"
+
+class QLabel;
+class QToolButton;
+
+namespace kiv::ui {
+
+class ElidedLabel;
+class TapTarget;
+
+// The personal centre, the account drop-down under the top bar's user box:
+// who is signed in, and the way to the CD-key dialog, the referral page, the
+// partners panel, the language menu and sign-out. Every row's hover mark is
+// the controller's; pointing at "Language" opens the language menu beside
+// the panel.
+class KIVProxyPersonalCenterView : public QFrame {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 200;
+
+  explicit KIVProxyPersonalCenterView(HomePageController& controller, QWidget* parent = nullptr);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  using RowKind = HomePageController::PersonalCenterRow;
+  struct Row {
+    RowKind kind;
+    TapTarget* target = nullptr;
+    QLabel* icon = nullptr;
+    ElidedLabel* text = nullptr;
+    QString iconName;
+  };
+
+  void addHeader();
+  void addRow(RowKind kind, const QString& name, const QString& iconName);
+  void addLogOut();
+  QProperty<bool>& hoverMark(RowKind kind) const;
+  void bindAccount();
+  void restyleRow(const Row& row);
+  void retranslate();
+
+  HomePageController& controller_;
+  QLabel* avatar_ = nullptr;
+  ElidedLabel* name_ = nullptr;
+  QLabel* emailCaption_ = nullptr;
+  ElidedLabel* email_ = nullptr;
+  QToolButton* copyButton_ = nullptr;
+  QList<Row> rows_;
+  QLabel* languageArrow_ = nullptr;
+  TapTarget* logOut_ = nullptr;
+  QLabel* logOutText_ = nullptr;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,97 @@
+#include "pages/home/view/billing_panel_view.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/balance_text.h"
+#include "widget/bindings.h"
+#include "widget/tap_target.h"
+#include "widget/theme_icons.h"
+
+namespace kiv::ui {
+
+BillingPanelView::BillingPanelView(HomePageController& controller, QWidget* parent)
+    : QFrame(parent), controller_(controller) {
+  setObjectName(QStringLiteral("BillingPanelView"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ipRow_ = addRow(QStringLiteral("IpBillingRow"), QStringLiteral("IPS"), true);
+  flowRow_ = addRow(QStringLiteral("FlowBillingRow"), QStringLiteral("G"), false);
+  bindRows();
+  retranslate();
+}
+
+BillingPanelView::Row BillingPanelView::addRow(const QString& name, const QString& unit,
+                                               bool ipBilling) {
+  Row row;
+  row.target = new TapTarget(this);
+  row.target->setObjectName(name);
+  auto* layout = new QHBoxLayout(row.target);
+  layout->setContentsMargins(14, 0, 14, 0);
+  layout->setSpacing(8);
+  row.mark = new QLabel(row.target);
+  layout->addWidget(row.mark);
+  row.caption = new QLabel(row.target);
+  row.caption->setObjectName(QStringLiteral("BillingCaption"));
+  layout->addWidget(row.caption);
+  layout->addStretch(1);
+  row.number = new QLabel(row.target);
+  row.number->setObjectName(QStringLiteral("BillingNumber"));
+  layout->addWidget(row.number);
+  auto* unitLabel = new QLabel(unit, row.target);
+  unitLabel->setObjectName(QStringLiteral("BillingUnit"));
+  layout->addWidget(unitLabel);
+  static_cast<QVBoxLayout*>(this->layout())->addWidget(row.target, 1);
+
+  QProperty<bool>& hovered =
+      ipBilling ? controller_.ipBillingRowHovered : controller_.flowBillingRowHovered;
+  bindStyleFlag(row.target, "hovered", hovered);
+  connect(row.target, &TapTarget::hoverChanged, this, [&hovered](bool in) { hovered = in; });
+  connect(row.target, &TapTarget::tapped, this,
+          [this, ipBilling] { controller_.switchBillingMode(ipBilling); });
+  return row;
+}
+
+void BillingPanelView::bindRows() {
+  HomePageController& c = controller_;
+  bindCall(
+      this,
+      [this] {
+        const bool login = controller_.isLogin.value();
+        const bool failed = controller_.isBalanceFailed.value();
+        ipRow_.number->setText(panelIpBalanceText(login, failed, controller_.ipBalance.value()));
+        flowRow_.number->setText(
+            panelFlowBalanceText(login, failed, controller_.flowBalance.value()));
+      },
+      c.isLogin, c.isBalanceFailed, c.ipBalance, c.flowBalance);
+  bindCall(
+      this,
+      [this] {
+        const bool dark = controller_.isDark.value();
+        const bool ip = controller_.isIpBilling.value();
+        const auto mark = [dark](bool filled) {
+          return filled ? themeIcon(QStringLiteral("radio-on"), dark, ThemeColor::Accent)
+                        : themeIcon(QStringLiteral("radio-off"), dark);
+        };
+        ipRow_.mark->setPixmap(mark(ip).pixmap(18));
+        flowRow_.mark->setPixmap(mark(!ip).pixmap(18));
+      },
+      c.isIpBilling, c.isDark);
+}
+
+void BillingPanelView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QFrame::changeEvent(event);
+}
+
+void BillingPanelView::retranslate() {
+  ipRow_.caption->setText(trKey("IP Balance:"));
+  flowRow_.caption->setText(trKey("Traffic Balance:"));
+}
+
+}  // namespace kiv::ui

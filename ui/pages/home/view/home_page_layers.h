@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QProperty>
+#include <QRect>
+
+#include <span>
+
+class QWidget;
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The overlays of the root page, from the bottom up; the main view lies
+// under all of them. A later layer lies above an earlier one and takes a
+// tap first where they overlap.
+enum class Layer {
+  PortForwardList,
+  InvalidList,
+  MessageView,
+  NoteView,
+  GroupTip,
+  PortCheckTip,
+  PersonalCenter,
+  ExtractNumMenu,
+  LocalAddressMenu,
+  AutoRefreshMenu,
+  DefaultBillingMenu,
+  LanguageMenu,
+  UpdateView,
+  ActivePopup,
+  BillingPanel,
+  PartnerView,
+  NoticeCard,
+  Count
+};
+
+// One layer: the flag that shows it, where its view lies, and how the view
+// is built. A slot without a view factory waits for its view: giving it one
+// here is all a new overlay needs.
+struct LayerRow {
+  Layer layer;
+  // Shown exactly while this flag of the controller is true.
+  QProperty<bool> HomePageController::*flag;
+  // The view's place in a window of the given size; may read the controller
+  // (the language and the filter bar move some menus) and the view's own
+  // height.
+  QRect (*place)(const HomePageController& controller, QSize window, const QWidget& view);
+  // Builds the view; null while the overlay has none.
+  QWidget* (*make)(HomePageController& controller, QWidget* parent);
+};
+
+// Every layer, in the order of Layer.
+std::span<const LayerRow> homePageLayers();
+const LayerRow& layerRow(Layer layer);
+
+}  // namespace kiv::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+
+class QGraphicsDropShadowEffect;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The partners panel along the right edge of the window: the partners'
+// logos in the provider's order, a tap on one opening that partner's page.
+// A logo that can't be loaded leaves its row empty (still a tap target).
+class HomePartnerView : public QFrame {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 600;
+  static constexpr int kHeaderHeight = 65;
+  static constexpr int kRowHeight = 120;
+  static constexpr QSize kLogoSize{560, 110};
+
+  explicit HomePartnerView(HomePageController& controller, QWidget* parent = nullptr);
+
+ private:
+  void rebuildRows();
+
+  HomePageController& controller_;
+  QToolButton* closeButton_ = nullptr;
+  QVBoxLayout* rows_ = nullptr;
+  QGraphicsDropShadowEffect* shadow_ = nullptr;
+};
+
+}  // namespace kiv::ui

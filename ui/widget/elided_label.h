@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+namespace kiv::ui {
+
+// A one-line label that cuts its text with an ellipsis where the room ends,
+// after any character, and asks for no more width than it is given. The
+// whole text stays in text(); the tooltip is not touched.
+class ElidedLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit ElidedLabel(QWidget* parent = nullptr);
+
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+  // What is drawn at the current width.
+  QString shownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace kiv::ui
