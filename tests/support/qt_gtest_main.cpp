@@ -1,6 +1,7 @@
 // Runs GoogleTest inside a QApplication on the offscreen platform, with
-// fresh configuration, cache and home folders, so that nothing a test does
-// (autostart entries, settings) reaches the user's own.
+// fresh configuration, cache and home folders, so that no test sees stored
+// settings of another test and nothing a test does (autostart entries,
+// settings) reaches the user's own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
