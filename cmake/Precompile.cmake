@@ -2,13 +2,15 @@
 # Boost.Asio/Beast, Qt and GoogleTest headers in every file; a target that
 # precompiles them parses them once.
 #
-#   kiv_precompile(<target>... HEADERS <set>...)
+#   kiv_precompile(<target>... HEADERS <set>... [NAME <name>])
+#   kiv_precompile(<target>... REUSE <name>)
 #
 # The first target precompiles the named header sets; every further target
 # reuses that one precompiled header instead of building its own, which is what
-# makes it pay off for many small test executables. Targets that reuse one must
-# be of the same kind (executables with executables, libraries with libraries:
-# the compilers reject a header precompiled for -fPIC in a -fPIE build) and be
+# makes it pay off for many small test executables. NAME lets the targets of
+# another folder reuse it too (REUSE). Targets that share one must be of the
+# same kind (executables with executables, libraries with libraries: the
+# compilers reject a header precompiled for -fPIC in a -fPIE build) and be
 # compiled with the same flags and definitions, such as the tests of one folder.
 #
 # Sets: asio (Asio, Beast, JSON, fmt), gtest, json, qt_core, qt_network (for
@@ -44,21 +46,32 @@ set(_kiv_pch_qt_test ${_kiv_pch_qt_widgets}
   <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 
 function(kiv_precompile)
-  cmake_parse_arguments(PARSE_ARGV 0 _pch "" "" "HEADERS")
-  if(NOT KIV_PRECOMPILE OR NOT _pch_UNPARSED_ARGUMENTS)
+  cmake_parse_arguments(PARSE_ARGV 0 _pch "" "NAME;REUSE" "HEADERS")
+  set(_targets ${_pch_UNPARSED_ARGUMENTS})
+  if(NOT KIV_PRECOMPILE OR NOT _targets)
     return()
   endif()
-  set(_headers)
-  foreach(_set IN LISTS _pch_HEADERS)
-    if(NOT DEFINED _kiv_pch_${_set})
-      message(FATAL_ERROR "kiv_precompile: no header set named ${_set}")
+  if(_pch_REUSE)
+    get_property(_holder GLOBAL PROPERTY KIV_PCH_${_pch_REUSE})
+    if(NOT _holder)
+      message(FATAL_ERROR "kiv_precompile: no precompiled header named ${_pch_REUSE}")
     endif()
-    list(APPEND _headers ${_kiv_pch_${_set}})
-  endforeach()
-  list(REMOVE_DUPLICATES _headers)
-  list(POP_FRONT _pch_UNPARSED_ARGUMENTS _first)
-  target_precompile_headers(${_first} PRIVATE ${_headers})
-  foreach(_target IN LISTS _pch_UNPARSED_ARGUMENTS)
-    target_precompile_headers(${_target} REUSE_FROM ${_first})
+  else()
+    set(_headers)
+    foreach(_set IN LISTS _pch_HEADERS)
+      if(NOT DEFINED _kiv_pch_${_set})
+        message(FATAL_ERROR "kiv_precompile: no header set named ${_set}")
+      endif()
+      list(APPEND _headers ${_kiv_pch_${_set}})
+    endforeach()
+    list(REMOVE_DUPLICATES _headers)
+    list(POP_FRONT _targets _holder)
+    target_precompile_headers(${_holder} PRIVATE ${_headers})
+    if(_pch_NAME)
+      set_property(GLOBAL PROPERTY KIV_PCH_${_pch_NAME} ${_holder})
+    endif()
+  endif()
+  foreach(_target IN LISTS _targets)
+    target_precompile_headers(${_target} REUSE_FROM ${_holder})
   endforeach()
 endfunction()
