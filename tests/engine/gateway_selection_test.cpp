@@ -2,11 +2,13 @@
 // and the charge of a binding.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "Proxy/Auth.h"
 #include "support/engine_harness.h"
+#include "support/http_call.h"
 #include "support/ports.h"
 #include "support/process.h"
-#include "support/http_call.h"
 
 namespace kiv::test {
 namespace {
@@ -22,17 +24,16 @@ TEST(GatewaySelection, SlotsAndFallbacks) {
   engine::proxy::SetProxyServerRegion(auth, "10.0.0.5", 7000, "US");
   engine::proxy::SetProxyServerRegion(auth, "10.0.0.6", 7100, "DE");
   engine::proxy::SetProxyServerRegion(auth, "10.0.0.7", 7200, "de");  // case matters: ignored
-  engine::proxy::SetProxyServerRegion(auth, "10.0.0.8", 7300, "EU");  // not a continent code: ignored
+  engine::proxy::SetProxyServerRegion(auth, "10.0.0.8", 7300,
+                                      "EU");  // not a continent code: ignored
   struct Case {
     const char* region;
     std::string perIp, traffic;
   };
   const Case cases[] = {
-      {"US", "10.0.0.5:7000", "10.0.0.5:7001"},
-      {"DE", "10.0.0.6:7100", "10.0.0.6:7101"},
+      {"US", "10.0.0.5:7000", "10.0.0.5:7001"},     {"DE", "10.0.0.6:7100", "10.0.0.6:7101"},
       {"SG", "gw.example:7777", "gw.example:7777"},  // no Asian gateway: the default one
-      {"us", "gw.example:7777", "gw.example:7777"},
-      {"", "gw.example:7777", "gw.example:7777"},
+      {"us", "gw.example:7777", "gw.example:7777"}, {"", "gw.example:7777", "gw.example:7777"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetProxyServer(auth, c.region), c.perIp) << c.region;
@@ -43,7 +44,8 @@ TEST(GatewaySelection, SlotsAndFallbacks) {
   session.CheckType = 1;
   EXPECT_EQ(engine::proxy::SessionGateway(auth, session), "10.0.0.5:7001");
   session.CheckType = 2;
-  EXPECT_EQ(engine::proxy::SessionGateway(auth, session), "") << "other billing types have no gateway";
+  EXPECT_EQ(engine::proxy::SessionGateway(auth, session), "")
+      << "other billing types have no gateway";
 }
 
 TEST(GatewaySelection, OverrideReplacesEveryGateway) {
@@ -71,7 +73,8 @@ TEST(GatewaySelection, UpstreamUserNameJoinsTheSessionFields) {
   s.State = "TX";
   s.ClientIp = "1.2.3.4";
   s.PoolTag = "0";
-  EXPECT_EQ(engine::proxy::UpstreamUserName("alice", s), "alice-US-dallas-S1-gw2-ab12-3600-TX-1.2.3.4-0-0-0-0--0-AUTH");
+  EXPECT_EQ(engine::proxy::UpstreamUserName("alice", s),
+            "alice-US-dallas-S1-gw2-ab12-3600-TX-1.2.3.4-0-0-0-0--0-AUTH");
 }
 
 TEST(GatewayList, ReaderAcceptsOnlyWellTypedListsWithCodeZero) {
@@ -82,26 +85,30 @@ TEST(GatewayList, ReaderAcceptsOnlyWellTypedListsWithCodeZero) {
     std::string usGateway;  // the US slot afterwards
   };
   const Case cases[] = {
-      {"entries", R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":"7000","continents":"US"}]})", true,
-       "10.0.0.5:7000"},
-      {"keys in any case", R"({"Code":0,"DATA":[{"ID":1,"IP":"10.0.0.9","Port":"7000","Continents":"US"}]})", true,
+      {"entries", R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":"7000","continents":"US"}]})",
+       true, "10.0.0.5:7000"},
+      {"keys in any case",
+       R"({"Code":0,"DATA":[{"ID":1,"IP":"10.0.0.9","Port":"7000","Continents":"US"}]})", true,
        "10.0.0.9:7000"},
       {"empty list", R"({"code":0,"data":[]})", true, ""},
-      {"port as a number", R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":7000,"continents":"US"}]})", false,
-       ""},
-      {"code not zero", R"({"code":1,"data":[{"id":1,"ip":"10.0.0.5","port":"7000","continents":"US"}]})", false,
+      {"port as a number",
+       R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":7000,"continents":"US"}]})", false, ""},
+      {"code not zero",
+       R"({"code":1,"data":[{"id":1,"ip":"10.0.0.5","port":"7000","continents":"US"}]})", false,
        ""},
       {"not JSON", "gateway list", false, ""},
-      {"port not a number", R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":"x","continents":"US"}]})", true,
+      {"port not a number",
+       R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":"x","continents":"US"}]})", true,
        "10.0.0.5:0"},
       {"largest port",
-       R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":"9223372036854775807","continents":"US"}]})", true,
-       "10.0.0.5:9223372036854775807"},
+       R"({"code":0,"data":[{"id":1,"ip":"10.0.0.5","port":"9223372036854775807","continents":"US"}]})",
+       true, "10.0.0.5:9223372036854775807"},
       {"number beyond a double under an unknown key",
-       R"({"code":0,"build":1e999,"data":[{"id":1,"ip":"10.0.0.5","port":"7000","continents":"US"}]})", true,
-       "10.0.0.5:7000"},
+       R"({"code":0,"build":1e999,"data":[{"id":1,"ip":"10.0.0.5","port":"7000","continents":"US"}]})",
+       true, "10.0.0.5:7000"},
       {"number beyond a double as the id",
-       R"({"code":0,"data":[{"id":1e999,"ip":"10.0.0.5","port":"7000","continents":"US"}]})", false, ""},
+       R"({"code":0,"data":[{"id":1e999,"ip":"10.0.0.5","port":"7000","continents":"US"}]})", false,
+       ""},
   };
   for (const auto& c : cases) {
     Auth auth;
@@ -129,17 +136,36 @@ class RefresherProcess : public ::testing::Test {
   }
   void startRunner() {
     apiPort_ = freeTcpPort();
-    runner_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        binPath("engine_runner"), "--user", "alice", "--password", "pw", "--uuid", "u1", "--start-port", "50000",
-        "--port-num", "10", "--inner-ip", "127.0.0.1", "--udp-port", "0", "--api-port", std::to_string(apiPort_),
-        "--account-api", standin_->accountApiUrl(), "--line-api", standin_->lineApiUrl(), "--gateway-host",
-        "127.0.0.9"});
+    runner_ = std::make_unique<ChildProcess>(std::vector<std::string>{binPath("engine_runner"),
+                                                                      "--user",
+                                                                      "alice",
+                                                                      "--password",
+                                                                      "pw",
+                                                                      "--uuid",
+                                                                      "u1",
+                                                                      "--start-port",
+                                                                      "50000",
+                                                                      "--port-num",
+                                                                      "10",
+                                                                      "--inner-ip",
+                                                                      "127.0.0.1",
+                                                                      "--udp-port",
+                                                                      "0",
+                                                                      "--api-port",
+                                                                      std::to_string(apiPort_),
+                                                                      "--account-api",
+                                                                      standin_->accountApiUrl(),
+                                                                      "--line-api",
+                                                                      standin_->lineApiUrl(),
+                                                                      "--gateway-host",
+                                                                      "127.0.0.9"});
   }
   std::vector<std::chrono::steady_clock::time_point> fetches() {
     std::vector<std::chrono::steady_clock::time_point> times;
     for (const auto& entry : standin_->requestLog().entries()) {
       if (entry.value("path", "") == "/api/get_continents_list") {
-        times.push_back(std::chrono::steady_clock::time_point(std::chrono::milliseconds(entry.value("time_ms", 0LL))));
+        times.push_back(std::chrono::steady_clock::time_point(
+            std::chrono::milliseconds(entry.value("time_ms", 0LL))));
       }
     }
     return times;
@@ -156,9 +182,10 @@ TEST_F(RefresherProcess, RecordsTheListRightAfterTheStart) {
   EXPECT_EQ(postForm(apiPort_, "/api/get_server_status", {}).body,
             R"({"code":0,"data":"127.0.0.9:7777","msg":"Started successfully"})");
   // A binding in the US is carried by the listed gateway.
-  const auto plain = decipher(
-      postForm(apiPort_, "/api/set_port_session", EngineHarness::bindingForm(freeTcpPort(), "SN-1", "gw", "US-a-b", "US"))
-          .body);
+  const auto plain =
+      decipher(postForm(apiPort_, "/api/set_port_session",
+                        EngineHarness::bindingForm(freeTcpPort(), "SN-1", "gw", "US-a-b", "US"))
+                   .body);
   EXPECT_NE(plain.find(R"("forward_ip":"127.0.0.1:7000")"), std::string::npos) << plain;
 }
 
@@ -167,14 +194,15 @@ TEST_F(RefresherProcess, RetriesAboutTwoSecondsAfterAFailure) {
   startRunner();
   ASSERT_TRUE(waitFor([&] { return fetches().size() >= 2; }, std::chrono::seconds(10)));
   const auto times = fetches();
-  const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(times[1] - times[0]).count();
+  const auto gap =
+      std::chrono::duration_cast<std::chrono::milliseconds>(times[1] - times[0]).count();
   EXPECT_GE(gap, 1500);
   EXPECT_LE(gap, 5000);
   ASSERT_TRUE(waitFor([&] { return httpGet(apiPort_, "/api/check_local").status == 200; }));
   // A failed list leaves the default gateway serving.
   EXPECT_EQ(postForm(apiPort_, "/api/get_server_status", {}).body,
             R"({"code":0,"data":"127.0.0.9:7777","msg":"Started successfully"})");
-  runner_->closeInput();
+  runner_->kill(SIGTERM);
   EXPECT_EQ(runner_->wait(std::chrono::seconds(10)), 0);
   EXPECT_NE(runner_->out().find("Get country resource error: <nil>"), std::string::npos);
 }
@@ -184,7 +212,8 @@ TEST(Charge, RefusedCredentialsAndUnreachableGatewaysFailTheBinding) {
   engine.standin().controls().setGatewayFault({standin::GatewayFault::RefuseRequests});
   auto answer = engine.bindLine(freeTcpPort(), "SN-REFUSED-TARGET");
   EXPECT_EQ(answer["code"], -1);
-  EXPECT_NE(answer["msg"].get<std::string>().find("unknown error connection refused"), std::string::npos)
+  EXPECT_NE(answer["msg"].get<std::string>().find("unknown error connection refused"),
+            std::string::npos)
       << answer.dump();
   engine.standin().controls().clearGatewayFaults();
   // A billing type without a gateway fails the dial itself.

@@ -1,6 +1,9 @@
-// Runs the engine in a process of its own, for tests, benchmarks and local use.
-// Commands on standard input, one per line: "reset", "start", "quit" (or the
-// end of input).
+// Runs the engine in a process of its own, for tests, benchmarks and local use,
+// until SIGINT or SIGTERM. It never reads its standard input, so that it can
+// run as a background job of an interactive shell (which stops jobs that read
+// the terminal) or with its input closed.
+#include <signal.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -24,15 +27,15 @@ constexpr const char* kUsage =
     "         [--api-port 10456] [--keep-port 0] [--inner-ip ADDR] [--udp-port 10003]\n"
     "         [--override-host HOST --override-port N] [--ip-balance N] [--effective-time S]\n"
     "         [--account-api URL] [--line-api URL] [--gateway-host HOST] [--ipinfo-host HOST]\n"
-    "Commands on standard input: reset, start, quit.\n";
+    "Runs until SIGINT (Ctrl-C) or SIGTERM.\n";
 
 void start(const Options& o) {
   InitS5Config(o.user.data(), static_cast<std::int64_t>(o.user.size()), o.password.data(),
                static_cast<std::int64_t>(o.password.size()), o.uuid.data(),
-               static_cast<std::int64_t>(o.uuid.size()), o.startPort, o.portNum, o.apiPort, o.keepPort,
-               o.innerIp.data(), static_cast<std::int64_t>(o.innerIp.size()), o.udpPort,
-               o.overrideHost.data(), static_cast<std::int64_t>(o.overrideHost.size()), o.overridePort,
-               o.ipBalance, o.effectiveTime);
+               static_cast<std::int64_t>(o.uuid.size()), o.startPort, o.portNum, o.apiPort,
+               o.keepPort, o.innerIp.data(), static_cast<std::int64_t>(o.innerIp.size()), o.udpPort,
+               o.overrideHost.data(), static_cast<std::int64_t>(o.overrideHost.size()),
+               o.overridePort, o.ipBalance, o.effectiveTime);
 }
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -43,9 +46,10 @@ std::optional<Options> parse(int argc, char** argv) {
                                                      {"--inner-ip", &o.innerIp},
                                                      {"--override-host", &o.overrideHost}};
   const std::map<std::string, std::int64_t*> numbers = {
-      {"--start-port", &o.startPort},     {"--port-num", &o.portNum},   {"--api-port", &o.apiPort},
-      {"--keep-port", &o.keepPort},       {"--udp-port", &o.udpPort},   {"--override-port", &o.overridePort},
-      {"--ip-balance", &o.ipBalance},     {"--effective-time", &o.effectiveTime}};
+      {"--start-port", &o.startPort}, {"--port-num", &o.portNum},
+      {"--api-port", &o.apiPort},     {"--keep-port", &o.keepPort},
+      {"--udp-port", &o.udpPort},     {"--override-port", &o.overridePort},
+      {"--ip-balance", &o.ipBalance}, {"--effective-time", &o.effectiveTime}};
   // Build settings the runner may override; the engine reads them from the environment.
   const std::map<std::string, const char*> settings = {{"--account-api", "KIV_ACCOUNT_API_URL"},
                                                        {"--line-api", "KIV_LINE_API_URL"},
@@ -86,19 +90,16 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
+  // Blocked before the engine starts its threads, so that they inherit the
+  // mask and the signals wait here instead of ending the process mid-write.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   start(*options);
-  std::string command;
-  while (std::getline(std::cin, command)) {
-    if (command == "reset") {
-      ResetS5Config();
-      std::cout << "reset done" << std::endl;
-    } else if (command == "start") {
-      start(*options);
-    } else if (command == "quit") {
-      break;
-    } else if (!command.empty()) {
-      std::cerr << "unknown command: " << command << "\n";
-    }
-  }
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  ResetS5Config();
   return 0;
 }

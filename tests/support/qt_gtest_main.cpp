@@ -1,6 +1,7 @@
-// Runs GoogleTest inside a QApplication on the offscreen platform, with a
-// fresh configuration, cache and home folder so that no test sees stored
-// settings of another test or of the user.
+// Runs GoogleTest inside a QApplication on the offscreen platform, with
+// fresh configuration, cache and home folders, so that no test sees stored
+// settings of another test and nothing a test does (autostart entries,
+// settings) reaches the user's own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
