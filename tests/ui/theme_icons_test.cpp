@@ -132,7 +132,9 @@ TEST(ThemeIcons, TheScreensFindEveryNameTheyUse) {
                               "api-link",
                               "plug",
                               "trash",
-                              "google"};
+                              "google",
+                              "shop",
+                              "logo-mark"};
   const QStringList present = resourceIconNames();
   for (const QString& name : wanted) EXPECT_TRUE(present.contains(name)) << name.toStdString();
   EXPECT_TRUE(themeIcon("no-such-icon", false).isNull());
