@@ -1,7 +1,10 @@
 #include "pages/home/view/home_page.h"
 
+#include <QVBoxLayout>
+
 #include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/kivProxy_view.h"
 #include "pages/login/view/login_page.h"
 #include "widget/dialog_host.h"
 
@@ -12,6 +15,10 @@ HomePage::HomePage(InstanceRegistry& registry, DialogHost& dialogs, QWidget* par
   setObjectName(QStringLiteral("HomePage"));
   setAutoFillBackground(true);
   controller_ = registry.find<HomePageController>();
+  // The main view is the bottom layer and fills the page.
+  auto* layers = new QVBoxLayout(this);
+  layers->setContentsMargins(0, 0, 0, 0);
+  layers->addWidget(new KivProxyView(controller_, this));
   registerDialogs();
 }
 
