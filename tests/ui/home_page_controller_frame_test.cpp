@@ -2,6 +2,7 @@
 // menus' switches and the background tap, pane and tab switching, the menus'
 // choices, the billing switch with its pause confirmation, the start-up
 // flows behind the frame, and sign-out with an unreachable engine.
+#include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -302,6 +303,33 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
   c->openPopupLink();
   EXPECT_FALSE(c->showActivePopup.value());
   EXPECT_EQ(effects_.browsed, QList<QUrl>{QUrl("https://example.com/a")});
+}
+
+TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefaults) {
+  auto* c = registry_.find<HomePageController>();
+  EXPECT_EQ(c->promotionImageUrl(), "") << "no picture before the configuration arrives";
+  ASSERT_TRUE(waitUntil([&] { return c->isConfigLoaded.value(); }));
+
+  ConfigModel named;
+  named.ip_price_image_url = "https://cdn.example/ip.png";
+  named.flow_price_image_url = "https://cdn.example/flow.png";
+  const QString ipDefault = QString::fromUtf8(build::kDefaultIpPriceImageUrl);
+  const QString flowDefault = QString::fromUtf8(build::kDefaultFlowPriceImageUrl);
+  const struct {
+    const char* name;
+    ConfigModel config;
+    bool ipBilling;
+    QString expected;
+  } rows[] = {{"ip, named", named, true, "https://cdn.example/ip.png"},
+              {"traffic, named", named, false, "https://cdn.example/flow.png"},
+              {"ip, none named", ConfigModel{}, true, ipDefault},
+              {"traffic, none named", ConfigModel{}, false, flowDefault}};
+  for (const auto& row : rows) {
+    c->configModel = row.config;
+    c->isIpBilling = row.ipBilling;
+    EXPECT_EQ(c->promotionImageUrl(), row.expected) << row.name;
+  }
+  EXPECT_NE(ipDefault, flowDefault);
 }
 
 TEST_F(HomePageControllerTest, ProviderAddressesOpenOnlyAsWebPages) {

@@ -138,7 +138,9 @@ TEST(ThemeIcons, TheScreensFindEveryNameTheyUse) {
                               "radio-off",
                               "referral",
                               "partner",
-                              "image"};
+                              "image",
+                              "shop",
+                              "logo-mark"};
   const QStringList present = resourceIconNames();
   for (const QString& name : wanted) EXPECT_TRUE(present.contains(name)) << name.toStdString();
   EXPECT_TRUE(themeIcon("no-such-icon", false).isNull());

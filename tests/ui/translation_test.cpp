@@ -327,8 +327,9 @@ TEST_F(TranslationTest, EveryKeyGivesTextInEveryLanguage) {
       const bool mayBeEmpty = QString(key) == "itemsSuffix" && locale != kChinese;
       EXPECT_EQ(text.isEmpty(), mayBeEmpty) << locale.languageCode.toStdString() << ": " << key;
     }
+    // The web site's address is shown without its scheme, in every language.
     const auto website = QString::fromUtf8(build::kWebsiteUrl);
-    EXPECT_EQ(trKey(website), website);
+    EXPECT_EQ(trKey(website), QString(website).remove(QRegularExpression("^https?://")));
   }
 }
 

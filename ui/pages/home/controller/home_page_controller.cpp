@@ -128,6 +128,7 @@ void HomePageController::configRequest() {
       }),
       whileAlive([this](const ConfigModel& model) {
         configModel = model;
+        isConfigLoaded = true;
         const auto seconds = readDecimalInteger(model.effective_time.value_or(QString()));
         effectiveTime = seconds ? static_cast<int>(*seconds) : kDefaultEffectiveTime;
         _startTimer();

@@ -208,6 +208,10 @@ class HomePageController : public BaseGetController {
   void openShop();
   void toggleTheme();
   void openMessages();
+  // The top bar's promotion picture: the configured one of the active
+  // billing mode, or the build's default for that mode when the
+  // configuration names none; empty until the configuration has arrived.
+  QString promotionImageUrl() const;
   // The notice card's "View Details": the bulletin dialog with its first bulletin.
   void viewNoticeDetails();
   // The personal centre's header: the signed-in account's user name and
@@ -274,6 +278,8 @@ class HomePageController : public BaseGetController {
 
   // ---- Provider data ----
   QProperty<ConfigModel> configModel;
+  // The provider's configuration has arrived at least once.
+  QProperty<bool> isConfigLoaded{false};
   QProperty<UpdateModel> updateModel;
   QProperty<PopupModel> popupModel;
   ObservableList<HomeMessageModel> messageList;

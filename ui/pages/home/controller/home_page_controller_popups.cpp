@@ -147,6 +147,15 @@ void HomePageController::toggleTheme() { isDark = !isDark.value(); }
 
 void HomePageController::openMessages() { showMessageView = true; }
 
+QString HomePageController::promotionImageUrl() const {
+  if (!isConfigLoaded.value()) return {};
+  const ConfigModel& config = configModel.value();
+  if (isIpBilling.value()) {
+    return config.ip_price_image_url.value_or(QString::fromUtf8(build::kDefaultIpPriceImageUrl));
+  }
+  return config.flow_price_image_url.value_or(QString::fromUtf8(build::kDefaultFlowPriceImageUrl));
+}
+
 void HomePageController::viewNoticeDetails() {
   showNoticeCard = false;
   showMessageView = true;

@@ -6,6 +6,7 @@
 
 #include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/kivProxy_view.h"
 #include "pages/home/view/auto_proxy_pause_confirm_view.h"
 #include "pages/login/view/login_page.h"
 #include "widget/bindings.h"
@@ -19,9 +20,8 @@ HomePage::HomePage(InstanceRegistry& registry, DialogHost& dialogs, QWidget* par
   setAutoFillBackground(true);
   controller_ = registry.find<HomePageController>();
 
-  // The bottom layer: the main view (an empty place until it is built).
-  mainView_ = new QWidget(this);
-  mainView_->setObjectName(QStringLiteral("KivProxyView"));
+  // The bottom layer: the main view.
+  mainView_ = new KivProxyView(controller_, this);
 
   for (const LayerRow& row : homePageLayers()) {
     if (row.make != nullptr) fillSlot(row.layer, row.make(*controller_, this));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QProperty>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The left column of the main view: the logo, the three navigation items
+// that switch the pane, the help links with the feedback dialog, and at the
+// foot the provider's web site and the version. Everything above the foot
+// scrolls when the window is too short for it.
+class KIVProxyLeftView : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 230;
+  static constexpr int kRowHeight = 40;
+
+  explicit KIVProxyLeftView(HomePageController* controller, QWidget* parent = nullptr);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // A visible text and the key it is looked up by, again at a language switch.
+  struct Caption {
+    QLabel* label;
+    const char* key;
+  };
+
+  QWidget* buildScrollingPart();
+  void addNavigationItem(QVBoxLayout* column, int button, const QString& name, const char* icon,
+                         const char* caption);
+  QPushButton* addHelpRow(QVBoxLayout* column, const QString& name, const char* icon,
+                          const char* caption, QProperty<bool>& hovered);
+  QWidget* buildBottomPart();
+  QLabel* captionLabel(QWidget* parent, const char* key, bool fitted);
+  void retranslate();
+
+  HomePageController* controller_;
+  QList<Caption> captions_;
+  QLabel* websiteText_ = nullptr;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,44 @@
+#include "pages/home/new_version_view/kivProxy_logo_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "pages/home/controller/home_page_controller.h"
+#include "widget/bindings.h"
+#include "widget/icon_label.h"
+#include "widget/theme_icons.h"
+
+namespace kiv::ui {
+
+KivProxyLogoView::KivProxyLogoView(HomePageController* controller, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("LogoView"));
+  setFixedSize(kWidth, kHeight);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(22, 0, 10, 0);
+  row->setSpacing(10);
+  auto* mark = new IconLabel(34, this);
+  mark->setObjectName(QStringLiteral("LogoMark"));
+  row->addWidget(mark);
+  // The name is part of the logo picture, like the mark: never translated.
+  auto* name = new QLabel(QStringLiteral("KIV Proxy"), this);
+  name->setObjectName(QStringLiteral("LogoName"));
+  row->addWidget(name, 1);
+
+  bindCall(
+      mark,
+      [mark, controller] {
+        mark->setIcon(
+            themeIcon(QStringLiteral("logo-mark"), controller->isDark.value(), ThemeColor::Accent));
+      },
+      controller->isDark);
+}
+
+void KivProxyLogoView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  windowUtil_.windowMaximize();
+}
+
+}  // namespace kiv::ui

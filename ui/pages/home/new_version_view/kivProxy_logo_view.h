@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/window_utils.h"
+
+namespace kiv::ui {
+
+class HomePageController;
+class IconLabel;
+
+// The product logo at the top of the left column: our mark and the name,
+// in the light or the dark variant. A double click maximises the window, or
+// restores it when it is maximised.
+class KivProxyLogoView : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 228;
+  static constexpr int kHeight = 80;
+
+  explicit KivProxyLogoView(HomePageController* controller, QWidget* parent = nullptr);
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  WindowUtil windowUtil_;
+};
+
+}  // namespace kiv::ui

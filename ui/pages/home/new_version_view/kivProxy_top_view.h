@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFrame>
+#include <QProperty>
+
+#include "app/window_utils.h"
+
+class QHBoxLayout;
+class QPushButton;
+class QToolButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+class RowButton;
+
+// The bar at the top of every right-hand pane. From left to right: the
+// billing box and the promotion picture (both only where the controller's
+// showBillingBox says), free space, "Log In" and "Register" for a signed-out
+// user or the user box for a signed-in one, the theme switch and the
+// bulletins. A double click on its free space maximises or restores the
+// window.
+class Kivporxymiantopview : public QFrame {
+  Q_OBJECT
+ public:
+  static constexpr int kHeight = 50;
+
+  explicit Kivporxymiantopview(HomePageController* controller, QWidget* parent = nullptr);
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void addPromotionImage(QHBoxLayout* row);
+  void addSignInButtons(QHBoxLayout* row);
+  RowButton* buildUserBox();
+  QToolButton* iconButton(const QString& name, QProperty<bool>& hovered, const QString& lightGlyph,
+                          const QString& darkGlyph);
+  void retranslate();
+
+  HomePageController* controller_;
+  WindowUtil windowUtil_;
+  QPushButton* logIn_ = nullptr;
+  QPushButton* register_ = nullptr;
+};
+
+}  // namespace kiv::ui

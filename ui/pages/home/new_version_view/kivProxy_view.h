@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The main view, the bottom layer of the root page: the left column and,
+// beside it, the pane the navigation has selected (exactly one of three,
+// each shown while its flag of the navigation view model is true).
+class KivProxyView : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMargin = 10;
+
+  explicit KivProxyView(HomePageController* controller, QWidget* parent = nullptr);
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,57 @@
+#include "widget/fit_label.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kiv::ui {
+namespace {
+
+// A font of `scale` times the size of `font`, kept in the unit it was given
+// in (style sheets give pixels).
+QFont scaled(const QFont& font, qreal scale) {
+  QFont result = font;
+  if (font.pixelSize() > 0) {
+    result.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
+  } else {
+    result.setPointSizeF(font.pointSizeF() * scale);
+  }
+  return result;
+}
+
+}  // namespace
+
+FitLabel::FitLabel(QWidget* parent, qreal minimumScale)
+    : QLabel(parent), minimumScale_(minimumScale) {
+  setWordWrap(false);
+}
+
+QSize FitLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+QFont FitLabel::fittingFont(int width) const {
+  const int needed = fontMetrics().horizontalAdvance(text());
+  if (needed <= width || needed == 0) return font();
+  // The advance is not quite proportional to the size: step down until it fits.
+  for (qreal scale = static_cast<qreal>(width) / needed; scale >= minimumScale_; scale -= 0.02) {
+    const QFont candidate = scaled(font(), scale);
+    if (QFontMetrics(candidate).horizontalAdvance(text()) <= width) return candidate;
+  }
+  return scaled(font(), minimumScale_);
+}
+
+void FitLabel::paintEvent(QPaintEvent* event) {
+  const QRect room = contentsRect();
+  if (fontMetrics().horizontalAdvance(text()) <= room.width()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  const QFont font = fittingFont(room.width());
+  painter.setFont(font);
+  painter.setPen(palette().color(foregroundRole()));
+  const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, room.width());
+  painter.drawText(room, static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
+}
+
+}  // namespace kiv::ui
