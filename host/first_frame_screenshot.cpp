@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kiv::host {
@@ -14,8 +18,8 @@ namespace {
 
 class FirstFrameWatcher : public QObject {
  public:
-  FirstFrameWatcher(QWidget* window, QString path)
-      : QObject(window), window_(window), path_(std::move(path)) {}
+  FirstFrameWatcher(QWidget* window, QString path, std::chrono::milliseconds delay)
+      : QObject(window), window_(window), path_(std::move(path)), delay_(delay) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The native window exists once the widget is shown; its first expose is
@@ -26,28 +30,45 @@ class FirstFrameWatcher : public QObject {
     if (event->type() == QEvent::Expose && !taken_ && window_ &&
         window_->windowHandle() == watched && window_->windowHandle()->isExposed()) {
       taken_ = true;
-      // Grab on the next turn, after this frame has been painted.
-      QMetaObject::invokeMethod(this, &FirstFrameWatcher::saveAndQuit, Qt::QueuedConnection);
+      // Grab after this frame has been painted, and after the delay asked for.
+      QTimer::singleShot(delay_, this, &FirstFrameWatcher::saveAndQuit);
     }
     return false;
   }
 
  private:
   void saveAndQuit() {
-    const bool saved = window_ && window_->grab().save(path_, "PNG");
+    const QImage frame = window_ ? window_->grab().toImage() : QImage();
+    const bool saved = !frame.isNull() && frame.save(path_, "PNG");
     if (!saved) std::fprintf(stderr, "could not save the screenshot\n");
-    QCoreApplication::exit(saved ? 0 : 1);
+    const bool blank = saved && isMostlyOneColour(frame);
+    if (blank) std::fprintf(stderr, "the screenshot is blank: one colour covers the window\n");
+    QCoreApplication::exit(saved && !blank ? 0 : 1);
   }
 
   QPointer<QWidget> window_;
   QString path_;
+  std::chrono::milliseconds delay_;
   bool taken_ = false;
 };
 
 }  // namespace
 
-void saveScreenshotAfterFirstFrameAndQuit(QWidget* window, const QString& path) {
-  auto* watcher = new FirstFrameWatcher(window, path);
+bool isMostlyOneColour(const QImage& image, double share) {
+  if (image.isNull()) return true;
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  QHash<QRgb, qint64> counts;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) ++counts[line[x]];
+  }
+  const qint64 most = *std::max_element(counts.cbegin(), counts.cend());
+  return most > share * pixels.width() * pixels.height();
+}
+
+void saveScreenshotAfterFirstFrameAndQuit(QWidget* window, const QString& path,
+                                          std::chrono::milliseconds delay) {
+  auto* watcher = new FirstFrameWatcher(window, path, delay);
   window->installEventFilter(watcher);
   if (window->isVisible() && window->windowHandle()) {
     window->windowHandle()->installEventFilter(watcher);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -32,9 +33,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Test-only: KIV_SCREENSHOT=/path.png saves the first frame and quits.
+  // For checks: KIV_SCREENSHOT=/path.png saves the window once its first
+  // frame is on screen and KIV_SCREENSHOT_DELAY_MS more have passed, then quits.
   if (const QString path = qEnvironmentVariable("KIV_SCREENSHOT"); !path.isEmpty()) {
-    kiv::host::saveScreenshotAfterFirstFrameAndQuit(&window, path);
+    const int delayMs = std::max(0, qEnvironmentVariableIntValue("KIV_SCREENSHOT_DELAY_MS"));
+    kiv::host::saveScreenshotAfterFirstFrameAndQuit(&window, path,
+                                                    std::chrono::milliseconds(delayMs));
   }
   return QApplication::exec();
 }

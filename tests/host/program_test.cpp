@@ -1,30 +1,121 @@
 // The built program as a process: it loads its user interface, shows its
-// window and, with KIV_SCREENSHOT set, saves the first frame and exits.
+// window and, with KIV_SCREENSHOT set, saves a frame and exits; a blank frame
+// fails the check.
+#include "host/first_frame_screenshot.h"
+#include "support/ports.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QSettings>
 #include <QTemporaryDir>
+
+#include <string>
+#include <vector>
 
 namespace {
 
+using kiv::test::ChildProcess;
+using kiv::test::runProcess;
+
+// A home folder of its own, with the program's environment pointing into it.
+struct Home {
+  QTemporaryDir dir;
+  std::string root = dir.path().toStdString();
+  std::string shot = root + "/frame.png";
+  std::vector<std::string> environment(std::vector<std::string> extra = {}) const {
+    std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
+                                    "KIV_SCREENSHOT=" + shot,
+                                    "HOME=" + root,
+                                    "XDG_CONFIG_HOME=" + root + "/config",
+                                    "XDG_CACHE_HOME=" + root + "/cache",
+                                    "XDG_DATA_HOME=" + root + "/data"};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+  }
+};
+
 TEST(Program, SavesA1200By720ScreenshotOfItsFirstFrameAndExits) {
-  QTemporaryDir home;
-  const std::string root = home.path().toStdString();
-  const std::string shot = root + "/first-frame.png";
-
-  const auto result = kiv::test::runProcess(
-      {kiv::test::binPath("KIV_S5_Proxy")}, std::chrono::seconds(60), {},
-      {"QT_QPA_PLATFORM=offscreen", "KIV_SCREENSHOT=" + shot, "HOME=" + root,
-       "XDG_CONFIG_HOME=" + root + "/config", "XDG_CACHE_HOME=" + root + "/cache",
-       "XDG_DATA_HOME=" + root + "/data"});
-
+  Home home;
+  const auto result = runProcess({kiv::test::binPath("KIV_S5_Proxy")}, std::chrono::seconds(60), {},
+                                 home.environment());
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  const QImage image(QString::fromStdString(shot), "PNG");
-  ASSERT_FALSE(image.isNull()) << "no PNG at " << shot;
+  const QImage image(QString::fromStdString(home.shot), "PNG");
+  ASSERT_FALSE(image.isNull()) << "no PNG at " << home.shot;
   EXPECT_EQ(image.size(), QSize(1200, 720));
+  EXPECT_FALSE(kiv::host::isMostlyOneColour(image));
+}
+
+// The stand-in provider as a process on loopback ports of its own.
+class Standin {
+ public:
+  Standin()
+      : process_({kiv::test::binPath("standin"), "--account-api", "127.0.0.1:0", "--line-api",
+                  "127.0.0.1:0", "--gateway", kiv::test::uniqueLoopbackAddress() + ":0",
+                  "--account", "alice@example.com:secret-pw"}) {
+    EXPECT_TRUE(kiv::test::waitFor([&] { return ready().contains("account_api"); },
+                                   std::chrono::seconds(15)));
+  }
+  QString url(const char* api) const { return ready()[api].toObject()["url"].toString(); }
+
+ private:
+  QJsonObject ready() const {
+    const std::string out = process_.out();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(out.substr(0, out.find('\n'))))
+        .object();
+  }
+  mutable ChildProcess process_;
+};
+
+TEST(Program, SignedInFrameAfterTheAutomaticSignIn) {
+  Standin standin;
+  const std::string account = standin.url("account_api").toStdString();
+  // A sign-in as the program stores it, so the next start signs in by itself.
+  const auto login =
+      runProcess({"curl", "-s", "-S", "-m", "10", "--noproxy", "*", "-d",
+                  "username=alice%40example.com&password=secret-pw", account + "/api/login"},
+                 std::chrono::seconds(15));
+  ASSERT_EQ(login.exitCode, 0) << login.err;
+  const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(login.out)).object();
+  const QJsonValue record = answer.contains("ret_data") ? answer["ret_data"] : answer["data"];
+  ASSERT_TRUE(record.isObject()) << login.out;
+
+  Home home;
+  {
+    QSettings settings(QString::fromStdString(home.root) + "/config/KIVProxy/KIV_S5_Proxy.ini",
+                       QSettings::IniFormat);
+    settings.setValue(
+        "LoginModel",
+        QString::fromUtf8(QJsonDocument(record.toObject()).toJson(QJsonDocument::Compact)));
+    settings.setValue("IsLogin", true);
+  }
+  const auto result =
+      runProcess({kiv::test::binPath("KIV_S5_Proxy")}, std::chrono::seconds(60), {},
+                 home.environment({"KIV_SCREENSHOT_DELAY_MS=2500", "KIV_ACCOUNT_API_URL=" + account,
+                                   "KIV_LINE_API_URL=" + standin.url("line_api").toStdString()}));
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const QImage image(QString::fromStdString(home.shot), "PNG");
+  ASSERT_EQ(image.size(), QSize(1200, 720));
+  EXPECT_FALSE(kiv::host::isMostlyOneColour(image));
+}
+
+TEST(ScreenshotCheck, ABlankFrameIsMostlyOneColour) {
+  QImage solid(120, 72, QImage::Format_RGB32);
+  solid.fill(Qt::white);
+  EXPECT_TRUE(kiv::host::isMostlyOneColour(solid));
+  QImage drawn = solid;
+  QPainter(&drawn).fillRect(0, 0, 60, 72, Qt::darkBlue);
+  EXPECT_FALSE(kiv::host::isMostlyOneColour(drawn));
+  QImage speck = solid;
+  QPainter(&speck).fillRect(0, 0, 2, 2, Qt::black);
+  EXPECT_TRUE(kiv::host::isMostlyOneColour(speck)) << "a few pixels do not make a frame";
+  EXPECT_TRUE(kiv::host::isMostlyOneColour(QImage()));
 }
 
 }  // namespace
