@@ -26,6 +26,8 @@ struct Delays {
   int rebindAfterStartMs = 2000;
   // A rate-limited line list, then the same request again.
   int rateLimitRetryMs = 2000;
+  // One minute of the auto-refresh interval.
+  int autoRefreshMinuteMs = 60000;
 };
 
 // Everything a controller or view model reaches besides its own state,

@@ -37,11 +37,13 @@ int providerPeriodMs(qint64 seconds) {
 HomePageController::HomePageController(Services& services, QObject* parent)
     : BaseGetController(services.repository, parent),
       leftNavigationViewModel(new LeftNavigationViewModel(this)),
-      homeSearchViewModel(new HomeSearchViewModel(this)),
+      homeSearchViewModel(new HomeSearchViewModel(services.storage, this)),
       homeSettingViewModel(new HomeSettingViewModel(services, this)),
       feedbackViewModel(new FeedbackViewModel(this)),
       ispProxyTopNavigationViewModel(new IspProxyTopNavigationViewModel(this)),
       apiProxyTopNavigationViewModel(new ApiProxyTopNavigationViewModel(this)),
+      ispProxyFilterViewModel(new IspProxyFilterViewModel(this)),
+      ispProxyBottomViewModel(new IspProxyBottomViewModel(this)),
       services_(services) {
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
@@ -78,6 +80,9 @@ void HomePageController::onInit() {
   api.num = QStringLiteral("10");
   api.format = QStringLiteral("txt");
   apiProxyFilter = api;
+  homeSearchViewModel->apiPortController.setText(QString::number(kEngineApiPort));
+  homeSearchViewModel->apiStartPortController.setText(beginPort);
+  homeSearchViewModel->apiExtractNumController.setText(QStringLiteral("10"));
   homeSettingViewModel->autoSwitchTimeController.setText(QStringLiteral("30"));
   homeSettingViewModel->autoBeginPortController.setText(QStringLiteral("40000"));
   homeSettingViewModel->autoPortNumController.setText(QStringLiteral("10"));
@@ -86,9 +91,13 @@ void HomePageController::onInit() {
   autoProxy.port = QStringLiteral("40000");
   autoProxyFilter = autoProxy;
 
+  homeSearchViewModel->getLocalJsonFile();
   homeSettingViewModel->isLaunchAtStartup = services_.device.launchAtLogin().isEnabled();
   portForwardList = storage.getPortForwardList();
   autoRefreshModel = storage.getAutoRefreshModel().value_or(AutoRefreshModel{false, 5});
+  if (autoRefreshModel.value().isAutoRefresh) ispProxyBottomViewModel->startTimer(*this);
+  ispProxyBottomViewModel->refreshTextController.setText(
+      QString::number(autoRefreshModel.value().refreshTime.value_or(5)));
 
   initEventBus();
   ChekBM();
@@ -148,13 +157,16 @@ void HomePageController::_startTimer() {
   locationRefreshTimer_->start();
 }
 
+// Each table is stored before the pickers reload all three from the store.
 void HomePageController::refreshLocationTables() {
-  request->getCountryListRequest({});
+  request->getCountryListRequest(whileAlive([this] { homeSearchViewModel->getLocalJsonFile(); }));
   request->getIspListRequest(whileAlive([this](const KeyedLists<IspModel>& table) {
     services_.storage.writeSetting(setting::kIspJson,
                                    model_json::dump(location_tables::keyedTableJson(table)));
+    homeSearchViewModel->getLocalJsonFile();
   }));
-  request->getZipListRequest({});
+  request->getZipListRequest(whileAlive(
+      [this](const KeyedLists<PostalModel>&) { homeSearchViewModel->getLocalJsonFile(); }));
 }
 
 void HomePageController::initEventBus() {

@@ -29,6 +29,8 @@
 #include "pages/home/viewmodel/feedback_view_model.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
+#include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
+#include "pages/home/viewmodel/isp_proxy_filter_view_model.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "pages/home/viewmodel/tab_navigation_view_models.h"
 #include "pages/login/model/login_model.h"
@@ -396,6 +398,25 @@ class HomePageController : public BaseGetController {
   FeedbackViewModel* feedbackViewModel = nullptr;
   IspProxyTopNavigationViewModel* ispProxyTopNavigationViewModel = nullptr;
   ApiProxyTopNavigationViewModel* apiProxyTopNavigationViewModel = nullptr;
+
+  // ---- Filter bar and location search ----
+  IspProxyFilterViewModel* ispProxyFilterViewModel = nullptr;
+  IspProxyBottomViewModel* ispProxyBottomViewModel = nullptr;
+  // The today list shows its offline entries too; the filter bar's check
+  // box on the today tab.
+  QProperty<bool> showOfflineIp{true};
+  // A tap in a location field of the filter bar opens its drop-down, closing
+  // every other drop-down and menu; a tap while it is open changes nothing.
+  void tapLocationField(LocationLevel level);
+  // A location field's arrow opens or closes its own drop-down and touches
+  // no other flag, so two drop-downs can stand side by side.
+  void toggleLocationDropDown(LocationLevel level);
+  // The second row of the filter bar (zip and IP range); its texts stay
+  // part of the search while it is hidden.
+  void toggleFilterExpanded();
+  // The gear shows or hides the auto-refresh box; hiding it also closes the
+  // interval menu that the box opened.
+  void toggleAutoRefreshBox();
 
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so

@@ -52,6 +52,13 @@ void HomePageController::showAutoProxyPauseConfirm(Done onConfirmed) {
 }
 
 void HomePageController::clearAllFiltersOnBillingSwitch() {
+  HomeSearchViewModel& search = *homeSearchViewModel;
+  for (TextEditingController* text :
+       {&search.countryController, &search.stateController, &search.cityController,
+        &search.ispController, &search.zipController, &search.startIpController,
+        &search.endIpController}) {
+    text->clear();
+  }
   // Only the location and range fields: port, count and format stay.
   for (QProperty<FilterModel>* filter : {&proxyListFilter, &todayListFilter, &favoriteListFilter}) {
     FilterModel cleared = filter->value();
@@ -65,6 +72,13 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
     cleared.endIp = QString();
     *filter = cleared;
   }
+  search.searchCountry(QString());
+  search.updateStates();
+  search.updateCities();
+  search.updateIsps();
+  search.updatePostals();
+  // The extraction-link form and the auto-proxy form clear their own
+  // fields here once they exist.
 }
 
 }  // namespace kiv::ui

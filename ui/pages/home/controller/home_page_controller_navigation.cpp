@@ -1,9 +1,14 @@
 // Pane and tab switching of the home controller.
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/kiv_proxy_type_switch_util.h"
 
 namespace kiv::ui {
 
 void HomePageController::clickLeftButton(int button, bool dark) {
+  // Back on the rotating-IP pane the filter bar shows its tab's filter again.
+  if (button == LeftNavigationViewModel::IspProxy) {
+    KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, ispProxyTabIndex.value());
+  }
   if (dark) {
     leftNavigationViewModel->DarkleftNavigationClick(button);
   } else {
@@ -19,6 +24,7 @@ void HomePageController::selectPane(int button) {
 }
 
 void HomePageController::ispProxyTopNavigationClick(int tab, bool dark) {
+  KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, tab);
   ispProxyTabIndex = tab;
   isFavoriteTab = tab == 3;
   isTodayTab = tab == 2;

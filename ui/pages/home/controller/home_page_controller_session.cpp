@@ -2,6 +2,7 @@
 // balances, the billing mode and the start and stop of the local engine.
 #include "common/effects.h"
 #include "common/shared_state.h"
+#include "http/engine_control_client.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+#include "pages/home/viewmodel/home_search_view_model.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+class HomeSearchView;
+class LocationField;
+class TextEditingController;
+
+// The bar of search criteria above the line, today and favourite lists: the
+// country, state, city, ISP and zip fields with their drop-downs, the IP
+// range, and "Search", "Clear filters", "Refresh" and the auto-refresh box.
+// Each list tab places its own copy; all copies show the location picker's
+// texts, and their buttons act on the selected tab.
+//
+// The drop-downs stand under their fields inside the bar's parent, raised
+// over what the parent shows below the bar (the list): place the bar at the
+// top of a view that reaches at least kDropDownReach below the bar's top.
+class IspProxyFilterWidget : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kFieldWidth = 227;
+  static constexpr int kDropDownReach = 270;
+
+  explicit IspProxyFilterWidget(HomePageController* controller, QWidget* parent = nullptr);
+  ~IspProxyFilterWidget() override;
+
+  LocationField* field(LocationLevel level) const;
+  HomeSearchView* dropDown(LocationLevel level) const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildLocationRow();
+  QWidget* buildRangeRow();
+  QWidget* buildActionRow();
+  QWidget* buildAutoRefreshBox();
+  LocationField* makeField(LocationLevel level, const QString& name, const char* hintKey,
+                           TextEditingController& text, QWidget* parent);
+  QLineEdit* makeRangeField(const QString& name, TextEditingController& text, QWidget* parent);
+  void buildDropDowns();
+  void bindActions();
+  QWidget* dropDownHost();
+  // Shows or hides one drop-down by its flag; a shown one stands under its
+  // field over everything else of the host.
+  void syncDropDown(LocationLevel level);
+  void placeDropDowns();
+  void retranslate();
+
+  HomePageController* controller_;
+  std::array<LocationField*, 5> fields_{};
+  std::array<QPointer<HomeSearchView>, 5> dropDowns_{};
+  QLineEdit* startIpField_ = nullptr;
+  QLineEdit* endIpField_ = nullptr;
+  QPushButton* searchButton_ = nullptr;
+  QToolButton* clearButton_ = nullptr;
+  QToolButton* expandToggle_ = nullptr;
+  QCheckBox* offlineCheck_ = nullptr;
+  QToolButton* refreshButton_ = nullptr;
+  QToolButton* gearButton_ = nullptr;
+  QLabel* autoRefreshLabel_ = nullptr;
+  QToolButton* autoRefreshButton_ = nullptr;
+  QLabel* minutesLabel_ = nullptr;
+};
+
+}  // namespace kiv::ui

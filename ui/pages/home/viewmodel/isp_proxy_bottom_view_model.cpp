@@ -1,0 +1,43 @@
+#include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+#include "common/effects.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/debug_console.h"
+
+namespace kiv::ui {
+namespace {
+
+// A stored interval below a minute would refresh without pause; one above a
+// day overflows the timer.
+constexpr int kLongestMinutes = 24 * 60;
+
+}  // namespace
+
+void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
+  Effects& effects = c.services().effects;
+  c.MaingetLineListRequest(
+      c.proxyListFilter.value(), true,
+      [&effects](const QList<LineModel>&) { effects.showSuccess(trKey("refresh successful")); },
+      [&effects](int, const QString&) { effects.showError(trKey("refresh failed")); });
+}
+
+void IspProxyBottomViewModel::startTimer(HomePageController& c) {
+  debugPrint(QStringLiteral("------------- startTimer -------------"));
+  const std::optional<int> minutes = c.autoRefreshModel.value().refreshTime;
+  if (!minutes || timer_) return;
+  timer_ = new QTimer(this);
+  timer_->setInterval(std::clamp(*minutes, 1, kLongestMinutes) *
+                      c.services().delays.autoRefreshMinuteMs);
+  connect(timer_, &QTimer::timeout, this, [this, &c] {
+    // The today list's refresh on its tab comes with that list.
+    if (c.ispProxyTabIndex.value() == 1) refreshLineList(c);
+  });
+  timer_->start();
+}
+
+}  // namespace kiv::ui

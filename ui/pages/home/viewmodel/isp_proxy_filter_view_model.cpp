@@ -1,0 +1,125 @@
+#include "pages/home/viewmodel/isp_proxy_filter_view_model.h"
+
+#include "common/effects.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
+
+namespace kiv::ui {
+namespace {
+
+enum Tab { kLineList = 1, kTodayList = 2, kFavorites = 3 };
+
+// The bar's texts as typed (not trimmed) into a list filter. The ISP code is
+// the drop-down's business.
+void copyTexts(const HomeSearchViewModel& s, FilterModel& f) {
+  f.country = s.countryController.text();
+  f.state = s.stateController.text();
+  f.city = s.cityController.text();
+  f.ispName = s.ispController.text();
+  f.zip = s.zipController.text();
+  f.startIp = s.startIpController.text();
+  f.endIp = s.endIpController.text();
+}
+
+QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
+  switch (tab) {
+    case kLineList:
+      return &c.proxyListFilter;
+    case kTodayList:
+      return &c.todayListFilter;
+    case kFavorites:
+      return &c.favoriteListFilter;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppressToast) {
+  const HomeSearchViewModel& s = *c.homeSearchViewModel;
+  FilterModel filter = c.proxyListFilter.value();
+  copyTexts(s, filter);
+  if (filter.ispName->isEmpty()) filter.isp = QString();
+  c.proxyListFilter = filter;
+
+  Effects& effects = c.services().effects;
+  if (!s.isZipValid(s.zipController.text())) {
+    if (!suppressToast) effects.showInfo(trKey("No matching IP found"));
+    return;
+  }
+  c.MaingetLineListRequest(filter, true, [&effects, suppressToast](const QList<LineModel>& lines) {
+    if (suppressToast) return;
+    if (lines.isEmpty()) {
+      effects.showInfo(trKey("No matching IP found"));
+    } else {
+      effects.showSuccess(trKey("ProxyList search success"));
+    }
+  });
+}
+
+void IspProxyFilterViewModel::search(HomePageController& c) {
+  switch (c.ispProxyTabIndex.value()) {
+    case kLineList:
+      reloadLineList(c);
+      return;
+    case kTodayList:
+    case kFavorites:
+      // The today list's and the favourites' searches come with those lists.
+      return;
+  }
+}
+
+void IspProxyFilterViewModel::clearFilters(HomePageController& c) {
+  const int tab = c.ispProxyTabIndex.value();
+  QProperty<FilterModel>* saved = filterOfTab(c, tab);
+  if (!saved) return;
+  HomeSearchViewModel& s = *c.homeSearchViewModel;
+  for (TextEditingController* text :
+       {&s.countryController, &s.stateController, &s.cityController, &s.ispController,
+        &s.zipController, &s.startIpController, &s.endIpController}) {
+    text->clear();
+  }
+  s.searchCountry(QString());
+  FilterModel cleared = saved->value();
+  copyTexts(s, cleared);
+  *saved = cleared;
+  if (tab == kLineList) reloadLineList(c, true);
+  // The today list and the favourites reload with their own searches, which
+  // come with those lists.
+}
+
+void IspProxyFilterViewModel::refresh(HomePageController& c) {
+  switch (c.ispProxyTabIndex.value()) {
+    case kLineList:
+      c.ispProxyBottomViewModel->refreshLineList(c);
+      return;
+    case kTodayList:
+    case kFavorites:
+      // The today list's refresh and the favourites' reload come with those lists.
+      return;
+  }
+}
+
+void IspProxyFilterViewModel::ispTextEdited(HomePageController& c, const QString& text) {
+  c.homeSearchViewModel->searchIsp(text);
+  FilterModel filter = c.proxyListFilter.value();
+  filter.isp = QString();
+  c.proxyListFilter = filter;
+}
+
+void IspProxyFilterViewModel::pickLocation(HomePageController& c, LocationLevel level, int row) {
+  HomeSearchViewModel& s = *c.homeSearchViewModel;
+  const bool ispOnLineList = level == LocationLevel::Isp &&
+                             c.ispProxyTabIndex.value() == kLineList && row >= 0 &&
+                             row < s.ispModels.size();
+  const QString ispCode = ispOnLineList ? s.ispModels.at(row).code : QString();
+  s.pick(LocationPicker::LineList, level, row);
+  if (!ispOnLineList) return;
+  FilterModel filter = c.proxyListFilter.value();
+  filter.isp = ispCode;
+  c.proxyListFilter = filter;
+}
+
+}  // namespace kiv::ui

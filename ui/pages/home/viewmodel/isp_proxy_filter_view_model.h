@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "pages/home/viewmodel/home_search_view_model.h"
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// What the filter bar above the line, today and favourite lists runs. The
+// bar's texts are the location picker's and shared by the three tabs; each
+// tab keeps what it last searched for in its own filter. Holds nothing.
+class IspProxyFilterViewModel : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+  // Search on the line list: the bar's texts become the line filter (an
+  // empty ISP text also forgets the picked ISP's code); then, when the zip
+  // is empty or in the postal table, the line list is fetched with the
+  // loading overlay and a toast says whether lines came. An unknown zip
+  // never reaches the provider: the toast says nothing matched. No toast at
+  // all with `suppressToast`.
+  void reloadLineList(HomePageController& controller, bool suppressToast = false);
+
+  // The bar's buttons; each acts on the selected tab (1 line list, 2 today
+  // list, 3 favourites) and does nothing on the others.
+  // "Search": the tab's search with the bar's texts.
+  void search(HomePageController& controller);
+  // "Clear filters": empties the bar's texts and the tab's filter (not the
+  // picked ISP code: the line list's search forgets that), lists every
+  // country again and searches the tab without a toast.
+  void clearFilters(HomePageController& controller);
+  // "Refresh": fetches the tab's list again with what was last searched,
+  // whatever the bar's texts now say.
+  void refresh(HomePageController& controller);
+
+  // A change of the ISP text narrows its drop-down; the line filter's ISP
+  // code no longer matches it, whatever the tab.
+  void ispTextEdited(HomePageController& controller, const QString& text);
+  // A pick in one of the bar's drop-downs (the row of its current list). An
+  // ISP picked on the line list also becomes the line filter's ISP code,
+  // which only the provider's line search uses.
+  void pickLocation(HomePageController& controller, LocationLevel level, int row);
+};
+
+}  // namespace kiv::ui
