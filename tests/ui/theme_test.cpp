@@ -46,6 +46,8 @@ TEST(ThemeStyleSheet, NamesOnlyColoursOfTheTable) {
     EXPECT_FALSE(sheet.contains('@'));
     EXPECT_TRUE(sheet.contains(themeColor(ThemeColor::Card, dark).name()));
     EXPECT_TRUE(sheet.contains("#DialogBarrier")) << "the dim layer under every dialog";
+    // An unclosed rule would swallow every rule after it.
+    EXPECT_EQ(sheet.count('{'), sheet.count('}'));
   }
   EXPECT_TRUE(capture.startingWith("theme:").isEmpty()) << capture.lines().join('\n').toStdString();
 }
