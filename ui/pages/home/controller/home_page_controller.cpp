@@ -39,9 +39,10 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       leftNavigationViewModel(new LeftNavigationViewModel(this)),
       homeSearchViewModel(new HomeSearchViewModel(this)),
       homeSettingViewModel(new HomeSettingViewModel(services, this)),
-      feedbackViewModel(new FeedbackViewModel(this)),
+      feedbackViewModel(new FeedbackViewModel(services, this)),
       ispProxyTopNavigationViewModel(new IspProxyTopNavigationViewModel(this)),
       apiProxyTopNavigationViewModel(new ApiProxyTopNavigationViewModel(this)),
+      loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
