@@ -2,6 +2,7 @@
 
 #include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/view/account_dialogs.h"
 #include "pages/login/view/login_page.h"
 #include "widget/dialog_host.h"
 
@@ -20,6 +21,7 @@ void HomePage::registerDialogs() {
     return DialogHost::Dialog{
         new LoginPage(controller_), {LoginPage::kWidth, LoginPage::kHeight}, true};
   });
+  registerAccountDialogs(dialogs_, controller_);
 }
 
 LoginPage* HomePage::loginPage() const {
