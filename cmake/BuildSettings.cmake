@@ -2,7 +2,8 @@
 # The defaults point at the local stand-in provider (tools/standin) so that a
 # fresh build runs end to end on one machine; a release build sets real values.
 # The environment variables KIV_ACCOUNT_API_URL, KIV_LINE_API_URL,
-# KIV_GATEWAY_HOST and KIV_IPINFO_HOST override the addresses at run time.
+# KIV_GATEWAY_HOST, KIV_IPINFO_HOST and KIV_BROWSER_SIGN_IN_URL override the
+# addresses at run time.
 set(KIV_ACCOUNT_API_URL "http://127.0.0.1:17080" CACHE STRING "Base URL of the provider's account API")
 set(KIV_LINE_API_URL "http://127.0.0.1:17081" CACHE STRING "Base URL of the provider's line-resource API")
 set(KIV_GATEWAY_HOST "127.0.0.1" CACHE STRING "Host of the provider's default gateway (port 7777)")
@@ -10,7 +11,8 @@ set(KIV_IPINFO_HOST "ipinfo.kivproxy.example" CACHE STRING "Host of the IP-infor
 set(KIV_CIPHER_KEY "kivproxy.shop" CACHE STRING "Shared 13-character key of the message cipher")
 set(KIV_UI_CIPHER_SLOT "1700000000000" CACHE STRING "Fixed 13-digit slot text of the user interface's cipher messages")
 set(KIV_WEBSITE_URL "https://www.kivproxy.example" CACHE STRING "The provider's web-site address shown as a link")
-set(KIV_BROWSER_LOGIN_URL "https://www.kivproxy.example/login" CACHE STRING "The provider's browser sign-in page")
+set(KIV_BROWSER_SIGN_IN_URL "" CACHE STRING
+    "The provider's browser sign-in page (empty: the account API's /web/googlelogin)")
 set(KIV_DOCUMENTATION_URL "https://docs.kivproxy.example" CACHE STRING "The provider's documentation site")
 set(KIV_VIDEO_TUTORIAL_URL "https://www.kivproxy.example/tutorials/video" CACHE STRING
     "The provider's tutorial video page")

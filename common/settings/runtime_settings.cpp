@@ -27,6 +27,11 @@ std::string lineApiUrl() {
   return withoutTrailingSlash(fromEnvironment("KIV_LINE_API_URL", build::kLineApiUrl));
 }
 
+std::string browserSignInUrl() {
+  const std::string page = fromEnvironment("KIV_BROWSER_SIGN_IN_URL", build::kBrowserSignInUrl);
+  return page.empty() ? accountApiUrl() + "/web/googlelogin" : page;
+}
+
 std::string gatewayHost() { return fromEnvironment("KIV_GATEWAY_HOST", build::kGatewayHost); }
 
 std::string ipInfoHost() { return fromEnvironment("KIV_IPINFO_HOST", build::kIpInfoHost); }

@@ -10,6 +10,10 @@ namespace kiv::settings {
 std::string accountApiUrl();
 // Base URL of the line-resource API (KIV_LINE_API_URL), without a trailing "/".
 std::string lineApiUrl();
+// The page of the browser sign-in (KIV_BROWSER_SIGN_IN_URL, else the build
+// setting); when neither names one, the account API's "/web/googlelogin",
+// so that a build pointed at the stand-in signs in locally.
+std::string browserSignInUrl();
 // Host of the default gateway (KIV_GATEWAY_HOST).
 std::string gatewayHost();
 // Host of the IP-information service that charges reach (KIV_IPINFO_HOST).

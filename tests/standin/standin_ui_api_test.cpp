@@ -628,6 +628,54 @@ TEST_F(UiApi, BrowserSignInAnswersOnceTheDeviceIsMarked) {
   EXPECT_EQ(account("/api/google_login_status", {{"device", "device-43"}})["code"], 1);
 }
 
+TEST_F(UiApi, BrowserSignInPageCompletesTheSignInOfItsDevice) {
+  const auto port = standin_.accountApiPort();
+  const auto chooser = kiv::test::httpGet(port, "/web/googlelogin?device=dev%3Cx%3E");
+  ASSERT_EQ(chooser.status, 200) << chooser.body;
+  EXPECT_TRUE(chooser.contentType.starts_with("text/html"));
+  EXPECT_NE(chooser.body.find(R"(<button name="user" value="alice">)"), std::string::npos);
+  EXPECT_NE(chooser.body.find(R"(name="device" value="dev&lt;x&gt;")"), std::string::npos)
+      << "the device is shown escaped";
+  EXPECT_EQ(kiv::test::httpGet(port, "/web/googlelogin").status, 400);
+
+  const auto poll = [&](const std::string& device) {
+    return account("/api/google_login_status", {{"device", device}})["code"];
+  };
+  EXPECT_EQ(
+      kiv::test::postForm(port, "/web/googlelogin", {{"device", "dev-1"}, {"user", "bob"}}).status,
+      400);
+  EXPECT_EQ(poll("dev-1"), -1) << "no such account";
+  const auto done =
+      kiv::test::postForm(port, "/web/googlelogin", {{"device", "dev-1"}, {"user", kUser}});
+  EXPECT_EQ(done.status, 200);
+  EXPECT_NE(done.body.find("Signed in"), std::string::npos);
+  EXPECT_EQ(poll("dev-2"), -1) << "only that device";
+  EXPECT_EQ(poll("dev-1"), 1);
+}
+
+TEST_F(UiApi, AdminRoutePicksTheUpdateOfferAndFailuresOfAnyPath) {
+  const auto admin = [&](const std::string& config) {
+    const auto answer = kiv::test::httpRequest("POST", standin_.accountApiPort(),
+                                               "/__standin/config", config, "application/json");
+    ASSERT_EQ(Json::parse(answer.body)["code"], 0) << answer.body;
+  };
+  for (const auto& [kind, forced] : {std::pair{"optional", "false"}, std::pair{"forced", "true"}}) {
+    admin(std::string(R"({"update_offer":")") + kind + "\"}");
+    const auto offered = account("/api/check_update", {{"version", "100"}});
+    ASSERT_EQ(offered["code"], 0) << kind;
+    expectShape(offered["data"], kUpdate, kind);
+    EXPECT_EQ(offered["data"]["force_update"], forced);
+  }
+  admin(R"({"update_offer":null})");
+  EXPECT_EQ(account("/api/check_update", {{"version", "100"}})["code"], 2);
+
+  admin(R"({"faults":{"/api/feedback":{"code":5,"msg":"Service busy"}}})");
+  const auto refused = account("/api/feedback", {{"content", "hello"}});
+  EXPECT_EQ(refused, Json::parse(R"({"code":5,"msg":"Service busy","data":null})"));
+  admin(R"({"faults":{"/api/feedback":null}})");
+  EXPECT_EQ(account("/api/feedback", {{"content", "hello"}})["code"], 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Today list, favourites, returns.
 

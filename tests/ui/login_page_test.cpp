@@ -1,9 +1,10 @@
 // The sign-in dialog in the real root page, against the stand-in provider:
 // it opens by itself for a signed-out user, mirrors the controller's fields,
-// signs in with a password or through the browser, and closes on success.
+// signs in with a password or through the stand-in's browser page, closes
+// on success, leads to the registration dialog, and after a sign-out shows
+// the e-mail without the password.
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,39 +15,23 @@
 #include "app/my_app.h"
 #include "app/overlay_widget.h"
 #include "common/services.h"
-#include "kiv/build_settings.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "pages/login/view/login_page.h"
 #include "support/ports.h"
+#include "support/process.h"
 #include "support/qstring_printer.h"
+#include "support/recording_browser.h"
 #include "support/standin_provider.h"
 #include "utils/local_storage.h"
 #include "utils/login_input_filter.h"
 #include "widget/dialog_host.h"
 
-// Takes the desktop's web addresses in place of a browser.
-class RecordingBrowser : public QObject {
-  Q_OBJECT
- public:
-  RecordingBrowser() {
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
-  }
-  ~RecordingBrowser() override {
-    QDesktopServices::unsetUrlHandler("http");
-    QDesktopServices::unsetUrlHandler("https");
-  }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.append(url); }
-};
-
 namespace kiv::ui {
 namespace {
 
 using test::waitUntil;
+using namespace std::chrono_literals;
 
 TEST(LoginInputFilter, DropsOnlyCjkIdeographs) {
   EXPECT_EQ(withoutCjkIdeographs(QString::fromUtf8("ab中文cd")), "abcd");
@@ -80,10 +65,17 @@ class LoginPageTest : public ::testing::Test {
   }
 
   int openDialogs() const { return root_->dialogs()->depth(); }
+  int countOf(const std::string& path) {
+    int count = 0;
+    for (const auto& entry : provider_.standin().requestLog().entries()) {
+      if (entry.value("path", "") == path) ++count;
+    }
+    return count;
+  }
 
   test::StandinProvider provider_;
   QTemporaryDir store_;
-  RecordingBrowser browser_;
+  test::RecordingBrowser browser_;
   std::unique_ptr<MyApp> root_;
   HomePageController* controller_ = nullptr;
 };
@@ -132,31 +124,69 @@ TEST_F(LoginPageTest, RefusalKeepsTheDialogAndSuccessClosesIt) {
   EXPECT_TRUE(storage().getIsLogin());
 }
 
-TEST_F(LoginPageTest, BrowserSignInPollsUntilDoneEvenAfterTheDialogCloses) {
+TEST_F(LoginPageTest, BrowserSignInOnTheStandinsPagePollsUntilDoneEvenAfterTheDialogCloses) {
   LoginPage* page = openedPage();
   ASSERT_NE(page, nullptr);
   QTest::mouseClick(page->googleButton(), Qt::LeftButton);
   QTest::mouseClick(page->googleButton(), Qt::LeftButton);
   ASSERT_EQ(browser_.opened.size(), 2);
-  EXPECT_EQ(browser_.opened.front().toString(),
-            QString::fromUtf8(build::kWebsiteUrl) + "/web/googlelogin?device=" + uuid());
+  const QUrl signInPage = browser_.opened.front();
+  EXPECT_EQ(signInPage.toString(), QString::fromStdString(provider_.standin().accountApiUrl()) +
+                                       "/web/googlelogin?device=" + uuid());
   EXPECT_TRUE(controller_->googleLoginPoll.isRunning());
 
-  // A click outside the card closes the dialog; the poll goes on.
+  // A click outside the card closes the dialog; the poll goes on, and "not
+  // yet" answers are silent.
   QTest::mouseClick(root_->findChild<QWidget*>("DialogBarrier"), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
-  ASSERT_TRUE(
-      waitUntil([&] { return provider_.requestFor("/api/google_login_status").has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") >= 2; }));
   EXPECT_TRUE(controller_->googleLoginPoll.isRunning());
   EXPECT_FALSE(controller_->isLogin.value());
+  EXPECT_EQ(root_->overlay()->mode(), OverlayWidget::Mode::Hidden);
 
-  provider_.standin().account().sessions.markDeviceSignedIn(uuid().toStdString(),
-                                                            "alice@example.com");
+  // The user picks the account on the page the browser was given.
+  const auto shown = test::runProcess({"curl", "-s", signInPage.toString().toStdString()}, 10s);
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_NE(shown.out.find("alice@example.com"), std::string::npos) << shown.out;
+  const auto chosen = test::runProcess(
+      {"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-d",
+       "device=" + uuid().toStdString(), "--data-urlencode", "user=alice@example.com",
+       signInPage.adjusted(QUrl::RemoveQuery).toString().toStdString()},
+      10s);
+  EXPECT_EQ(chosen.out, "200") << chosen.err;
   ASSERT_TRUE(waitUntil([&] { return controller_->isLogin.value(); }));
   EXPECT_TRUE(waitUntil([&] { return !controller_->googleLoginPoll.isRunning(); }));
+  EXPECT_EQ(openDialogs(), 0) << "nothing to close";
+}
+
+TEST_F(LoginPageTest, RegisterLinkSwapsTheDialogAndLogInLinkSwapsItBack) {
+  LoginPage* page = openedPage();
+  ASSERT_NE(page, nullptr);
+  QTest::mouseClick(page->registerLink(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return root_->dialogs()->cardOf(DialogKind::Register) != nullptr; }));
+  EXPECT_EQ(root_->homePage()->loginPage(), nullptr);
+  EXPECT_EQ(openDialogs(), 1);
+  auto* signInLink = root_->dialogs()->topCard()->findChild<QPushButton*>("SignInLink");
+  ASSERT_NE(signInLink, nullptr);
+  QTest::mouseClick(signInLink, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }));
+  EXPECT_EQ(openDialogs(), 1);
+}
+
+// The next person at the machine finds the e-mail but not the password.
+TEST_F(LoginPageTest, AfterSignOutTheDialogKeepsTheEmailButNotThePassword) {
+  LoginPage* page = openedPage();
+  ASSERT_NE(page, nullptr);
+  QTest::keyClicks(page->emailField(), "alice@example.com");
+  QTest::keyClicks(page->passwordField(), "secret-pw");
+  QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
+  controller_->logout();
+  controller_->showLoginPage();
+  ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }));
+  EXPECT_EQ(root_->homePage()->loginPage()->emailField()->text(), "alice@example.com");
+  EXPECT_EQ(root_->homePage()->loginPage()->passwordField()->text(), "");
 }
 
 }  // namespace
 }  // namespace kiv::ui
-
-#include "login_page_test.moc"

@@ -8,7 +8,7 @@
 namespace kiv::ui::test {
 
 // clang-format off
-inline constexpr std::array<const char*, 240> kLookedUpKeys = {
+inline constexpr std::array<const char*, 241> kLookedUpKeys = {
     " days",
     "(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])",
     "(e.g: US,JP,SG or All for no limit)",
@@ -50,6 +50,7 @@ inline constexpr std::array<const char*, 240> kLookedUpKeys = {
     "Copy All",
     "Copy Link",
     "Copy success!",
+    "Could not open the browser",
     "Country",
     "Country Code",
     "Data Type:",

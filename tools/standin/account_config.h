@@ -9,7 +9,10 @@ struct AccountState;
 // Applies the account API's part of a configuration object (the admin route's other keys
 // are config_json's); keys that are absent leave their setting alone:
 //   {"service_config": {"flush_today": 30, "effective_time": "3600"},   merged into /api/config
-//    "update_offer": {"version": 200, "show_version": "2.0.0", ...},    or null: no update
+//    "update_offer": {"version": 200, "show_version": "2.0.0", ...},    or null: no update,
+//                    or "optional" / "forced": the stand-in's own offer
+//    "faults": {"/api/feedback": {"code": 5, "msg": "...", "status": 200},
+//               "/api/bulletin": null},      a path answers this instead (null: its own again)
 //    "advert": {"id": 3, "img": "...", ...},                            or null: no pop-up
 //    "bulletins": [{"id": 1, "title": "...", ...}],                     or null: the default
 //    "partners": [{"id": 1, "name": "...", ...}],                       or null: the default

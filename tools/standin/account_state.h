@@ -2,6 +2,7 @@
 
 #include "captcha_book.h"
 #include "provider_content.h"
+#include "reply_faults.h"
 #include "session_table.h"
 #include "user_lists.h"
 
@@ -14,6 +15,7 @@ struct AccountState {
   CaptchaBook captchas;
   UserLists lists;
   ProviderContent content;
+  ReplyFaults faults;
 };
 
 }  // namespace kiv::standin

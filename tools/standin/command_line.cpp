@@ -87,6 +87,13 @@ std::uint16_t portOfUrl(const std::string& url) {
   return error == std::errc() && stop == digits.data() + digits.size() ? port : 0;
 }
 
+UpdateOffer parseUpdateOffer(std::string_view text) {
+  if (text == "none") return UpdateOffer::None;
+  if (text == "optional") return UpdateOffer::Optional;
+  if (text == "forced") return UpdateOffer::Forced;
+  throw std::invalid_argument("--update: expected none, optional or forced");
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -111,6 +118,8 @@ std::string usageText() {
   --ip-balance N               the IP balance answered by get_ip_balance (default 1000)
   --flow-balance N             the traffic balance answered by get_flow_balance (default 50)
   --max-lines N                cap on the lines of one line-list answer (default 500)
+  --update none|optional|forced
+                               what the update check offers (default none)
   --help                       this text
 
 Only loopback addresses are accepted. On start one JSON line on standard output tells the
@@ -167,6 +176,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       options.flowBalance = parseNumber<std::int64_t>(value(), flag);
     } else if (flag == "--max-lines") {
       options.lineList.maxLines = parseNumber<int>(value(), flag);
+    } else if (flag == "--update") {
+      options.updateOffer = parseUpdateOffer(value());
     } else {
       throw std::invalid_argument("unknown flag " + flag + " (see --help)");
     }

@@ -15,6 +15,9 @@ void HttpRouter::add(std::string method, std::string path, RouteHandler handler,
 }
 
 awaitable<HttpReply> HttpRouter::dispatch(const HttpRequest& request) const {
+  if (faults_ != nullptr) {
+    if (auto fault = faults_->replyFor(request.path)) co_return std::move(*fault);
+  }
   const auto found = routes_.find({request.path, request.method});
   if (found != routes_.end()) co_return co_await found->second.handler(request);
   const auto samePath = routes_.lower_bound({request.path, std::string()});

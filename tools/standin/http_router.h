@@ -7,6 +7,7 @@
 
 #include "asio_common.h"
 #include "http_types.h"
+#include "reply_faults.h"
 
 namespace kiv::standin {
 
@@ -23,6 +24,10 @@ class HttpRouter {
   void add(std::string method, std::string path, RouteHandler handler,
            RouteLogging logging = RouteLogging::Logged);
 
+  // Answers of these faults replace the routes' own (set before the server starts; the
+  // faults themselves may change while it runs).
+  void setFaults(const ReplyFaults* faults) { faults_ = faults; }
+
   // Answers 404 for an unknown path and 405 for a known path asked with another method.
   awaitable<HttpReply> dispatch(const HttpRequest& request) const;
   // Whether requests for the path go to the request log (admin routes don't).
@@ -34,6 +39,7 @@ class HttpRouter {
     RouteLogging logging;
   };
   std::map<std::pair<std::string, std::string>, Route> routes_;  // (path, method)
+  const ReplyFaults* faults_ = nullptr;
 };
 
 }  // namespace kiv::standin

@@ -51,6 +51,8 @@ void addStaticLineRoutes(HttpRouter& accountRouter, ProviderContext& context);
 // "/v2/get_asn_list" on the account API; "/v2/get_area_list" and "/v2/get_zip_list" on the
 // line-resource API.
 void addLocationRoutes(HttpRouter& accountRouter, HttpRouter& lineRouter);
+// The browser sign-in page "/web/googlelogin" (GET with ?device=, POST to complete).
+void addBrowserSignInRoutes(HttpRouter& accountRouter, ProviderContext& context);
 // GET pages the program loads from the stand-in: "/ipinfo" (the port check's address) and
 // the pictures under "/assets/".
 void addWebPageRoutes(HttpRouter& accountRouter);

@@ -43,20 +43,39 @@ nlohmann::ordered_json defaultBulletins() {
   return nlohmann::ordered_json::array(
       {{{"been_read", 0},
         {"describe",
-         "Residential lines in Texas, California and New York have been doubled. Pick a state "
-         "in the filter bar to try them."},
+         "<p>Residential lines in <b>Texas</b>, <b>California</b> and <b>New York</b> have "
+         "been doubled.</p><p>Pick a state in the filter bar to try them, or read the "
+         "<a href=\"" +
+             website("/locations") + "\">list of locations</a>.</p>"},
         {"id", 12},
         {"subtitle", "Twice as many lines in three US states"},
         {"title", "More US lines"},
         {"top", 1}},
        {{"been_read", 0},
         {"describe",
-         "The gateways will be updated on Sunday between 02:00 and 03:00 UTC. Bound ports "
-         "reconnect by themselves afterwards."},
+         "<p>The gateways will be updated on <b>Sunday between 02:00 and 03:00 UTC</b>.</p>"
+         "<ul><li>Bound ports reconnect by themselves afterwards.</li>"
+         "<li>Lines extracted before the update stay valid.</li></ul>"},
         {"id", 11},
         {"subtitle", "Sunday 02:00-03:00 UTC"},
         {"title", "Scheduled maintenance"},
         {"top", 0}}});
+}
+
+nlohmann::ordered_json updateOfferRecord(bool forced) {
+  nlohmann::ordered_json offer;
+  offer["version"] = 200;
+  offer["show_version"] = "2.0.0";
+  offer["desc"] =
+      "<p><b>KIV S5 Proxy 2.0.0</b></p><ul><li>Faster switching between billing modes.</li>"
+      "<li>The today list keeps its order after a refresh.</li>"
+      "<li>Fixes for ports that stayed bound after sign-out.</li></ul>";
+  offer["down_url"] = website("/download");
+  offer["force_update"] = forced ? "true" : "false";
+  offer["download_path"] = website("/download/KIV_S5_Proxy-2.0.0.tar.gz");
+  offer["exec_type"] = "linux";
+  offer["website_domain"] = std::string(build::kWebsiteUrl);
+  return offer;
 }
 
 nlohmann::ordered_json defaultPartners(const ServiceUrls& urls) {

@@ -14,6 +14,9 @@ namespace kiv::standin {
 // Links into the stand-in (check page, location tables, price pictures) use `urls`.
 nlohmann::ordered_json defaultServiceConfig(const ServiceUrls& urls, std::int64_t now);
 nlohmann::ordered_json defaultBulletins();
+// An update offer newer than any build: release notes in HTML, the download page, and
+// "force_update" "true" or "false".
+nlohmann::ordered_json updateOfferRecord(bool forced);
 nlohmann::ordered_json defaultPartners(const ServiceUrls& urls);
 
 // A CD key that every stand-in redeems once, and the IPs it adds.

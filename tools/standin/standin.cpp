@@ -9,6 +9,7 @@
 #include "line_api.h"
 #include "loopback.h"
 #include "provider_api.h"
+#include "provider_defaults.h"
 #include "settings/runtime_settings.h"
 #include "socks_server.h"
 #include "task_set.h"
@@ -38,12 +39,17 @@ Standin::Standin(StandinOptions options)
   controls_.setIpBalance(options_.ipBalance);
   controls_.setFlowBalance(options_.flowBalance);
   controls_.setLineListSettings(options_.lineList);
+  if (options_.updateOffer != UpdateOffer::None) {
+    account_->content.setUpdateOffer(
+        updateOfferRecord(options_.updateOffer == UpdateOffer::Forced));
+  }
   const auto& key = settings::cipherKey();
   std::vector<std::string> staticHosts;
   for (const auto& host : options_.staticHosts) staticHosts.push_back(host.host);
-  provider_ =
-      std::unique_ptr<ProviderContext>(new ProviderContext{controls_, *account_, urls_, key, std::move(staticHosts)});
+  provider_ = std::unique_ptr<ProviderContext>(
+      new ProviderContext{controls_, *account_, urls_, key, std::move(staticHosts)});
 
+  accountRouter_.setFaults(&account_->faults);
   addAccountRoutes(accountRouter_, controls_, key);
   addSignInRoutes(accountRouter_, *provider_);
   addBalanceRoutes(accountRouter_, *provider_);
@@ -52,6 +58,7 @@ Standin::Standin(StandinOptions options)
   addFavouriteRoutes(accountRouter_, *provider_);
   addStaticLineRoutes(accountRouter_, *provider_);
   addWebPageRoutes(accountRouter_);
+  addBrowserSignInRoutes(accountRouter_, *provider_);
   addAdminRoutes(accountRouter_, controls_, *account_, *log_, options_.gateways.size());
   addLineRoutes(lineRouter_, controls_, account_->lists, key);
   addLocationRoutes(accountRouter_, lineRouter_);

@@ -45,6 +45,8 @@ struct StandinOptions {
   std::int64_t ipBalance = 1000;
   std::int64_t flowBalance = 50;
   LineListSettings lineList;
+  // The update check's answer: none, or the stand-in's offer, optional or forced.
+  UpdateOffer updateOffer = UpdateOffer::None;
 };
 
 }  // namespace kiv::standin

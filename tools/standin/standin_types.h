@@ -17,6 +17,9 @@ inline constexpr std::size_t kDefaultRelayBufferSize = 64 * 1024;
 inline constexpr const char* kDemoUser = "demo@kivproxy.example";
 inline constexpr const char* kDemoPassword = "demo1234";
 
+// What the update check offers.
+enum class UpdateOffer { None, Optional, Forced };
+
 struct Account {
   std::string user;
   std::string password;

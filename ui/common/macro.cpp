@@ -8,4 +8,6 @@ QString accountApiBaseUrl() { return QString::fromStdString(settings::accountApi
 
 QString lineApiBaseUrl() { return QString::fromStdString(settings::lineApiUrl()); }
 
+QString browserSignInUrl() { return QString::fromStdString(settings::browserSignInUrl()); }
+
 }  // namespace kiv::ui

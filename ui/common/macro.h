@@ -9,6 +9,9 @@ namespace kiv::ui {
 QString accountApiBaseUrl();
 // Base URL of the provider's line-resource API (build setting, KIV_LINE_API_URL overrides).
 QString lineApiBaseUrl();
+// The provider's browser sign-in page, without its query (build setting,
+// KIV_BROWSER_SIGN_IN_URL overrides; by default the account API's own page).
+QString browserSignInUrl();
 
 // The engine's control API port and the UDP port of its reports.
 inline constexpr int kEngineApiPort = 10456;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStyle>
 
 #include "utils/login_input_filter.h"
@@ -33,6 +34,19 @@ void bindText(QLineEdit* field, TextEditingController& text, CjkIdeographs ideog
       });
   QObject::connect(&text, &TextEditingController::textChanged, field, [field](const QString& now) {
     if (field->text() != now) field->setText(now);
+  });
+}
+
+void bindText(QPlainTextEdit* field, TextEditingController& text) {
+  field->setPlainText(text.text());
+  // textChanged also reports the text set below; the comparisons stop the
+  // echo, and a controller's text replaces the field's only when it differs.
+  QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, &text] {
+    const QString typed = field->toPlainText();
+    if (typed != text.text()) text.setText(typed);
+  });
+  QObject::connect(&text, &TextEditingController::textChanged, field, [field](const QString& now) {
+    if (field->toPlainText() != now) field->setPlainText(now);
   });
 }
 

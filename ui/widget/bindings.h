@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace kiv::ui {
@@ -49,6 +50,8 @@ enum class CjkIdeographs { Kept, Dropped };
 // text around it; a text set by the controller puts the caret at its end.
 void bindText(QLineEdit* field, TextEditingController& text,
               CjkIdeographs ideographs = CjkIdeographs::Kept);
+// The same for a text of several lines; nothing is filtered.
+void bindText(QPlainTextEdit* field, TextEditingController& text);
 
 void bindVisible(QWidget* widget, QProperty<bool>& flag);
 void bindEnabled(QWidget* widget, QProperty<bool>& flag);

@@ -104,6 +104,8 @@ class EffectsRecorder final : public ui::Effects {
   QList<Menu> menus;
   QStringList clipboard;
   QList<QUrl> browsed;
+  // False: no browser takes web addresses, as on a machine without one.
+  bool browserAvailable = true;
 
   QStringList toastsOf(ui::ToastKind kind) const {
     QStringList texts;
@@ -115,6 +117,7 @@ class EffectsRecorder final : public ui::Effects {
 
  protected:
   bool openWebPage(const QUrl& url) override {
+    if (!browserAvailable) return false;
     browsed.append(url);
     return true;
   }

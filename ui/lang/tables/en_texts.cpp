@@ -50,6 +50,7 @@ constexpr TextRow kRows[] = {
     {"Copy All", "Copy All"},
     {"Copy Link", "Copy Link"},
     {"Copy success!", "Copy success!"},
+    {"Could not open the browser", "Could not open the browser"},
     {"Country", "Country"},
     {"Country Code", "Country Code"},
     {"Data Type:", "Data Type:"},

@@ -48,6 +48,7 @@ constexpr TextRow kRows[] = {
     {"Copy All", "Salin semua"},
     {"Copy Link", "Salin tautan"},
     {"Copy success!", "Berhasil disalin!"},
+    {"Could not open the browser", "Browser tidak dapat dibuka"},
     {"Country", "Negara"},
     {"Country Code", "Kode negara"},
     {"Data Type:", "Jenis data:"},

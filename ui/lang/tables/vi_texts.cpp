@@ -48,6 +48,7 @@ constexpr TextRow kRows[] = {
     {"Copy All", "Sao chép tất cả"},
     {"Copy Link", "Sao chép liên kết"},
     {"Copy success!", "Sao chép thành công!"},
+    {"Could not open the browser", "Không thể mở trình duyệt"},
     {"Country", "Quốc gia"},
     {"Country Code", "Mã quốc gia"},
     {"Data Type:", "Loại dữ liệu:"},

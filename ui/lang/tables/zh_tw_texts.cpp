@@ -49,6 +49,7 @@ constexpr TextRow kRows[] = {
     {"Copy All", "全部複製"},
     {"Copy Link", "複製連結"},
     {"Copy success!", "複製成功！"},
+    {"Could not open the browser", "無法開啟瀏覽器"},
     {"Country", "國家"},
     {"Country Code", "國家代碼"},
     {"Data Type:", "資料類型："},

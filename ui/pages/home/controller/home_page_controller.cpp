@@ -39,11 +39,12 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       leftNavigationViewModel(new LeftNavigationViewModel(this)),
       homeSearchViewModel(new HomeSearchViewModel(services.storage, this)),
       homeSettingViewModel(new HomeSettingViewModel(services, this)),
-      feedbackViewModel(new FeedbackViewModel(this)),
+      feedbackViewModel(new FeedbackViewModel(services, this)),
       ispProxyTopNavigationViewModel(new IspProxyTopNavigationViewModel(this)),
       apiProxyTopNavigationViewModel(new ApiProxyTopNavigationViewModel(this)),
       ispProxyFilterViewModel(new IspProxyFilterViewModel(this)),
       ispProxyBottomViewModel(new IspProxyBottomViewModel(this)),
+      loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,

@@ -32,6 +32,7 @@
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/isp_proxy_filter_view_model.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
+#include "pages/home/viewmodel/login_view_model.h"
 #include "pages/home/viewmodel/tab_navigation_view_models.h"
 #include "pages/login/model/login_model.h"
 #include "utils/observable_list.h"
@@ -417,6 +418,47 @@ class HomePageController : public BaseGetController {
   // The gear shows or hides the auto-refresh box; hiding it also closes the
   // interval menu that the box opened.
   void toggleAutoRefreshBox();
+
+  // ---- Account and message dialogs ----
+
+  // Registration: the form and its captcha.
+  LoginViewModel* loginViewModel = nullptr;
+  QProperty<bool> registerEmailFocused{false};
+  QProperty<bool> registerPasswordFocused{false};
+  QProperty<bool> registerCodeFocused{false};
+  QProperty<bool> obscureRegisterPassword{true};
+  // The provider's privacy policy in the browser.
+  void openPrivacyPolicy();
+
+  // Browser sign-in: opens the provider's sign-in page for this device and
+  // asks every second whether it is done; `closeDialog` runs after the
+  // sign-in it completes, which also ends the poll. A second press replaces
+  // the poll. When no browser opens the user is told and nothing polls.
+  void signInWithBrowser(Done closeDialog);
+  // The CD key as typed: an empty one is refused with a toast and not sent.
+  // Redeemed (the provider's code 0 or 1): the topmost dialog closes, a
+  // success toast, and the IP balance is asked again. A refusal leaves the
+  // dialog open with the key.
+  void exchangeCdk();
+
+  // The bulletin dialog. A row shows its body and is marked read; a bulletin
+  // without a body shows an empty pane.
+  void selectMessage(int row);
+  // Marks every bulletin read; the selection stays.
+  void readAllMessages();
+  // Called whenever the dialog shows rows: when the notice card asked for
+  // it, selects the first bulletin once.
+  void autoSelectFirstMessage();
+  void closeMessageView();
+
+  // The update dialog. A forced update ("force_update" exactly "true")
+  // cannot be dismissed: each way out only repeats that it is required.
+  bool isUpdateForced() const;
+  // The close icon and "Remind me later".
+  void dismissUpdate();
+  // "Update and restart": dismisses as above, then the download page opens
+  // in the browser (nothing for an empty address).
+  void acceptUpdate();
 
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so

@@ -81,6 +81,9 @@ void HomePageController::logout() {
   flowBalance = 0;
   feedbackViewModel->nameController.clear();
   feedbackViewModel->feedbackEmailController.clear();
+  // The e-mail stays for the next sign-in; the password goes, so that the
+  // next person at this machine cannot reveal it with the eye icon.
+  loginPasswordController.clear();
   services_.storage.saveLoginModel(std::nullopt);
   loginModel = LoginModel{};
   isProxyStarted = false;

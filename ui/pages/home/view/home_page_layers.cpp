@@ -8,7 +8,9 @@
 #include "pages/home/new_version_view/active_popup_view.h"
 #include "pages/home/new_version_view/kivProxy_personal_center_view.h"
 #include "pages/home/view/billing_panel_view.h"
+#include "pages/home/view/home_message_view.h"
 #include "pages/home/view/home_partner_view.h"
+#include "pages/home/view/home_update_view.h"
 #include "pages/home/view/notice_card_view.h"
 #include "pages/home/view/root_page_menus.h"
 
@@ -86,7 +88,7 @@ QWidget* make(C& controller, QWidget* parent) {
 constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::PortForwardList, &C::showPortForwardList, wholeWindow, nullptr},
     {Layer::InvalidList, &C::showInvalidList, wholeWindow, nullptr},
-    {Layer::MessageView, &C::showMessageView, wholeWindow, nullptr},
+    {Layer::MessageView, &C::showMessageView, wholeWindow, make<HomeMessageView>},
     {Layer::NoteView, &C::showNoteView, wholeWindow, nullptr},
     {Layer::GroupTip, &C::showGroupTipView, wholeWindow, nullptr},
     {Layer::PortCheckTip, &C::showTipView, wholeWindow, nullptr},
@@ -98,7 +100,7 @@ constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::DefaultBillingMenu, &C::showDefaultBillingMenu, defaultBillingMenu,
      makeDefaultBillingMenu},
     {Layer::LanguageMenu, &C::showLanguageMenu, languageMenu, makeLanguageMenu},
-    {Layer::UpdateView, &C::showUpdateView, wholeWindow, nullptr},
+    {Layer::UpdateView, &C::showUpdateView, wholeWindow, make<HomeUpdateView>},
     {Layer::ActivePopup, &C::showActivePopup, wholeWindow, make<ActivePopupView>},
     {Layer::BillingPanel, &C::showBillingPanel, billingPanel, make<BillingPanelView>},
     {Layer::PartnerView, &C::showPartnerView, partnerPanel, make<HomePartnerView>},

@@ -10,9 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/login/view/password_eye.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
 #include "widget/theme_icons.h"
@@ -56,7 +56,7 @@ void LoginPage::buildLayout() {
   passwordField_ = new QLineEdit(this);
   passwordField_->setObjectName(QStringLiteral("PasswordField"));
   layout->addWidget(passwordField_);
-  addEyeButton();
+  eyeButton_ = addEyeButton(passwordField_);
 
   loginButton_ = new QPushButton(this);
   loginButton_->setObjectName(QStringLiteral("LoginButton"));
@@ -75,20 +75,26 @@ void LoginPage::buildLayout() {
   connect(googleButton_, &QPushButton::clicked, this, &LoginPage::signInWithBrowser);
   layout->addWidget(googleButton_);
   layout->addStretch(1);
+  layout->addLayout(registerRow());
 }
 
-// The eye sits inside the end of the password field; the text stops short
-// of it.
-void LoginPage::addEyeButton() {
-  eyeButton_ = new QToolButton(passwordField_);
-  eyeButton_->setObjectName(QStringLiteral("EyeButton"));
-  eyeButton_->setCursor(Qt::PointingHandCursor);
-  eyeButton_->setIconSize({18, 18});
-  auto* inside = new QHBoxLayout(passwordField_);
-  inside->setContentsMargins(0, 0, 6, 0);
-  inside->addStretch(1);
-  inside->addWidget(eyeButton_);
-  passwordField_->setTextMargins(0, 0, eyeButton_->sizeHint().width(), 0);
+// "Don't have an account? Register": the link swaps this dialog for the
+// registration dialog.
+QHBoxLayout* LoginPage::registerRow() {
+  auto* row = new QHBoxLayout();
+  row->setSpacing(4);
+  row->addStretch(1);
+  noAccountLabel_ = new QLabel(this);
+  noAccountLabel_->setObjectName(QStringLiteral("NoAccountLabel"));
+  row->addWidget(noAccountLabel_);
+  registerLink_ = new QPushButton(this);
+  registerLink_->setObjectName(QStringLiteral("RegisterLink"));
+  registerLink_->setCursor(Qt::PointingHandCursor);
+  setStyleFlag(registerLink_, "link", true);
+  connect(registerLink_, &QPushButton::clicked, this, &LoginPage::openRegistration);
+  row->addWidget(registerLink_);
+  row->addStretch(1);
+  return row;
 }
 
 // "or" between two hairlines; the word is shown untranslated.
@@ -153,6 +159,8 @@ void LoginPage::retranslate() {
   passwordField_->setPlaceholderText(trKey("Enter password"));
   loginButton_->setText(trKey("Log In"));
   googleButton_->setText(trKey("Google Login"));
+  noAccountLabel_->setText(trKey("Don't have an account?"));
+  registerLink_->setText(trKey("Register"));
 }
 
 void LoginPage::signInWithPassword() {
@@ -162,19 +170,16 @@ void LoginPage::signInWithPassword() {
 }
 
 void LoginPage::signInWithBrowser() {
-  const QString device = controller_->uuid();
-  controller_->jumpBrowser(QString::fromUtf8(build::kWebsiteUrl) +
-                           QStringLiteral("/web/googlelogin?device=") + device);
   // The poll outlives this card: a browser sign-in finished after the dialog
   // was closed still signs the user in.
-  controller_->googleLoginPoll.start(
-      [controller = QPointer<HomePageController>(controller_), page = QPointer<LoginPage>(this)] {
-        if (!controller) return;
-        controller->CheakGoogle([controller, page] {
-          if (page) page->closeDialog();
-          if (controller) controller->googleLoginPoll.cancel();
-        });
-      });
+  controller_->signInWithBrowser([page = QPointer<LoginPage>(this)] {
+    if (page) page->closeDialog();
+  });
+}
+
+void LoginPage::openRegistration() {
+  closeDialog();
+  controller_->showRegisterPage();
 }
 
 void LoginPage::closeDialog() { DialogHost::closeDialogOf(this); }

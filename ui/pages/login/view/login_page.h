@@ -12,9 +12,9 @@ namespace kiv::ui {
 
 class HomePageController;
 
-// The sign-in dialog's card: e-mail and password, "Log In", and the browser
-// sign-in. Its fields, flags and the sign-in itself are the controller's; the
-// card only mirrors them and closes itself once a sign-in succeeds.
+// The sign-in dialog's card: e-mail and password, "Log In", the browser
+// sign-in, and the way to the registration dialog. Its fields, flags and the sign-in itself are the
+// controller's; the card only mirrors them and closes itself once a sign-in succeeds.
 class LoginPage : public QWidget {
   Q_OBJECT
  public:
@@ -29,6 +29,7 @@ class LoginPage : public QWidget {
   QToolButton* eyeButton() const { return eyeButton_; }
   QPushButton* loginButton() const { return loginButton_; }
   QPushButton* googleButton() const { return googleButton_; }
+  QPushButton* registerLink() const { return registerLink_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,12 +37,13 @@ class LoginPage : public QWidget {
 
  private:
   void buildLayout();
-  void addEyeButton();
   QHBoxLayout* separatorRow();
+  QHBoxLayout* registerRow();
   void bindFields();
   void retranslate();
   void signInWithPassword();
   void signInWithBrowser();
+  void openRegistration();
   void closeDialog();
 
   HomePageController* controller_;
@@ -52,6 +54,8 @@ class LoginPage : public QWidget {
   QPushButton* loginButton_ = nullptr;
   QPushButton* googleButton_ = nullptr;
   QLabel* title_ = nullptr;
+  QLabel* noAccountLabel_ = nullptr;
+  QPushButton* registerLink_ = nullptr;
 };
 
 }  // namespace kiv::ui

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+
+#include "pages/home/view/dimmed_overlay.h"
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kiv::ui {
+
+class HomePageController;
+class HtmlView;
+class MessageRow;
+
+// The bulletin dialog ("My Message"): an overlay of the root page over the
+// whole window, shown while the controller's showMessageView is true. The
+// bulletins are listed at the left, with a dot while unread; the selected
+// one's body shows at the right. Each showing asks the provider for the
+// bulletins again; the read marks, the selection and the text shown are
+// the controller's.
+class HomeMessageView : public DimmedOverlay {
+  Q_OBJECT
+ public:
+  static constexpr QSize kPanelSize{680, 445};
+
+  HomeMessageView(HomePageController& controller, QWidget* parent = nullptr);
+
+  // Where the root page puts it: over the whole window (the panel centres
+  // itself).
+  static QRect place(QSize window) { return QRect({0, 0}, window); }
+
+  // The row of each bulletin, top down.
+  QList<QWidget*> rows() const;
+  HtmlView* detail() const { return detail_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QWidget* header();
+  QWidget* listColumn();
+  // Makes one row per bulletin and fills each from its record.
+  void syncRows();
+  void retranslate();
+
+  HomePageController& controller_;
+  QLabel* title_ = nullptr;
+  QPushButton* readAllButton_ = nullptr;
+  QToolButton* closeButton_ = nullptr;
+  QVBoxLayout* rowsLayout_ = nullptr;
+  QList<MessageRow*> rows_;
+  HtmlView* detail_ = nullptr;
+};
+
+}  // namespace kiv::ui

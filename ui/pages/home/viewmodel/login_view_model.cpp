@@ -1,0 +1,69 @@
+#include "pages/home/viewmodel/login_view_model.h"
+
+#include <QPointer>
+
+#include "common/effects.h"
+#include "common/services.h"
+#include "http/request_repository.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/model/model_json.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+
+LoginViewModel::LoginViewModel(Services& services, QObject* parent)
+    : QObject(parent), services_(services) {}
+
+QString LoginViewModel::captchaPayload(const QString& img) {
+  return img.mid(img.lastIndexOf(QLatin1Char(',')) + 1);
+}
+
+void LoginViewModel::prepareForm() {
+  getPicCode();
+  emailController.clear();
+  passwordController.clear();
+  codeController.clear();
+}
+
+void LoginViewModel::getPicCode() {
+  services_.repository.GetPicCode([self = QPointer(this)](const Json& data) {
+    if (!self || !data.is_object()) return;
+    self->captchaImage = captchaPayload(model_json::optionalText(data, "img").value_or(QString()));
+    self->captchaId = model_json::optionalText(data, "captchaId").value_or(QString());
+  });
+}
+
+void LoginViewModel::registerAccount(HomePageController& controller,
+                                     std::function<void()> success) {
+  const struct {
+    const TextEditingController& field;
+    const char* missing;
+  } checks[] = {{emailController, "Please enter email address"},
+                {passwordController, "Please enter password"},
+                {codeController, "Please enter confirmPassword"}};
+  for (const auto& check : checks) {
+    if (check.field.text().isEmpty()) {
+      services_.effects.showInfo(trKey(check.missing));
+      return;
+    }
+  }
+  services_.repository.userRegister(emailController.text(), passwordController.text(),
+                                    codeController.text(), captchaId.value(),
+                                    [controller = QPointer(&controller), services = &services_,
+                                     success = std::move(success)](const LoginModel& model) {
+                                      if (!controller) return;
+                                      // Less than a sign-in: the sign-in and feedback fields, the
+                                      // billing mode, the bulletins and a running browser poll stay
+                                      // as they are.
+                                      services->storage.saveLoginModel(model);
+                                      services->storage.saveIsLogin(true);
+                                      controller->loginModel = model;
+                                      controller->isLogin = true;
+                                      if (success) success();
+                                      controller->updateUserData();
+                                      if (!controller->isProxyStarted) controller->startProxy();
+                                    });
+}
+
+}  // namespace kiv::ui
