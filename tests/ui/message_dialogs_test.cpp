@@ -13,6 +13,7 @@
 #include "pages/home/view/home_message_view.h"
 #include "pages/home/view/home_update_view.h"
 #include "standin/provider_defaults.h"
+#include "pages/home/view/home_page_layers.h"
 #include "support/dialogs_root_fixture.h"
 #include "support/qstring_printer.h"
 #include "widget/bindings.h"
@@ -23,17 +24,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The root page's own overlay of the layer.
 template <class View>
-View* hostOverlay(HomePage* page, QProperty<bool>& flag) {
-  auto* view = new View(*page->controller(), page);
-  bindCall(
-      view,
-      [page, view, &flag] {
-        view->setGeometry(View::place(page->size()));
-        view->setVisible(flag.value());
-        view->raise();
-      },
-      flag);
+View* overlayOf(HomePage* page, Layer layer) {
+  auto* view = qobject_cast<View*>(page->layerView(layer));
+  EXPECT_NE(view, nullptr);
   return view;
 }
 
@@ -53,7 +48,7 @@ class UpdateViewTest : public DialogsRootTest {
     if (!notes.isEmpty()) offer["desc"] = notes.toStdString();
     offer["down_url"] = "https://www.kivproxy.example/download";
     provider_.standin().account().content.setUpdateOffer(offer);
-    auto* view = hostOverlay<HomeUpdateView>(root_->homePage(), controller_->showUpdateView);
+    auto* view = overlayOf<HomeUpdateView>(root_->homePage(), Layer::UpdateView);
     controller_->checkUpdateRequest();
     EXPECT_TRUE(waitUntil([&] { return view->isVisible(); }));
     return view;
@@ -116,7 +111,7 @@ class MessageViewTest : public DialogsRootTest {
          {{"id", 2},
           {"describe", "<p>Body <a href=\"https://www.kivproxy.example/b\">two</a></p>"}},
          {{"id", 3}, {"title", "Third"}, {"subtitle", "three"}}}));
-    view_ = hostOverlay<HomeMessageView>(root_->homePage(), controller_->showMessageView);
+    view_ = overlayOf<HomeMessageView>(root_->homePage(), Layer::MessageView);
   }
 
   QStringList dots() const {
