@@ -70,7 +70,9 @@ void WindowEffects::closeTopDialog() {
 bool WindowEffects::isDialogOpen() const { return dialogs_ && dialogs_->isOpen(); }
 
 void WindowEffects::openMenu(const QPoint& at, const QList<MenuEntry>& entries, MenuDone done) {
-  auto* menu = new QMenu();
+  // A child of the root page takes the theme's style sheet (a menu is still
+  // a window of its own).
+  auto* menu = new QMenu(overlay_ ? overlay_->parentWidget() : nullptr);
   menu->setObjectName(QStringLiteral("ContextMenu"));
   addEntries(menu, entries);
   auto answered = std::make_shared<bool>(false);

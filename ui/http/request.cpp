@@ -26,12 +26,14 @@ const Json* field(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
+const Json kNull(nullptr);
+
 // `ret_data` when it holds a value, else `data` (null when absent).
-Json payloadOf(const Json& envelope) {
+const Json& payloadOf(const Json& envelope) {
   const Json* retData = field(envelope, "ret_data");
   if (retData != nullptr && !retData->is_null()) return *retData;
   const Json* data = field(envelope, "data");
-  return data != nullptr ? *data : Json(nullptr);
+  return data != nullptr ? *data : kNull;
 }
 
 void batchLine(const QString& text) { debugPrint(QLatin1String(kBatchTag) + text); }
@@ -80,7 +82,11 @@ Json Request::handleData(const Json& answer, const QString& path, const SuccessC
   };
   if (answer.is_null()) return succeed(Json(nullptr));
 
-  const Json envelope = decoded(answer);
+  // A line list holds a thousand records: the answer is read in place,
+  // and only the payload handed back is copied.
+  Json parsed;
+  if (answer.is_string()) parsed = decoded(answer);
+  const Json& envelope = answer.is_string() ? parsed : answer;
   if (!envelope.is_object()) throw AnswerFormatError("the answer is not a JSON object");
   const Json* codeValue = field(envelope, "code");
   if (codeValue == nullptr || !codeValue->is_number_integer()) {
@@ -88,8 +94,8 @@ Json Request::handleData(const Json& answer, const QString& path, const SuccessC
   }
   const auto code = codeValue->get<long long>();
   const Json* retData = field(envelope, "ret_data");
-  const Json r = retData != nullptr ? *retData : Json(nullptr);
-  const Json payload = payloadOf(envelope);
+  const Json& r = retData != nullptr ? *retData : kNull;
+  const Json& payload = payloadOf(envelope);
   const auto is = [&path](const char* candidate) { return path == QLatin1String(candidate); };
 
   if (is("/api/google_login_status") && code == 1 && success) return succeed(r);

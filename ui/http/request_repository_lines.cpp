@@ -1,6 +1,9 @@
 // The line-resource API (line lists, postal codes, areas) and the ISP table.
 #include "http/request_repository.h"
 
+#include <memory>
+#include <optional>
+
 #include "common/macro.h"
 #include "http/location_tables.h"
 #include "http/repository_support.h"
@@ -31,13 +34,16 @@ void postLineList(const Request& request, const LineListQuery& query, FailCallba
              host + QStringLiteral(" path=") + kLineListPath + QStringLiteral(" num=") +
              QString::number(query.num));
   const int requested = query.num;
+  // A list of 1,000 lines takes milliseconds to read: read once for both.
+  auto read = std::make_shared<std::optional<QList<LineModel>>>();
   request.post(
       kLineListPath, lineListForm(query), host,
       {.fail = std::move(fail),
        .isLoading = isLoading,
        .success =
-           [success = std::move(success), batch, requested](const Json& data) {
-             const auto lines = location_tables::lineList(data);
+           [success = std::move(success), batch, requested, read](const Json& data) {
+             *read = location_tables::lineList(data);
+             const QList<LineModel>& lines = **read;
              if (batch) {
                for (const QString& line : location_tables::batchAuditLines(lines, requested)) {
                  debugPrint(line);
@@ -46,9 +52,13 @@ void postLineList(const Request& request, const LineListQuery& query, FailCallba
              if (success) success(lines);
            },
        .done =
-           [done = std::move(done)](const PostResult& result) {
+           [done = std::move(done), read](const PostResult& result) {
              reportUnreadable(kLineListPath)(result);
              if (!done) return;
+             if (*read) {
+               done(**read);
+               return;
+             }
              QList<LineModel> lines;
              try {
                lines = location_tables::lineList(result.payload);

@@ -32,6 +32,7 @@ constexpr std::array<ThemeColorRow, static_cast<size_t>(ThemeColor::Count)> kTab
     {ThemeColor::Warning, "warning"_L1, opaque(0xb45309), opaque(0xfbbf24)},
     {ThemeColor::Error, "error"_L1, opaque(0xdc2626), opaque(0xf87171)},
     {ThemeColor::TableHeader, "tableHeader"_L1, opaque(0xf3f5f8), opaque(0x262b33)},
+    {ThemeColor::RowAlternate, "rowAlternate"_L1, opaque(0xf6f7f9), opaque(0x1b1f24)},
     {ThemeColor::RowHover, "rowHover"_L1, opaque(0xf1f5fe), opaque(0x272d37)},
     {ThemeColor::RowSelected, "rowSelected"_L1, opaque(0xdde8fd), opaque(0x1f3a66)},
     {ThemeColor::Barrier, "barrier"_L1, translucent(0x0f172a, 0x73), translucent(0x000000, 0x99)},

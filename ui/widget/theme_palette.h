@@ -30,6 +30,8 @@ enum class ThemeColor {
   Warning,
   Error,
   TableHeader,
+  // Every other row of a list, beside Card.
+  RowAlternate,
   RowHover,
   RowSelected,
   Barrier,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QProperty>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "common/base_get_controller.h"
+#include "common/effects.h"
 #include "common/enums.h"
 #include "common/services.h"
 #include "http/request.h"
@@ -32,6 +34,7 @@
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/isp_proxy_filter_view_model.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
+#include "pages/home/viewmodel/list_sort_view_models.h"
 #include "pages/home/viewmodel/login_view_model.h"
 #include "pages/home/viewmodel/tab_navigation_view_models.h"
 #include "pages/login/model/login_model.h"
@@ -460,6 +463,55 @@ class HomePageController : public BaseGetController {
   // in the browser (nothing for an empty address).
   void acceptUpdate();
 
+  // ---- Rotating-IP pane: tab bar, bottom bar, line list, sort headers, port menu ----
+
+  // The port menu's kinds: a line, today or favourite row; a static-IP row.
+  static constexpr int kRowMenu = 1;
+  static constexpr int kStaticIpMenu = 2;
+  // The row whose port menu opens: a line, a today entry, a favourite or a
+  // static IP.
+  struct PortMenuRow {
+    std::optional<LineModel> line{};
+    std::optional<TodayListModel> today{};
+    std::optional<FavoriteListModel> favorite{};
+    std::optional<StaticIPModel> staticIp{};
+  };
+  // A pointer press on a list row. Only the right button pressed alone opens
+  // the port menu at `at` (after closing every menu and drop-down): "Forward
+  // Port To Proxy" with one entry per port row, marked free or used, and for
+  // a line the "Forwarding" row of the stored port range, which asks to bind
+  // the whole range. A chosen port binds the row's record; a line is bound
+  // only while the balance of the active billing mode is at least 1 (else
+  // the insufficient-balance dialog, or a toast in traffic billing). An
+  // offline favourite opens an empty menu.
+  void showIpMenu(const QPoint& at, Qt::MouseButtons buttons, int menuType, const PortMenuRow& row);
+  // "Invalid S5" and "Port Forward List": their overlay while the stored
+  // sign-in flag is set (not isLogin), else the sign-in dialog.
+  void openInvalidList();
+  void openPortForwardList();
+  // The help icon beside the local address: a hint, nothing else.
+  void showLanAddressHelp();
+  // The provider's list of country codes in the browser.
+  void openCountryCodePage();
+  // The insufficient-balance dialog's "Recharge": the pricing page.
+  void openResidentialPricing();
+  // A press on a sortable title of a list's header: sorts the list by the
+  // code, ascending unless it was last sorted by it ascending.
+  void sortLineList(int code);
+  void sortTodayList(int code);
+  void sortFavoriteList(int code);
+
+  // The user's favourites, shown by the favourites tab.
+  ObservableList<FavoriteListModel> favoriteList;
+  // The today list holds bound lines that went offline, and how many.
+  QProperty<bool> hasInvalidLines{false};
+  QProperty<QString> invalidCountText;
+  QProperty<bool> checkButtonHovered{false};
+  QProperty<bool> countryCodeButtonHovered{false};
+  ProxyListSortViewModel* proxyListSortViewModel = new ProxyListSortViewModel(this);
+  TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
+  FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
+
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so
   // that it does nothing once the controller is gone, as at shutdown.
@@ -490,6 +542,13 @@ class HomePageController : public BaseGetController {
   void lowerMenus();
   // The switch itself, once nothing stands in its way.
   void applyBillingMode(bool toIpBilling);
+  // The port menu's one entry, as the row's kind offers it.
+  QList<MenuEntry> portMenuEntries(int menuType, const PortMenuRow& row) const;
+  // The port menu's "Forwarding" row: the batch-bind confirmation for the
+  // stored port count.
+  void askToBindPortRange();
+  // A port of the port menu was chosen for the row.
+  void choosePortFor(const QString& port, int menuType, const PortMenuRow& row);
 
   Services& services_;
   std::unique_ptr<QTimer> locationRefreshTimer_;

@@ -119,6 +119,8 @@ void HomePageController::MaingetLineListRequest(
                       .arg(isLineListComplete.value() ? QStringLiteral("true")
                                                       : QStringLiteral("false")));
         lineList = lines;
+        // The new list comes in the provider's order.
+        proxyListSortViewModel->clearSort();
         debugLine(QStringLiteral("list length=%1").arg(lineList.value().size()));
         if (successBlock) successBlock(lines);
       }),

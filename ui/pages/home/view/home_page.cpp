@@ -8,6 +8,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/kivProxy_view.h"
 #include "pages/home/view/auto_proxy_pause_confirm_view.h"
+#include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
 #include "pages/home/view/account_dialogs.h"
 #include "pages/login/view/login_page.h"
 #include "widget/bindings.h"
@@ -109,6 +110,7 @@ void HomePage::registerDialogs() {
         card, {AutoProxyPauseConfirmView::kWidth, card->preferredHeight()}, true};
   });
   registerAccountDialogs(dialogs_, controller_);
+  registerInsufficientIpBalanceDialog(dialogs_, controller_);
 }
 
 LoginPage* HomePage::loginPage() const {

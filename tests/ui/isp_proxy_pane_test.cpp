@@ -1,0 +1,369 @@
+// The rotating-IP pane in the real root page of a signed-in user, against
+// the stand-in provider: the tab bar and its buttons, the bottom bar, and
+// the line list with its sort header, masked rows and port menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/my_app.h"
+#include "app/overlay_widget.h"
+#include "lang/translation_mgr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
+#include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
+#include "pages/home/view/home_page.h"
+#include "pages/login/view/login_page.h"
+#include "support/ports.h"
+#include "support/qstring_printer.h"
+#include "support/standin_provider.h"
+#include "utils/local_storage.h"
+#include "widget/dialog_host.h"
+#include "widget/theme_palette.h"
+
+// Takes the desktop's web addresses in place of a browser.
+class PaneBrowser : public QObject {
+  Q_OBJECT
+ public:
+  PaneBrowser() {
+    QDesktopServices::setUrlHandler("http", this, "open");
+    QDesktopServices::setUrlHandler("https", this, "open");
+  }
+  ~PaneBrowser() override {
+    QDesktopServices::unsetUrlHandler("http");
+    QDesktopServices::unsetUrlHandler("https");
+  }
+  QList<QUrl> opened;
+
+ public slots:
+  void open(const QUrl& url) { opened.append(url); }
+};
+
+namespace kiv::ui {
+namespace {
+
+using test::waitUntil;
+
+class IspProxyPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(store_.isValid());
+    root_ = std::make_unique<MyApp>(AppOptions{.settingsFile = store_.path() + "/settings.ini",
+                                               .ports = {kEngineApiPort, test::freeUdpPort()}});
+    storeSignIn();
+    root_->resize(1200, 720);
+    root_->build(englishLocale());
+    controller_ = root_->homePage()->controller();
+    // Where the main view puts the pane: right of the navigation, under the top bar.
+    pane_ = new IspProxyPane(controller_, root_->homePage());
+    pane_->setGeometry(200, 64, 1000, 656);
+    root_->show();
+    ASSERT_TRUE(waitUntil([&] { return controller_->isLogin.value(); }));
+  }
+
+  void TearDown() override { root_.reset(); }
+
+  // A sign-in as the stand-in hands it out, stored before the page starts.
+  void storeSignIn() {
+    std::optional<LoginModel> login;
+    root_->services().repository.login("alice@example.com", "secret-pw", {},
+                                       [&](const LoginModel& m) { login = m; });
+    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
+    root_->services().storage.saveLoginModel(*login);
+    root_->services().storage.saveIsLogin(true);
+  }
+
+  IspProxyListWidget* lines() const { return pane_->lineList(); }
+  QTableView* table() const { return lines()->table(); }
+  bool waitForRows() {
+    return waitUntil([&] { return table()->model() && table()->model()->rowCount() > 0; });
+  }
+
+  test::StandinProvider provider_;
+  QTemporaryDir store_;
+  PaneBrowser browser_;
+  std::unique_ptr<MyApp> root_;
+  HomePageController* controller_ = nullptr;
+  IspProxyPane* pane_ = nullptr;
+};
+
+QRgb centreOf(QWidget* widget) {
+  return widget->grab().toImage().pixel(widget->width() / 2, widget->height() / 2);
+}
+
+TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
+  IspProxyListTypeWidget* bar = pane_->tabBar();
+  const struct {
+    int tab;
+    const char* view;
+    bool bottomBar;
+  } tabs[] = {{1, "ProxyListTab", true},
+              {2, "TodayListTab", true},
+              {3, "FavoriteListTab", true},
+              {4, "AutoProxyPlace", true},
+              {5, "ApiProxyPlace", false}};
+  for (const bool dark : {false, true}) {
+    controller_->isDark = dark;
+    const QRgb accent = themeColor(ThemeColor::Accent, dark).rgb();
+    for (const auto& tab : tabs) {
+      SCOPED_TRACE(
+          QStringLiteral("%1 tab %2").arg(dark ? "dark" : "light").arg(tab.tab).toStdString());
+      QTest::mouseClick(bar->tab(tab.tab), Qt::LeftButton);
+      EXPECT_EQ(controller_->ispProxyTabIndex.value(), tab.tab);
+      EXPECT_EQ(pane_->tabViews()->currentWidget()->objectName(), tab.view);
+      EXPECT_EQ(pane_->bottomBar()->isVisible(), tab.bottomBar);
+      for (int other = 1; other <= IspProxyListTypeWidget::kTabCount; ++other) {
+        const bool selected = other == tab.tab;
+        EXPECT_EQ(bar->tab(other)->property("selected").toBool(), selected) << other;
+        EXPECT_EQ(centreOf(bar->tabBar(other)) == accent, selected) << other;
+      }
+    }
+  }
+  // A theme switch keeps the marked tab.
+  QTest::mouseClick(bar->tab(2), Qt::LeftButton);
+  controller_->isDark = false;
+  EXPECT_EQ(centreOf(bar->tabBar(2)), themeColor(ThemeColor::Accent, false).rgb());
+  for (const int tab : {1, 2, 3}) {
+    QTest::mouseClick(bar->tab(tab), Qt::LeftButton);
+    EXPECT_NE(pane_->tabViews()->currentWidget()->findChild<QWidget*>("FilterBarSlot"), nullptr)
+        << "the list tabs begin with their filter bar";
+  }
+}
+
+TEST_F(IspProxyPaneTest, InvalidAndPortForwardButtonsFollowTheStoredSignInFlag) {
+  IspProxyListTypeWidget* bar = pane_->tabBar();
+  const struct {
+    const char* name;
+    QPushButton* button;
+    QProperty<bool>* overlay;
+  } buttons[] = {
+      {"Invalid S5", bar->invalidButton(), &controller_->showInvalidList},
+      {"Port Forward List", bar->portForwardButton(), &controller_->showPortForwardList}};
+  for (const auto& button : buttons) {
+    SCOPED_TRACE(button.name);
+    for (const bool stored : {true, false}) {
+      root_->services().storage.saveIsLogin(stored);
+      *button.overlay = false;
+      QTest::mouseClick(button.button, Qt::LeftButton);
+      EXPECT_EQ(button.overlay->value(), stored);
+      EXPECT_EQ(waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }, 300), !stored)
+          << "signed in as far as the controller knows, the stored flag decides";
+      root_->dialogs()->closeTop();
+    }
+  }
+
+  controller_->invalidCountText = "3";
+  controller_->hasInvalidLines = false;
+  EXPECT_FALSE(bar->invalidBadge()->isVisible()) << "a count alone shows no badge";
+  EXPECT_FALSE(bar->invalidButton()->property("alert").toBool());
+  controller_->hasInvalidLines = true;
+  EXPECT_TRUE(bar->invalidBadge()->isVisible());
+  EXPECT_EQ(bar->invalidBadge()->text(), "3");
+  EXPECT_TRUE(bar->invalidButton()->property("alert").toBool());
+}
+
+TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
+  IspProxyBottomWidget* bottom = pane_->bottomBar();
+  EXPECT_EQ(bottom->extractNumBox()->text(), "100 IPs");
+  QTest::mouseClick(bottom->extractNumBox(), Qt::LeftButton);
+  QTest::mouseClick(bottom->extractNumBox(), Qt::LeftButton);
+  EXPECT_TRUE(controller_->showExtractNumMenu.value()) << "a second tap keeps it open";
+  QTest::mouseClick(bottom->localAddressBox(), Qt::LeftButton);
+  EXPECT_TRUE(controller_->showLocalAddressMenu.value());
+  EXPECT_FALSE(controller_->showExtractNumMenu.value());
+  EXPECT_EQ(bottom->localAddressBox()->text(), controller_->localAddress.value());
+
+  QTest::mouseClick(bottom->lanHelpButton(), Qt::LeftButton);
+  EXPECT_EQ(root_->overlay()->text(),
+            "Other devices in the local network can use this IP address for network proxy");
+
+  ASSERT_TRUE(waitUntil([&] { return controller_->localIp.value() != "----"; }));
+  controller_->localIp = "----";
+  QTest::mouseClick(bottom->checkButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return controller_->localIp.value() != "----"; }));
+  EXPECT_EQ(bottom->localIpLabel()->text(), "Local IP: " + controller_->localIp.value());
+
+  QTest::mouseClick(bottom->countryCodeButton(), Qt::LeftButton);
+  ASSERT_EQ(browser_.opened.size(), 1);
+  EXPECT_EQ(browser_.opened.front().path(), "/locations");
+
+  // The hover tint is the light theme's only.
+  for (const bool dark : {false, true}) {
+    controller_->isDark = dark;
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(bottom->checkButton(), &enter);
+    EXPECT_TRUE(controller_->checkButtonHovered.value());
+    EXPECT_EQ(bottom->checkButton()->property("tinted").toBool(), !dark);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bottom->checkButton(), &leave);
+    EXPECT_FALSE(bottom->checkButton()->property("tinted").toBool());
+  }
+}
+
+TEST(LineListCells, AddressesAreMaskedAfterTheirSecondPart) {
+  const struct {
+    const char* ip;
+    const char* shown;
+  } cases[] = {{"203.0.113.7", "203.0.***.***"}, {"1.2.3.4", "1.2.***.***"},
+               {"1.2.3", "1.2.***.***"},         {"1.2", "1.2"},
+               {"no dots", "no dots"},           {"", ""},
+               {"2001:db8::1", "2001:db8::1"}};
+  for (const auto& row : cases) {
+    LineModel line;
+    line.ip = row.ip;
+    EXPECT_EQ(lineListCell(line, LineColumn::ProxyIp, Qt::DisplayRole).toString(), row.shown)
+        << row.ip;
+  }
+  LineModel bare;
+  bare.country = "us";
+  EXPECT_EQ(lineListCell(bare, LineColumn::Ping, Qt::DisplayRole).toString(), "32");
+  EXPECT_EQ(lineListCell(bare, LineColumn::Zip, Qt::DisplayRole).toString(), "");
+  EXPECT_EQ(lineListCell(bare, LineColumn::Country, kCountryFlagRole).toString(),
+            QString::fromUtf8("\U0001F1FA\U0001F1F8"));
+  EXPECT_EQ(lineListCell(bare, LineColumn::Country, Qt::DisplayRole).toString(), "us");
+}
+
+TEST_F(IspProxyPaneTest, RowsShowOnlyWhileSignedInAndARightPressOpensThePortMenu) {
+  ASSERT_TRUE(waitForRows());
+  QAbstractItemModel* model = table()->model();
+  EXPECT_EQ(model->rowCount(), controller_->lineList.size());
+  const LineModel first = controller_->lineList.at(0);
+  EXPECT_EQ(model->index(0, 0).data().toString(), maskedLineIp(first.ip));
+  EXPECT_NE(model->index(0, 0).data().toString(), first.ip);
+
+  // The whole row under the pointer is shaded, in both of its shades.
+  for (const int hovered : {1, 2}) {
+    QTest::mouseMove(table()->viewport(), table()->visualRect(model->index(hovered, 0)).center());
+    const QPoint farCell = table()->visualRect(model->index(hovered, 5)).topRight() + QPoint(-2, 2);
+    EXPECT_EQ(table()->viewport()->grab().toImage().pixel(farCell),
+              themeColor(ThemeColor::RowHover, false).rgb())
+        << hovered;
+  }
+
+  const QPoint row = table()->visualRect(model->index(0, 3)).center();
+  QTest::mousePress(table()->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseRelease(table()->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a left click opens nothing";
+  QTest::mousePress(table()->viewport(), Qt::RightButton, {}, row);
+  ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), "ContextMenu");
+  EXPECT_EQ(menu->actions().front()->text(), "Forward Port To Proxy");
+  menu->close();
+  QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
+
+  controller_->isLogin = false;
+  EXPECT_TRUE(table()->model() == nullptr || table()->model()->rowCount() == 0);
+  EXPECT_GT(controller_->lineList.size(), 0) << "the lines are still held";
+  EXPECT_TRUE(lines()->header()->isVisible());
+  EXPECT_EQ(lines()->header()->titleAt(0)->text(), "ProxyIP");
+  controller_->isLogin = true;
+  EXPECT_EQ(table()->model()->rowCount(), controller_->lineList.size());
+}
+
+TEST_F(IspProxyPaneTest, SortTitlesSortTheLineListAndANewListClearsTheirMarks) {
+  ASSERT_TRUE(waitForRows());
+  SortListHeader* header = lines()->header();
+  const auto pings = [&] {
+    QStringList shown;
+    for (int row = 0; row < table()->model()->rowCount(); ++row) {
+      shown << table()->model()->index(row, 1).data().toString();
+    }
+    return shown;
+  };
+  QTest::mouseClick(header->titleAt(1), Qt::LeftButton);
+  QStringList ascending = pings();
+  std::sort(ascending.begin(), ascending.end(),
+            [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+  EXPECT_EQ(pings(), ascending);
+  QTest::mouseClick(header->titleAt(1), Qt::LeftButton);
+  QStringList descending = ascending;
+  std::reverse(descending.begin(), descending.end());
+  EXPECT_EQ(pings().first(), descending.first());
+  EXPECT_TRUE(controller_->proxyListSortViewModel->descending(kSortPing).value());
+  EXPECT_EQ(header->titleAt(6)->property("sortable").toBool(), true);
+
+  bool fetched = false;
+  controller_->MaingetLineListRequest(controller_->proxyListFilter.value(), false, {}, {},
+                                      [&] { fetched = true; });
+  ASSERT_TRUE(waitUntil([&] { return fetched; }));
+  EXPECT_FALSE(controller_->proxyListSortViewModel->descending(kSortPing).value());
+  QTest::mouseClick(header->titleAt(1), Qt::LeftButton);
+  EXPECT_TRUE(controller_->proxyListSortViewModel->ascending(kSortPing).value())
+      << "the first press after a new list ascends";
+}
+
+TEST_F(IspProxyPaneTest, AThousandLinesArriveAsOneChangeOfTheRows) {
+  ASSERT_TRUE(waitForRows());
+  auto settings = provider_.standin().controls().lineListSettings();
+  settings.maxLines = 1000;
+  provider_.standin().controls().setLineListSettings(settings);
+  QSignalSpy inserted(table()->model(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(table()->model(), &QAbstractItemModel::modelReset);
+  controller_->chooseExtractNum("1000");
+  ASSERT_TRUE(waitUntil([&] { return table()->model()->rowCount() == 1000; }));
+  EXPECT_EQ(inserted.size(), 1);
+  EXPECT_EQ(reset.size(), 0);
+  EXPECT_EQ(pane_->bottomBar()->extractNumBox()->text(), "1000 IPs");
+  table()->scrollToBottom();
+  QTest::qWait(20);
+  EXPECT_EQ(table()->rowAt(table()->viewport()->height() - 1), 999);
+}
+
+// Saves both themes in the four languages to a folder for a person to look
+// at: QT_QPA_PLATFORM=offscreen isp_proxy_pane_test
+// --gtest_also_run_disabled_tests --gtest_filter='*Screens*' (KIV_SHOTS=dir).
+TEST_F(IspProxyPaneTest, DISABLED_ScreensForALook) {
+  ASSERT_TRUE(waitForRows());
+  const QString folder = qEnvironmentVariable("KIV_SHOTS", QDir::tempPath());
+  controller_->hasInvalidLines = true;
+  controller_->invalidCountText = "12";
+  registerInsufficientIpBalanceDialog(*root_->dialogs(), controller_);
+  const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
+  for (const TextLocale& locale : locales) {
+    TranslationMgr::updateLocale(locale);
+    const QString language = locale.languageCode;
+    for (const bool dark : {false, true}) {
+      controller_->isDark = dark;
+      QTest::qWait(50);
+      const QString theme = dark ? "dark" : "light";
+      root_->grab().save(QStringLiteral("%1/pane-%2-%3.png").arg(folder, language, theme));
+
+      const QPoint row = table()->visualRect(table()->model()->index(0, 2)).center();
+      QTest::mousePress(table()->viewport(), Qt::RightButton, {}, row);
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu != nullptr) {
+        menu->grab().save(QStringLiteral("%1/menu-%2-%3.png").arg(folder, language, theme));
+        menu->close();
+      }
+      QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
+
+      controller_->showInsufficientIpBalanceAlert();
+      QTest::qWait(50);
+      root_->grab().save(QStringLiteral("%1/insufficient-%2-%3.png").arg(folder, language, theme));
+      root_->dialogs()->closeTop();
+    }
+  }
+  TranslationMgr::updateLocale(englishLocale());
+}
+
+}  // namespace
+}  // namespace kiv::ui
+
+#include "isp_proxy_pane_test.moc"

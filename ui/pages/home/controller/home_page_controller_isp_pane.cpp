@@ -1,0 +1,60 @@
+// The rotating-IP pane's own actions of the home controller: the tab bar's
+// buttons, the bottom bar's hint and page, and the sort headers.
+#include "common/effects.h"
+#include "kiv/build_settings.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+namespace {
+
+QString providerPagePath(const char* path) {
+  return QString::fromUtf8(build::kWebsiteUrl) + QLatin1String(path);
+}
+
+}  // namespace
+
+void HomePageController::openInvalidList() {
+  if (services_.storage.getIsLogin()) {
+    showInvalidList = true;
+  } else {
+    showLoginPage();
+  }
+}
+
+void HomePageController::openPortForwardList() {
+  if (services_.storage.getIsLogin()) {
+    showPortForwardList = true;
+  } else {
+    showLoginPage();
+  }
+}
+
+void HomePageController::showLanAddressHelp() {
+  services_.effects.showInfo(
+      trKey("Other devices in the local network can use this IP address for network proxy"));
+}
+
+void HomePageController::openCountryCodePage() { jumpBrowser(providerPagePath("/locations")); }
+
+void HomePageController::openResidentialPricing() {
+  jumpBrowser(providerPagePath("/pricing/residential-socks5-proxies.html"));
+}
+
+void HomePageController::sortLineList(int code) {
+  ProxyListSortViewModel& marks = *proxyListSortViewModel;
+  marks.proxyListSort(lineList, code, marks.nextDirection(code));
+}
+
+void HomePageController::sortTodayList(int code) {
+  TodayListSortViewModel& marks = *todayListSortViewModel;
+  marks.todayListSort(todayList, code, marks.nextDirection(code));
+}
+
+void HomePageController::sortFavoriteList(int code) {
+  FavoriteListSortViewModel& marks = *favoriteListSortViewModel;
+  marks.favoriteListSort(favoriteList, code, marks.nextDirection(code));
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,126 @@
+// The port menu of a list row: which ports it offers, the balance gate of a
+// line, and the binding of the chosen port.
+#include "common/effects.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/debug_console.h"
+#include "utils/decimal_text.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr char kPortPrefix[] = "port:";
+constexpr char kForwardingId[] = "forwarding";
+// Longer port lists scroll.
+constexpr int kPortListMaxHeight = 330;
+
+// The stored port range; none when either number is not whole (the settings
+// screens store only whole numbers, so the range row is simply left out).
+struct PortRange {
+  qint64 first = 0;
+  qint64 count = 0;
+  qint64 last() const { return first + count - 1; }
+};
+std::optional<PortRange> storedPortRange(LocalStorage& storage) {
+  const auto first = readDecimalInteger(storage.getBeginPort());
+  const auto count = readDecimalInteger(storage.getPortNum());
+  if (!first || !count) return std::nullopt;
+  return PortRange{*first, *count};
+}
+
+SetPortType bindingTypeOf(const HomePageController::PortMenuRow& row) {
+  if (row.favorite) return SetPortType::fromFavoriteList;
+  if (row.today) return SetPortType::fromTodayList;
+  if (row.line) return SetPortType::fromProxyList;
+  return SetPortType::other;
+}
+
+}  // namespace
+
+void HomePageController::showIpMenu(const QPoint& at, Qt::MouseButtons buttons, int menuType,
+                                    const PortMenuRow& row) {
+  if (buttons != Qt::RightButton) return;
+  const QList<MenuEntry> entries = portMenuEntries(menuType, row);
+  closeAllPopupView();
+  services_.effects.openMenu(
+      at, entries, whileAlive([this, menuType, row](const std::optional<QString>& chosen) {
+        if (!chosen) return;
+        if (*chosen == QLatin1String(kForwardingId)) {
+          askToBindPortRange();
+        } else if (chosen->startsWith(QLatin1String(kPortPrefix))) {
+          choosePortFor(chosen->mid(int(qstrlen(kPortPrefix))), menuType, row);
+        }
+      }));
+}
+
+QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMenuRow& row) const {
+  if (row.favorite && !row.today && row.favorite->status != QStringLiteral("Online")) return {};
+  const bool isStatic = menuType == kStaticIpMenu;
+  const bool isLineList = !row.today && !row.favorite;
+
+  MenuEntry forward{.id = QString(),
+                    .text = trKey("Forward Port To Proxy"),
+                    .submenuMaxHeight = kPortListMaxHeight};
+  for (const PortForwardModel& port : portForwardList.value()) {
+    const char* mark = port.isUsed() ? "(used)" : "(free)";
+    forward.submenu.append({QLatin1String(kPortPrefix) + port.port, port.port + trKey(mark)});
+  }
+  QList<MenuEntry> entries{forward};
+
+  const auto range = storedPortRange(services_.storage);
+  const bool showForwarding =
+      range && !portForwardList.value().isEmpty() && isLineList && !isStatic;
+  if (showForwarding) {
+    entries.append(
+        {QLatin1String(kForwardingId),
+         trKey("Forwarding") + QStringLiteral(":%1 - %2").arg(range->first).arg(range->last())});
+  }
+  return entries;
+}
+
+void HomePageController::askToBindPortRange() {
+  LocalStorage& storage = services_.storage;
+  const auto range = storedPortRange(storage);
+  debugPrint(QStringLiteral("[CustomRenderView] SonTap: isHidden=true, portNum=%1, "
+                            "isLineList=true, isStatic=false, StarPort=%2, EndPort=%3")
+                 .arg(storage.getPortNum())
+                 .arg(range ? range->first : 0)
+                 .arg(range ? range->last() : 0));
+  batchBindCountText = storage.getPortNum();
+  showGroupTipView = true;
+}
+
+void HomePageController::choosePortFor(const QString& port, int menuType, const PortMenuRow& row) {
+  if (menuType == kStaticIpMenu) {
+    setStaticPortSession(port, row.staticIp, true);
+    return;
+  }
+  const auto bind = [this, port, row] {
+    MiansetPortSession(port, bindingTypeOf(row), row.favorite, row.line, row.today,
+                       {.isLoading = true});
+    getIpsNumber();
+    getFlowNumber();
+  };
+  const bool isLine = row.line && !row.today && !row.favorite;
+  if (!isLine) {
+    bind();
+    return;
+  }
+  // A line is charged on binding: both balances are asked for first, a
+  // failed request counting as none left.
+  const auto settle = [this, bind](int ips, int flow) {
+    if (isIpBilling.value() && ips < 1) {
+      showInsufficientIpBalanceAlert();
+    } else if (!isIpBilling.value() && flow < 1) {
+      services_.effects.showInfo(trKey("Your Flow number has been used up, please renew."));
+    } else {
+      bind();
+    }
+  };
+  getIpsNumber(true, false, whileAlive([this, settle](int ips) {
+                 getFlowNumber(true, [settle, ips](int flow) { settle(ips, flow); });
+               }));
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,156 @@
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "widget/bindings.h"
+#include "widget/theme_icons.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kRowHeight = 36;
+
+QString arrowIcon(bool menuOpen) {
+  // The menus open above their boxes: the arrow points where they open.
+  return menuOpen ? QStringLiteral("chevron-down") : QStringLiteral("chevron-up");
+}
+
+}  // namespace
+
+IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int topMargin,
+                                           QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("IspProxyBottomWidget"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setFixedHeight(topMargin + kRowHeight + 8);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, topMargin, 16, 8);
+  row->setSpacing(8);
+
+  exhibitionLabel_ = new QLabel(this);
+  exhibitionLabel_->setObjectName(QStringLiteral("ExhibitionLabel"));
+  row->addWidget(exhibitionLabel_);
+  extractNumBox_ = makeBox("ExtractNumBox");
+  connect(extractNumBox_, &QPushButton::clicked, this, [this] { controller_->showChangNumSel(); });
+  row->addWidget(extractNumBox_);
+  row->addStretch(1);
+
+  localIpLabel_ = new QLabel(this);
+  localIpLabel_->setObjectName(QStringLiteral("LocalIpLabel"));
+  localIpLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  row->addWidget(localIpLabel_);
+  checkButton_ = new QPushButton(this);
+  checkButton_->setObjectName(QStringLiteral("CheckButton"));
+  checkButton_->setCursor(Qt::PointingHandCursor);
+  checkButton_->installEventFilter(this);
+  connect(checkButton_, &QPushButton::clicked, this, [this] { controller_->checkIp(true); });
+  row->addWidget(checkButton_);
+  row->addSpacing(16);
+
+  auto* lan = new QLabel(QStringLiteral("LAN"), this);
+  lan->setObjectName(QStringLiteral("LanLabel"));
+  row->addWidget(lan);
+  localAddressBox_ = makeBox("LocalAddressBox");
+  connect(localAddressBox_, &QPushButton::clicked, this, [this] { controller_->showLocaLAN(); });
+  row->addWidget(localAddressBox_);
+  lanHelpButton_ = new QToolButton(this);
+  lanHelpButton_->setObjectName(QStringLiteral("LanHelpButton"));
+  lanHelpButton_->setCursor(Qt::PointingHandCursor);
+  lanHelpButton_->setIconSize({16, 16});
+  connect(lanHelpButton_, &QToolButton::clicked, this,
+          [this] { controller_->showLanAddressHelp(); });
+  row->addWidget(lanHelpButton_);
+  row->addStretch(1);
+
+  countryCodeButton_ = new QPushButton(this);
+  countryCodeButton_->setObjectName(QStringLiteral("CountryCodeButton"));
+  countryCodeButton_->setCursor(Qt::PointingHandCursor);
+  countryCodeButton_->installEventFilter(this);
+  connect(countryCodeButton_, &QPushButton::clicked, this,
+          [this] { controller_->openCountryCodePage(); });
+  row->addWidget(countryCodeButton_);
+
+  bindValues();
+  retranslate();
+}
+
+// A box that holds a value and the arrow of its menu, after the value.
+QPushButton* IspProxyBottomWidget::makeBox(const char* name) {
+  auto* box = new QPushButton(this);
+  box->setObjectName(QLatin1String(name));
+  box->setCursor(Qt::PointingHandCursor);
+  box->setLayoutDirection(Qt::RightToLeft);
+  box->setIconSize({14, 14});
+  return box;
+}
+
+void IspProxyBottomWidget::bindValues() {
+  bindVisible(this, controller_->showBottomBar);
+  bindCall(
+      extractNumBox_,
+      [this] {
+        // "IPs" is shown as written.
+        extractNumBox_->setText(controller_->extractNumText.value() + QStringLiteral(" IPs"));
+        extractNumBox_->setIcon(themeIcon(arrowIcon(controller_->showExtractNumMenu.value()),
+                                          controller_->isDark.value()));
+      },
+      controller_->extractNumText, controller_->showExtractNumMenu, controller_->isDark);
+  bindCall(
+      localAddressBox_,
+      [this] {
+        localAddressBox_->setText(controller_->localAddress.value());
+        localAddressBox_->setIcon(themeIcon(arrowIcon(controller_->showLocalAddressMenu.value()),
+                                            controller_->isDark.value()));
+      },
+      controller_->localAddress, controller_->showLocalAddressMenu, controller_->isDark);
+  bindCall(
+      localIpLabel_,
+      [this] { localIpLabel_->setText(trKey("Local IP: ") + controller_->localIp.value()); },
+      controller_->localIp);
+  bindCall(
+      lanHelpButton_,
+      [this] {
+        lanHelpButton_->setIcon(
+            themeIcon(QStringLiteral("help-circle"), controller_->isDark.value()));
+      },
+      controller_->isDark);
+  // The hover tint belongs to the light theme only.
+  bindCall(
+      this,
+      [this] {
+        const bool light = !controller_->isDark.value();
+        setStyleFlag(checkButton_, "tinted", light && controller_->checkButtonHovered.value());
+        setStyleFlag(countryCodeButton_, "tinted",
+                     light && controller_->countryCodeButtonHovered.value());
+      },
+      controller_->isDark, controller_->checkButtonHovered, controller_->countryCodeButtonHovered);
+}
+
+bool IspProxyBottomWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    const bool entered = event->type() == QEvent::Enter;
+    if (watched == checkButton_) controller_->checkButtonHovered = entered;
+    if (watched == countryCodeButton_) controller_->countryCodeButtonHovered = entered;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void IspProxyBottomWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+void IspProxyBottomWidget::retranslate() {
+  exhibitionLabel_->setText(trKey("Exhibition"));
+  localIpLabel_->setText(trKey("Local IP: ") + controller_->localIp.value());
+  checkButton_->setText(trKey("Check"));
+  countryCodeButton_->setText(trKey("Country Code"));
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The strip at the foot of the rotating-IP pane: how many lines a line-list
+// request asks for (its box opens the count menu), the address the
+// provider's check sees with "Check", the local address other programs use
+// (its box opens the address menu) with a hint, and "Country Code". Hidden
+// while the controller's showBottomBar is false (the API tab).
+class IspProxyBottomWidget : public QWidget {
+  Q_OBJECT
+ public:
+  IspProxyBottomWidget(HomePageController* controller, int topMargin, QWidget* parent = nullptr);
+
+  QPushButton* extractNumBox() const { return extractNumBox_; }
+  QLabel* localIpLabel() const { return localIpLabel_; }
+  QPushButton* checkButton() const { return checkButton_; }
+  QPushButton* localAddressBox() const { return localAddressBox_; }
+  QToolButton* lanHelpButton() const { return lanHelpButton_; }
+  QPushButton* countryCodeButton() const { return countryCodeButton_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPushButton* makeBox(const char* name);
+  void bindValues();
+  void retranslate();
+
+  HomePageController* controller_;
+  QLabel* exhibitionLabel_ = nullptr;
+  QPushButton* extractNumBox_ = nullptr;
+  QLabel* localIpLabel_ = nullptr;
+  QPushButton* checkButton_ = nullptr;
+  QPushButton* localAddressBox_ = nullptr;
+  QToolButton* lanHelpButton_ = nullptr;
+  QPushButton* countryCodeButton_ = nullptr;
+};
+
+}  // namespace kiv::ui

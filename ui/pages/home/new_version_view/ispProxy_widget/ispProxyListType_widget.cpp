@@ -1,0 +1,139 @@
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "widget/bindings.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kHeight = 48;
+constexpr int kBadgeSize = 16;
+constexpr const char* kTabKeys[IspProxyListTypeWidget::kTabCount] = {
+    "Proxy List", "Today List", "Favorite List", "AutoProxy", "API Proxy"};
+
+}  // namespace
+
+IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("IspProxyListTypeWidget"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setFixedHeight(kHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(14);
+  for (int number = 1; number <= kTabCount; ++number) row->addWidget(makeTab(number));
+  row->addStretch(1);
+
+  invalidButton_ = new QPushButton(this);
+  invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
+  invalidButton_->setCursor(Qt::PointingHandCursor);
+  connect(invalidButton_, &QPushButton::clicked, this, [this] { controller_->openInvalidList(); });
+  bindStyleFlag(invalidButton_, "alert", controller_->hasInvalidLines);
+  invalidButton_->installEventFilter(this);
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(8);
+  buttons->addWidget(invalidButton_);
+
+  portForwardButton_ = new QPushButton(this);
+  portForwardButton_->setObjectName(QStringLiteral("PortForwardButton"));
+  portForwardButton_->setCursor(Qt::PointingHandCursor);
+  connect(portForwardButton_, &QPushButton::clicked, this,
+          [this] { controller_->openPortForwardList(); });
+  buttons->addWidget(portForwardButton_);
+  row->addLayout(buttons);
+  // The buttons keep their whole texts; the free space gives way first.
+  for (QPushButton* button : {invalidButton_, portForwardButton_}) {
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+
+  // A child of the bar, not of the button, so it may stand over the corner.
+  invalidBadge_ = new QLabel(this);
+  invalidBadge_->setObjectName(QStringLiteral("InvalidBadge"));
+  invalidBadge_->setAlignment(Qt::AlignCenter);
+  invalidBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  bindVisible(invalidBadge_, controller_->hasInvalidLines);
+  bindCall(
+      invalidBadge_,
+      [this] {
+        invalidBadge_->setText(controller_->invalidCountText.value());
+        placeBadge();
+      },
+      controller_->invalidCountText);
+
+  bindMarks();
+  retranslate();
+}
+
+QWidget* IspProxyListTypeWidget::makeTab(int number) {
+  auto* column = new QWidget(this);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 8, 0, 0);
+  layout->setSpacing(4);
+  auto* label = new QPushButton(column);
+  label->setObjectName(QStringLiteral("TabLabel"));
+  label->setCursor(Qt::PointingHandCursor);
+  connect(label, &QPushButton::clicked, this, [this, number] {
+    controller_->ispProxyTopNavigationClick(number, controller_->isDark.value());
+  });
+  auto* bar = new QFrame(column);
+  bar->setObjectName(QStringLiteral("TabMark"));
+  bar->setFixedSize(24, 3);
+  layout->addWidget(label, 0, Qt::AlignHCenter);
+  layout->addWidget(bar, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  tabs_.append(label);
+  bars_.append(bar);
+  return column;
+}
+
+void IspProxyListTypeWidget::bindMarks() {
+  bindCall(
+      this,
+      [this] {
+        const int selected = controller_->ispProxyTopNavigationViewModel->selectedTab.value();
+        for (int i = 0; i < kTabCount; ++i) {
+          setStyleFlag(tabs_[i], "selected", i + 1 == selected);
+          setStyleFlag(bars_[i], "selected", i + 1 == selected);
+        }
+      },
+      controller_->ispProxyTopNavigationViewModel->selectedTab);
+}
+
+void IspProxyListTypeWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}
+
+bool IspProxyListTypeWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == invalidButton_ &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    placeBadge();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void IspProxyListTypeWidget::retranslate() {
+  for (int i = 0; i < kTabCount; ++i) tabs_[i]->setText(trKey(kTabKeys[i]));
+  invalidButton_->setText(trKey("Invalid S5"));
+  portForwardButton_->setText(trKey("Port Forward List"));
+}
+
+void IspProxyListTypeWidget::placeBadge() {
+  const int width = std::max(kBadgeSize, invalidBadge_->sizeHint().width());
+  const QRect button = invalidButton_->geometry();
+  invalidBadge_->setGeometry(button.right() - width / 2, button.top() - kBadgeSize / 2 + 2, width,
+                             kBadgeSize);
+  invalidBadge_->raise();
+}
+
+}  // namespace kiv::ui

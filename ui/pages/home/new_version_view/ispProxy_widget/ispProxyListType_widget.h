@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The tab bar of the rotating-IP pane: the five tab labels, each with a
+// short bar under it that marks the selected tab, then "Invalid S5" (red,
+// with the number of invalid lines, while the today list holds some) and
+// "Port Forward List".
+class IspProxyListTypeWidget : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kTabCount = 5;
+
+  explicit IspProxyListTypeWidget(HomePageController* controller, QWidget* parent = nullptr);
+
+  // Tab 1 to 5.
+  QPushButton* tab(int number) const { return tabs_.value(number - 1); }
+  QFrame* tabBar(int number) const { return bars_.value(number - 1); }
+  QPushButton* invalidButton() const { return invalidButton_; }
+  QLabel* invalidBadge() const { return invalidBadge_; }
+  QPushButton* portForwardButton() const { return portForwardButton_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* makeTab(int number);
+  void bindMarks();
+  void retranslate();
+  // The badge sits over the top-right corner of "Invalid S5".
+  void placeBadge();
+
+  HomePageController* controller_;
+  QList<QPushButton*> tabs_;
+  QList<QFrame*> bars_;
+  QPushButton* invalidButton_ = nullptr;
+  QLabel* invalidBadge_ = nullptr;
+  QPushButton* portForwardButton_ = nullptr;
+};
+
+}  // namespace kiv::ui

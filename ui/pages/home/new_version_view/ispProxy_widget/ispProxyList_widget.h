@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "pages/home/model/line_model.h"
+#include "pages/home/viewmodel/line_list_cells.h"
+#include "utils/list_table_model.h"
+
+class QTableView;
+
+namespace kiv::ui {
+
+class HomePageController;
+class ProxyListCell;
+class SortListHeader;
+
+using LineListTableModel = ListTableModel<LineModel, LineColumn>;
+
+// The line list of the rotating-IP pane: the sort header over the rows of
+// the controller's lineList, one row per line while a user is signed in and
+// none while signed out. A right-button press on a row opens its port menu.
+// Rows are drawn only as they scroll into view.
+class IspProxyListWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit IspProxyListWidget(HomePageController* controller, QWidget* parent = nullptr);
+  ~IspProxyListWidget() override;
+
+  QTableView* table() const { return table_; }
+  SortListHeader* header() const { return header_; }
+  LineListTableModel* model() const { return model_.get(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildTable();
+  void bindRows();
+  void applyColumnWidths();
+  // A right press on a row opens its port menu; the controller ignores
+  // every other press.
+  void pressedRow(QMouseEvent* event);
+  // The whole row under the pointer is shaded, not just its cell.
+  void hoverRowAt(const QPoint& position);
+
+  HomePageController* controller_;
+  SortListHeader* header_ = nullptr;
+  QTableView* table_ = nullptr;
+  ProxyListCell* cell_ = nullptr;
+  std::unique_ptr<LineListTableModel> model_;
+};
+
+}  // namespace kiv::ui

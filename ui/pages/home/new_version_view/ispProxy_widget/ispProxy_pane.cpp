@@ -1,0 +1,77 @@
+#include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
+#include "widget/bindings.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kBottomBarTopMargin = 12;
+// The filter bar's first row; the bar grows by itself when expanded.
+// Between the filter bar and the list's header.
+constexpr int kFilterGap = 13;
+
+}  // namespace
+
+IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("IspProxyPane"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  tabBar_ = new IspProxyListTypeWidget(controller_, this);
+  layout->addWidget(tabBar_);
+
+  tabViews_ = new QStackedWidget(this);
+  tabViews_->setObjectName(QStringLiteral("IspProxyTabViews"));
+  lineList_ = new IspProxyListWidget(controller_);
+  tabViews_->addWidget(listTab(QStringLiteral("ProxyListTab"), lineList_));
+  tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), place("TodayListPlace")));
+  tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), place("FavoriteListPlace")));
+  tabViews_->addWidget(place("AutoProxyPlace"));
+  tabViews_->addWidget(place("ApiProxyPlace"));
+  // Any other tab number shows nothing between the bars.
+  tabViews_->addWidget(place("NoTabPlace"));
+  layout->addWidget(tabViews_, 1);
+  bindCall(
+      tabViews_,
+      [this] {
+        const int tab = controller_->ispProxyTabIndex.value();
+        const bool known = tab >= 1 && tab <= IspProxyListTypeWidget::kTabCount;
+        tabViews_->setCurrentIndex(known ? tab - 1 : IspProxyListTypeWidget::kTabCount);
+      },
+      controller_->ispProxyTabIndex);
+
+  bottomBar_ = new IspProxyBottomWidget(controller_, kBottomBarTopMargin, this);
+  layout->addWidget(bottomBar_);
+}
+
+QWidget* IspProxyPane::listTab(const QString& name, QWidget* list) {
+  auto* tab = new QWidget();
+  tab->setObjectName(name);
+  auto* layout = new QVBoxLayout(tab);
+  layout->setContentsMargins(11, 13, 11, 0);
+  layout->setSpacing(0);
+  // One copy of the filter bar per list tab, all showing the shared texts.
+  layout->addWidget(new IspProxyFilterWidget(controller_, tab));
+  layout->addSpacing(kFilterGap);
+  layout->addWidget(list, 1);
+  return tab;
+}
+
+QWidget* IspProxyPane::place(const QString& name) {
+  auto* empty = new QWidget();
+  empty->setObjectName(name);
+  return empty;
+}
+
+}  // namespace kiv::ui
