@@ -192,7 +192,7 @@ TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
     return [name](const RootPageTest& t) { return t.placeOf(t.find(name)).center(); };
   };
   const TapCase cases[] = {
-      {"an empty area of the main view", std::nullopt, [](auto&) { return QPoint(700, 450); }},
+      {"free space of the top bar", std::nullopt, [](auto&) { return QPoint(860, 35); }},
       {"the activity pop-up's dim layer", Layer::ActivePopup, [](auto&) { return QPoint(60, 60); }},
       {"a dialog's backdrop", Layer::UpdateView, [](auto&) { return QPoint(60, 60); }},
       {"a menu's edge beside its rows", std::nullopt,
