@@ -512,6 +512,32 @@ class HomePageController : public BaseGetController {
   TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
   FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
 
+  // ---- Today list, port rows, port check ----
+
+  // Fetches the account's today list (type 0 in IP billing, 3 in traffic
+  // billing) and merges it with the stored API today list into todayList,
+  // invalidList and the tag flags, then releases the port rows whose line is
+  // no longer alive. Nothing while signed out.
+  void MgetTodayListRequest(int type, bool isLoading = false,
+                            std::function<void(const QList<TodayListModel>&)> success = {},
+                            FailCallback fail = {});
+  // Asks the engine to fetch `checkUrl` through the local port; exactly one
+  // of the callbacks runs.
+  void cheakIPisWork(const QString& checkUrl, const QString& port, FailCallback fail,
+                     SuccessCallback success);
+
+  // ---- Favourites and batch binding ----
+
+  // Fetches the account's favourites into favoriteList (only while signed in).
+  void MiangetCollectListRequest(bool isLoading = false,
+                                 std::function<void(const QList<FavoriteListModel>&)> success = {});
+  // Adds a today entry to the favourites; removes a favourite.
+  void NewFavoerite(const QString& ip, const QString& sn);
+  void NewCancelFavorite(const QString& ip, const QString& sn);
+  // Binds `count` fresh lines of the line filter to the ports from `beginPort`
+  // in one engine request.
+  void BatchStarBind(int beginPort, int count);
+
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so
   // that it does nothing once the controller is gone, as at shutdown.
