@@ -194,6 +194,9 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());
   EXPECT_EQ((*lineList)["form"]["country"], "") << "the line list reloads with the empty filter";
+  EXPECT_TRUE(c->homeSearchViewModel->apiLinkController.text().endsWith("&auth=1"))
+      << "both links follow the billing mode";
+  EXPECT_TRUE(c->homeSearchViewModel->autoApiUrl.value().endsWith("&auth=1"));
 
   c->switchBillingMode(true);
   EXPECT_EQ(c->billingType.value(), "1");

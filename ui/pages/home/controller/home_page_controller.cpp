@@ -91,6 +91,7 @@ void HomePageController::onInit() {
   autoProxy.num = QStringLiteral("10");
   autoProxy.port = QStringLiteral("40000");
   autoProxyFilter = autoProxy;
+  updateExtractionLinks();
 
   homeSearchViewModel->getLocalJsonFile();
   homeSettingViewModel->isLaunchAtStartup = services_.device.launchAtLogin().isEnabled();

@@ -512,6 +512,15 @@ class HomePageController : public BaseGetController {
   TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
   FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
 
+  // ---- Extraction links ----
+
+  // Where the extraction links point: the address the running engine serves
+  // its control API on (before a start, the one it will start with), the
+  // billing mode and the auto-proxy loop's auth lock.
+  LinkOrigin linkOrigin() const;
+  // Both links again from the extraction-link form and the auto-proxy form.
+  void updateExtractionLinks();
+
   // ---- Today list, port rows, port check ----
 
   // Fetches the account's today list (type 0 in IP billing, 3 in traffic

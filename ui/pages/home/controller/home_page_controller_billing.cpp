@@ -37,6 +37,7 @@ void HomePageController::applyBillingMode(bool toIpBilling) {
   balanceUnit = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
   isBillingSwitching = true;
   clearAllFiltersOnBillingSwitch();
+  updateExtractionLinks();
   MaingetLineListRequest(proxyListFilter.value());
 }
 

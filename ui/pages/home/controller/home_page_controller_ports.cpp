@@ -86,6 +86,7 @@ void HomePageController::MiansetPortSession(const QString& port, SetPortType typ
   PendingBinding binding{.port = port,
                          .type = type,
                          .source = {line, today, favorite},
+                         .form = {},
                          .isLoading = options.isLoading,
                          .done = std::move(done)};
   binding.form =

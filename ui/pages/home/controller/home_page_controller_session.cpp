@@ -166,6 +166,7 @@ void HomePageController::ChekBM(Done done) {
     isIpBilling = ipBilling;
     defaultBillingCode = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
     services_.shared.ipBillingActive = ipBilling;
+    updateExtractionLinks();
     finish(done);
   };
   if (ipBilling) {
@@ -235,6 +236,7 @@ void HomePageController::startProxy(Done done) {
       // there, whatever the local-address menu shows later.
       services_.engine.setHost(values.innerIp.isEmpty() ? QStringLiteral("127.0.0.1")
                                                         : values.innerIp);
+      updateExtractionLinks();
       services_.channel.startProxy(
           values, whileAlive([fail, listen](const std::optional<channels::ChannelError>& error) {
             if (error) fail(error->message);

@@ -11,6 +11,7 @@
 #include "pages/home/model/country_model.h"
 #include "pages/home/model/isp_model.h"
 #include "pages/home/model/postal_model.h"
+#include "pages/home/viewmodel/extraction_links.h"
 #include "utils/local_storage.h"
 #include "utils/observable_list.h"
 #include "utils/text_editing_controller.h"
@@ -170,6 +171,11 @@ class HomeSearchViewModel : public QObject {
   // each through its setter; an absent table leaves that kind as it was.
   // Every drop-down list of every picker becomes the whole table again.
   void getLocalJsonFile();
+
+  // The extraction-link form's link, into apiLinkController.
+  void updateApiURL(const FilterModel& filter, const LinkOrigin& origin);
+  // The auto-proxy loop's link, into autoApiUrl, with a log line of its values.
+  void updateAutoApiURL(const FilterModel& filter, const LinkOrigin& origin);
 
   const QList<CountryModel>& allCountryModels() const { return allCountryModels_; }
   const KeyedLists<IspModel>& allIspCountries() const { return allIspCountries_; }
