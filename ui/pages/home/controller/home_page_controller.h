@@ -534,6 +534,9 @@ class HomePageController : public BaseGetController {
   // of the callbacks runs.
   void cheakIPisWork(const QString& checkUrl, const QString& port, FailCallback fail,
                      SuccessCallback success);
+  // Rebuilds the port rows for the stored range and writes into them every
+  // stored today entry that carries a port; `done` runs once they are stored.
+  void syncPortForwardWithTodayApi(Done done = {});
 
   // ---- Favourites and batch binding ----
 

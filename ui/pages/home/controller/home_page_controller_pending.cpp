@@ -15,6 +15,12 @@ void HomePageController::cheakIPisWork(const QString&, const QString&, FailCallb
   if (fail) fail(9999, QString());
 }
 
+void HomePageController::syncPortForwardWithTodayApi(Done done) {
+  if (done) done();
+}
+
+void IspProxyBottomViewModel::refreshTodayList(HomePageController&, bool) {}
+
 // Favourites and batch binding.
 
 void HomePageController::MiangetCollectListRequest(

@@ -19,6 +19,9 @@ class IspProxyBottomViewModel : public QObject {
   // Fetches the line list again with the line filter as last searched, under
   // the loading overlay; a toast says whether that worked.
   void refreshLineList(HomePageController& controller);
+  // Fetches and merges the today list of the billing mode in force; the
+  // success toast only with `isLoading`, the failure toast always.
+  void refreshTodayList(HomePageController& controller, bool isLoading = true);
   // Refreshes the visible list every stored number of minutes (the line list
   // on its tab; other tabs are left alone). Started once, at start-up, when
   // the stored switch is on: a changed setting counts from the next start.
