@@ -75,7 +75,9 @@ class EngineControl : public LinkedEngineTest {
                outcome->answer = answer;
                outcome->fromRepeat = fromRepeat;
              }});
-    if (waitForAnswer) EXPECT_TRUE(waitUntil([&] { return outcome->answer.has_value(); }));
+    if (waitForAnswer) {
+      EXPECT_TRUE(waitUntil([&] { return outcome->answer.has_value(); }));
+    }
     return outcome;
   }
 

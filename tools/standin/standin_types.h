@@ -68,8 +68,8 @@ enum class LineListFault {
 };
 
 struct LineListSettings {
-  std::optional<int> fixedCount;  // lines answered whatever "num" asks for
-  int maxLines = 500;             // cap on "num"
+  std::optional<int> fixedCount{};  // lines answered whatever "num" asks for
+  int maxLines = 500;               // cap on "num"
   LineListFault fault = LineListFault::None;
   int delayMs = 0;  // the answer is held back this long
 };
