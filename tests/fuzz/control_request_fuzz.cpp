@@ -52,19 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     http::request_parser<http::string_body> parser;
     parser.body_limit(kBodyLimit);
     parser.eager(true);
+    // All the bytes there are, in one piece, as the server's read hands them
+    // over. The parser asks for more only when these end mid-request, and must
+    // then be given more than it had, which never comes here.
     boost::system::error_code error;
-    std::size_t used = 0;
-    while (!parser.is_done()) {
-      const std::size_t consumed =
-          parser.put(boost::asio::buffer(rest.data() + used, rest.size() - used), error);
-      used += consumed;
-      FUZZ_CHECK(used <= rest.size());
-      if (error == http::error::need_more && used < rest.size() && consumed > 0) {
-        error = {};
-        continue;
-      }
-      break;
-    }
+    const std::size_t used = parser.put(boost::asio::buffer(rest.data(), rest.size()), error);
+    FUZZ_CHECK(used <= rest.size());
     // An incomplete or malformed request ends the connection, as in the server.
     if (error || !parser.is_done()) return 0;
     rest.remove_prefix(used);
