@@ -230,10 +230,39 @@ TEST_F(TodayListMerge, AnUnreadableStoredListFreesNoPort) {
     EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40001"), "10.0.5.1");
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.5.1");
   }
-  // Once the list reads again, the dead line's port is freed.
+  // Once the list reads again, the dead line's port is freed; a static IP's never is.
+  controller->portForwardList = storage().updatePortForwardList(
+      kPortFromStaticIP, QStringLiteral("40002"), QStringLiteral("10.0.5.9"), {}, {});
   storage().updateAPITodayList({});
   ASSERT_TRUE(merge(controller, 0));
   EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40001"), "");
+  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40002"), "10.0.5.9");
+}
+
+TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
+  HomePageController* controller = signedIn();
+  storage().saveBeginPort("40000");
+  storage().savePortNum("10");
+  storage().updateAPITodayList({storedEntry({"10.0.7.1", 100, true, "ISP", 40003, true}),
+                                storedEntry({"10.0.7.2", 100, true, "ISP", 50000, true}),
+                                storedEntry({"10.0.7.3", 100, true, "ISP", 0, false})});
+  controller->syncPortForwardWithTodayApi();
+  const auto& rows = controller->portForwardList.value();
+  EXPECT_EQ(rows.size(), 11) << "the range and the bound row outside it";
+  EXPECT_EQ(boundIpOf(rows, "40003"), "10.0.7.1");
+  EXPECT_EQ(boundIpOf(rows, "50000"), "10.0.7.2");
+  for (const auto& row : rows) {
+    if (row.isUsed()) EXPECT_EQ(row.type, kPortFromToday);
+  }
+
+  // Without a stored count the range is its first port alone.
+  storage().removeSetting(setting::kPortNum);
+  storage().updateAPITodayList({});
+  storage().updateTodayList({});
+  storage().freePortForwardList();
+  controller->syncPortForwardWithTodayApi();
+  EXPECT_EQ(controller->portForwardList.size(), 1);
+  EXPECT_EQ(controller->portForwardList.at(0).port, "40000");
 }
 
 TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {

@@ -93,9 +93,20 @@ void ListRowCell::paintText(QPainter* painter, const QStyleOptionViewItem& optio
                                                     : ThemeColor::TextPrimary;
   painter->setPen(themeColor(colour, dark_));
   const QString value = index.data(Qt::DisplayRole).toString();
+  if (index.data(kCellFitRole).toBool()) painter->setFont(fitted(option.font, value, text.width()));
   painter->drawText(
       text, Qt::AlignLeft | Qt::AlignVCenter,
-      option.fontMetrics.elidedText(value, Qt::ElideRight, std::max(0, text.width())));
+      painter->fontMetrics().elidedText(value, Qt::ElideRight, std::max(0, text.width())));
+}
+
+QFont ListRowCell::fitted(const QFont& font, const QString& text, int width) {
+  QFont smaller = font;
+  const int natural = QFontMetrics(font).horizontalAdvance(text);
+  if (natural <= width || natural == 0) return smaller;
+  // Below this size a text is no longer read: it is cut instead.
+  constexpr qreal kSmallestPoints = 7.0;
+  smaller.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() * width / natural));
+  return smaller;
 }
 
 void ListRowCell::paintButton(QPainter* painter, const QRect& area, const QString& text) const {
@@ -105,6 +116,7 @@ void ListRowCell::paintButton(QPainter* painter, const QRect& area, const QStrin
   painter->setBrush(Qt::NoBrush);
   painter->drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
   painter->setPen(accent);
+  painter->setFont(fitted(painter->font(), text, area.width() - 6));
   painter->drawText(area, Qt::AlignCenter,
                     painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width() - 4));
 }

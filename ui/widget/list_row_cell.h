@@ -10,7 +10,7 @@ namespace kiv::ui {
 // row's shade (by parity, a faint red for an offline row, the hover shade
 // under the pointer), then per cell either a small bordered button, an
 // underlined link, a favourite star, or the flag and text (coloured by the
-// cell's tone), on one line and cut with an ellipsis. Subclasses draw cells
+// cell's tone), on one line, cut with an ellipsis or shrunk to fit. Subclasses draw cells
 // of their own kind first.
 class ListRowCell : public QStyledItemDelegate {
   Q_OBJECT
@@ -42,6 +42,9 @@ class ListRowCell : public QStyledItemDelegate {
   }
   void paintText(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const;
+  // The font made smaller so that the text fits the width, down to a
+  // readable size.
+  static QFont fitted(const QFont& font, const QString& text, int width);
 
  private:
   void paintBackground(QPainter* painter, const QStyleOptionViewItem& option,

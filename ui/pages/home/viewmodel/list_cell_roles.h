@@ -19,6 +19,8 @@ enum ListCellRole : int {
   kCellStarRole,
   // The today tags, TodayTag bits.
   kCellTagsRole,
+  // True: the text shrinks to fit its cell instead of being cut.
+  kCellFitRole,
 };
 
 enum class CellTone { Plain, Good, Bad };

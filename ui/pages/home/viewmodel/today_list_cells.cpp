@@ -75,10 +75,15 @@ QVariant todayListCell(const TodayListModel& entry, TodayColumn column, int role
   switch (role) {
     case Qt::DisplayRole:
       return todayCellText(entry, column);
+    // Narrow columns cut their texts; the pointer shows them whole.
+    case Qt::ToolTipRole:
+      return todayCellText(entry, column);
     case kCountryFlagRole:
       return column == TodayColumn::Country ? GetCountryFlagWithStirng(entry.country) : QVariant();
     case kCellToneRole:
       return todayCellTone(entry, column);
+    case kCellFitRole:
+      return column == TodayColumn::Online;
     case kRowToneRole:
       return QVariant::fromValue(isOnlineEntry(entry) ? RowTone::Plain : RowTone::Offline);
     case kCellStarRole:

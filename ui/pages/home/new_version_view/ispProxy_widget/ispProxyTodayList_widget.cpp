@@ -42,22 +42,26 @@ QList<SortListHeader::Column> todayListTitles() {
           {"Return IP", 0}};
 }
 
+// Columns of short values get the width their values need; the texts of
+// places and providers share the rest.
+// The address, the time and the columns of short values get the width
+// their values need; the places and providers share the rest.
 QList<ListColumnWidth> todayListWidths(int tagWidth) {
   return {{.fixed = kStarColumnWidth},
-          {.share = 2},
+          {.fixed = 108},
           {.fixed = tagWidth},
-          {.share = 1},
+          {.fixed = 40},
           {.share = 1},
           {.share = 1},
           {.share = 1},
           {.share = 1},
           {.share = 2},
-          {.share = 2},
-          {.share = 1},
-          {.share = 1},
-          {.share = 1},
-          {.share = 1},
-          {.share = 2}};
+          {.fixed = 114},
+          {.fixed = 60},
+          {.fixed = 52},
+          {.fixed = 60},
+          {.fixed = 60},
+          {.fixed = 90}};
 }
 
 }  // namespace
@@ -169,9 +173,12 @@ void IspProxyTodayListWidget::placeHelpButton(const QList<int>& widths) {
   if (title == nullptr || widths.size() <= column) return;
   int left = 0;
   for (int i = 0; i < column; ++i) left += widths[i];
+  // The title gives the icon its room, eliding its text before it.
+  const int iconRoom = kHelpIconSize + 8;
+  title->resize(std::max(0, widths[column] - iconRoom), title->height());
   const int textEnd =
       ListRowCell::kCellInset + title->fontMetrics().horizontalAdvance(title->text());
-  const int x = left + std::min(textEnd + 4, widths[column] - kHelpIconSize - 6);
+  const int x = left + std::min(textEnd + 2, widths[column] - iconRoom);
   helpButton_->setGeometry(x, (SortListHeader::kHeight - kHelpIconSize - 6) / 2, kHelpIconSize + 6,
                            kHelpIconSize + 6);
   helpButton_->raise();
