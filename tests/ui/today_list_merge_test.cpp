@@ -252,7 +252,9 @@ TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
   EXPECT_EQ(boundIpOf(rows, "40003"), "10.0.7.1");
   EXPECT_EQ(boundIpOf(rows, "50000"), "10.0.7.2");
   for (const auto& row : rows) {
-    if (row.isUsed()) EXPECT_EQ(row.type, kPortFromToday);
+    if (row.isUsed()) {
+      EXPECT_EQ(row.type, kPortFromToday);
+    }
   }
 
   // Without a stored count the range is its first port alone.
