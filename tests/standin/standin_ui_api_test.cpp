@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -676,6 +677,17 @@ TEST_F(UiApi, AdminRoutePicksTheUpdateOfferAndFailuresOfAnyPath) {
   EXPECT_EQ(account("/api/feedback", {{"content", "hello"}})["code"], 0);
 }
 
+TEST_F(UiApi, ADelayedPathAnswersLateWhileOthersAnswerAtOnce) {
+  const auto session = signIn();
+  standin_.account().faults.setDelay("/v2/get_today_info", 3s);
+  auto late = std::async(std::launch::async, [&] { return today(session, "0"); });
+  EXPECT_EQ(account("/api/config")["code"], 0);
+  EXPECT_NE(late.wait_for(0s), std::future_status::ready) << "held back while config answered";
+  EXPECT_TRUE(late.get().is_array());
+  standin_.account().faults.setDelay("/v2/get_today_info", 0ms);
+  EXPECT_TRUE(today(session, "0").is_array());
+}
+
 // ---------------------------------------------------------------------------------------
 // Today list, favourites, returns.
 
@@ -761,17 +773,32 @@ TEST_F(UiApi, FavouritesAddListRemarkAndRemove) {
       << "not in today's list";
 }
 
-TEST_F(UiApi, ReturningAnIpRefundsItOnce) {
+TEST_F(UiApi, AnOfflineLineIsRefundedOnceAndAWorkingOneNever) {
   const auto session = signIn();
   lineList(1);
   const auto entry = today(session, "0")[0];
+  EXPECT_EQ(entry["status"], "Online");
   standin_.controls().setIpBalance(10);
   const Fields form{{"ip", text(entry["ip"])}, {"sn", text(entry["sn"])}};
+  EXPECT_EQ(account("/api/return_ip", form, session)["code"], -1) << "still online";
+
+  // The admin route takes the line offline, as when its exit stops answering.
+  const auto status = [&](const std::string& ip) {
+    return kiv::test::httpRequest("POST", standin_.accountApiPort(), "/__standin/line_status",
+                                  Json{{"user", kUser}, {"ip", ip}, {"online", false}}.dump(),
+                                  "application/json", "127.0.0.1", {});
+  };
+  EXPECT_EQ(status("10.9.9.9").status, 404);
+  ASSERT_EQ(status(text(entry["ip"])).status, 200);
+  const auto offline = today(session, "0")[0];
+  EXPECT_EQ(offline["status"], "Offline");
+  EXPECT_EQ(offline["usable"], false);
+
   const auto answer = account("/api/return_ip", form, session);
   ASSERT_EQ(answer["code"], 0) << answer.dump();
-  EXPECT_EQ(answer["data"]["ip_num"], 11);
+  EXPECT_EQ(answer["data"]["ipNum"], 11);
   EXPECT_TRUE(today(session, "0").empty());
-  EXPECT_EQ(account("/api/return_ip", form, session)["code"], -1);
+  EXPECT_EQ(account("/api/return_ip", form, session)["code"], -1) << "refunded once";
 }
 
 TEST_F(UiApi, CdKeysAddIpsOnce) {

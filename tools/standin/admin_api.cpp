@@ -40,6 +40,24 @@ awaitable<HttpReply> applyConfigRoute(const HttpRequest& request, StandinControl
 
 awaitable<HttpReply> ready(HttpReply reply) { co_return reply; }
 
+// {"user": "...", "ip": "...", "online": false}: a line the account extracted goes offline
+// (or back online), as when its exit stops answering.
+HttpReply lineStatusRoute(const HttpRequest& request, AccountState& account) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.value("user", nlohmann::json()).is_string() ||
+      !body.value("ip", nlohmann::json()).is_string() ||
+      !body.value("online", nlohmann::json()).is_boolean()) {
+    return HttpReply::json(
+        {{"code", -1}, {"msg", "user, ip and online are required"}, {"data", nullptr}}, 400);
+  }
+  const bool found = account.lists.setTodayOnline(
+      body["user"].get<std::string>(), body["ip"].get<std::string>(), body["online"].get<bool>());
+  if (!found) {
+    return HttpReply::json({{"code", -1}, {"msg", "no such line"}, {"data", nullptr}}, 404);
+  }
+  return success(nullptr);
+}
+
 }  // namespace
 
 void addAdminRoutes(HttpRouter& router, StandinControls& controls, AccountState& account,
@@ -55,6 +73,10 @@ void addAdminRoutes(HttpRouter& router, StandinControls& controls, AccountState&
       [&controls, &account, gatewayCount](const HttpRequest&) {
         return ready(success(currentConfig(controls, account, gatewayCount)));
       },
+      RouteLogging::Unlogged);
+  router.add(
+      "POST", "/__standin/line_status",
+      [&account](const HttpRequest& request) { return ready(lineStatusRoute(request, account)); },
       RouteLogging::Unlogged);
   router.add(
       "GET", "/__standin/upstream_logins",

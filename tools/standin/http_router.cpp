@@ -16,6 +16,9 @@ void HttpRouter::add(std::string method, std::string path, RouteHandler handler,
 
 awaitable<HttpReply> HttpRouter::dispatch(const HttpRequest& request) const {
   if (faults_ != nullptr) {
+    if (const auto delay = faults_->delayFor(request.path); delay.count() > 0) {
+      co_await timeout(delay);
+    }
     if (auto fault = faults_->replyFor(request.path)) co_return std::move(*fault);
   }
   const auto found = routes_.find({request.path, request.method});

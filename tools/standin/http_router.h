@@ -24,8 +24,8 @@ class HttpRouter {
   void add(std::string method, std::string path, RouteHandler handler,
            RouteLogging logging = RouteLogging::Logged);
 
-  // Answers of these faults replace the routes' own (set before the server starts; the
-  // faults themselves may change while it runs).
+  // Answers of these faults replace the routes' own, and their delays hold answers back
+  // (set before the server starts; the faults themselves may change while it runs).
   void setFaults(const ReplyFaults* faults) { faults_ = faults; }
 
   // Answers 404 for an unknown path and 405 for a known path asked with another method.

@@ -64,11 +64,11 @@ nlohmann::ordered_json todayItemJson(const TodayEntry& entry, const std::string&
   item["iso"] = entry.country;
   item["session_id"] = entry.sessionId;
   item["type"] = entry.type;
-  item["status"] = "Online";
-  item["usable"] = true;
+  item["status"] = entry.online ? "Online" : "Offline";
+  item["usable"] = entry.online;
   item["area"] = entry.country + "-" + entry.city + "-" + entry.state;
   item["isp"] = entry.isp;
-  item["online"] = "1";
+  item["online"] = entry.online ? "1" : "0";
   item["forward"] = "0";
   item["expire_time"] = static_cast<double>(entry.bindTime + kTodayLifetime);
   item["server_region"] = entry.region;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,16 +13,22 @@ namespace kiv::standin {
 
 // Answers that replace a route's own, by path, so that a test can make any endpoint refuse
 // or fail: {"code": 7, "msg": "Service busy"} as the provider's envelope, with an HTTP
-// status of its own when given. Thread-safe.
+// status of its own when given. A path may also answer late, as a busy provider does, so
+// that a test can act while the request is in flight. Thread-safe.
 class ReplyFaults {
  public:
   void set(const std::string& path, HttpReply reply);
   void clear(std::string_view path);
   std::optional<HttpReply> replyFor(std::string_view path) const;
 
+  // Every answer of the path waits this long first; zero clears it.
+  void setDelay(const std::string& path, std::chrono::milliseconds delay);
+  std::chrono::milliseconds delayFor(std::string_view path) const;
+
  private:
   mutable std::mutex mutex_;
   std::map<std::string, HttpReply, std::less<>> replies_;
+  std::map<std::string, std::chrono::milliseconds, std::less<>> delays_;
 };
 
 }  // namespace kiv::standin

@@ -96,14 +96,18 @@ HttpReply addTodayBatch(const HttpRequest& request, ProviderContext& context,
   return providerSuccess({{"count", added}});
 }
 
+// A line is refunded once, and only while it is offline: a line that still works is the
+// customer's to use.
 HttpReply returnIp(const HttpRequest& request, ProviderContext& context, const std::string& user) {
   const auto ip = formText(request, "ip");
   const auto serial = plainSerial(formText(request, "sn"), context.cipherKey);
-  if (ip.empty() || !context.account.lists.removeToday(user, ip, serial)) {
-    return providerAnswer(kCodeFailure, "The IP is not in today's list");
-  }
+  auto& lists = context.account.lists;
+  const auto entry = ip.empty() ? std::nullopt : lists.findToday(user, ip, serial);
+  if (!entry) return providerAnswer(kCodeFailure, "The IP is not in today's list");
+  if (entry->online) return providerAnswer(kCodeFailure, "The IP is still online");
+  lists.removeToday(user, ip, serial);
   return providerAnswer(kCodeSuccess, "The IP has been returned",
-                        {{"ip", ip}, {"ip_num", context.controls.addIpBalance(1)}});
+                        {{"ip", ip}, {"ipNum", context.controls.addIpBalance(1)}});
 }
 
 }  // namespace

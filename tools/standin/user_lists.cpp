@@ -57,6 +57,17 @@ bool UserLists::removeToday(const std::string& user, std::string_view ip, std::s
                        [&](const TodayEntry& e) { return sameLine(e, ip, serial); }) > 0;
 }
 
+bool UserLists::setTodayOnline(const std::string& user, std::string_view ip, bool online) {
+  std::lock_guard lock(mutex_);
+  bool found = false;
+  for (auto& entry : today_[user]) {
+    if (entry.ip != ip) continue;
+    entry.online = online;
+    found = true;
+  }
+  return found;
+}
+
 ListChange UserLists::addFavourite(const std::string& user, FavouriteEntry entry) {
   std::lock_guard lock(mutex_);
   auto& entries = favourites_[user];

@@ -34,6 +34,8 @@ struct TodayEntry {
   std::string sessionId;
   std::int64_t bindTime = 0;  // Unix seconds
   int type = kTodayPerIp;
+  // A line goes offline when its exit stops answering; only such a line is refunded.
+  bool online = true;
 };
 
 struct FavouriteEntry {
@@ -60,6 +62,8 @@ class UserLists {
   std::optional<TodayEntry> findToday(const std::string& user, std::string_view ip,
                                       std::string_view serial = {}) const;
   bool removeToday(const std::string& user, std::string_view ip, std::string_view serial);
+  // Marks every today entry of the address online or offline; false when there is none.
+  bool setTodayOnline(const std::string& user, std::string_view ip, bool online);
 
   ListChange addFavourite(const std::string& user, FavouriteEntry entry);
   ListChange removeFavourite(const std::string& user, std::string_view ip, std::string_view serial);

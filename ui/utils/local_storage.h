@@ -29,6 +29,19 @@ class KeyValueStore;
 template <typename Record>
 using KeyedLists = QList<QPair<QString, QList<Record>>>;
 
+// A stored list read whole, for code that must not act on a partial read:
+// not stored at all, read in full, or stored but not readable in full (not a
+// JSON list, or an entry that does not read as a record).
+template <typename Record>
+struct WholeRead {
+  enum class State { Absent, Whole, Unreadable };
+  State state = State::Absent;
+  // Every stored record while Whole; empty otherwise.
+  QList<Record> records{};
+
+  bool isUnreadable() const { return state == State::Unreadable; }
+};
+
 // What a port is bound to; absent models clear the row's models.
 struct PortBinding {
   std::optional<FavoriteListModel> favoriteListModel{};
@@ -132,6 +145,11 @@ class LocalStorage {
   // (exactly that old stays) and stores what remains as the API today list.
   void removeAPIMoreThanSeconds(QList<TodayListModel>& list, qint64 seconds);
 
+  // The user's stored today list and API today list as they are, without the
+  // age filter and without skipping unreadable entries.
+  WholeRead<TodayListModel> readWholeTodayList() const;
+  WholeRead<TodayListModel> readWholeAPITodayList() const;
+
   // ---- API history (shared by all users, newest first, no age limit) ----
 
   std::optional<QList<TodayListModel>> getApiHistoryList() const;
@@ -161,6 +179,10 @@ class LocalStorage {
   QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last);
   // Drops the free rows outside the stored range.
   QList<PortForwardModel> updateSetPort();
+  // The stored table as it is, without rebuilding a missing one.
+  WholeRead<PortForwardModel> readWholePortForwardList() const;
+  // Stores the table as given.
+  void storePortForwardList(const QList<PortForwardModel>& rows);
   // Frees the row of one port, or every row.
   QList<PortForwardModel> freePortForward(const QString& port);
   QList<PortForwardModel> freePortForwardList();

@@ -39,6 +39,7 @@ constexpr std::array<ThemeColorRow, static_cast<size_t>(ThemeColor::Count)> kTab
     {ThemeColor::ToastBackground, "toastBackground"_L1, translucent(0x111827, 0xe6),
      translucent(0xe5e7eb, 0xf0)},
     {ThemeColor::ToastForeground, "toastForeground"_L1, opaque(0xffffff), opaque(0x111827)},
+    {ThemeColor::ErrorTint, "errorTint"_L1, opaque(0xfdeeee), opaque(0x3a2226)},
 }};
 
 constexpr bool rowsFollowTheEnum() {

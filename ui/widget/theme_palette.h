@@ -37,6 +37,8 @@ enum class ThemeColor {
   Barrier,
   ToastBackground,
   ToastForeground,
+  // A faint ground of the error colour: offline rows, hints about dead lines.
+  ErrorTint,
   Count
 };
 

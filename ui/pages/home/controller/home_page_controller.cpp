@@ -101,6 +101,7 @@ void HomePageController::onInit() {
   ispProxyBottomViewModel->refreshTextController.setText(
       QString::number(autoRefreshModel.value().refreshTime.value_or(5)));
 
+  AddLoclTodayList();
   initEventBus();
   ChekBM();
 }
@@ -149,14 +150,23 @@ void HomePageController::configRequest() {
 void HomePageController::_startTimer() {
   if (!isLogin.value()) return;
   const std::optional<int> period = configModel.value().flush_country;
-  if (!period || locationRefreshTimer_) return;
-  locationRefreshTimer_ = std::make_unique<QTimer>();
-  locationRefreshTimer_->setInterval(providerPeriodMs(*period));
-  connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] {
-    refreshLocationTables();
-    MaingetLineListRequest(proxyListFilter.value());
-  });
-  locationRefreshTimer_->start();
+  if (period && !locationRefreshTimer_) {
+    locationRefreshTimer_ = std::make_unique<QTimer>();
+    locationRefreshTimer_->setInterval(providerPeriodMs(*period));
+    connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] {
+      refreshLocationTables();
+      MaingetLineListRequest(proxyListFilter.value());
+    });
+    locationRefreshTimer_->start();
+  }
+  const std::optional<int> todayPeriod = configModel.value().flush_today;
+  if (todayPeriod && !todayRefreshTimer_) {
+    todayRefreshTimer_ = std::make_unique<QTimer>();
+    todayRefreshTimer_->setInterval(providerPeriodMs(*todayPeriod));
+    connect(todayRefreshTimer_.get(), &QTimer::timeout, this,
+            [this] { MgetTodayListRequest(isIpBilling.value() ? 0 : 3); });
+    todayRefreshTimer_->start();
+  }
 }
 
 // Each table is stored before the pickers reload all three from the store.

@@ -534,9 +534,69 @@ class HomePageController : public BaseGetController {
   // of the callbacks runs.
   void cheakIPisWork(const QString& checkUrl, const QString& port, FailCallback fail,
                      SuccessCallback success);
-  // Rebuilds the port rows for the stored range and writes into them every
-  // stored today entry that carries a port; `done` runs once they are stored.
+
+  // Loads the stored today list and API today list into todayList (in
+  // either billing mode) and releases the port rows whose line is gone. A
+  // stored list that cannot be read changes nothing.
+  void AddLoclTodayList();
+  // Bound entries first, then usable online ones, then online ones, then the
+  // rest; newest first within each.
+  void sortTodayListDefault();
+  // Frees every bound row (but static IPs) whose line is neither a fresh
+  // online entry of `given` nor of a stored today list: in the table at
+  // once, in the engine through freePort. Decided and stored in one step;
+  // frees nothing when a stored list cannot be read.
+  void resetPortForwardList(const QList<TodayListModel>& given);
+  // Rebuilds the rows for the stored port range and binds every stored
+  // today entry that carries a port (the API today list when it has any);
+  // `done` runs once they are stored.
   void syncPortForwardWithTodayApi(Done done = {});
+  // The address a port check fetches: the configuration's check_ip_url,
+  // else the build's IP-information address.
+  QString checkAddress() const;
+  // Checks the port an entry is bound to; the result lands in
+  // detectResultText and isDetecting. Binds nothing.
+  void detectPortWithAutoRebind(const TodayListModel& entry);
+  // "Check" of a today row: the port-check tip, then the check.
+  void checkTodayEntry(const TodayListModel& entry);
+  // A pointer press on a today row: the right button alone opens the port
+  // menu of an online entry; an offline one only says it expired.
+  void pressTodayRow(const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry);
+  // Whether the address is among the favourites; the star of a today row.
+  bool isFavoriteIp(const QString& ip) const;
+  // The star of a today row: unfavourites a favourite, else adds it.
+  void toggleTodayFavorite(const TodayListModel& entry);
+  // The question mark of the today list's "Return IP" title: what it is for.
+  void showReturnIpHelp();
+
+  // Where a return of an IP is asked from: the today list checks the port
+  // of a bound entry only, the invalid-line list of any entry with a port.
+  enum class ReturnIpFrom { TodayList, InvalidList };
+  // Asks the provider to refund a line that no longer works. A port that
+  // still carries traffic, an online entry without one, or one older than
+  // half an hour is refused here; the result dialog says how it went.
+  void returnIp(const TodayListModel& entry, ReturnIpFrom from);
+  // What the return-IP result dialog shows: whether the refund went
+  // through, and the balance change ("41 -> 42").
+  QProperty<bool> returnIpSucceeded{false};
+  QProperty<QString> returnIpBalanceText;
+
+  // The port table's actions: each free also reloads the today list.
+  void freePortAndRefresh(const QString& port);
+  void freeAllPortAndRefresh();
+  // Puts "address:port" of one bound row, or one line per bound row, on the
+  // clipboard.
+  void copyPort(const QString& port);
+  void copyAll();
+  // The rows bound to something, as the invalid-line list counts them.
+  int boundPortCount() const;
+
+  // Some today entry carries the API tag, the traffic tag, both.
+  QProperty<bool> todayHasApiTag{false};
+  QProperty<bool> todayHasTrafficTag{false};
+  QProperty<bool> todayHasBothTags{false};
+  // Number of the latest port check; an older check's time limit passes it by.
+  int detectSerial = 0;
 
   // ---- Favourites and batch binding ----
 
@@ -587,6 +647,15 @@ class HomePageController : public BaseGetController {
   void askToBindPortRange();
   // A port of the port menu was chosen for the row.
   void choosePortFor(const QString& port, int menuType, const PortMenuRow& row);
+  // The today-list merge of one provider answer, in one turn of the loop.
+  void mergeTodayList(QList<TodayListModel> fetched, int type,
+                      const std::function<void(const QList<TodayListModel>&)>& success);
+  void updateTodayTags();
+  void rebuildInvalidList();
+  void openReturnIpResult(bool succeeded, const QString& balanceText = {});
+  void askForIpReturn(const TodayListModel& entry);
+  void checkBeforeIpReturn(const TodayListModel& entry, const QString& port);
+  std::unique_ptr<QTimer> todayRefreshTimer_;
 
   Services& services_;
   std::unique_ptr<QTimer> locationRefreshTimer_;

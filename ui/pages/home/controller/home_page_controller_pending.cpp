@@ -4,23 +4,6 @@
 
 namespace kiv::ui {
 
-// Today list, port rows, port check.
-
-void HomePageController::MgetTodayListRequest(int, bool,
-                                              std::function<void(const QList<TodayListModel>&)>,
-                                              FailCallback) {}
-
-void HomePageController::cheakIPisWork(const QString&, const QString&, FailCallback fail,
-                                       SuccessCallback) {
-  if (fail) fail(9999, QString());
-}
-
-void HomePageController::syncPortForwardWithTodayApi(Done done) {
-  if (done) done();
-}
-
-void IspProxyBottomViewModel::refreshTodayList(HomePageController&, bool) {}
-
 // Favourites and batch binding.
 
 void HomePageController::MiangetCollectListRequest(

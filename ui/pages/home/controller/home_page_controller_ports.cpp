@@ -196,6 +196,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     }
     case SetPortType::fromTodayList: {
       if (binding.isLoading) services_.effects.showSuccess(trKey("Forward Port Success"));
+      MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
       const QString ip = today && !today->ip.isEmpty() ? today->ip : form.clientIp;
       markApiTodayBound(storage, ip, port, false);
       reportToProvider(ip);
@@ -204,6 +205,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     }
     case SetPortType::fromFavoriteList: {
       if (binding.isLoading) services_.effects.showSuccess(trKey("Extract Ip Success"));
+      MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
       bindRow(kPortFromFavorite);
       reportToProvider(form.clientIp);
       break;

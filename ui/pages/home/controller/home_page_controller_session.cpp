@@ -61,6 +61,8 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
   // The browser poll is ended by its own success callback; a password
   // sign-in makes a running poll pointless.
   if (!fromBrowser) googleLoginPoll.cancel();
+  // The browser sign-in shows the stored today list before anything else.
+  if (fromBrowser) AddLoclTodayList();
 
   const LoginModel stored = storage.getLoginModel().value_or(model);
   loginModel = stored;
@@ -70,6 +72,7 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
   updateUserData();
   ChekBM();
   XGetHomeMeeage();
+  if (!fromBrowser) AddLoclTodayList();
   if (!isProxyStarted) startProxy();
 }
 
@@ -181,6 +184,7 @@ void HomePageController::updateUserData() {
   MaingetLineListRequest(proxyListFilter.value(), true);
   getIpsNumber();
   getFlowNumber();
+  MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
   loadStaticProxyList();
 }
 

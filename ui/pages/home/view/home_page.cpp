@@ -6,10 +6,11 @@
 
 #include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/new_version_view/kivProxy_view.h"
-#include "pages/home/view/auto_proxy_pause_confirm_view.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
+#include "pages/home/new_version_view/kivProxy_view.h"
 #include "pages/home/view/account_dialogs.h"
+#include "pages/home/view/auto_proxy_pause_confirm_view.h"
+#include "pages/home/view/return_ip_result_dialog.h"
 #include "pages/login/view/login_page.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
@@ -111,6 +112,7 @@ void HomePage::registerDialogs() {
   });
   registerAccountDialogs(dialogs_, controller_);
   registerInsufficientIpBalanceDialog(dialogs_, controller_);
+  registerReturnIpResultDialog(dialogs_, controller_);
 }
 
 LoginPage* HomePage::loginPage() const {

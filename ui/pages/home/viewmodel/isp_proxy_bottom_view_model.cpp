@@ -26,6 +26,16 @@ void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
       [&effects](int, const QString&) { effects.showError(trKey("refresh failed")); });
 }
 
+void IspProxyBottomViewModel::refreshTodayList(HomePageController& c, bool isLoading) {
+  Effects& effects = c.services().effects;
+  c.MgetTodayListRequest(
+      c.isIpBilling.value() ? 0 : 3, isLoading,
+      [&effects, isLoading](const QList<TodayListModel>&) {
+        if (isLoading) effects.showSuccess(trKey("refresh successful"));
+      },
+      [&effects](int, const QString&) { effects.showError(trKey("refresh failed")); });
+}
+
 void IspProxyBottomViewModel::startTimer(HomePageController& c) {
   debugPrint(QStringLiteral("------------- startTimer -------------"));
   const std::optional<int> minutes = c.autoRefreshModel.value().refreshTime;
@@ -34,8 +44,8 @@ void IspProxyBottomViewModel::startTimer(HomePageController& c) {
   timer_->setInterval(std::clamp(*minutes, 1, kLongestMinutes) *
                       c.services().delays.autoRefreshMinuteMs);
   connect(timer_, &QTimer::timeout, this, [this, &c] {
-    // The today list's refresh on its tab comes with that list.
     if (c.ispProxyTabIndex.value() == 1) refreshLineList(c);
+    if (c.ispProxyTabIndex.value() == 2) refreshTodayList(c);
   });
   timer_->start();
 }

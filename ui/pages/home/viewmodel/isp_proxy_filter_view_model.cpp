@@ -4,6 +4,8 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
+#include "pages/home/viewmodel/today_list_filter_utils.h"
+#include "utils/ipv4_number.h"
 
 namespace kiv::ui {
 namespace {
@@ -59,14 +61,48 @@ void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppres
   });
 }
 
+void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
+  FilterModel filter = c.todayListFilter.value();
+  copyTexts(*c.homeSearchViewModel, filter);
+  c.todayListFilter = filter;
+
+  const auto given = [](const std::optional<QString>& text) {
+    return !text.value_or(QString()).trimmed().isEmpty();
+  };
+  const bool anyCriterion = given(filter.country) || given(filter.state) || given(filter.city) ||
+                            given(filter.ispName) || given(filter.zip) || given(filter.startIp) ||
+                            given(filter.endIp);
+  const bool rangeGiven = given(filter.startIp) || given(filter.endIp);
+  const bool rangeUnreadable = rangeGiven &&
+                               !ipv4Number(filter.startIp.value_or(QString()).trimmed()) &&
+                               !ipv4Number(filter.endIp.value_or(QString()).trimmed());
+  Effects& effects = c.services().effects;
+  if (rangeUnreadable) {
+    c.todayList = QList<TodayListModel>();
+    effects.showInfo(trKey("Please enter valid search criteria"));
+    return;
+  }
+  const QList<TodayListModel> found = TodayListFilterUtils::filterTodayList(c, filter);
+  c.todayList = found;
+  c.sortTodayListDefault();
+  if (!anyCriterion) return;
+  if (found.isEmpty()) {
+    effects.showInfo(trKey("No matching IP found"));
+  } else {
+    effects.showSuccess(trKey("Search success: ") + QString::number(found.size()));
+  }
+}
+
 void IspProxyFilterViewModel::search(HomePageController& c) {
   switch (c.ispProxyTabIndex.value()) {
     case kLineList:
       reloadLineList(c);
       return;
     case kTodayList:
+      reloadTodayList(c);
+      return;
     case kFavorites:
-      // The today list's and the favourites' searches come with those lists.
+      // The favourites' search comes with that list.
       return;
   }
 }
@@ -86,8 +122,8 @@ void IspProxyFilterViewModel::clearFilters(HomePageController& c) {
   copyTexts(s, cleared);
   *saved = cleared;
   if (tab == kLineList) reloadLineList(c, true);
-  // The today list and the favourites reload with their own searches, which
-  // come with those lists.
+  if (tab == kTodayList) reloadTodayList(c);
+  // The favourites reload with their own search, which comes with that list.
 }
 
 void IspProxyFilterViewModel::refresh(HomePageController& c) {
@@ -96,8 +132,10 @@ void IspProxyFilterViewModel::refresh(HomePageController& c) {
       c.ispProxyBottomViewModel->refreshLineList(c);
       return;
     case kTodayList:
+      c.ispProxyBottomViewModel->refreshTodayList(c);
+      return;
     case kFavorites:
-      // The today list's refresh and the favourites' reload come with those lists.
+      // The favourites' reload comes with that list.
       return;
   }
 }

@@ -25,6 +25,13 @@ class IspProxyFilterViewModel : public QObject {
   // all with `suppressToast`.
   void reloadLineList(HomePageController& controller, bool suppressToast = false);
 
+  // Search on the today list: the bar's texts become the today filter and
+  // the stored today entries that match it become the list, in the default
+  // order (until the next merge). A toast says how many matched when
+  // anything was asked for; an IP range without one readable address is
+  // refused with a hint and an empty list.
+  void reloadTodayList(HomePageController& controller);
+
   // The bar's buttons; each acts on the selected tab (1 line list, 2 today
   // list, 3 favourites) and does nothing on the others.
   // "Search": the tab's search with the bar's texts.

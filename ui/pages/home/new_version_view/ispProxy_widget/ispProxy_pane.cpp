@@ -7,6 +7,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
 #include "widget/bindings.h"
 
@@ -35,7 +36,8 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
   tabViews_->setObjectName(QStringLiteral("IspProxyTabViews"));
   lineList_ = new IspProxyListWidget(controller_);
   tabViews_->addWidget(listTab(QStringLiteral("ProxyListTab"), lineList_));
-  tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), place("TodayListPlace")));
+  todayList_ = new IspProxyTodayListWidget(controller_);
+  tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), todayList_));
   tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), place("FavoriteListPlace")));
   tabViews_->addWidget(place("AutoProxyPlace"));
   tabViews_->addWidget(place("ApiProxyPlace"));

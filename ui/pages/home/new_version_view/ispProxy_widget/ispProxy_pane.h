@@ -10,12 +10,12 @@ class HomePageController;
 class IspProxyBottomWidget;
 class IspProxyListTypeWidget;
 class IspProxyListWidget;
+class IspProxyTodayListWidget;
 
 // What the rotating-IP pane shows under its top bar: the tab bar, the view
 // of the selected tab, and the bottom bar. The line, today and favourite
-// tabs begin with their filter bar; until those are built, each has an empty
-// place for it ("FilterBarSlot"). The today, favourite, auto-proxy and API
-// tabs show an empty place until their views are built.
+// tabs begin with their filter bar. The favourite, auto-proxy and API tabs
+// show an empty place until their views are built.
 class IspProxyPane : public QWidget {
   Q_OBJECT
  public:
@@ -24,6 +24,7 @@ class IspProxyPane : public QWidget {
   IspProxyListTypeWidget* tabBar() const { return tabBar_; }
   QStackedWidget* tabViews() const { return tabViews_; }
   IspProxyListWidget* lineList() const { return lineList_; }
+  IspProxyTodayListWidget* todayList() const { return todayList_; }
   IspProxyBottomWidget* bottomBar() const { return bottomBar_; }
 
  private:
@@ -35,6 +36,7 @@ class IspProxyPane : public QWidget {
   IspProxyListTypeWidget* tabBar_ = nullptr;
   QStackedWidget* tabViews_ = nullptr;
   IspProxyListWidget* lineList_ = nullptr;
+  IspProxyTodayListWidget* todayList_ = nullptr;
   IspProxyBottomWidget* bottomBar_ = nullptr;
 };
 

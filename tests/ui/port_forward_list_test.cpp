@@ -1,0 +1,143 @@
+// The port-forward list in a real window against the real engine and the
+// stand-in: bound rows offer "free" and "Copy", "Copy All" copies every bound
+// address, and a freed port no longer carries curl to the target.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/my_app.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/view/home_page.h"
+#include "pages/home/viewmodel/list_cell_roles.h"
+#include "pages/home/viewmodel/port_forward_cells.h"
+#include "support/linked_engine_fixture.h"
+#include "support/qstring_printer.h"
+#include "utils/local_storage.h"
+#include "widget/list_row_cell.h"
+#include "widget/row_table.h"
+
+namespace kiv::ui {
+namespace {
+
+using test::waitUntil;
+
+std::optional<std::string> curlThrough(const QString& port, const std::string& target) {
+  return curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target});
+}
+
+class PortForwardListTest : public LinkedEngineTest {
+ protected:
+  void SetUp() override {
+    LinkedEngineTest::SetUp();
+    ASSERT_TRUE(store_.isValid());
+    root_ = std::make_unique<MyApp>(
+        AppOptions{.hub = &hub_, .settingsFile = store_.path() + "/settings.ini", .ports = ports_});
+    LocalStorage& storage = root_->services().storage;
+    storage.saveBeginPort(QString::number(test::freeTcpPort()));
+    storage.savePortNum("1");
+    std::optional<LoginModel> login;
+    root_->services().repository.login("alice@example.com", "secret-pw", {},
+                                       [&](const LoginModel& m) { login = m; });
+    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
+    storage.saveLoginModel(*login);
+    storage.saveIsLogin(true);
+
+    root_->resize(1200, 720);
+    root_->build(englishLocale());
+    root_->show();
+    c_ = root_->homePage()->controller();
+    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 2; }));
+    c_->chooseLocalAddress(QStringLiteral("127.0.0.1"));
+  }
+
+  void TearDown() override {
+    root_.reset();
+    LinkedEngineTest::TearDown();
+  }
+
+  QString bindLine(int row) {
+    const QString port = QString::number(test::freeTcpPort());
+    std::optional<bool> bound;
+    c_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt, c_->lineList.at(row),
+                           std::nullopt, {}, [&](bool ok) { bound = ok; });
+    EXPECT_TRUE(waitUntil([&] { return bound.value_or(false); }));
+    return port;
+  }
+
+  RowTable* rows() const { return root_->findChild<RowTable*>("PortForwardRows"); }
+
+  int rowOf(const QString& port) const {
+    for (int row = 0; row < c_->portForwardList.size(); ++row) {
+      if (c_->portForwardList.at(row).port == port) return row;
+    }
+    return -1;
+  }
+
+  QString cellText(const QString& port, PortColumn column) const {
+    return rows()->model()->index(rowOf(port), int(column)).data().toString();
+  }
+  // A freed port outside the stored range leaves the list; one inside shows "Free".
+  bool isFree(const QString& port) const {
+    return rowOf(port) < 0 || cellText(port, PortColumn::Status) == "Free";
+  }
+  bool hasButton(const QString& port, PortColumn column) const {
+    return rows()->model()->index(rowOf(port), int(column)).data(kCellButtonRole).isValid();
+  }
+
+  // A click on the button of a cell, where the user sees it.
+  void clickButton(const QString& port, PortColumn column) {
+    RowTable* table = rows();
+    const QModelIndex index = table->model()->index(rowOf(port), int(column));
+    table->scrollTo(index);
+    const QRect button =
+        table->cell()->controlRect(table->visualRect(index), index, table->fontMetrics());
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
+  }
+
+  QTemporaryDir store_;
+  std::unique_ptr<MyApp> root_;
+  HomePageController* c_ = nullptr;
+};
+
+TEST_F(PortForwardListTest, FreeOneCopyAndFreeAllThroughTheEngine) {
+  const QString first = bindLine(0);
+  const QString second = bindLine(1);
+  ASSERT_EQ(curlThrough(first, target()), std::optional<std::string>(kTargetBody));
+  c_->showPortForwardList = true;
+  ASSERT_TRUE(waitUntil([&] { return rows() && rows()->isVisible(); }));
+
+  const QString spare = root_->services().storage.getBeginPort();
+  EXPECT_EQ(cellText(first, PortColumn::Status), "Used");
+  EXPECT_EQ(cellText(first, PortColumn::LocalIp), "127.0.0.1");
+  EXPECT_EQ(cellText(first, PortColumn::BindIp), c_->lineList.at(0).ip);
+  EXPECT_TRUE(hasButton(first, PortColumn::Operate));
+  EXPECT_EQ(cellText(spare, PortColumn::Status), "Free");
+  EXPECT_EQ(cellText(spare, PortColumn::BindIp), "");
+  EXPECT_FALSE(hasButton(spare, PortColumn::Operate)) << "a free row offers no free";
+  EXPECT_FALSE(hasButton(spare, PortColumn::Copy)) << "and no copy";
+
+  clickButton(first, PortColumn::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "127.0.0.1:" + first);
+
+  clickButton(first, PortColumn::Operate);
+  ASSERT_TRUE(waitUntil([&] { return isFree(first); }));
+  EXPECT_FALSE(curlThrough(first, target()).has_value()) << "the engine freed the port";
+  EXPECT_EQ(curlThrough(second, target()), std::optional<std::string>(kTargetBody));
+
+  QTest::mouseClick(root_->findChild<QPushButton*>("CopyAllButton"), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "127.0.0.1:" + second + "\n");
+
+  QTest::mouseClick(root_->findChild<QPushButton*>("FreeAllButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return isFree(second); }));
+  EXPECT_FALSE(curlThrough(second, target()).has_value()) << "the engine freed every port";
+  for (const PortForwardModel& row : c_->portForwardList.value()) {
+    EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
+  }
+  EXPECT_TRUE(rows()->isVisible()) << "freeing does not close the list";
+}
+
+}  // namespace
+}  // namespace kiv::ui

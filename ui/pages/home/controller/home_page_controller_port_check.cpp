@@ -1,0 +1,68 @@
+// The port check of the home controller: the engine fetches a page through
+// one of its own local ports, which tells whether the line bound there still
+// carries traffic. The today rows' Check, the IP return and the batch
+// binding's audit use it.
+#include <QTimer>
+
+#include "common/effects.h"
+#include "http/engine_control_client.h"
+#include "kiv/build_settings.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/debug_console.h"
+
+namespace kiv::ui {
+namespace {
+
+// A check that has not answered by then counts as failed; a later answer
+// still writes its own result.
+constexpr int kCheckLimitMs = 10000;
+
+}  // namespace
+
+void HomePageController::cheakIPisWork(const QString& checkUrl, const QString& port,
+                                       FailCallback fail, SuccessCallback success) {
+  services_.engine.checkPortStatus(
+      checkUrl, port, whileAlive([fail = std::move(fail)](int code, const QString& message) {
+        if (fail) fail(code, message);
+      }),
+      whileAlive([success = std::move(success)](const Json& data) {
+        if (success) success(data);
+      }));
+}
+
+QString HomePageController::checkAddress() const {
+  return configModel.value().check_ip_url.value_or(QString::fromUtf8(build::kCheckIpUrl));
+}
+
+void HomePageController::detectPortWithAutoRebind(const TodayListModel& entry) {
+  detectResultText = QString();
+  isDetecting = true;
+  const int serial = ++detectSerial;
+  const QString port = entry.BindPort ? *entry.BindPort
+                       : entry.port   ? QString::number(*entry.port)
+                                      : QString();
+  const auto settle = [this](const char* resultKey) {
+    detectResultText = trKey(resultKey);
+    isDetecting = false;
+  };
+  if (port.isEmpty()) {
+    settle("Detection failed");
+    return;
+  }
+  debugPrint(QStringLiteral("[PortCheck] start port=%1 serial=%2").arg(port).arg(serial));
+  QTimer::singleShot(kCheckLimitMs, this, [this, serial, settle] {
+    if (serial == detectSerial && isDetecting.value()) settle("Detection failed");
+  });
+  cheakIPisWork(
+      checkAddress(), port, [settle](int, const QString&) { settle("Detection failed"); },
+      [settle](const Json&) { settle("The network proxy is successfully used."); });
+}
+
+void HomePageController::checkTodayEntry(const TodayListModel& entry) {
+  isDetecting = true;
+  showTipView = true;
+  detectPortWithAutoRebind(entry);
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,206 @@
+// The today list of the home controller: the provider's list merged with the
+// stored API today list, the invalid lines, the tag flags and the load of
+// the stored lists. Every change after the provider's answer happens in one
+// turn of the event loop, so a binding or a free that lands meanwhile is
+// never written over with an older copy.
+#include <QDateTime>
+
+#include <algorithm>
+
+#include "http/http_exception.h"
+#include "http/request_repository.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_merge.h"
+#include "utils/clock.h"
+#include "utils/crypto_utils.h"
+#include "utils/debug_console.h"
+#include "utils/local_storage.h"
+#include "utils/public_methods.h"
+#include "utils/random_source.h"
+
+namespace kiv::ui {
+
+using namespace today_merge;
+
+namespace {
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+int countWhere(const QList<TodayListModel>& list, const auto& test) {
+  return int(std::count_if(list.begin(), list.end(), test));
+}
+
+void logMergeSummary(const QList<TodayListModel>& list, int type, int effectiveTime, qint64 now) {
+  const QString tag = QStringLiteral("[TodayList][final][type=%1]").arg(type);
+  const auto statusIs = [](const char* status) {
+    return [status](const TodayListModel& e) { return e.status == QLatin1String(status); };
+  };
+  debugPrint(QStringLiteral("%1 total=%2 online=%3 offline=%4 ipBindTrue=%5 ipBindFalse=%6")
+                 .arg(tag)
+                 .arg(list.size())
+                 .arg(countWhere(list, statusIs("Online")))
+                 .arg(countWhere(list, statusIs("Offline")))
+                 .arg(countWhere(list, [](const auto& e) { return e.isIPBind == true; }))
+                 .arg(countWhere(list, [](const auto& e) { return e.isIPBind == false; })));
+  const int usable =
+      countWhere(list, [&](const auto& e) { return isFresh(e, effectiveTime, now); });
+  const QString usableTag = type == kIpBillingType ? QStringLiteral("[TodayList][merged]")
+                                                   : QStringLiteral("[TodayList][merged][type=3]");
+  debugPrint(QStringLiteral("%1 usable_true=%2 usable_false=%3")
+                 .arg(usableTag)
+                 .arg(usable)
+                 .arg(list.size() - usable));
+}
+
+}  // namespace
+
+void HomePageController::MgetTodayListRequest(
+    int type, bool isLoading, std::function<void(const QList<TodayListModel>&)> success,
+    FailCallback fail) {
+  if (!isLogin.value()) return;
+  debugPrint(QStringLiteral("[TodayList] start type=%1 login=%2 mode=%3 offline_show=%4")
+                 .arg(type)
+                 .arg(boolText(isLogin.value()))
+                 .arg(isIpBilling.value() ? QStringLiteral("IP") : QStringLiteral("Flow"))
+                 .arg(boolText(showOfflineIp.value())));
+  // The repository answers an empty list after a failure; that one is no
+  // answer of the provider and must not empty the list.
+  auto failed = std::make_shared<bool>(false);
+  request->SgetTodayListRequest(
+      CryptoUtils::tavroskEncrypto(storedAccount().username),
+      whileAlive([this, failed, fail](int code, const QString& message) {
+        *failed = true;
+        if (fail) fail(code, message);
+        if (NetError::isTimeout(code)) {
+          MgetTodayListRequest(isIpBilling.value() ? kIpBillingType : kTrafficType);
+        }
+      }),
+      isLoading, whileAlive([this, failed, type, success](const QList<TodayListModel>& fetched) {
+        if (!*failed) mergeTodayList(fetched, type, success);
+      }),
+      type);
+}
+
+void HomePageController::mergeTodayList(
+    QList<TodayListModel> fetched, int type,
+    const std::function<void(const QList<TodayListModel>&)>& success) {
+  LocalStorage& storage = services_.storage;
+  const qint64 now = services_.clock.unixSeconds();
+  debugPrint(QStringLiteral("[TodayList][server] received=%1").arg(fetched.size()));
+  debugPrint(QStringLiteral("[TodayList][server] isp_nonempty=%1")
+                 .arg(countWhere(fetched, [](const auto& e) {
+                   return !e.isp.value_or(QString()).trimmed().isEmpty();
+                 })));
+
+  const QList<PortForwardModel> rows = portForwardList.value();
+  for (TodayListModel& entry : fetched) {
+    entry.ping = drawnPing(services_.random);
+    markFetched(entry, rows, effectiveTime, now);
+  }
+  debugPrint(QStringLiteral("[TodayList][enrich_isp] filled=0"));
+  todayListSortViewModel->clearSort();
+
+  const QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
+  QList<TodayListModel> merged = joinWithApiEntries(fetched, api, isIpBilling.value());
+  debugPrint(QStringLiteral("[TodayList][merge_api][type=%1] inserted_api_count=%2 total_api=%3 "
+                            "bind_mode=%4")
+                 .arg(type)
+                 .arg(merged.size() - fetched.size())
+                 .arg(api.size())
+                 .arg(boolText(isIpBilling.value())));
+  unbindStale(merged, effectiveTime, now);
+  const QList<TodayListModel> perAddress = onePerAddress(merged);
+  merged = onePerPort(perAddress, type);
+  QSet<int> ports;
+  for (const auto& entry : merged) {
+    if (entry.port.value_or(0) > 0) ports.insert(*entry.port);
+  }
+  debugPrint(QStringLiteral("[TodayList][dedup_port][type=%1] kept=%2 dup=%3 ports=%4")
+                 .arg(type)
+                 .arg(merged.size())
+                 .arg(perAddress.size() - merged.size())
+                 .arg(ports.size()));
+
+  todayList = merged;
+  sortTodayListDefault();
+  updateTodayTags();
+  logMergeSummary(todayList.value(), type, effectiveTime, now);
+  storage.updateTodayList(todayList.value());
+  rebuildInvalidList();
+
+  if (isBillingSwitching) {
+    debugPrint(QStringLiteral("[PortForward][auto_release] suppressed (billing switch)"));
+    isBillingSwitching = false;
+  } else {
+    resetPortForwardList(todayList.value());
+    debugPrint(
+        QStringLiteral("[PortForward][auto_release] applied after TodayList type=%1").arg(type));
+  }
+
+  const qsizetype before = fetched.size();
+  removeMoreThan24(fetched, now);
+  debugPrint(
+      QStringLiteral("[TodayList][remove24h] before=%1 after=%2").arg(before).arg(fetched.size()));
+  if (success) success(fetched);
+}
+
+void HomePageController::sortTodayListDefault() { todayList.sortInPlace(defaultOrderBefore); }
+
+void HomePageController::updateTodayTags() {
+  const bool api = hasApiTag(todayList.value());
+  const bool traffic = hasTrafficTag(todayList.value());
+  todayHasApiTag = api;
+  todayHasTrafficTag = traffic;
+  todayHasBothTags = api && traffic;
+}
+
+void HomePageController::rebuildInvalidList() {
+  const QString stamp =
+      QDateTime::fromSecsSinceEpoch(services_.clock.unixSeconds()).toString("MM-dd HH:mm:ss");
+  QList<TodayListModel> invalid;
+  for (TodayListModel entry : todayList.value()) {
+    if (entry.status != QLatin1String("Offline") || !entry.isBind.value_or(false)) continue;
+    if (!entry.invalidTimeSet.value_or(false)) {
+      entry.invalidTime = stamp;
+      entry.invalidTimeSet = true;
+    }
+    invalid.append(entry);
+  }
+  invalidList = invalid;
+  hasInvalidLines = !invalid.isEmpty();
+  invalidCountText = QString::number(invalid.size());
+  debugPrint(QStringLiteral("[InvalidList] count=%1 red=%2")
+                 .arg(invalid.size())
+                 .arg(boolText(hasInvalidLines.value())));
+}
+
+void HomePageController::AddLoclTodayList() {
+  LocalStorage& storage = services_.storage;
+  const auto stored = storage.readWholeTodayList();
+  const auto api = storage.readWholeAPITodayList();
+  if (stored.isUnreadable() || api.isUnreadable()) {
+    debugPrint(QStringLiteral("[TodayList][local_load] a stored list is unreadable; kept as is"));
+    return;
+  }
+  using State = WholeRead<TodayListModel>::State;
+  QList<TodayListModel> list = todayList.value();
+  if (stored.state == State::Whole) {
+    list = stored.records;
+    removeMoreThanSeconds(list, effectiveTime, services_.clock.unixSeconds());
+  }
+  if (api.state == State::Whole) {
+    QList<TodayListModel> entries = api.records;
+    storage.removeAPIMoreThanSeconds(entries, effectiveTime);
+    for (TodayListModel entry : entries) {
+      entry.type = 1;
+      list.prepend(entry);
+    }
+  }
+  todayList = list;
+  sortTodayListDefault();
+  updateTodayTags();
+  resetPortForwardList(todayList.value());
+  debugPrint(QStringLiteral("[PortForward][auto_release] applied on local load"));
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,187 @@
+#include "pages/home/view/home_invalid_list_view.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
+#include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
+#include "pages/home/view/overlay_title_bar.h"
+#include "widget/bindings.h"
+#include "widget/list_row_cell.h"
+#include "widget/row_table.h"
+#include "widget/theme_icons.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kEmptyPictureSize = 64;
+
+QList<SortListHeader::Column> invalidLineTitles() {
+  return {{"Invalidtime"}, {"Port"}, {"Bind IP"}, {"Operate"}, {"release"}};
+}
+
+QList<ListColumnWidth> invalidLineWidths() {
+  return {{.share = 3}, {.share = 2}, {.share = 3}, {.share = 2}, {.share = 2}};
+}
+
+QLabel* label(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+}  // namespace
+
+HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget* parent)
+    : DimmedOverlay(QStringLiteral("HomeInvalidListView"), kPanelSize, parent),
+      controller_(controller) {
+  auto* layout = new QVBoxLayout(panel());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  titleBar_ = new OverlayTitleBar(
+      controller_.isDark, [this] { controller_.showInvalidList = false; }, panel());
+  layout->addWidget(titleBar_);
+  layout->addLayout(countsRow());
+
+  body_ = new QStackedWidget(panel());
+  body_->addWidget(emptyState());
+  body_->addWidget(rows());
+  layout->addWidget(body_, 1);
+
+  footer_ = label("InvalidListFooter", panel());
+  footer_->setWordWrap(true);
+  footer_->setAlignment(Qt::AlignCenter);
+  layout->addWidget(footer_);
+
+  // The bound ports are counted as the list opens, not while it stays open.
+  bindCall(
+      this,
+      [this] {
+        if (!controller_.showInvalidList.value()) return;
+        boundPorts_ = controller_.boundPortCount();
+        showCounts();
+      },
+      controller_.showInvalidList);
+  connect(&controller_.invalidList, &ObservableListBase::revisionChanged, this,
+          &HomeInvalidListView::showCounts);
+  bindCall(
+      this,
+      [this] {
+        const bool dark = controller_.isDark.value();
+        table_->cell()->setDark(dark);
+        table_->redraw();
+        emptyPicture_->setPixmap(
+            themeIcon(QStringLiteral("empty-tray"), dark).pixmap(kEmptyPictureSize));
+      },
+      controller_.isDark);
+  showCounts();
+  retranslate();
+}
+
+HomeInvalidListView::~HomeInvalidListView() { table_->setModel(nullptr); }
+
+QLayout* HomeInvalidListView::countsRow() {
+  auto* row = new QHBoxLayout();
+  row->setContentsMargins(18, 10, 18, 10);
+  row->setSpacing(6);
+  boundTitle_ = label("BoundPortsTitle", panel());
+  boundCount_ = label("BoundPortsCount", panel());
+  invalidTitle_ = label("InvalidPortsTitle", panel());
+  invalidCount_ = label("InvalidPortsCount", panel());
+  row->addWidget(boundTitle_);
+  row->addWidget(boundCount_);
+  row->addSpacing(18);
+  row->addWidget(invalidTitle_);
+  row->addWidget(invalidCount_);
+  row->addStretch(1);
+  freeAllButton_ = new QPushButton(panel());
+  freeAllButton_->setObjectName(QStringLiteral("FreeAllButton"));
+  freeAllButton_->setCursor(Qt::PointingHandCursor);
+  connect(freeAllButton_, &QPushButton::clicked, this,
+          [this] { controller_.freeAllPortAndRefresh(); });
+  row->addWidget(freeAllButton_);
+  return row;
+}
+
+QWidget* HomeInvalidListView::emptyState() {
+  auto* empty = new QWidget();
+  empty->setObjectName(QStringLiteral("InvalidListEmpty"));
+  auto* column = new QVBoxLayout(empty);
+  column->addStretch(1);
+  emptyPicture_ = label("InvalidListEmptyPicture", empty);
+  emptyPicture_->setAlignment(Qt::AlignCenter);
+  column->addWidget(emptyPicture_);
+  emptyText_ = label("InvalidListEmptyText", empty);
+  emptyText_->setAlignment(Qt::AlignCenter);
+  column->addWidget(emptyText_);
+  column->addStretch(1);
+  return empty;
+}
+
+QWidget* HomeInvalidListView::rows() {
+  auto* rows = new QWidget();
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  header_ = new SortListHeader(invalidLineTitles(), controller_.isDark, rows);
+  column->addWidget(header_);
+  model_ = std::make_unique<InvalidLineTableModel>(controller_.invalidList, &invalidLineCell,
+                                                   [](InvalidColumn, int) { return QVariant(); });
+  table_ = new RowTable(new ListRowCell(), rows);
+  table_->setObjectName(QStringLiteral("InvalidLineRows"));
+  table_->setModel(model_.get());
+  table_->viewport()->installEventFilter(this);
+  connect(table_, &RowTable::controlClicked, this, &HomeInvalidListView::clickedControl);
+  column->addWidget(table_, 1);
+  return rows;
+}
+
+void HomeInvalidListView::applyColumnWidths() {
+  const QList<int> widths = listColumnWidths(invalidLineWidths(), table_->viewport()->width());
+  header_->setColumnWidths(widths);
+  table_->setColumnWidths(widths);
+}
+
+bool HomeInvalidListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
+  return DimmedOverlay::eventFilter(watched, event);
+}
+
+void HomeInvalidListView::clickedControl(int row, int column) {
+  const TodayListModel entry = controller_.invalidList.at(row);
+  if (InvalidColumn(column) == InvalidColumn::Operate) {
+    controller_.returnIp(entry, HomePageController::ReturnIpFrom::InvalidList);
+  } else if (InvalidColumn(column) == InvalidColumn::Release) {
+    controller_.freePortAndRefresh(entry.BindPort.value_or(QString()));
+  }
+}
+
+void HomeInvalidListView::showCounts() {
+  boundCount_->setText(QString::number(boundPorts_));
+  const qsizetype invalid = controller_.invalidList.size();
+  invalidCount_->setText(QString::number(invalid));
+  body_->setCurrentIndex(invalid == 0 ? 0 : 1);
+}
+
+void HomeInvalidListView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  DimmedOverlay::changeEvent(event);
+}
+
+void HomeInvalidListView::retranslate() {
+  titleBar_->setTitle(trKey("InvalidSocks5List"));
+  boundTitle_->setText(trKey("Numberofbindports"));
+  invalidTitle_->setText(trKey("Numberofinvalidports"));
+  freeAllButton_->setText(trKey("Free All"));
+  emptyText_->setText(trKey("No data yet"));
+  footer_->setText(trKey("extracted"));
+  table_->redraw();
+}
+
+}  // namespace kiv::ui

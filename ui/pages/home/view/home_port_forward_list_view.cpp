@@ -1,0 +1,142 @@
+#include "pages/home/view/home_port_forward_list_view.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
+#include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
+#include "pages/home/view/overlay_title_bar.h"
+#include "utils/debug_console.h"
+#include "widget/bindings.h"
+#include "widget/list_row_cell.h"
+#include "widget/row_table.h"
+
+namespace kiv::ui {
+namespace {
+
+QList<SortListHeader::Column> portForwardTitles() {
+  return {{"Local IP"}, {"Port"}, {"Status"},  {"Bind IP"},
+          {"Country"},  {"City"}, {"Operate"}, {"Copy"}};
+}
+
+QList<ListColumnWidth> portForwardWidths() {
+  return {{.share = 3}, {.share = 2}, {.share = 2}, {.share = 3},
+          {.share = 2}, {.share = 2}, {.share = 2}, {.share = 2}};
+}
+
+}  // namespace
+
+HomePortForwardListView::HomePortForwardListView(HomePageController& controller, QWidget* parent)
+    : DimmedOverlay(QStringLiteral("HomePortForwardListView"), kPanelSize, parent),
+      controller_(controller) {
+  auto* layout = new QVBoxLayout(panel());
+  layout->setContentsMargins(0, 0, 0, 14);
+  layout->setSpacing(0);
+  titleBar_ = new OverlayTitleBar(
+      controller_.isDark, [this] { controller_.showPortForwardList = false; }, panel());
+  layout->addWidget(titleBar_);
+
+  header_ = new SortListHeader(portForwardTitles(), controller_.isDark, panel());
+  layout->addWidget(header_);
+  model_ = std::make_unique<PortForwardTableModel>(
+      controller_.portForwardList,
+      [c = &controller_](const PortForwardModel& row, PortColumn column, int role) {
+        return portForwardCell(row, column, role, c->localAddress.value());
+      },
+      [](PortColumn, int) { return QVariant(); });
+  table_ = new RowTable(new ListRowCell(), panel());
+  table_->setObjectName(QStringLiteral("PortForwardRows"));
+  table_->setModel(model_.get());
+  table_->viewport()->installEventFilter(this);
+  connect(table_, &RowTable::controlClicked, this, &HomePortForwardListView::clickedControl);
+  layout->addWidget(table_, 1);
+  layout->addSpacing(12);
+  layout->addLayout(buttonRow());
+
+  bindCall(
+      table_,
+      [this] {
+        table_->cell()->setDark(controller_.isDark.value());
+        table_->redraw();
+      },
+      controller_.isDark, controller_.localAddress);
+  connect(&controller_.portForwardList, &ObservableListBase::revisionChanged, this,
+          &HomePortForwardListView::logRows);
+  retranslate();
+}
+
+HomePortForwardListView::~HomePortForwardListView() { table_->setModel(nullptr); }
+
+QLayout* HomePortForwardListView::buttonRow() {
+  auto* row = new QHBoxLayout();
+  row->setContentsMargins(18, 0, 18, 0);
+  row->setSpacing(12);
+  row->addStretch(1);
+  freeAllButton_ = new QPushButton(panel());
+  freeAllButton_->setObjectName(QStringLiteral("FreeAllButton"));
+  freeAllButton_->setCursor(Qt::PointingHandCursor);
+  connect(freeAllButton_, &QPushButton::clicked, this,
+          [this] { controller_.freeAllPortAndRefresh(); });
+  copyAllButton_ = new QPushButton(panel());
+  copyAllButton_->setObjectName(QStringLiteral("CopyAllButton"));
+  copyAllButton_->setCursor(Qt::PointingHandCursor);
+  setStyleFlag(copyAllButton_, "primary", true);
+  connect(copyAllButton_, &QPushButton::clicked, this, [this] { controller_.copyAll(); });
+  row->addWidget(freeAllButton_);
+  row->addWidget(copyAllButton_);
+  return row;
+}
+
+void HomePortForwardListView::applyColumnWidths() {
+  const QList<int> widths = listColumnWidths(portForwardWidths(), table_->viewport()->width());
+  header_->setColumnWidths(widths);
+  table_->setColumnWidths(widths);
+}
+
+bool HomePortForwardListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
+  return DimmedOverlay::eventFilter(watched, event);
+}
+
+void HomePortForwardListView::clickedControl(int row, int column) {
+  const QString port = controller_.portForwardList.at(row).port;
+  if (PortColumn(column) == PortColumn::Operate) controller_.freePortAndRefresh(port);
+  if (PortColumn(column) == PortColumn::Copy) controller_.copyPort(port);
+}
+
+void HomePortForwardListView::logRows() const {
+  // The rows redraw only while the list is open.
+  if (!isVisible()) return;
+  const auto& rows = controller_.portForwardList.value();
+  const auto used =
+      std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); });
+  debugPrint(
+      QStringLiteral("[PortForward][view] render size=%1 used=%2").arg(rows.size()).arg(used));
+  for (int i = 0; i < rows.size(); ++i) {
+    const PortForwardModel& r = rows[i];
+    debugPrint(QStringLiteral("[PortForward][view_item] #%1 port=%2 bindIP=%3 type=%4 city=%5 "
+                              "country=%6")
+                   .arg(i)
+                   .arg(r.port, r.bindIP.value_or(QString()))
+                   .arg(r.type.value_or(0))
+                   .arg(r.city.value_or(QString()), r.Country.value_or(QString())));
+  }
+}
+
+void HomePortForwardListView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  DimmedOverlay::changeEvent(event);
+}
+
+void HomePortForwardListView::retranslate() {
+  titleBar_->setTitle(trKey("Port Forward List"));
+  freeAllButton_->setText(trKey("Free All"));
+  copyAllButton_->setText(trKey("Copy All"));
+  table_->redraw();
+}
+
+}  // namespace kiv::ui

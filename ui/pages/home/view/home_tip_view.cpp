@@ -1,0 +1,62 @@
+#include "pages/home/view/home_tip_view.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/view/overlay_title_bar.h"
+#include "widget/bindings.h"
+
+namespace kiv::ui {
+
+HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
+    : DimmedOverlay(QStringLiteral("HomeTipView"), kPanelSize, parent), controller_(controller) {
+  auto* layout = new QVBoxLayout(panel());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  titleBar_ = new OverlayTitleBar(
+      controller_.isDark, [this] { controller_.showTipView = false; }, panel());
+  layout->addWidget(titleBar_);
+
+  message_ = new QLabel(panel());
+  message_->setObjectName(QStringLiteral("TipMessage"));
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  message_->setContentsMargins(14, 0, 14, 0);
+  layout->addWidget(message_, 1);
+
+  okButton_ = new QPushButton(QStringLiteral("OK"), panel());
+  okButton_->setObjectName(QStringLiteral("TipOkButton"));
+  okButton_->setCursor(Qt::PointingHandCursor);
+  setStyleFlag(okButton_, "primary", true);
+  connect(okButton_, &QPushButton::clicked, this, [this] { controller_.showTipView = false; });
+  layout->addWidget(okButton_);
+
+  bindCall(
+      message_, [this] { retranslate(); }, controller_.isDetecting, controller_.detectResultText);
+  // Each opening asks for the bulletins again, as the bulletin dialog does.
+  bindCall(
+      this,
+      [this] {
+        if (controller_.showTipView.value()) controller_.GetHomeMeeage();
+      },
+      controller_.showTipView);
+}
+
+void HomeTipView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  DimmedOverlay::changeEvent(event);
+}
+
+void HomeTipView::retranslate() {
+  titleBar_->setTitle(trKey("Tips"));
+  const QString result = controller_.detectResultText.value();
+  message_->setText(controller_.isDetecting.value() ? trKey("Detecting, please wait...")
+                    : result.isEmpty() ? trKey("The network proxy is successfully used.")
+                                       : result);
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "pages/home/view/dimmed_overlay.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+class OverlayTitleBar;
+
+// The port-check tip: an overlay of the root page shown while showTipView
+// is true. It says "Detecting, please wait..." while a check runs, then the
+// check's result; closing it does not stop the check, whose result shows the
+// next time it opens.
+class HomeTipView : public DimmedOverlay {
+  Q_OBJECT
+ public:
+  static constexpr QSize kPanelSize{274, 146};
+
+  HomeTipView(HomePageController& controller, QWidget* parent = nullptr);
+
+  QLabel* message() const { return message_; }
+  QPushButton* okButton() const { return okButton_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void retranslate();
+
+  HomePageController& controller_;
+  OverlayTitleBar* titleBar_ = nullptr;
+  QLabel* message_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+};
+
+}  // namespace kiv::ui

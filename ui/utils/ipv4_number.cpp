@@ -1,0 +1,20 @@
+#include "utils/ipv4_number.h"
+
+#include <QStringList>
+
+namespace kiv::ui {
+
+std::optional<quint32> ipv4Number(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return std::nullopt;
+  quint32 number = 0;
+  for (const QString& part : parts) {
+    bool ok = false;
+    const int value = part.toInt(&ok);
+    if (!ok || value < 0 || value > 255) return std::nullopt;
+    number = number * 256 + quint32(value);
+  }
+  return number;
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,157 @@
+#include "widget/list_row_cell.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "pages/home/viewmodel/line_list_cells.h"
+#include "pages/home/viewmodel/list_cell_roles.h"
+#include "widget/theme_icons.h"
+#include "widget/theme_palette.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kFlagGap = 5;
+constexpr int kButtonPadding = 8;
+constexpr int kButtonLeastWidth = 44;
+
+}  // namespace
+
+QRect ListRowCell::controlRect(const QRect& cell, const QModelIndex& index,
+                               const QFontMetrics& metrics) const {
+  const auto centred = [&cell](int width, int height) {
+    return QRect(cell.left() + kCellInset, cell.center().y() - height / 2 + 1,
+                 std::min(width, std::max(0, cell.width() - kCellInset)), height);
+  };
+  if (const QVariant button = index.data(kCellButtonRole); button.isValid()) {
+    const int width = std::max(kButtonLeastWidth,
+                               metrics.horizontalAdvance(button.toString()) + 2 * kButtonPadding);
+    return centred(width, kButtonHeight);
+  }
+  if (const QVariant link = index.data(kCellLinkRole); link.isValid()) {
+    return centred(metrics.horizontalAdvance(link.toString()) + 2, metrics.height());
+  }
+  if (index.data(kCellStarRole).isValid()) {
+    return QRect(cell.center().x() - kStarSize / 2, cell.center().y() - kStarSize / 2 + 1,
+                 kStarSize, kStarSize);
+  }
+  return {};
+}
+
+void ListRowCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+  painter->save();
+  paintBackground(painter, option, index);
+  painter->setFont(option.font);
+  if (!paintOwnCell(painter, option, index)) {
+    const QRect control = controlRect(option.rect, index, option.fontMetrics);
+    if (const QVariant button = index.data(kCellButtonRole); button.isValid()) {
+      paintButton(painter, control, button.toString());
+    } else if (const QVariant link = index.data(kCellLinkRole); link.isValid()) {
+      paintLink(painter, control, link.toString(), option.font);
+    } else if (const QVariant star = index.data(kCellStarRole); star.isValid()) {
+      const QIcon icon =
+          themeIcon(star.toBool() ? QStringLiteral("star-filled") : QStringLiteral("star"), dark_,
+                    star.toBool() ? ThemeColor::Warning : ThemeColor::TextSecondary);
+      icon.paint(painter, control);
+    } else {
+      paintText(painter, option, index);
+    }
+  }
+  painter->restore();
+}
+
+void ListRowCell::paintBackground(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  const bool hovered = index.row() == hoveredRow_;
+  const bool offline = index.data(kRowToneRole).value<RowTone>() == RowTone::Offline;
+  const ThemeColor shade = hovered                ? ThemeColor::RowHover
+                           : offline              ? ThemeColor::ErrorTint
+                           : index.row() % 2 == 0 ? ThemeColor::Card
+                                                  : ThemeColor::RowAlternate;
+  painter->fillRect(option.rect, themeColor(shade, dark_));
+}
+
+void ListRowCell::paintText(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+  QRect text = option.rect.adjusted(kCellInset, 0, -4, 0);
+  const QString flag = index.data(kCountryFlagRole).toString();
+  if (!flag.isEmpty()) {
+    const QPixmap& picture = flagPicture(flag, option.font, painter->device()->devicePixelRatioF());
+    const QSize size = picture.deviceIndependentSize().toSize();
+    painter->save();
+    painter->setClipRect(text);
+    painter->drawPixmap(text.left(), text.center().y() - size.height() / 2, picture);
+    painter->restore();
+    text.setLeft(text.left() + size.width() + kFlagGap);
+  }
+  const CellTone tone = index.data(kCellToneRole).value<CellTone>();
+  const ThemeColor colour = tone == CellTone::Good  ? ThemeColor::Success
+                            : tone == CellTone::Bad ? ThemeColor::Error
+                                                    : ThemeColor::TextPrimary;
+  painter->setPen(themeColor(colour, dark_));
+  const QString value = index.data(Qt::DisplayRole).toString();
+  if (index.data(kCellFitRole).toBool()) painter->setFont(fitted(option.font, value, text.width()));
+  painter->drawText(
+      text, Qt::AlignLeft | Qt::AlignVCenter,
+      painter->fontMetrics().elidedText(value, Qt::ElideRight, std::max(0, text.width())));
+}
+
+QFont ListRowCell::fitted(const QFont& font, const QString& text, int width) {
+  QFont smaller = font;
+  const int natural = QFontMetrics(font).horizontalAdvance(text);
+  if (natural <= width || natural == 0) return smaller;
+  // Below this size a text is no longer read: it is cut instead.
+  constexpr qreal kSmallestPoints = 7.0;
+  smaller.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() * width / natural));
+  return smaller;
+}
+
+void ListRowCell::paintButton(QPainter* painter, const QRect& area, const QString& text) const {
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  const QColor accent = themeColor(ThemeColor::Accent, dark_);
+  painter->setPen(QPen(accent, 1));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  painter->setPen(accent);
+  painter->setFont(fitted(painter->font(), text, area.width() - 6));
+  painter->drawText(area, Qt::AlignCenter,
+                    painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width() - 4));
+}
+
+void ListRowCell::paintLink(QPainter* painter, const QRect& area, const QString& text,
+                            const QFont& font) const {
+  QFont underlined = font;
+  underlined.setUnderline(true);
+  painter->setFont(underlined);
+  painter->setPen(themeColor(ThemeColor::Accent, dark_));
+  painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                    painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
+}
+
+const QPixmap& ListRowCell::flagPicture(const QString& flag, const QFont& font,
+                                        qreal pixelRatio) const {
+  // Colour emoji are large bitmaps that take milliseconds to scale: each
+  // flag is drawn once per font and kept.
+  const QString key = flag + font.key() + QString::number(pixelRatio);
+  auto found = flags_.constFind(key);
+  if (found != flags_.cend()) return *found;
+  const QFontMetrics metrics(font);
+  QPixmap picture(QSize(metrics.horizontalAdvance(flag), metrics.height()) * pixelRatio);
+  picture.setDevicePixelRatio(pixelRatio);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setFont(font);
+  painter.drawText(QRectF(QPointF(0, 0), picture.deviceIndependentSize()),
+                   Qt::AlignLeft | Qt::AlignVCenter, flag);
+  painter.end();
+  return *flags_.insert(key, picture);
+}
+
+QSize ListRowCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
+}
+
+}  // namespace kiv::ui

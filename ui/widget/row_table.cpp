@@ -1,0 +1,81 @@
+#include "widget/row_table.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "widget/list_row_cell.h"
+
+namespace kiv::ui {
+namespace {
+
+// One wheel notch moves the rows a little over one row.
+constexpr int kWheelStep = 48;
+
+}  // namespace
+
+RowTable::RowTable(ListRowCell* cell, QWidget* parent) : QTableView(parent), cell_(cell) {
+  cell_->setParent(this);
+  setFrameShape(QFrame::NoFrame);
+  setShowGrid(false);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setFocusPolicy(Qt::NoFocus);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  verticalScrollBar()->setSingleStep(kWheelStep);
+  viewport()->setMouseTracking(true);
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(ListRowCell::kRowHeight);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setMinimumSectionSize(0);
+  setItemDelegate(cell_);
+  // Rows move under a still pointer while the list scrolls.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { hoverRowAt(viewport()->mapFromGlobal(QCursor::pos())); });
+}
+
+void RowTable::setColumnWidths(const QList<int>& widths) {
+  if (model() == nullptr) return;
+  for (int column = 0; column < widths.size(); ++column) setColumnWidth(column, widths[column]);
+}
+
+void RowTable::redraw() { viewport()->update(); }
+
+bool RowTable::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* press = static_cast<QMouseEvent*>(event);
+      const QModelIndex index = indexAt(press->position().toPoint());
+      if (index.isValid()) {
+        emit rowPressed(index.row(), press);
+        const QRect control = cell_->controlRect(visualRect(index), index, fontMetrics());
+        if (press->button() == Qt::LeftButton && control.contains(press->position().toPoint())) {
+          emit controlClicked(index.row(), index.column());
+        }
+      }
+      return true;
+    }
+    case QEvent::MouseMove:
+      hoverRowAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::Leave:
+      hoverRowAt({-1, -1});
+      break;
+    default:
+      break;
+  }
+  return QTableView::viewportEvent(event);
+}
+
+void RowTable::hoverRowAt(const QPoint& position) {
+  const int row = viewport()->rect().contains(position) ? rowAt(position.y()) : -1;
+  if (row == cell_->hoveredRow()) return;
+  cell_->setHoveredRow(row);
+  viewport()->update();
+}
+
+}  // namespace kiv::ui
