@@ -20,7 +20,6 @@
 namespace kiv::ui {
 namespace {
 
-constexpr int kSelectorWidth = 240;
 constexpr int kArrowSize = 16;
 
 // The default billing model: the selector box with the model it shows and
@@ -33,7 +32,7 @@ class DefaultBillingBlock : public SettingBlock {
     selector_ = new QPushButton(this);
     selector_->setObjectName(QStringLiteral("DefaultBillingSelector"));
     selector_->setCursor(Qt::PointingHandCursor);
-    selector_->setFixedWidth(kSelectorWidth);
+    selector_->setFixedWidth(kWideFieldWidth);
     auto* inside = new QHBoxLayout(selector_);
     inside->setContentsMargins(12, 0, 10, 0);
     chosen_ = new QLabel(selector_);

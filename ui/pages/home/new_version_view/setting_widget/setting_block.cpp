@@ -15,7 +15,7 @@ namespace kiv::ui {
 namespace {
 
 // Long hints shrink this far before they are cut.
-constexpr qreal kHintScale = 0.85;
+constexpr qreal kHintScale = 0.8;
 
 }  // namespace
 
@@ -30,17 +30,18 @@ SettingBlock::SettingBlock(const QString& name, const char* captionKey, const ch
   if (captionKey_ != nullptr) {
     auto* captionLine = new QHBoxLayout();
     captionLine->setSpacing(6);
-    caption_ = new FitLabel(this, 1.0);
+    // A caption with a hint beside it stays on one line; a caption alone
+    // may wrap.
+    caption_ = hintKey_ != nullptr ? new FitLabel(this, 1.0) : new QLabel(this);
     caption_->setObjectName(QStringLiteral("SettingCaption"));
-    captionLine->addWidget(caption_);
+    caption_->setWordWrap(hintKey_ == nullptr);
+    captionLine->addWidget(caption_, hintKey_ != nullptr ? 0 : 1);
     if (hintKey_ != nullptr) {
       hint_ = new FitLabel(this, kHintScale);
       hint_->setObjectName(QStringLiteral("SettingHint"));
       // The hint gives way before the caption does.
       hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       captionLine->addWidget(hint_, 1);
-    } else {
-      captionLine->addStretch(1);
     }
     column->addLayout(captionLine);
   }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -12,13 +13,17 @@ class FitLabel;
 
 // One block of the settings pane: a caption line (the caption, then an
 // optional hint in the secondary colour on the same line, never wrapped but
-// shrunk or cut where the pane is too narrow) over a row of controls; a
-// block without a caption is its row alone.
+// shrunk or cut where the pane is too narrow; a caption without a hint
+// wraps instead) over a row of controls; a block without a caption is its
+// row alone.
 class SettingBlock : public QWidget {
   Q_OBJECT
  public:
   // The gap between the caption line and the controls.
   static constexpr int kCaptionGap = 10;
+  // The width of the text fields and the selector that the blocks stack, so
+  // their buttons line up.
+  static constexpr int kWideFieldWidth = 240;
 
   SettingBlock(const QString& name, const char* captionKey, const char* hintKey = nullptr,
                QWidget* parent = nullptr);
@@ -47,7 +52,7 @@ class SettingBlock : public QWidget {
 
   const char* captionKey_;
   const char* hintKey_;
-  FitLabel* caption_ = nullptr;
+  QLabel* caption_ = nullptr;
   FitLabel* hint_ = nullptr;
   QHBoxLayout* controls_ = nullptr;
   struct Labelled {

@@ -15,7 +15,7 @@ SettingFreezeTimeWidget::SettingFreezeTimeWidget(HomePageController* controller,
                    "the set time,[Unit:hour])",
                    parent) {
   HomeSettingViewModel* settings = controller->homeSettingViewModel;
-  QLineEdit* field = addField("FreezeTimeField", "100", 300);
+  QLineEdit* field = addField("FreezeTimeField", "100", kWideFieldWidth);
   bindText(field, settings->freezeTimeController);
   connect(field, &QLineEdit::textEdited, this,
           [settings](const QString& typed) { settings->freezeTimeEdited(typed); });

@@ -14,7 +14,7 @@ SettingLimitCountryWidget::SettingLimitCountryWidget(HomePageController* control
     : SettingBlock(QStringLiteral("SettingLimitCountryWidget"),
                    "Limit Country selection in ProxyList:", "(e.g: US,JP,SG or All for no limit)",
                    parent) {
-  QLineEdit* field = addField("LimitCountryField", "all", 300);
+  QLineEdit* field = addField("LimitCountryField", "all", kWideFieldWidth);
   bindText(field, controller->homeSettingViewModel->limitCountryController);
   QPushButton* save = addButton("LimitCountrySaveButton", "Save");
   controls()->addStretch(1);

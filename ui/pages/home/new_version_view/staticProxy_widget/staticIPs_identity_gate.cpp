@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@ namespace kiv::ui {
 namespace {
 
 constexpr int kPictureSize = 64;
+// The button is a pill: its ends are half circles of this height.
+constexpr int kPillHeight = 34;
 
 }  // namespace
 
@@ -35,30 +38,38 @@ StaticIPsIdentityGate::StaticIPsIdentityGate(HomePageController* controller, QWi
 void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
   card_ = new QFrame(this);
   card_->setObjectName(QStringLiteral("VerifyIdentityCard"));
-  auto* row = new QHBoxLayout(card_);
-  row->setContentsMargins(24, 22, 18, 22);
-  row->setSpacing(12);
+  // The picture stands beside the title and the button; the line under
+  // them takes the card's whole width.
+  auto* grid = new QGridLayout(card_);
+  grid->setContentsMargins(24, 22, 20, 22);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(16);
 
-  auto* texts = new QVBoxLayout();
-  texts->setSpacing(16);
   title_ = new QLabel(card_);
   title_->setObjectName(QStringLiteral("VerifyIdentityTitle"));
   title_->setWordWrap(true);
-  texts->addWidget(title_);
+  grid->addWidget(title_, 0, 0);
 
   verify_ = new QPushButton(card_);
   verify_->setObjectName(QStringLiteral("VerifyIdentityButton"));
   verify_->setCursor(Qt::PointingHandCursor);
   verify_->setIconSize({16, 16});
+  verify_->setFixedHeight(kPillHeight);
   verify_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(verify_, &QPushButton::clicked, this,
           [controller] { controller->openIdentityVerification(); });
-  texts->addWidget(verify_, 0, Qt::AlignLeft);
+  grid->addWidget(verify_, 1, 0, Qt::AlignLeft);
+
+  auto* picture = new IconLabel(kPictureSize, card_);
+  picture->setObjectName(QStringLiteral("VerifyIdentityPicture"));
+  grid->addWidget(picture, 0, 1, 2, 1, Qt::AlignTop | Qt::AlignRight);
 
   auto* again = new QHBoxLayout();
   again->setSpacing(4);
   hint_ = new ElidedLabel(card_);
   hint_->setObjectName(QStringLiteral("VerifyIdentityHint"));
+  // The hint takes the room first, up to its words' width (set when the
+  // card is placed), so "try again" follows the words.
   again->addWidget(hint_, 1);
   tryAgain_ = new QPushButton(card_);
   tryAgain_->setObjectName(QStringLiteral("TryAgainButton"));
@@ -71,12 +82,8 @@ void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
   connect(tryAgain_, &QPushButton::clicked, this,
           [controller] { controller->loadStaticProxyList(true); });
   again->addWidget(tryAgain_);
-  texts->addLayout(again);
-  row->addLayout(texts, 1);
-
-  auto* picture = new IconLabel(kPictureSize, card_);
-  picture->setObjectName(QStringLiteral("VerifyIdentityPicture"));
-  row->addWidget(picture, 0, Qt::AlignTop);
+  again->addStretch(0);
+  grid->addLayout(again, 2, 0, 1, 2);
 
   bindCall(
       card_,
@@ -92,6 +99,8 @@ void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
 void StaticIPsIdentityGate::placeCard() {
   const int window = this->window()->width();
   const int width = std::clamp(int(window * kCardShare), kCardMinWidth, kCardMaxWidth);
+  hint_->ensurePolished();
+  hint_->setMaximumWidth(hint_->fontMetrics().horizontalAdvance(hint_->text()) + 1);
   const int height =
       card_->heightForWidth(width) > 0 ? card_->heightForWidth(width) : card_->sizeHint().height();
   QRect area(0, 0, width, height);
