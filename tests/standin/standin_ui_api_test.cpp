@@ -1,7 +1,8 @@
 // The stand-in provider's endpoints that the user interface calls, over real sockets on
 // loopback: the exact JSON types of every answer, sign-in and sessions, registration and
-// the browser sign-in, favourites, the today list, balances, the location tables, the
-// configured offers, the request log and the standin program's demo account.
+// the browser sign-in, favourites, the today list, the static IPs, balances, the location
+// tables, the configured offers, the request log and the standin program's demo account.
+#include "standin/provider_envelope.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,9 @@ StandinOptions testOptions() {
 
 class UiApi : public ::testing::Test {
  protected:
-  UiApi() : standin_(testOptions()) { standin_.start(); }
+  explicit UiApi(StandinOptions options = testOptions()) : standin_(std::move(options)) {
+    standin_.start();
+  }
 
   // A form POST as the user interface sends it, with the session in "session-id".
   Json post(Api api, const std::string& path, const Fields& form = {},
@@ -686,6 +689,61 @@ TEST_F(UiApi, ADelayedPathAnswersLateWhileOthersAnswerAtOnce) {
   EXPECT_TRUE(late.get().is_array());
   standin_.account().faults.setDelay("/v2/get_today_info", 0ms);
   EXPECT_TRUE(today(session, "0").is_array());
+}
+
+// ---------------------------------------------------------------------------------------
+// Static IPs.
+
+TEST_F(UiApi, StaticLinesSayWhetherTheAccountsIdentityIsVerified) {
+  standin_.controls().addAccount({"bob", "bob-pw", false});
+  const auto alices = account("/api/get_static_line", {}, signIn());
+  const auto bobSession = signIn("bob", "bob-pw");
+  const auto bobs = account("/api/get_static_line", {}, bobSession);
+  EXPECT_EQ(alices["msg"], true);
+  EXPECT_EQ(bobs["msg"], false) << "the JSON value false, not a text";
+  EXPECT_EQ(bobs["ret_data"], alices["ret_data"]) << "the list comes either way";
+
+  // Verified at the provider meanwhile, through the admin route as a local run would.
+  const auto answer =
+      kiv::test::httpRequest("POST", standin_.accountApiPort(), "/__standin/config",
+                             R"({"accounts":[{"user":"alice","password":"secret"},)"
+                             R"({"user":"bob","password":"bob-pw","identity_verified":true}]})",
+                             "application/json");
+  ASSERT_EQ(Json::parse(answer.body)["code"], 0) << answer.body;
+  EXPECT_EQ(account("/api/get_static_line", {}, bobSession)["msg"], true);
+  standin_.controls().setIdentityVerified("bob", false);
+  EXPECT_EQ(account("/api/get_static_line", {}, bobSession)["msg"], false);
+}
+
+StandinOptions threeStaticHosts() {
+  auto options = testOptions();
+  options.staticHosts.clear();
+  for (int i = 0; i < 3; ++i) {
+    options.staticHosts.push_back({kiv::test::uniqueLoopbackAddress(), kStaticHostPort});
+  }
+  return options;
+}
+
+class StaticLines : public UiApi {
+ protected:
+  StaticLines() : UiApi(threeStaticHosts()) {}
+};
+
+TEST_F(StaticLines, RunOutAMonthAheadInAFewDaysAndYesterday) {
+  const auto before = unixNow();
+  const auto lines = account("/api/get_static_line", {}, signIn())["ret_data"];
+  ASSERT_EQ(lines.size(), 3u);
+  // Bought when the stand-in started, a moment before this test asked.
+  const std::int64_t terms[] = {30 * 86400, 2 * 86400 + 12 * 3600, -86400};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto purchased = lines[i]["expire_time"].get<std::int64_t>() - terms[i];
+    EXPECT_LE(purchased, before) << i;
+    EXPECT_GT(purchased, before - 60) << i;
+    EXPECT_EQ(lines[i]["ip"], standin_.boundPorts()["static_hosts"][i]["address"])
+        << "a host that answers";
+  }
+  EXPECT_EQ(account("/api/get_static_line", {}, signIn())["ret_data"], lines)
+      << "the same expiry at every answer";
 }
 
 // ---------------------------------------------------------------------------------------

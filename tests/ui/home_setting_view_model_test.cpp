@@ -1,5 +1,6 @@
 // The settings pane's actions: the local port range with its checks, the
-// country limit, the language, and what a first start stores.
+// country limit, the fields' fix-ups as they are typed, the freeze time, the
+// language, and what a first start stores.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -45,20 +46,13 @@ TEST_F(HomeSettingViewModelTest, FirstStartStoresTheDefaultRangeAndBuildsItsRows
   EXPECT_EQ(toasts(), QStringList{"success:Port Set succeeded"});
 }
 
-TEST_F(HomeSettingViewModelTest, UsedWithEmptyFieldsTakesTheDefaults) {
-  const auto rows = model_.portUpdateUsed(false);
-  ASSERT_TRUE(rows.has_value());
-  EXPECT_EQ(model_.beginPortController.text(), "50000");
-  EXPECT_EQ(model_.portNumController.text(), "10");
-  EXPECT_EQ(storage().getBeginPort(), "50000");
-  EXPECT_EQ(rows->size(), 10);
-}
-
 struct RangeCase {
   const char* name;
   QString begin;
   QString count;
   std::optional<QString> toast;  // none: the range is stored
+  QString storedBegin{};
+  QString storedCount{};
 };
 
 class PortRangeChecks : public HomeSettingViewModelTest,
@@ -74,25 +68,40 @@ TEST_P(PortRangeChecks, RefuseWhatTheEngineCannotServe) {
     EXPECT_FALSE(rows.has_value());
     EXPECT_EQ(toasts(), QStringList{"info:" + *GetParam().toast});
     EXPECT_EQ(storage().getBeginPort(), "40000") << "nothing stored";
+    EXPECT_EQ(storage().getPortNum(), "5") << "nothing stored";
   } else {
     ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(storage().getBeginPort(), GetParam().begin);
-    EXPECT_EQ(storage().getPortNum(), GetParam().count);
+    EXPECT_EQ(toasts(), QStringList{"success:Port Set succeeded"});
+    EXPECT_EQ(storage().getBeginPort(), GetParam().storedBegin);
+    EXPECT_EQ(storage().getPortNum(), GetParam().storedCount);
+    EXPECT_EQ(model_.beginPortController.text(), GetParam().storedBegin);
+    EXPECT_EQ(model_.portNumController.text(), GetParam().storedCount);
+    EXPECT_EQ(rows->size(), GetParam().storedCount.toInt());
+    EXPECT_EQ(rows->front().port, GetParam().storedBegin);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PortRangeChecks,
-    ::testing::Values(RangeCase{"begin_1024", "1024", "10", "Start port not less than 1025!"},
-                      RangeCase{"begin_1025", "1025", "10", std::nullopt},
-                      RangeCase{"count_500", "20000", "500", std::nullopt},
-                      RangeCase{"count_501", "20000", "501", "The port range cannot exceed 500!"},
-                      RangeCase{"last_65535", "65100", "436", std::nullopt},
-                      RangeCase{
-                          "last_65536", "65100", "437",
-                          "The port you entered is occupied, please change another port to input!"},
-                      RangeCase{"count_0", "20000", "0", std::nullopt}),
+    ::testing::Values(
+        RangeCase{"empty_takes_the_defaults", "", "", std::nullopt, "50000", "10"},
+        RangeCase{"begin_1024", "1024", "10", "Start port not less than 1025!"},
+        RangeCase{"begin_1025", "1025", "10", std::nullopt, "1025", "10"},
+        RangeCase{"count_0", "20000", "0", "Please enter port num"},
+        RangeCase{"count_500", "20000", "500", std::nullopt, "20000", "500"},
+        RangeCase{"count_501", "20000", "501", "The port range cannot exceed 500!"},
+        RangeCase{"last_65535", "65100", "436", std::nullopt, "65100", "436"},
+        RangeCase{"last_65536", "65100", "437",
+                  "The port you entered is occupied, please change another port to input!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeSettingViewModelTest, AStoredCountOf0IsRefusedAtStartToo) {
+  storage().saveBeginPort("20000");
+  storage().savePortNum("0");
+  model_.initializeSettings();
+  EXPECT_FALSE(model_.portUpdateUsed(true).has_value());
+  EXPECT_EQ(toasts(), QStringList{"info:Please enter port num"});
+}
 
 TEST_F(HomeSettingViewModelTest, RangeChangeKeepsBoundRowsOutsideIt) {
   storage().saveBeginPort("50000");
@@ -140,10 +149,80 @@ INSTANTIATE_TEST_SUITE_P(Table, LimitCountry,
                          ::testing::Values(CountryCase{"mixed_case_repeats", "us,US,jp", true,
                                                        "US,JP"},
                                            CountryCase{"blank_after_comma", "US, JP", false, ""},
-                                           CountryCase{"unknown_code", "All", false, ""},
+                                           CountryCase{"trailing_comma", "US,", false, ""},
                                            CountryCase{"empty_means_no_limit", "", true, ""},
+                                           CountryCase{"all_means_no_limit", "All", true, ""},
+                                           CountryCase{"all_in_any_case", "aLL", true, ""},
+                                           CountryCase{"all_beside_a_code", "US,All", false, ""},
                                            CountryCase{"lone_comma", ",", true, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The settings pane's fields as the user types, the freeze time, and the
+// launch-at-login switch.
+
+struct EditCase {
+  const char* name;
+  QString beginBefore;  // the begin port already in its field
+  QString typed;
+  QString shown;
+};
+
+class BeginPortEdits : public HomeSettingViewModelTest,
+                       public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(BeginPortEdits, KeepFiveDigitsOfAPort) {
+  model_.beginPortController.setText(GetParam().typed);
+  model_.beginPortEdited(GetParam().typed);
+  EXPECT_EQ(model_.beginPortController.text(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BeginPortEdits,
+                         ::testing::Values(EditCase{"empty", "", "", ""},
+                                           EditCase{"a_port", "", "40000", "40000"},
+                                           EditCase{"highest_port", "", "65535", "65535"},
+                                           EditCase{"above_the_ports", "", "65536", "0"},
+                                           EditCase{"five_nines", "", "99999", "0"},
+                                           EditCase{"sixth_digit", "", "400001", "65535"},
+                                           EditCase{"letter", "", "40a", "65535"},
+                                           EditCase{"pasted_text", "", "port 8080", "65535"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PortNumEdits : public HomeSettingViewModelTest,
+                     public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(PortNumEdits, KeepDigitsAndTheLastPortWithin65535) {
+  model_.beginPortController.setText(GetParam().beginBefore);
+  model_.portNumController.setText(GetParam().typed);
+  model_.portNumEdited(GetParam().typed);
+  EXPECT_EQ(model_.portNumController.text(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortNumEdits,
+    ::testing::Values(EditCase{"fits", "65000", "535", "535"},
+                      EditCase{"too_many_for_the_begin_port", "65000", "600", "535"},
+                      EditCase{"letters_dropped", "50000", "1x0", "10"},
+                      EditCase{"without_begin_port_not_compared", "", "70000", "70000"},
+                      EditCase{"after_a_begin_port_reset_to_0", "0", "70000", "65535"},
+                      EditCase{"too_long_to_read", "60000", "99999999999999999999", "5535"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeSettingViewModelTest, FreezeTimeKeepsDigitsAndIsStoredUntilEmptied) {
+  model_.freezeTimeController.setText("12h");
+  model_.freezeTimeEdited("12h");
+  EXPECT_EQ(model_.freezeTimeController.text(), "12");
+  model_.saveFreezeTime();
+  EXPECT_EQ(storage().readSetting(setting::kFreezeTime), "12");
+  EXPECT_EQ(toasts(), QStringList{"success:savesuccess"});
+
+  HomeSettingViewModel next(services_.services());
+  next.initializeSettings();
+  EXPECT_EQ(next.freezeTimeController.text(), "12");
+  next.freezeTimeController.clear();
+  next.saveFreezeTime();
+  EXPECT_FALSE(storage().readSetting(setting::kFreezeTime).has_value()) << "removed";
+}
 
 TEST_F(HomeSettingViewModelTest, ChosenLanguageIsStoredAndMarkedAtTheNextStart) {
   const SettingLanguageModel chinese = model_.languageList.value().at(1);

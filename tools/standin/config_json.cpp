@@ -130,8 +130,9 @@ void applyConfig(const nlohmann::json& config, StandinControls& controls, Reques
   if (config.contains("accounts")) {
     std::vector<Account> accounts;
     for (const auto& account : config.at("accounts")) {
-      accounts.push_back(
-          {account.at("user").get<std::string>(), account.at("password").get<std::string>()});
+      accounts.push_back({account.at("user").get<std::string>(),
+                          account.at("password").get<std::string>(),
+                          account.value("identity_verified", true)});
     }
     controls.setAccounts(std::move(accounts));
   }
@@ -153,7 +154,9 @@ nlohmann::ordered_json configJson(const StandinControls& controls, std::size_t g
   nlohmann::ordered_json json;
   json["accounts"] = nlohmann::ordered_json::array();
   for (const auto& account : controls.accounts()) {
-    json["accounts"].push_back({{"user", account.user}, {"password", account.password}});
+    json["accounts"].push_back({{"user", account.user},
+                                {"password", account.password},
+                                {"identity_verified", account.identityVerified}});
   }
   json["allow_unauthenticated"] = controls.allowUnauthenticated();
   json["gateway_faults"] = nlohmann::ordered_json::array();

@@ -22,7 +22,8 @@ std::optional<GatewayListFault> gatewayListFaultNamed(std::string_view name);
 std::optional<LineListFault> lineListFaultNamed(std::string_view name);
 
 // Applies a configuration object; keys that are absent leave their setting alone:
-//   {"accounts": [{"user": "u", "password": "p"}],
+//   {"accounts": [{"user": "u", "password": "p", "identity_verified": true}],
+//                 ("identity_verified" may be left out: verified)
 //    "allow_unauthenticated": false,
 //    "gateway_fault": {"gateway": 0, "mode": "close_relay_after_bytes", "relay_bytes": 100},
 //    "gateway_list": {"entries": [{"id": 1, "ip": "127.0.0.1", "port": "7000",

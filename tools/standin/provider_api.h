@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct ProviderContext {
   const ServiceUrls& urls;  // filled at start
   std::string cipherKey;
   std::vector<std::string> staticHosts;  // addresses of the static-IP hosts
+  // When the account's static IPs were bought (Unix seconds): their expiry times stay put
+  // from one answer to the next.
+  std::int64_t staticPurchasedAt = 0;
 };
 
 // A POST route that needs a signed-in account: the handler gets the account's user name,

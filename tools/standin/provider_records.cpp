@@ -10,7 +10,8 @@ namespace {
 
 // A today entry stays listed this long; its expiry time says so.
 constexpr std::int64_t kTodayLifetime = 86400;
-constexpr std::int64_t kStaticLifetime = 30 * 86400;
+// Seconds from purchase to expiry of the static IPs, by position in the list.
+constexpr std::array<std::int64_t, 3> kStaticTerms{30 * 86400, 2 * 86400 + 12 * 3600, -86400};
 
 std::string website(const std::string& path) { return std::string(build::kWebsiteUrl) + path; }
 
@@ -108,7 +109,8 @@ nlohmann::ordered_json favouriteItemJson(const FavouriteEntry& entry, const std:
   return item;
 }
 
-nlohmann::ordered_json staticLineJson(std::size_t index, const std::string& ip, std::int64_t now) {
+nlohmann::ordered_json staticLineJson(std::size_t index, const std::string& ip,
+                                      std::int64_t purchasedAt) {
   static constexpr std::array<const char*, 3> kRegions{"US-TX", "DE-BE", "SG-SG"};
   nlohmann::ordered_json line;
   line["id"] = static_cast<std::int64_t>(index + 1);
@@ -117,7 +119,7 @@ nlohmann::ordered_json staticLineJson(std::size_t index, const std::string& ip, 
   line["region"] = kRegions[index % kRegions.size()];
   line["charge_type"] = "month";
   line["quantity"] = 1;
-  line["expire_time"] = now + kStaticLifetime;
+  line["expire_time"] = purchasedAt + kStaticTerms[index % kStaticTerms.size()];
   return line;
 }
 

@@ -30,8 +30,11 @@ std::string emailOf(const std::string& user);
 
 nlohmann::ordered_json todayItemJson(const TodayEntry& entry, const std::string& user);
 nlohmann::ordered_json favouriteItemJson(const FavouriteEntry& entry, const std::string& user);
-// One static residential IP of the account; `index` picks its region.
-nlohmann::ordered_json staticLineJson(std::size_t index, const std::string& ip, std::int64_t now);
+// One static residential IP of the account, bought at `purchasedAt` (Unix seconds); `index`
+// picks its region and its term, so that a list of three holds one IP a month ahead, one that
+// runs out in a few days and one that ran out yesterday.
+nlohmann::ordered_json staticLineJson(std::size_t index, const std::string& ip,
+                                      std::int64_t purchasedAt);
 
 // A line of the line-list answer as the today entry it becomes once handed out.
 TodayEntry todayEntryFromLine(const nlohmann::ordered_json& line, std::string_view cipherKey,

@@ -10,6 +10,7 @@
 #include "loopback.h"
 #include "provider_api.h"
 #include "provider_defaults.h"
+#include "provider_envelope.h"
 #include "settings/runtime_settings.h"
 #include "socks_server.h"
 #include "task_set.h"
@@ -47,7 +48,7 @@ Standin::Standin(StandinOptions options)
   std::vector<std::string> staticHosts;
   for (const auto& host : options_.staticHosts) staticHosts.push_back(host.host);
   provider_ = std::unique_ptr<ProviderContext>(
-      new ProviderContext{controls_, *account_, urls_, key, std::move(staticHosts)});
+      new ProviderContext{controls_, *account_, urls_, key, std::move(staticHosts), unixNow()});
 
   accountRouter_.setFaults(&account_->faults);
   addAccountRoutes(accountRouter_, controls_, key);

@@ -47,6 +47,21 @@ bool StandinControls::acceptsGatewayLogin(std::string_view upstreamUser,
   return false;
 }
 
+bool StandinControls::identityVerified(std::string_view user) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& account : accounts_) {
+    if (account.user == user) return account.identityVerified;
+  }
+  return false;
+}
+
+void StandinControls::setIdentityVerified(std::string_view user, bool verified) {
+  std::lock_guard lock(mutex_);
+  for (auto& account : accounts_) {
+    if (account.user == user) account.identityVerified = verified;
+  }
+}
+
 void StandinControls::setGatewayFault(GatewayFaultSetting fault, std::size_t gateway) {
   std::lock_guard lock(mutex_);
   gatewayFaults_[gateway] = fault;

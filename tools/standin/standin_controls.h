@@ -25,6 +25,9 @@ class StandinControls {
   bool acceptsPlainLogin(std::string_view user, std::string_view password) const;
   // The user name has the gateway layout for a known account, and its password matches.
   bool acceptsGatewayLogin(std::string_view upstreamUser, std::string_view password) const;
+  // Whether the account's identity counts as verified; false for an unknown user.
+  bool identityVerified(std::string_view user) const;
+  void setIdentityVerified(std::string_view user, bool verified);
 
   void setGatewayFault(GatewayFaultSetting fault, std::size_t gateway = 0);
   GatewayFaultSetting gatewayFault(std::size_t gateway = 0) const;

@@ -23,6 +23,9 @@ enum class UpdateOffer { None, Optional, Forced };
 struct Account {
   std::string user;
   std::string password;
+  // The static-IP list tells the program whether the provider has checked who the customer
+  // is; the program hides the static IPs until it has.
+  bool identityVerified = true;
 };
 
 // One entry of the gateway list; "port" is text on the wire, as the provider sends it.

@@ -8,14 +8,15 @@ namespace {
 
 // The account's static residential IPs are the stand-in's static-IP hosts, so that a
 // binding of one reaches a host that answers. The provider puts the list in "ret_data" and
-// reports in "msg" (the JSON value true) that the account's identity is verified.
-HttpReply staticLines(const HttpRequest&, ProviderContext& context, const std::string&) {
-  const auto now = unixNow();
+// reports in "msg" whether the account's identity is verified: the JSON value true, or false.
+HttpReply staticLines(const HttpRequest&, ProviderContext& context, const std::string& user) {
   auto lines = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < context.staticHosts.size(); ++i) {
-    lines.push_back(staticLineJson(i, context.staticHosts[i], now));
+    lines.push_back(staticLineJson(i, context.staticHosts[i], context.staticPurchasedAt));
   }
-  return HttpReply::json({{"code", kCodeSuccess}, {"msg", true}, {"ret_data", std::move(lines)}});
+  return HttpReply::json({{"code", kCodeSuccess},
+                          {"msg", context.controls.identityVerified(user)},
+                          {"ret_data", std::move(lines)}});
 }
 
 }  // namespace

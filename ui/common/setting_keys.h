@@ -42,6 +42,9 @@ inline constexpr TextKey kPortNum{"PortNum", "0"};
 inline constexpr IntKey kDefaultBillingModel{"DefualDM", 0};
 // Upper-case country codes joined by ","; empty for no limit.
 inline constexpr TextKey kLimitCountry{"Limit Country"};
+// The line freeze time in whole hours, as the settings pane saved it (a
+// decimal text); absent when none is set. Only that pane reads it.
+inline constexpr TextKey kFreezeTime{"FreezeTime"};
 
 // Locally kept lists (JSON arrays of records).
 inline constexpr TextKey kPortForwardListData{"PortForwardListData"};

@@ -10,6 +10,8 @@ namespace kiv::ui {
 
 qint64 SystemClock::unixSeconds() const { return QDateTime::currentSecsSinceEpoch(); }
 
+qint64 SystemClock::unixMilliseconds() const { return QDateTime::currentMSecsSinceEpoch(); }
+
 std::optional<qint64> secondsSince(QStringView unixSecondsText, qint64 now) {
   const auto then = readDecimalInteger(unixSecondsText);
   if (!then) return std::nullopt;

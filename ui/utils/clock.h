@@ -14,11 +14,15 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual qint64 unixSeconds() const = 0;
+  // The same time in whole milliseconds, for the days left of a static IP;
+  // a clock that knows only seconds gives the start of its second.
+  virtual qint64 unixMilliseconds() const { return unixSeconds() * 1000; }
 };
 
 class SystemClock final : public Clock {
  public:
   qint64 unixSeconds() const override;
+  qint64 unixMilliseconds() const override;
 };
 
 // Seconds from a Unix time given as decimal text (a bind time) until `now`;

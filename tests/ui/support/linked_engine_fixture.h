@@ -44,9 +44,11 @@ inline std::optional<std::string> curl(const std::vector<std::string>& arguments
 
 class LinkedEngineTest : public ::testing::Test {
  protected:
-  LinkedEngineTest()
+  LinkedEngineTest() : LinkedEngineTest(std::vector<standin::ServiceAddress>{}) {}
+  // With the stand-in's static-IP hosts, which the account's static IPs name.
+  explicit LinkedEngineTest(std::vector<standin::ServiceAddress> staticHosts)
       : gatewayHost_(test::uniqueLoopbackAddress()),
-        provider_(providerOptions(gatewayHost_),
+        provider_(providerOptions(gatewayHost_, std::move(staticHosts)),
                   [](standin::Standin& s) {
                     s.accountRoutes().add("GET", "/e2e/target", [](const standin::HttpRequest&) {
                       return answerWith(standin::HttpReply::text(kTargetBody));
@@ -109,9 +111,11 @@ class LinkedEngineTest : public ::testing::Test {
   static standin::awaitable<standin::HttpReply> answerWith(standin::HttpReply reply) {
     co_return reply;
   }
-  static standin::StandinOptions providerOptions(const std::string& gatewayHost) {
+  static standin::StandinOptions providerOptions(const std::string& gatewayHost,
+                                                 std::vector<standin::ServiceAddress> staticHosts) {
     auto options = test::StandinProvider::defaultOptions();
     options.gateways = {{gatewayHost, standin::kGatewayPort}};
+    options.staticHosts = std::move(staticHosts);
     return options;
   }
 };

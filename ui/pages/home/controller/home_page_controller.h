@@ -610,6 +610,23 @@ class HomePageController : public BaseGetController {
   // in one engine request.
   void BatchStarBind(int beginPort, int count);
 
+  // ---- Settings pane and static-IP pane ----
+
+  // "Used": checks and stores the port range of the settings fields; the
+  // port table then offers the new range's ports.
+  void savePortRange();
+  // The country limit's "Save": the codes are checked against every known
+  // country, not against what the line-list filter's drop-down shows now.
+  void saveLimitCountry();
+  // The default-billing selector opens or closes its option list and
+  // touches no other menu.
+  void toggleDefaultBillingMenu();
+  // Stores the default billing model that the selector shows, for the next
+  // start and sign-in; the billing mode in force stays as it is.
+  void saveDefaultBilling();
+  // The provider's identity-verification page in the browser.
+  void openIdentityVerification();
+
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so
   // that it does nothing once the controller is gone, as at shutdown.

@@ -1,8 +1,22 @@
 #include "pages/home/new_version_view/staticIPs_right_view.h"
 
+#include <QFrame>
+#include <QVBoxLayout>
+
+#include "pages/home/new_version_view/staticProxy_widget/staticIPs_list_widget.h"
+#include "pages/home/new_version_view/staticProxy_widget/staticIPs_type_widget.h"
+
 namespace kiv::ui {
 
 StaticIPsRightView::StaticIPsRightView(HomePageController* controller, QWidget* parent)
-    : RightPaneView(controller, QStringLiteral("StaticIPsRightView"), parent) {}
+    : RightPaneView(controller, QStringLiteral("StaticIPsRightView"), parent) {
+  auto* column = new QVBoxLayout(contentArea());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  tabBar_ = new StaticIPsTypeWidget(controller, contentArea());
+  column->addWidget(tabBar_);
+  list_ = new StaticIPsListWidget(controller, contentArea());
+  column->addWidget(list_, 1);
+}
 
 }  // namespace kiv::ui

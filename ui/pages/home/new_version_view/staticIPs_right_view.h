@@ -4,12 +4,23 @@
 
 namespace kiv::ui {
 
-// The pane of the static residential IPs: the top bar over the pane's area, which is empty until
-// its content is built.
+class StaticIPsListWidget;
+class StaticIPsTypeWidget;
+
+// The pane of the static residential IPs: under the top bar, the tab bar
+// with "Port Forward List", then the list of static IPs with its bottom bar
+// and identity gate.
 class StaticIPsRightView : public RightPaneView {
   Q_OBJECT
  public:
   explicit StaticIPsRightView(HomePageController* controller, QWidget* parent = nullptr);
+
+  StaticIPsTypeWidget* tabBar() const { return tabBar_; }
+  StaticIPsListWidget* list() const { return list_; }
+
+ private:
+  StaticIPsTypeWidget* tabBar_ = nullptr;
+  StaticIPsListWidget* list_ = nullptr;
 };
 
 }  // namespace kiv::ui

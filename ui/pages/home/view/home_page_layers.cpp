@@ -60,8 +60,19 @@ QRect autoRefreshMenu(const C& c, QSize window, const QWidget&) {
   return fromTopRight(window, c.isFilterExpanded.value() ? 265 : 220, 65, {65, 150});
 }
 
-// Under the settings pane's default-billing field, as wide as the field.
-QRect defaultBillingMenu(const C&, QSize, const QWidget&) { return {240, 420, 405, 70}; }
+// Under the settings pane's default-billing selector, as wide as it. The
+// selector is found by its name, so the menu follows the pane's layout.
+QRect defaultBillingMenu(const C&, QSize, const QWidget& view) {
+  constexpr int kGap = 4;
+  constexpr int kHeight = 70;
+  const QWidget* page = view.parentWidget();
+  const auto* selector = page != nullptr
+                             ? page->findChild<QWidget*>(QStringLiteral("DefaultBillingSelector"))
+                             : nullptr;
+  if (selector == nullptr || !selector->isVisibleTo(page)) return {240, 420, 405, kHeight};
+  const QPoint below = selector->mapTo(page, QPoint(0, selector->height() + kGap));
+  return {below, QSize(selector->width(), kHeight)};
+}
 
 // Beside the personal centre's "Language" row.
 QRect languageMenu(const C&, QSize window, const QWidget&) {

@@ -56,6 +56,7 @@ void HomeSettingViewModel::initializeSettings() {
   }
 
   limitCountryController.setText(storage.readSetting(setting::kLimitCountry).value_or(QString()));
+  freezeTimeController.setText(storage.readSetting(setting::kFreezeTime).value_or(QString()));
 
   if (const auto stored = storage.getLanguageModel()) {
     QList<SettingLanguageModel> languages = languageList.value();
@@ -91,7 +92,8 @@ std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool
     effects.showInfo(trKey("Please enter begin port"));
     return std::nullopt;
   }
-  if (count.isEmpty()) {
+  // A stored count of 0 would stop the engine from starting at every launch.
+  if (count.isEmpty() || numberOf(count) == 0) {
     effects.showInfo(trKey("Please enter port num"));
     return std::nullopt;
   }
@@ -122,6 +124,11 @@ std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool
 
 void HomeSettingViewModel::limitCountryUsed(const QList<CountryModel>& countries) {
   Effects& effects = services_.effects;
+  // The field's hint offers "All" for no limit; stored as such it would
+  // narrow every country list to nothing.
+  if (limitCountryController.text().compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+    limitCountryController.clear();
+  }
   QStringList pieces;
   for (const QString& piece : limitCountryController.text().split(QLatin1Char(','))) {
     const QString upper = piece.toUpper();

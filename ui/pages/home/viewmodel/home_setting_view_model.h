@@ -28,9 +28,11 @@ class HomeSettingViewModel : public QObject {
   void initializeSettings();
   // Checks and stores the port range and rebuilds the port table; none, after
   // a toast saying why, when a check fails. At start the stored range is
-  // checked; otherwise the fields' texts (empty ones take the defaults).
+  // checked; otherwise the fields' texts (empty ones take the defaults). A
+  // count of 0 is refused: the engine cannot start without a port.
   std::optional<QList<PortForwardModel>> portUpdateUsed(bool atStartup);
-  // Stores the country limit when every code is one of `countries`.
+  // Stores the country limit when every code is one of `countries`; "All",
+  // in any case and alone, stores no limit.
   void limitCountryUsed(const QList<CountryModel>& countries);
   // Switches the shown language and stores the choice.
   void selectLanguage(const SettingLanguageModel& language);
@@ -47,6 +49,23 @@ class HomeSettingViewModel : public QObject {
   QProperty<QList<SettingLanguageModel>> languageList;
   QProperty<bool> isLaunchAtStartup{false};
   QProperty<bool> launchSwitchHovered{false};
+
+  // ---- Settings pane ----
+
+  // The pane's fields after each edit of the user (`typed` is the whole new
+  // text). The begin port holds up to five digits: anything else becomes
+  // "65535", a number above 65535 becomes "0". The count keeps only digits
+  // and is lowered so that begin port plus count stays at most 65535. The
+  // freeze time keeps only digits.
+  void beginPortEdited(const QString& typed);
+  void portNumEdited(const QString& typed);
+  void freezeTimeEdited(const QString& typed);
+  // Stores the freeze time in whole hours (an empty field removes it) and
+  // says it was saved.
+  void saveFreezeTime();
+  // Turns launch at login off when the platform has it on, else on; then
+  // shows what the platform reports.
+  void toggleLaunchAtStartup();
 
  private:
   Services& services_;

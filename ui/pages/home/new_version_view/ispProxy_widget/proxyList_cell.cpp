@@ -24,7 +24,10 @@ void ProxyListCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
   QRect text = option.rect.adjusted(kCellInset, 0, -4, 0);
   painter->setFont(option.font);
-  painter->setPen(themeColor(ThemeColor::TextPrimary, dark_));
+  // A cell may ask for a colour of its own (a verdict in green or red).
+  const QVariant colour = index.data(Qt::ForegroundRole);
+  painter->setPen(colour.canConvert<QColor>() ? colour.value<QColor>()
+                                              : themeColor(ThemeColor::TextPrimary, dark_));
   const QFontMetrics& metrics = option.fontMetrics;
   const QString flag = index.data(kCountryFlagRole).toString();
   if (!flag.isEmpty()) {

@@ -8,8 +8,9 @@ namespace kiv::ui {
 
 // Draws one row of the line list: the shade of the row's parity (odd and
 // even rows differ in both themes), the hover shade under the pointer, and
-// every cell on one line, cut with an ellipsis; the country cell shows its
-// flag, a gap, then the country text.
+// every cell on one line, cut with an ellipsis, in the text colour or the
+// cell's own (Qt::ForegroundRole); the country cell shows its flag, a gap,
+// then the country text.
 class ProxyListCell : public QStyledItemDelegate {
   Q_OBJECT
  public:

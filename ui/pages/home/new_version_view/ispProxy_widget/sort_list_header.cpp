@@ -106,7 +106,7 @@ SortListHeader::SortListHeader(QList<Column> columns, QProperty<bool>& isDark, Q
 void SortListHeader::setColumnWidths(const QList<int>& widths) {
   int left = 0;
   for (int i = 0; i < titles_.size() && i < widths.size(); ++i) {
-    if (titles_[i] != nullptr) titles_[i]->setGeometry(left, 0, widths[i], kHeight);
+    if (titles_[i] != nullptr) titles_[i]->setGeometry(left, 0, widths[i], height());
     left += widths[i];
   }
 }

@@ -47,6 +47,7 @@ class SortListHeader : public QWidget {
     int sortCode = 0;
   };
 
+  // Unless the list fixes another height before it sets the widths.
   static constexpr int kHeight = 40;
 
   SortListHeader(QList<Column> columns, QProperty<bool>& isDark, QWidget* parent = nullptr);

@@ -1,0 +1,101 @@
+// A static IP bound from the static-IP list, against the real engine and the
+// stand-in with a static-IP host: a right press on the row opens its port
+// menu, the chosen port is bound through the engine to that host, the row
+// then shows the port, and curl reaches the stand-in's target through it.
+#include <QApplication>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "app/my_app.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/staticIPs_right_view.h"
+#include "pages/home/new_version_view/staticProxy_widget/staticIPs_list_widget.h"
+#include "pages/home/view/home_page.h"
+#include "support/linked_engine_fixture.h"
+#include "support/qstring_printer.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+namespace {
+
+using test::waitUntil;
+
+class StaticIpBindingTest : public LinkedEngineTest {
+ protected:
+  StaticIpBindingTest()
+      : LinkedEngineTest({{test::uniqueLoopbackAddress(), standin::kStaticHostPort}}) {}
+
+  void SetUp() override {
+    LinkedEngineTest::SetUp();
+    ASSERT_TRUE(store_.isValid());
+    root_ = std::make_unique<MyApp>(
+        AppOptions{.hub = &hub_, .settingsFile = store_.path() + "/settings.ini", .ports = ports_});
+    // One local port, free on this machine, and a stored sign-in.
+    port_ = QString::number(test::freeTcpPort());
+    LocalStorage& storage = root_->services().storage;
+    storage.saveBeginPort(port_);
+    storage.savePortNum("1");
+    std::optional<LoginModel> login;
+    root_->services().repository.login("alice@example.com", "secret-pw", {},
+                                       [&](const LoginModel& m) { login = m; });
+    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
+    storage.saveLoginModel(*login);
+    storage.saveIsLogin(true);
+
+    root_->resize(1200, 720);
+    root_->build(englishLocale());
+    controller_ = root_->homePage()->controller();
+    root_->show();
+    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    controller_->selectPane(LeftNavigationViewModel::StaticIPs);
+    list_ = root_->findChild<StaticIPsRightView*>("StaticIPsRightView")->list();
+    ASSERT_TRUE(waitUntil([&] { return table()->model() && table()->model()->rowCount() == 1; }));
+  }
+
+  void TearDown() override {
+    root_.reset();
+    LinkedEngineTest::TearDown();
+  }
+
+  QTableView* table() const { return list_->table(); }
+  QString bindPortShown() const {
+    return table()->model()->index(0, int(StaticIpColumn::BindPort)).data().toString();
+  }
+
+  QTemporaryDir store_;
+  std::unique_ptr<MyApp> root_;
+  HomePageController* controller_ = nullptr;
+  StaticIPsListWidget* list_ = nullptr;
+  QString port_;
+};
+
+TEST_F(StaticIpBindingTest, APortChosenFromTheRowMenuCarriesCurlThroughTheStaticHost) {
+  EXPECT_EQ(bindPortShown(), "") << "not bound yet";
+  const QPoint row = table()->visualRect(table()->model()->index(0, 0)).center();
+  QTest::mousePress(table()->viewport(), Qt::RightButton, {}, row);
+  ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  auto* ports = menu->findChild<QMenu*>("ContextSubmenu");
+  ASSERT_NE(ports, nullptr);
+  ASSERT_EQ(ports->actions().size(), 1);
+  QAction* port = ports->actions().front();
+  EXPECT_EQ(port->text(), port_ + "(free)");
+  port->trigger();
+  menu->close();
+  QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
+
+  // The binding reloads the list, whose row now names the port.
+  ASSERT_TRUE(waitUntil([&] { return bindPortShown() == port_; }));
+  EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + port_.toStdString(), target()}),
+            std::optional<std::string>(kTargetBody));
+  bool viaStaticHost = false;
+  for (const auto& login : provider_.standin().controls().upstreamLogins()) {
+    viaStaticHost = viaStaticHost || (login.service == "static_host" && login.accepted);
+  }
+  EXPECT_TRUE(viaStaticHost) << "the traffic went through the static IP's host";
+}
+
+}  // namespace
+}  // namespace kiv::ui

@@ -1,0 +1,33 @@
+// The settings pane's saving of the port range, the country limit and the
+// default billing model, and the static-IP pane's way to the identity check.
+#include "common/effects.h"
+#include "kiv/build_settings.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+
+void HomePageController::savePortRange() {
+  if (auto rows = homeSettingViewModel->portUpdateUsed(false)) portForwardList = *rows;
+}
+
+void HomePageController::saveLimitCountry() {
+  homeSettingViewModel->limitCountryUsed(homeSearchViewModel->allCountryModels());
+}
+
+void HomePageController::toggleDefaultBillingMenu() {
+  showDefaultBillingMenu = !showDefaultBillingMenu.value();
+}
+
+void HomePageController::saveDefaultBilling() {
+  services_.storage.LocaAddDefualDM(defaultBillingMode.value());
+  services_.effects.showSuccess(trKey("savesuccess"));
+}
+
+void HomePageController::openIdentityVerification() {
+  jumpBrowser(QString::fromUtf8(build::kWebsiteUrl) +
+              QLatin1String("/center/identity-verification.html"));
+}
+
+}  // namespace kiv::ui

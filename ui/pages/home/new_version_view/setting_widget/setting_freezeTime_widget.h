@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pages/home/new_version_view/setting_widget/setting_block.h"
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The line freeze time in whole hours: digits only, kept by "Save" until it
+// is changed (an empty field removes it).
+class SettingFreezeTimeWidget : public SettingBlock {
+  Q_OBJECT
+ public:
+  explicit SettingFreezeTimeWidget(HomePageController* controller, QWidget* parent = nullptr);
+};
+
+}  // namespace kiv::ui

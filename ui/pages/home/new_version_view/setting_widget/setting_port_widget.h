@@ -1,0 +1,18 @@
+#pragma once
+
+#include "pages/home/new_version_view/setting_widget/setting_block.h"
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The local port range: the begin port and the port count, each fixed up
+// by the settings view model as it is typed, and "Used", which checks and
+// stores the range and gives the port table its new rows.
+class SettingPortWidget : public SettingBlock {
+  Q_OBJECT
+ public:
+  explicit SettingPortWidget(HomePageController* controller, QWidget* parent = nullptr);
+};
+
+}  // namespace kiv::ui

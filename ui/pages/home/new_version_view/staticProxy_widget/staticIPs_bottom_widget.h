@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+
+// The foot of the static-IP list: "Refresh", which reloads the list with
+// the loading overlay; the number of static IPs; and how many of them are
+// still usable but run out within the week.
+class StaticIPsBottomWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StaticIPsBottomWidget(HomePageController* controller, QWidget* parent = nullptr);
+
+  QPushButton* refreshButton() const { return refresh_; }
+  QLabel* countLabel() const { return count_; }
+  QLabel* expiringSoonLabel() const { return expiringSoon_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void retranslate();
+  void showCounts();
+
+  HomePageController* controller_;
+  QPushButton* refresh_ = nullptr;
+  QLabel* countCaption_ = nullptr;
+  QLabel* count_ = nullptr;
+  QLabel* expiringSoonCaption_ = nullptr;
+  QLabel* expiringSoon_ = nullptr;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "pages/home/model/staticIP_model.h"
+#include "pages/home/viewmodel/static_ip_list_cells.h"
+#include "utils/list_table_model.h"
+
+class QTableView;
+
+namespace kiv::ui {
+
+class HomePageController;
+class ProxyListCell;
+class SortListHeader;
+class StaticIPsBottomWidget;
+class StaticIPsIdentityGate;
+
+using StaticIpTableModel = ListTableModel<StaticIPModel, StaticIpColumn>;
+
+// The list area of the static-IP pane: the column titles, one row per
+// static IP of the controller's staticIpList, and the bottom bar; over all
+// of it the identity gate while the provider has not confirmed the
+// customer's identity. Rows show only while a user is signed in and the
+// identity is confirmed. A right-button press on a row opens its port menu,
+// whose ports bind the static IP.
+class StaticIPsListWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StaticIPsListWidget(HomePageController* controller, QWidget* parent = nullptr);
+  ~StaticIPsListWidget() override;
+
+  SortListHeader* header() const { return header_; }
+  QTableView* table() const { return table_; }
+  StaticIpTableModel* model() const { return model_.get(); }
+  StaticIPsBottomWidget* bottomBar() const { return bottomBar_; }
+  StaticIPsIdentityGate* gate() const { return gate_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildTable();
+  void bindRows();
+  void applyColumnWidths();
+  void pressedRow(QMouseEvent* event);
+  void hoverRowAt(const QPoint& position);
+
+  HomePageController* controller_;
+  SortListHeader* header_ = nullptr;
+  QTableView* table_ = nullptr;
+  ProxyListCell* cell_ = nullptr;
+  std::unique_ptr<StaticIpTableModel> model_;
+  StaticIPsBottomWidget* bottomBar_ = nullptr;
+  StaticIPsIdentityGate* gate_ = nullptr;
+};
+
+}  // namespace kiv::ui
