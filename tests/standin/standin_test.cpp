@@ -827,6 +827,18 @@ LineListSettings withCount(int count) {
   return settings;
 }
 
+// Lines 1 and 2 on one address, line 3 without a region, line 4 in a city with a "-".
+LineListSettings withPatches() {
+  LineListSettings settings;
+  settings.patches[1].ip = "10.250.0.7";
+  settings.patches[2].ip = "10.250.0.7";
+  settings.patches[3].withoutRegion = true;
+  settings.patches[4].city = "Winston-Salem";
+  settings.patches[4].state = "NC";
+  settings.patches[9].ip = "10.250.0.9";  // beyond the answer
+  return settings;
+}
+
 LineListSettings withDelay(int delayMs) {
   LineListSettings settings;
   settings.delayMs = delayMs;
@@ -855,6 +867,18 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(kiv::tavrosk::TkDecode(data[0]["sn"].get<std::string>(), key()),
                              kiv::tavrosk::TkDecode(data[1]["sn"].get<std::string>(), key()));
                    EXPECT_NE(data[0]["ip"], data[1]["ip"]);
+                 }},
+        LineCase{"patched_lines", withPatches(), lineForm(5),
+                 [](const std::string& body) {
+                   const auto data = Json::parse(body)["data"];
+                   ASSERT_EQ(data.size(), 5u);
+                   EXPECT_EQ(data[1]["ip"], "10.250.0.7");
+                   EXPECT_EQ(data[2]["ip"], "10.250.0.7");
+                   EXPECT_NE(data[1]["sn"], data[2]["sn"]) << "two lines, one address";
+                   EXPECT_FALSE(data[3].contains("server_region"));
+                   EXPECT_EQ(data[0]["server_region"], "US");
+                   EXPECT_EQ(data[4]["city"], "Winston-Salem");
+                   EXPECT_EQ(data[4]["state"], "NC");
                  }},
         LineCase{"fixed_count", withCount(5), lineForm(1),
                  [](const std::string& body) { EXPECT_EQ(Json::parse(body)["data"].size(), 5u); }},
