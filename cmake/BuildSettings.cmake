@@ -8,6 +8,8 @@ set(KIV_ACCOUNT_API_URL "http://127.0.0.1:17080" CACHE STRING "Base URL of the p
 set(KIV_LINE_API_URL "http://127.0.0.1:17081" CACHE STRING "Base URL of the provider's line-resource API")
 set(KIV_GATEWAY_HOST "127.0.0.1" CACHE STRING "Host of the provider's default gateway (port 7777)")
 set(KIV_IPINFO_HOST "ipinfo.kivproxy.example" CACHE STRING "Host of the IP-information service used to charge bindings")
+set(KIV_CHECK_IP_URL "https://${KIV_IPINFO_HOST}/json" CACHE STRING
+    "Page a port check fetches through the port when the configuration names none")
 set(KIV_CIPHER_KEY "kivproxy.shop" CACHE STRING "Shared 13-character key of the message cipher")
 set(KIV_UI_CIPHER_SLOT "1700000000000" CACHE STRING "Fixed 13-digit slot text of the user interface's cipher messages")
 set(KIV_WEBSITE_URL "https://www.kivproxy.example" CACHE STRING "The provider's web-site address shown as a link")

@@ -3,6 +3,7 @@
 
 #include "common/effects.h"
 #include "common/shared_state.h"
+#include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
@@ -36,7 +37,15 @@ void HomePageController::applyBillingMode(bool toIpBilling) {
   showBillingPanel = false;
   balanceUnit = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
   isBillingSwitching = true;
+  // The today list and the favourites of the new mode; the switch does not wait for them.
+  MgetTodayListRequest(toIpBilling ? 0 : 3, true, whileAlive([this](const QList<TodayListModel>&) {
+                         services_.effects.showSuccess(trKey("refresh successful"));
+                       }),
+                       whileAlive([this](int, const QString&) {
+                         services_.effects.showError(trKey("refresh failed"));
+                       }));
   clearAllFiltersOnBillingSwitch();
+  MiangetCollectListRequest();
   MaingetLineListRequest(proxyListFilter.value());
 }
 

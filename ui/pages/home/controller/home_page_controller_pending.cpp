@@ -15,15 +15,4 @@ void HomePageController::cheakIPisWork(const QString&, const QString&, FailCallb
   if (fail) fail(9999, QString());
 }
 
-// Favourites and batch binding.
-
-void HomePageController::MiangetCollectListRequest(
-    bool, std::function<void(const QList<FavoriteListModel>&)>) {}
-
-void HomePageController::NewFavoerite(const QString&, const QString&) {}
-
-void HomePageController::NewCancelFavorite(const QString&, const QString&) {}
-
-void HomePageController::BatchStarBind(int, int) {}
-
 }  // namespace kiv::ui

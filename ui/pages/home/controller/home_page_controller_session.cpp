@@ -180,6 +180,7 @@ void HomePageController::updateUserData() {
   MaingetLineListRequest(proxyListFilter.value(), true);
   getIpsNumber();
   getFlowNumber();
+  MiangetCollectListRequest();
   loadStaticProxyList();
 }
 

@@ -3,6 +3,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 
 namespace kiv::ui {
@@ -59,14 +60,41 @@ void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppres
   });
 }
 
+void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
+  FilterModel filter = c.favoriteListFilter.value();
+  copyTexts(*c.homeSearchViewModel, filter);
+  c.favoriteListFilter = filter;
+  c.MiangetCollectListRequest(true, [&c](const QList<FavoriteListModel>&) {
+    // The filter as it stands when the favourites arrive.
+    const FilterModel now = c.favoriteListFilter.value();
+    const QList<FavoriteListModel> matched =
+        FavoriteListFilterUtils::filterFavoriteList(c.favoriteList.value(), now);
+    c.favoriteList = matched;
+    bool asked = false;
+    for (const auto& text :
+         {now.country, now.state, now.city, now.ispName, now.zip, now.startIp, now.endIp}) {
+      asked = asked || !text.value_or(QString()).trimmed().isEmpty();
+    }
+    if (!asked) return;
+    Effects& effects = c.services().effects;
+    if (matched.isEmpty()) {
+      effects.showInfo(trKey("No matching IP found"));
+    } else {
+      effects.showSuccess(trKey("Search success: ") + QString::number(matched.size()));
+    }
+  });
+}
+
 void IspProxyFilterViewModel::search(HomePageController& c) {
   switch (c.ispProxyTabIndex.value()) {
     case kLineList:
       reloadLineList(c);
       return;
     case kTodayList:
+      // The today list's search comes with that list.
+      return;
     case kFavorites:
-      // The today list's and the favourites' searches come with those lists.
+      reloadFavoriteList(c);
       return;
   }
 }
@@ -86,8 +114,8 @@ void IspProxyFilterViewModel::clearFilters(HomePageController& c) {
   copyTexts(s, cleared);
   *saved = cleared;
   if (tab == kLineList) reloadLineList(c, true);
-  // The today list and the favourites reload with their own searches, which
-  // come with those lists.
+  if (tab == kFavorites) reloadFavoriteList(c);
+  // The today list reloads with its own search, which comes with that list.
 }
 
 void IspProxyFilterViewModel::refresh(HomePageController& c) {
@@ -96,8 +124,10 @@ void IspProxyFilterViewModel::refresh(HomePageController& c) {
       c.ispProxyBottomViewModel->refreshLineList(c);
       return;
     case kTodayList:
+      // The today list's refresh comes with that list.
+      return;
     case kFavorites:
-      // The today list's refresh and the favourites' reload come with those lists.
+      reloadFavoriteList(c);
       return;
   }
 }
