@@ -194,6 +194,9 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());
   EXPECT_EQ((*lineList)["form"]["country"], "") << "the line list reloads with the empty filter";
+  const auto favourites = provider_.requestFor("/api/fetch_collect_ips");
+  ASSERT_TRUE(favourites.has_value());
+  EXPECT_EQ((*favourites)["form"]["type"], "flow") << "the favourites of the new mode reload";
 
   c->switchBillingMode(true);
   EXPECT_EQ(c->billingType.value(), "1");

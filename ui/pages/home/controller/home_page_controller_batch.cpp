@@ -38,7 +38,7 @@ constexpr int kBatchLineListDelayMs = 1500;
 
 void batchLog(const QString& text) { debugPrint(QLatin1String(kBatchTag) + text); }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string batchText(const QString& text) { return text.toStdString(); }
 
 // One port of the batch: the line bound to it, kept beside the engine's item
 // so that its place is recorded as the provider gave it (a city such as
@@ -65,21 +65,22 @@ Json batchItem(const BatchSlot& slot, const BatchPlan& plan) {
   Json item;
   // The engine reads country, city and state from "area"; it goes as the
   // provider's values joined, unchanged.
-  item["area"] = utf8(line.country + QLatin1Char('-') + line.city + QLatin1Char('-') + line.state);
+  item["area"] =
+      batchText(line.country + QLatin1Char('-') + line.city + QLatin1Char('-') + line.state);
   item["check_type"] = plan.ipBilling ? 0 : 1;
-  item["client_ip"] = utf8(line.ip);
+  item["client_ip"] = batchText(line.ip);
   item["expired_time"] = kBatchExpiredTime;
   item["flow_limit"] = kBatchFlowLimit;
   item["port"] = slot.port;
-  item["region"] = line.server_region ? Json(utf8(*line.server_region)) : Json(nullptr);
-  item["server"] = utf8(line.server);
-  item["session_id"] = utf8(slot.sessionId);
-  item["sn"] = utf8(line.sn);
-  item["user_session"] = utf8(plan.userSession);
+  item["region"] = line.server_region ? Json(batchText(*line.server_region)) : Json(nullptr);
+  item["server"] = batchText(line.server);
+  item["session_id"] = batchText(slot.sessionId);
+  item["sn"] = batchText(line.sn);
+  item["user_session"] = batchText(plan.userSession);
   item["user_type"] = kBatchUserType;
-  item["operator"] = utf8(line.operatorName.value_or(QString()));
-  item["pool_tag"] = utf8(poolTag.isEmpty() ? QStringLiteral("1") : poolTag);
-  item["isp"] = utf8(line.isp.value_or(QString()));
+  item["operator"] = batchText(line.operatorName.value_or(QString()));
+  item["pool_tag"] = batchText(poolTag.isEmpty() ? QStringLiteral("1") : poolTag);
+  item["isp"] = batchText(line.isp.value_or(QString()));
   return item;
 }
 
@@ -152,13 +153,13 @@ LineModel batchRowLine(const LineModel& line) {
 Json batchReportEntry(const BatchSlot& slot) {
   const LineModel& line = slot.line;
   Json entry;
-  entry["city"] = utf8(line.city);
-  entry["country"] = utf8(line.country);
-  entry["ip"] = utf8(line.ip);
-  entry["server"] = utf8(decipheredOrSelf(line.server));
-  entry["session_id"] = utf8(slot.sessionId);
-  entry["sn"] = utf8(slot.plainSerial);
-  entry["state"] = utf8(line.state);
+  entry["city"] = batchText(line.city);
+  entry["country"] = batchText(line.country);
+  entry["ip"] = batchText(line.ip);
+  entry["server"] = batchText(decipheredOrSelf(line.server));
+  entry["session_id"] = batchText(slot.sessionId);
+  entry["sn"] = batchText(slot.plainSerial);
+  entry["state"] = batchText(line.state);
   entry["ttype"] = "3";
   return entry;
 }

@@ -15,7 +15,7 @@
 namespace kiv::ui {
 namespace {
 
-const QString kOnline = QStringLiteral("Online");
+const QString kFavoriteOnline = QStringLiteral("Online");
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void HomePageController::MianaddCollectRemarkRequest(const QString& ip, const QS
   saved.postal = postal;
   saved.bind_time = bindTime;
   saved.remark = remark;
-  saved.status = kOnline;
+  saved.status = kFavoriteOnline;
   request->addCollectRemarkRequest(
       ip, remark, sn, whileAlive([this, saved](const Json&) {
         // Read and written in this one turn, so a fetch that
@@ -113,7 +113,7 @@ void HomePageController::MianaddCollectRemarkRequest(const QString& ip, const QS
 void HomePageController::unfavoriteAllOffline() {
   const QList<FavoriteListModel> favorites = favoriteList.value();
   for (const FavoriteListModel& favorite : favorites) {
-    if (favorite.status != kOnline) NewCancelFavorite(favorite.ip, favorite.sn);
+    if (favorite.status != kFavoriteOnline) NewCancelFavorite(favorite.ip, favorite.sn);
   }
 }
 

@@ -8,7 +8,9 @@
 #include "pages/home/new_version_view/active_popup_view.h"
 #include "pages/home/new_version_view/kivProxy_personal_center_view.h"
 #include "pages/home/view/billing_panel_view.h"
+#include "pages/home/view/home_group_tip_view.h"
 #include "pages/home/view/home_message_view.h"
+#include "pages/home/view/home_note_view.h"
 #include "pages/home/view/home_partner_view.h"
 #include "pages/home/view/home_update_view.h"
 #include "pages/home/view/notice_card_view.h"
@@ -89,8 +91,8 @@ constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::PortForwardList, &C::showPortForwardList, wholeWindow, nullptr},
     {Layer::InvalidList, &C::showInvalidList, wholeWindow, nullptr},
     {Layer::MessageView, &C::showMessageView, wholeWindow, make<HomeMessageView>},
-    {Layer::NoteView, &C::showNoteView, wholeWindow, nullptr},
-    {Layer::GroupTip, &C::showGroupTipView, wholeWindow, nullptr},
+    {Layer::NoteView, &C::showNoteView, wholeWindow, make<HomeNoteView>},
+    {Layer::GroupTip, &C::showGroupTipView, wholeWindow, make<HomeGroupTipView>},
     {Layer::PortCheckTip, &C::showTipView, wholeWindow, nullptr},
     {Layer::PersonalCenter, &C::showPersonalCenter, personalCenter,
      make<KIVProxyPersonalCenterView>},

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "utils/decimal_text.h"
@@ -13,8 +14,8 @@ namespace {
 using FavoriteText = std::function<QString(const FavoriteListModel&)>;
 
 // Only the favourites whose value equals the wanted text, when any does.
-void keepEqualWhereAny(QList<FavoriteListModel>& list, const QString& wanted,
-                       const FavoriteText& valueOf) {
+void keepFavoritesEqualWhereAny(QList<FavoriteListModel>& list, const QString& wanted,
+                                const FavoriteText& valueOf) {
   QList<FavoriteListModel> equal;
   for (const FavoriteListModel& favorite : std::as_const(list)) {
     if (valueOf(favorite) == wanted) equal.append(favorite);
@@ -22,9 +23,9 @@ void keepEqualWhereAny(QList<FavoriteListModel>& list, const QString& wanted,
   if (!equal.isEmpty()) list = equal;
 }
 
-}  // namespace
-
-std::optional<quint32> ipv4Number(const QString& text) {
+// A dotted IPv4 text as its number (a·16777216 + b·65536 + c·256 + d); none
+// unless it has exactly four parts, each a whole number from 0 to 255.
+std::optional<quint32> favoriteIpNumber(const QString& text) {
   const QStringList parts = text.split(QLatin1Char('.'));
   if (parts.size() != 4) return std::nullopt;
   quint32 number = 0;
@@ -36,38 +37,43 @@ std::optional<quint32> ipv4Number(const QString& text) {
   return number;
 }
 
-IpRangeCriterion::IpRangeCriterion(const std::optional<QString>& start,
-                                   const std::optional<QString>& end) {
-  const QString first = start.value_or(QString()).trimmed();
-  const QString last = end.value_or(QString()).trimmed();
-  given_ = !first.isEmpty() || !last.isEmpty();
-  if (!given_) return;
-  const auto low = ipv4Number(first);
-  const auto high = ipv4Number(last);
-  usable_ = low || high;
-  low_ = low.value_or(0);
-  high_ = high.value_or(0xFFFFFFFFu);
-  if (high_ < low_) std::swap(low_, high_);
+// Keeps the favourites inside the filter's IP range, when either trimmed end
+// is given. An end that is no address leaves that side open; with neither
+// end an address nothing stays. Ends given the wrong way round are swapped.
+void keepFavoritesInRange(QList<FavoriteListModel>& list, const FilterModel& filter) {
+  const QString start = filter.startIp.value_or(QString()).trimmed();
+  const QString end = filter.endIp.value_or(QString()).trimmed();
+  if (start.isEmpty() && end.isEmpty()) return;
+  const auto low = favoriteIpNumber(start);
+  const auto high = favoriteIpNumber(end);
+  if (!low && !high) {
+    list.clear();
+    return;
+  }
+  quint32 from = low.value_or(0);
+  quint32 to = high.value_or(0xFFFFFFFFu);
+  if (to < from) std::swap(from, to);
+  list.removeIf([&](const FavoriteListModel& f) {
+    const auto number = favoriteIpNumber(f.ip);
+    return !number || *number < from || *number > to;
+  });
 }
 
-bool IpRangeCriterion::matches(const QString& ip) const {
-  if (!given_) return true;
-  if (!usable_) return false;
-  const auto number = ipv4Number(ip);
-  return number && *number >= low_ && *number <= high_;
-}
+}  // namespace
 
 QList<FavoriteListModel> FavoriteListFilterUtils::filterFavoriteList(
     const QList<FavoriteListModel>& favorites, const FilterModel& filter) {
   QList<FavoriteListModel> list = favorites;
   // A criterion that was never filled in (no search yet) is no criterion.
   if (filter.country) {
-    keepEqualWhereAny(list, *filter.country, [](const auto& f) { return f.country; });
+    keepFavoritesEqualWhereAny(list, *filter.country, [](const auto& f) { return f.country; });
   }
-  if (filter.state) keepEqualWhereAny(list, *filter.state, [](const auto& f) { return f.state; });
-  if (filter.city) keepEqualWhereAny(list, *filter.city, [](const auto& f) { return f.city; });
+  if (filter.state)
+    keepFavoritesEqualWhereAny(list, *filter.state, [](const auto& f) { return f.state; });
+  if (filter.city)
+    keepFavoritesEqualWhereAny(list, *filter.city, [](const auto& f) { return f.city; });
   if (filter.zip && !filter.zip->isEmpty()) {
-    keepEqualWhereAny(list, *filter.zip, [](const auto& f) { return f.postal; });
+    keepFavoritesEqualWhereAny(list, *filter.zip, [](const auto& f) { return f.postal; });
   }
   const QString isp = filter.ispName.value_or(QString());
   if (!isp.trimmed().isEmpty()) {
@@ -77,10 +83,7 @@ QList<FavoriteListModel> FavoriteListFilterUtils::filterFavoriteList(
              !f.isp.value_or(QString()).toLower().contains(wanted);
     });
   }
-  const IpRangeCriterion range(filter.startIp, filter.endIp);
-  if (range.isGiven()) {
-    list.removeIf([&](const FavoriteListModel& f) { return !range.matches(f.ip); });
-  }
+  keepFavoritesInRange(list, filter);
   return list;
 }
 

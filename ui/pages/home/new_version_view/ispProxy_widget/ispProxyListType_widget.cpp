@@ -34,6 +34,13 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   for (int number = 1; number <= kTabCount; ++number) row->addWidget(makeTab(number));
   row->addStretch(1);
 
+  unfavoriteAllButton_ = new QPushButton(this);
+  unfavoriteAllButton_->setObjectName(QStringLiteral("UnfavoriteAllButton"));
+  unfavoriteAllButton_->setCursor(Qt::PointingHandCursor);
+  connect(unfavoriteAllButton_, &QPushButton::clicked, this,
+          [this] { controller_->unfavoriteAllOffline(); });
+  bindVisible(unfavoriteAllButton_, controller_->isFavoriteTab);
+
   invalidButton_ = new QPushButton(this);
   invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
   invalidButton_->setCursor(Qt::PointingHandCursor);
@@ -42,6 +49,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   invalidButton_->installEventFilter(this);
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(8);
+  buttons->addWidget(unfavoriteAllButton_);
   buttons->addWidget(invalidButton_);
 
   portForwardButton_ = new QPushButton(this);
@@ -52,7 +60,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   buttons->addWidget(portForwardButton_);
   row->addLayout(buttons);
   // The buttons keep their whole texts; the free space gives way first.
-  for (QPushButton* button : {invalidButton_, portForwardButton_}) {
+  for (QPushButton* button : {unfavoriteAllButton_, invalidButton_, portForwardButton_}) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
 
@@ -124,6 +132,7 @@ bool IspProxyListTypeWidget::eventFilter(QObject* watched, QEvent* event) {
 
 void IspProxyListTypeWidget::retranslate() {
   for (int i = 0; i < kTabCount; ++i) tabs_[i]->setText(trKey(kTabKeys[i]));
+  unfavoriteAllButton_->setText(trKey("Unfavorite All Offline IP"));
   invalidButton_->setText(trKey("Invalid S5"));
   portForwardButton_->setText(trKey("Port Forward List"));
 }

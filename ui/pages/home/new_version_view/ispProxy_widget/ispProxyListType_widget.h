@@ -12,9 +12,10 @@ namespace kiv::ui {
 class HomePageController;
 
 // The tab bar of the rotating-IP pane: the five tab labels, each with a
-// short bar under it that marks the selected tab, then "Invalid S5" (red,
-// with the number of invalid lines, while the today list holds some) and
-// "Port Forward List".
+// short bar under it that marks the selected tab, then "Unfavorite All
+// Offline IP" (on the favourites tab only), "Invalid S5" (red, with the
+// number of invalid lines, while the today list holds some) and "Port
+// Forward List".
 class IspProxyListTypeWidget : public QWidget {
   Q_OBJECT
  public:
@@ -25,6 +26,7 @@ class IspProxyListTypeWidget : public QWidget {
   // Tab 1 to 5.
   QPushButton* tab(int number) const { return tabs_.value(number - 1); }
   QFrame* tabBar(int number) const { return bars_.value(number - 1); }
+  QPushButton* unfavoriteAllButton() const { return unfavoriteAllButton_; }
   QPushButton* invalidButton() const { return invalidButton_; }
   QLabel* invalidBadge() const { return invalidBadge_; }
   QPushButton* portForwardButton() const { return portForwardButton_; }
@@ -43,6 +45,7 @@ class IspProxyListTypeWidget : public QWidget {
   HomePageController* controller_;
   QList<QPushButton*> tabs_;
   QList<QFrame*> bars_;
+  QPushButton* unfavoriteAllButton_ = nullptr;
   QPushButton* invalidButton_ = nullptr;
   QLabel* invalidBadge_ = nullptr;
   QPushButton* portForwardButton_ = nullptr;

@@ -7,6 +7,7 @@ class QStackedWidget;
 namespace kiv::ui {
 
 class HomePageController;
+class IspProxyFavoriteListView;
 class IspProxyBottomWidget;
 class IspProxyListTypeWidget;
 class IspProxyListWidget;
@@ -24,6 +25,7 @@ class IspProxyPane : public QWidget {
   IspProxyListTypeWidget* tabBar() const { return tabBar_; }
   QStackedWidget* tabViews() const { return tabViews_; }
   IspProxyListWidget* lineList() const { return lineList_; }
+  IspProxyFavoriteListView* favoriteList() const { return favoriteList_; }
   IspProxyBottomWidget* bottomBar() const { return bottomBar_; }
 
  private:
@@ -35,6 +37,7 @@ class IspProxyPane : public QWidget {
   IspProxyListTypeWidget* tabBar_ = nullptr;
   QStackedWidget* tabViews_ = nullptr;
   IspProxyListWidget* lineList_ = nullptr;
+  IspProxyFavoriteListView* favoriteList_ = nullptr;
   IspProxyBottomWidget* bottomBar_ = nullptr;
 };
 

@@ -1,0 +1,80 @@
+#include "pages/home/new_version_view/ispProxy_widget/favoriteList_cell.h"
+
+#include <QPainter>
+
+#include "pages/home/viewmodel/favorite_list_cells.h"
+#include "widget/theme_icons.h"
+
+namespace kiv::ui {
+namespace {
+
+// How strongly an offline row is tinted with the theme's error colour.
+constexpr qreal kOfflineTint = 0.10;
+// The edit icon keeps this distance from its column's right end.
+constexpr int kEditIconMargin = 8;
+
+FavoriteColumn columnOf(const QModelIndex& index) { return FavoriteColumn(index.column()); }
+
+}  // namespace
+
+QRect FavoriteListCell::starRect(const QRect& cell) {
+  return {cell.left() + kStarInset, cell.center().y() - kStarSize / 2, kStarSize, kStarSize};
+}
+
+QRect FavoriteListCell::editIconRect(const QRect& cell) {
+  return {cell.right() - kEditIconMargin - kEditIconSize + 1, cell.center().y() - kEditIconSize / 2,
+          kEditIconSize, kEditIconSize};
+}
+
+QColor FavoriteListCell::rowColor(const QModelIndex& index) const {
+  if (index.row() == hoveredRow()) return themeColor(ThemeColor::RowHover, isDark());
+  if (index.data(kFavoriteOnlineRole).toBool()) return ProxyListCell::rowColor(index);
+  QColor tint = themeColor(ThemeColor::Error, isDark());
+  tint.setAlphaF(kOfflineTint);
+  return tint;
+}
+
+void FavoriteListCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  const FavoriteColumn column = columnOf(index);
+  if (column != FavoriteColumn::Star && column != FavoriteColumn::Online &&
+      column != FavoriteColumn::Remark) {
+    ProxyListCell::paint(painter, option, index);
+    return;
+  }
+  painter->save();
+  painter->fillRect(option.rect, themeColor(ThemeColor::Card, isDark()));
+  painter->fillRect(option.rect, rowColor(index));
+  const QString text = index.data(Qt::DisplayRole).toString();
+  switch (column) {
+    case FavoriteColumn::Star:
+      themeIcon(QStringLiteral("star-filled"), isDark(), ThemeColor::Warning)
+          .paint(painter, starRect(option.rect));
+      break;
+    case FavoriteColumn::Online:
+      paintText(painter, option, option.rect, text,
+                index.data(kFavoriteOnlineRole).toBool() ? ThemeColor::Success : ThemeColor::Error);
+      break;
+    default: {
+      const QRect icon = editIconRect(option.rect);
+      QRect area = option.rect;
+      area.setRight(icon.left() - 4);
+      paintText(painter, option, area, text, ThemeColor::TextPrimary);
+      themeIcon(QStringLiteral("edit"), isDark(), ThemeColor::Accent).paint(painter, icon);
+      break;
+    }
+  }
+  painter->restore();
+}
+
+void FavoriteListCell::paintText(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QRect& area, const QString& text, ThemeColor tone) const {
+  const QRect inner = area.adjusted(kCellInset, 0, -4, 0);
+  painter->setFont(option.font);
+  painter->setPen(themeColor(tone, isDark()));
+  painter->drawText(
+      inner, Qt::AlignLeft | Qt::AlignVCenter,
+      option.fontMetrics.elidedText(text, Qt::ElideRight, std::max(0, inner.width())));
+}
+
+}  // namespace kiv::ui
