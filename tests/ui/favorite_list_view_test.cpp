@@ -114,6 +114,30 @@ TEST_F(FavoriteListViewTest, RowsTheirPortsAndTheirActions) {
   EXPECT_EQ(rows(), 0) << "no rows signed out";
 }
 
+// The longer languages leave the tab bar too little room for the button's
+// words: it shows its icon (its words in the tooltip) and the row still fits.
+TEST_F(FavoriteListViewTest, TheTabBarFitsTheFavouritesButtonInEveryLanguage) {
+  const struct {
+    const char* name;
+    TextLocale locale;
+    bool words;
+  } cases[] = {{"English", englishLocale(), true}, {"Vietnamese", {"vi", ""}, false}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    start(true, row.locale);
+    auto* bar = find<IspProxyListTypeWidget>("IspProxyListTypeWidget");
+    clickOn(bar->tab(3));
+    QTest::qWait(50);
+    QPushButton* button = bar->unfavoriteAllButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(!button->text().isEmpty(), row.words);
+    EXPECT_EQ(button->icon().isNull(), row.words);
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    EXPECT_LE(bar->layout()->sizeHint().width(), bar->width());
+    TearDown();
+  }
+}
+
 TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
   start(true);
   QWidget* tip = view(Layer::GroupTip);

@@ -27,8 +27,10 @@ enum class FavoriteColumn {
 };
 
 inline constexpr int kFavoriteStarColumnWidth = 25;
-inline constexpr std::array<int, int(FavoriteColumn::Count)> kFavoriteColumnShares{0, 2, 1, 1, 1, 1,
-                                                                                   1, 2, 2, 1, 2};
+// In half shares: the country takes half a share from the port column, so
+// that its title fits beside its flag and sort icon.
+inline constexpr std::array<int, int(FavoriteColumn::Count)> kFavoriteColumnShares{0, 4, 2, 3, 2, 2,
+                                                                                   2, 4, 3, 2, 4};
 
 // Whether the favourite's row is drawn as online: its status is exactly
 // "Online" (a bool, on every cell).

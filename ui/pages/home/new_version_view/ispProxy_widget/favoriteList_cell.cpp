@@ -12,8 +12,27 @@ namespace {
 constexpr qreal kOfflineTint = 0.10;
 // The edit icon keeps this distance from its column's right end.
 constexpr int kEditIconMargin = 8;
+// A text that shrinks to fit gets no smaller than this share of its size.
+constexpr qreal kSmallestShrink = 0.6;
 
 FavoriteColumn columnOf(const QModelIndex& index) { return FavoriteColumn(index.column()); }
+
+// The font made smaller, a step at a time, until the text fits the width or
+// the smallest size is reached.
+QFont fittedFont(QFont font, const QString& text, int width) {
+  const bool inPixels = font.pixelSize() > 0;
+  const qreal full = inPixels ? font.pixelSize() : font.pointSizeF();
+  for (qreal size = full; QFontMetrics(font).horizontalAdvance(text) > width;) {
+    size *= 0.92;
+    if (size < full * kSmallestShrink) break;
+    if (inPixels) {
+      font.setPixelSize(std::max(1, qRound(size)));
+    } else {
+      font.setPointSizeF(size);
+    }
+  }
+  return font;
+}
 
 }  // namespace
 
@@ -53,7 +72,8 @@ void FavoriteListCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
       break;
     case FavoriteColumn::Online:
       paintText(painter, option, option.rect, text,
-                index.data(kFavoriteOnlineRole).toBool() ? ThemeColor::Success : ThemeColor::Error);
+                index.data(kFavoriteOnlineRole).toBool() ? ThemeColor::Success : ThemeColor::Error,
+                true);
       break;
     default: {
       const QRect icon = editIconRect(option.rect);
@@ -68,13 +88,16 @@ void FavoriteListCell::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 void FavoriteListCell::paintText(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QRect& area, const QString& text, ThemeColor tone) const {
+                                 const QRect& area, const QString& text, ThemeColor tone,
+                                 bool shrink) const {
   const QRect inner = area.adjusted(kCellInset, 0, -4, 0);
-  painter->setFont(option.font);
+  QFont font = option.font;
+  if (shrink) font = fittedFont(font, text, inner.width());
+  painter->setFont(font);
   painter->setPen(themeColor(tone, isDark()));
   painter->drawText(
       inner, Qt::AlignLeft | Qt::AlignVCenter,
-      option.fontMetrics.elidedText(text, Qt::ElideRight, std::max(0, inner.width())));
+      QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, inner.width())));
 }
 
 }  // namespace kiv::ui

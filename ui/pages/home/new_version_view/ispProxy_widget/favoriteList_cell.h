@@ -31,8 +31,10 @@ class FavoriteListCell : public ProxyListCell {
   QColor rowColor(const QModelIndex& index) const override;
 
  private:
+  // The text on one line, cut with an ellipsis; with `shrink` its font
+  // shrinks instead, down to a smallest size, until the text fits.
   void paintText(QPainter* painter, const QStyleOptionViewItem& option, const QRect& area,
-                 const QString& text, ThemeColor tone) const;
+                 const QString& text, ThemeColor tone, bool shrink = false) const;
 };
 
 }  // namespace kiv::ui

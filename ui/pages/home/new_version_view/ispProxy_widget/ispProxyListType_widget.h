@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -33,6 +34,7 @@ class IspProxyListTypeWidget : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -41,6 +43,12 @@ class IspProxyListTypeWidget : public QWidget {
   void retranslate();
   // The badge sits over the top-right corner of "Invalid S5".
   void placeBadge();
+  // Where the row is too narrow for every text (the longer languages), the
+  // favourites' button shows its icon alone, then the tabs move closer.
+  void fitRow();
+  // Once the current restyling is over: a new theme sheet measures the
+  // texts anew, and only then can the row be fitted.
+  void fitRowLater();
 
   HomePageController* controller_;
   QList<QPushButton*> tabs_;
@@ -49,6 +57,8 @@ class IspProxyListTypeWidget : public QWidget {
   QPushButton* invalidButton_ = nullptr;
   QLabel* invalidBadge_ = nullptr;
   QPushButton* portForwardButton_ = nullptr;
+  QHBoxLayout* row_ = nullptr;
+  bool fitPending_ = false;
 };
 
 }  // namespace kiv::ui
