@@ -27,14 +27,14 @@ constexpr int kNoRegion = 5;
 constexpr int kHyphenatedCity = 7;
 constexpr char kSharedIp[] = "10.250.0.7";
 
-standin::LineListSettings realShapes() {
-  standin::LineListSettings settings;
-  settings.patches[kSharedFirst].ip = kSharedIp;
-  settings.patches[kSharedSecond].ip = kSharedIp;
-  settings.patches[kNoRegion].withoutRegion = true;
-  settings.patches[kHyphenatedCity].city = "Winston-Salem";
-  settings.patches[kHyphenatedCity].state = "NC";
-  return settings;
+standin::LinePatches realShapes() {
+  standin::LinePatches patches;
+  patches[kSharedFirst].ip = kSharedIp;
+  patches[kSharedSecond].ip = kSharedIp;
+  patches[kNoRegion].withoutRegion = true;
+  patches[kHyphenatedCity].city = "Winston-Salem";
+  patches[kHyphenatedCity].state = "NC";
+  return patches;
 }
 
 const PortForwardModel* rowOf(const QList<PortForwardModel>& rows, int port) {
@@ -87,7 +87,7 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   c->login();
   ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
   ASSERT_TRUE(waitUntil([&] { return !c->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
-  provider_.standin().controls().setLineListSettings(realShapes());
+  provider_.standin().controls().setLinePatches(realShapes());
   provider_.standin().requestLog().clear();
 
   c->batchBindCountText = QString::number(kPorts);

@@ -106,10 +106,10 @@ nlohmann::ordered_json lineRecord(const LineQuery& query, std::uint64_t number,
   return line;
 }
 
-std::string lineListBody(
-    const LineQuery& query, const LineListSettings& settings, int count, std::uint64_t firstNumber,
-    std::string_view key,
-    const std::function<void(const nlohmann::ordered_json& lines)>& handedOut) {
+std::string lineListBody(const LineQuery& query, const LineListSettings& settings, int count,
+                         std::uint64_t firstNumber, std::string_view key,
+                         const std::function<void(const nlohmann::ordered_json& lines)>& handedOut,
+                         const LinePatches& patches) {
   switch (settings.fault) {
     case LineListFault::NotJson:
       return "<html><body>502 Bad Gateway</body></html>";
@@ -128,7 +128,7 @@ std::string lineListBody(
   if (settings.fault == LineListFault::RepeatedSerial && lines.size() >= 2) {
     lines[1]["sn"] = lines[0]["sn"];
   }
-  for (const auto& [place, patch] : settings.patches) {
+  for (const auto& [place, patch] : patches) {
     if (place >= 0 && place < static_cast<int>(lines.size())) applyPatch(lines[place], patch);
   }
   if (handedOut && !lines.empty()) handedOut(lines);

@@ -82,9 +82,10 @@ struct LineListSettings {
   int maxLines = 500;             // cap on "num"
   LineListFault fault = LineListFault::None;
   int delayMs = 0;  // the answer is held back this long
-  // By a line's place in the answer (0 first); places beyond the answer are left out.
-  std::map<int, LinePatch> patches;
 };
+
+// Patches by a line's place in an answer (0 first); places beyond the answer are left out.
+using LinePatches = std::map<int, LinePatch>;
 
 // One user name and password received by a gateway or static host.
 struct UpstreamLogin {
