@@ -798,6 +798,28 @@ TEST_F(StandinTest, LineListReadsUrlEncodedFormsAndCapsTheCount) {
   EXPECT_EQ(answer["data"][0]["server_region"], "DE");
 }
 
+TEST_F(StandinTest, LineListTakesTheShapesATestAsksFor) {
+  // Lines 1 and 2 on one address, line 3 without a region, line 4 in a city with a "-".
+  LinePatches patches;
+  patches[1].ip = "10.250.0.7";
+  patches[2].ip = "10.250.0.7";
+  patches[3].withoutRegion = true;
+  patches[4].city = "Winston-Salem";
+  patches[4].state = "NC";
+  patches[9].ip = "10.250.0.9";  // beyond the answer
+  standin_.controls().setLinePatches(patches);
+  const auto data = lineList(multipart(lineForm(5)),
+                             std::string("multipart/form-data; boundary=") + kBoundary)["data"];
+  ASSERT_EQ(data.size(), 5u);
+  EXPECT_EQ(data[1]["ip"], "10.250.0.7");
+  EXPECT_EQ(data[2]["ip"], "10.250.0.7");
+  EXPECT_NE(data[1]["sn"], data[2]["sn"]) << "two lines, one address";
+  EXPECT_FALSE(data[3].contains("server_region"));
+  EXPECT_EQ(data[0]["server_region"], "US");
+  EXPECT_EQ(data[4]["city"], "Winston-Salem");
+  EXPECT_EQ(data[4]["state"], "NC");
+}
+
 struct LineCase {
   const char* name;
   LineListSettings settings;

@@ -197,6 +197,9 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_TRUE(c->homeSearchViewModel->apiLinkController.text().endsWith("&auth=1"))
       << "both links follow the billing mode";
   EXPECT_TRUE(c->homeSearchViewModel->autoApiUrl.value().endsWith("&auth=1"));
+  const auto favourites = provider_.requestFor("/api/fetch_collect_ips");
+  ASSERT_TRUE(favourites.has_value());
+  EXPECT_EQ((*favourites)["form"]["type"], "flow") << "the favourites of the new mode reload";
 
   c->switchBillingMode(true);
   EXPECT_EQ(c->billingType.value(), "1");

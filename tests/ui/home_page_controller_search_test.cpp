@@ -287,7 +287,8 @@ TEST_P(AutoRefresh, StartsAtStartUpWhenTheStoredSwitchIsOn) {
   }
   // Other tabs than the line list's are left alone: once every refresh
   // started (each under the loading overlay) has answered, none follows.
-  c->ispProxyTopNavigationClick(3, false);
+  // (The auto-proxy tab: the favourites tab fetches its own list.)
+  c->ispProxyTopNavigationClick(4, false);
   ASSERT_TRUE(waitUntil([&] {
     return effects_.loadingTexts.size() == effects_.toasts.count(trKey("refresh successful"));
   }));

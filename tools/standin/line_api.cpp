@@ -45,7 +45,7 @@ awaitable<HttpReply> lineList(const HttpRequest& request, StandinControls& contr
   const auto handedOut = [&](const nlohmann::ordered_json& lines) {
     recordHandedOut(lists, user, lines, key);
   };
-  auto body = lineListBody(query, settings, count, first, key, handedOut);
+  auto body = lineListBody(query, settings, count, first, key, handedOut, controls.linePatches());
   co_return HttpReply{200, json ? kJsonType : "text/html; charset=utf-8", std::move(body)};
 }
 

@@ -50,6 +50,13 @@ int parseNum(const std::optional<std::string>& text) {
   return (error != std::errc() || stop != end) ? 1 : value;
 }
 
+void applyPatch(nlohmann::ordered_json& line, const LinePatch& patch) {
+  if (patch.ip) line["ip"] = *patch.ip;
+  if (patch.city) line["city"] = *patch.city;
+  if (patch.state) line["state"] = *patch.state;
+  if (patch.withoutRegion) line.erase("server_region");
+}
+
 }  // namespace
 
 LineQuery lineQueryFrom(const FormFields& form) {
@@ -99,10 +106,10 @@ nlohmann::ordered_json lineRecord(const LineQuery& query, std::uint64_t number,
   return line;
 }
 
-std::string lineListBody(
-    const LineQuery& query, const LineListSettings& settings, int count, std::uint64_t firstNumber,
-    std::string_view key,
-    const std::function<void(const nlohmann::ordered_json& lines)>& handedOut) {
+std::string lineListBody(const LineQuery& query, const LineListSettings& settings, int count,
+                         std::uint64_t firstNumber, std::string_view key,
+                         const std::function<void(const nlohmann::ordered_json& lines)>& handedOut,
+                         const LinePatches& patches) {
   switch (settings.fault) {
     case LineListFault::NotJson:
       return "<html><body>502 Bad Gateway</body></html>";
@@ -120,6 +127,9 @@ std::string lineListBody(
   for (int i = 0; i < count; ++i) lines.push_back(lineRecord(query, firstNumber + i, key));
   if (settings.fault == LineListFault::RepeatedSerial && lines.size() >= 2) {
     lines[1]["sn"] = lines[0]["sn"];
+  }
+  for (const auto& [place, patch] : patches) {
+    if (place >= 0 && place < static_cast<int>(lines.size())) applyPatch(lines[place], patch);
   }
   if (handedOut && !lines.empty()) handedOut(lines);
   const nlohmann::ordered_json envelope{

@@ -35,11 +35,13 @@ int lineCount(const LineQuery& query, const LineListSettings& settings);
 nlohmann::ordered_json lineRecord(const LineQuery& query, std::uint64_t number,
                                   std::string_view key);
 
-// The whole answer body for `count` lines numbered from `firstNumber`, or the body of the
-// settings' fault mode. `handedOut`, when given, sees the lines of an answer that has any.
+// The whole answer body for `count` lines numbered from `firstNumber`, with the patches
+// applied, or the body of the settings' fault mode. `handedOut`, when given, sees the
+// lines of an answer that has any.
 std::string lineListBody(
     const LineQuery& query, const LineListSettings& settings, int count, std::uint64_t firstNumber,
     std::string_view key,
-    const std::function<void(const nlohmann::ordered_json& lines)>& handedOut = {});
+    const std::function<void(const nlohmann::ordered_json& lines)>& handedOut = {},
+    const LinePatches& patches = {});
 
 }  // namespace kiv::standin

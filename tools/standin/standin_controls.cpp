@@ -118,6 +118,16 @@ LineListSettings StandinControls::lineListSettings() const {
   return lineList_;
 }
 
+void StandinControls::setLinePatches(LinePatches patches) {
+  std::lock_guard lock(mutex_);
+  linePatches_ = std::move(patches);
+}
+
+LinePatches StandinControls::linePatches() const {
+  std::lock_guard lock(mutex_);
+  return linePatches_;
+}
+
 void StandinControls::setIpBalance(std::int64_t balance) {
   std::lock_guard lock(mutex_);
   ipBalance_ = balance;

@@ -44,6 +44,9 @@ class StandinControls {
 
   void setLineListSettings(LineListSettings settings);
   LineListSettings lineListSettings() const;
+  // What every line-list answer changes in its lines; none by default.
+  void setLinePatches(LinePatches patches);
+  LinePatches linePatches() const;
 
   void setIpBalance(std::int64_t balance);
   std::int64_t ipBalance() const;
@@ -71,6 +74,7 @@ class StandinControls {
   std::vector<GatewayEntry> gatewayEntries_;
   GatewayListFault gatewayListFault_ = GatewayListFault::None;
   LineListSettings lineList_;
+  LinePatches linePatches_;
   std::int64_t ipBalance_ = 1000;
   std::int64_t flowBalance_ = 50;
   std::vector<UpstreamLogin> logins_;

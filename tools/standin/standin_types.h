@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -70,12 +71,24 @@ enum class LineListFault {
   RateLimited,     // code -1 with a message that asks to come back later
 };
 
+// Values that replace those of one generated line, so that a test can ask for the shapes
+// real lists hold: two lines on one address, a line without a region, a city with a "-".
+struct LinePatch {
+  std::optional<std::string> ip;
+  std::optional<std::string> city;
+  std::optional<std::string> state;
+  bool withoutRegion = false;  // the line has no "server_region" at all
+};
+
 struct LineListSettings {
   std::optional<int> fixedCount{};  // lines answered whatever "num" asks for
   int maxLines = 500;               // cap on "num"
   LineListFault fault = LineListFault::None;
   int delayMs = 0;  // the answer is held back this long
 };
+
+// Patches by a line's place in an answer (0 first); places beyond the answer are left out.
+using LinePatches = std::map<int, LinePatch>;
 
 // One user name and password received by a gateway or static host.
 struct UpstreamLogin {

@@ -124,10 +124,13 @@ void EngineControlClient::freedProxyPort(Failed failed, Answered answered) {
 }
 
 void EngineControlClient::batchSetPortSession(const Json& items, FailCallback fail,
-                                              SuccessCallback success) {
+                                              SuccessCallback success, PostCompletion done) {
   request_.post(QStringLiteral("/api/batch_set_port_session"), Json{{"data", items.dump()}},
                 baseUrl(),
-                {.fail = std::move(fail), .isLoading = true, .success = std::move(success)});
+                {.fail = std::move(fail),
+                 .isLoading = true,
+                 .success = std::move(success),
+                 .done = std::move(done)});
 }
 
 void EngineControlClient::checkPortStatus(const QString& checkUrl, const QString& port,

@@ -74,8 +74,10 @@ class EngineControlClient {
   // "/api/freed_proxy_port" with an empty form: frees every port.
   void freedProxyPort(Failed failed, Answered answered);
   // "/api/batch_set_port_session" {data: the JSON text of the items} through
-  // the request layer with the loading indicator; no error overlay.
-  void batchSetPortSession(const Json& items, FailCallback fail, SuccessCallback success);
+  // the request layer with the loading indicator; no error overlay. `done`
+  // runs last, also after an answer neither callback could take.
+  void batchSetPortSession(const Json& items, FailCallback fail, SuccessCallback success,
+                           PostCompletion done = {});
   // "/api/check_port_status" {check_url, port} through the request layer:
   // success with the fetched body when the engine reached the address
   // through the port; fail with its code (1) or the transport failure's.

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "utils/decimal_text.h"
+
 namespace kiv::ui {
 
 std::optional<quint32> ipv4Number(const QString& text) {
@@ -9,10 +11,9 @@ std::optional<quint32> ipv4Number(const QString& text) {
   if (parts.size() != 4) return std::nullopt;
   quint32 number = 0;
   for (const QString& part : parts) {
-    bool ok = false;
-    const int value = part.toInt(&ok);
-    if (!ok || value < 0 || value > 255) return std::nullopt;
-    number = number * 256 + quint32(value);
+    const auto value = readDecimalInteger(part);
+    if (!value || *value < 0 || *value > 255) return std::nullopt;
+    number = number * 256 + quint32(*value);
   }
   return number;
 }

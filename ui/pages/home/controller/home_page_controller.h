@@ -542,6 +542,9 @@ class HomePageController : public BaseGetController {
   // Bound entries first, then usable online ones, then online ones, then the
   // rest; newest first within each.
   void sortTodayListDefault();
+  // The bound entries of todayList that went offline, each stamped with the
+  // time it was first listed, and their count.
+  void rebuildInvalidList();
   // Frees every bound row (but static IPs) whose line is neither a fresh
   // online entry of `given` nor of a stored today list: in the table at
   // once, in the engine through freePort. Decided and stored in one step;
@@ -607,8 +610,56 @@ class HomePageController : public BaseGetController {
   void NewFavoerite(const QString& ip, const QString& sn);
   void NewCancelFavorite(const QString& ip, const QString& sn);
   // Binds `count` fresh lines of the line filter to the ports from `beginPort`
-  // in one engine request.
+  // in one engine request, then records each binding as a binding from the
+  // line list does and audits the range. Nothing while signed out, and
+  // nothing while another batch runs.
   void BatchStarBind(int beginPort, int count);
+
+  // Saves the remark of the favourite `ip` at the provider, under the
+  // loading overlay. Once saved, every favourite of that address leaves
+  // favoriteList and a record made of the given values (status "Online",
+  // nothing else until the next fetch) goes to its top. A refusal changes
+  // nothing.
+  void MianaddCollectRemarkRequest(const QString& ip, const QString& remark, const QString& sn,
+                                   const QString& server, const QString& country,
+                                   const QString& state, const QString& city, const QString& postal,
+                                   const QString& bindTime);
+  // "Unfavorite All Offline IP": removes every favourite whose status is not
+  // exactly "Online", all requests at once, without asking.
+  void unfavoriteAllOffline();
+  // The local port a favourite's address is bound to: the first port row
+  // holding it, in the table's order; empty when none does.
+  QString favoriteBindPort(const FavoriteListModel& favorite) const;
+
+  // The remark dialog. The edit icon of a favourite row opens it for that
+  // favourite, its field showing the current remark. "Confirm" sends the
+  // field's text and closes the dialog at once; "Cancel" and the close icon
+  // only close it.
+  void editFavoriteRemark(const FavoriteListModel& favorite);
+  void confirmRemark();
+  void closeRemarkEditor();
+  TextEditingController remarkController;
+  // The favourite the remark dialog edits.
+  FavoriteListModel remarkFavorite;
+
+  // The batch-bind confirmation. "Confirm" binds the stored port range; in
+  // IP billing only when the IP balance covers it, else the
+  // insufficient-balance dialog follows. "Cancel" and the close icon only
+  // close it.
+  void confirmBatchBind();
+  void closeBatchBindTip();
+  // The confirmation's count line, in the words of the billing mode.
+  QString batchBindCountLine() const;
+  // A batch runs: from its confirmation until its bindings are recorded or
+  // it failed. The range row of the port menu and the confirmation start no
+  // second one meanwhile, which would charge the range twice.
+  QProperty<bool> isBatchBinding{false};
+  // Fetches `count` lines for the filter; a time-out asks again, with the
+  // line filter of that moment, until lines come. `done` runs once the
+  // batch's line request is over without lines (signed out, refused).
+  void BatchGetLinelistRequest(const FilterModel& filter, int count, bool isLoading,
+                               std::function<void(const QList<LineModel>&)> successBlock,
+                               Done done = {});
 
   // ---- Settings pane and static-IP pane ----
 
@@ -668,7 +719,6 @@ class HomePageController : public BaseGetController {
   void mergeTodayList(QList<TodayListModel> fetched, int type,
                       const std::function<void(const QList<TodayListModel>&)>& success);
   void updateTodayTags();
-  void rebuildInvalidList();
   void openReturnIpResult(bool succeeded, const QString& balanceText = {});
   void askForIpReturn(const TodayListModel& entry);
   void checkBeforeIpReturn(const TodayListModel& entry, const QString& port);

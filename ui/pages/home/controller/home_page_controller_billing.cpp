@@ -3,6 +3,7 @@
 
 #include "common/effects.h"
 #include "common/shared_state.h"
+#include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
@@ -36,8 +37,11 @@ void HomePageController::applyBillingMode(bool toIpBilling) {
   showBillingPanel = false;
   balanceUnit = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
   isBillingSwitching = true;
+  // The today list and the favourites of the new mode; the switch does not wait for them.
+  ispProxyBottomViewModel->refreshTodayList(*this, true);
   clearAllFiltersOnBillingSwitch();
   updateExtractionLinks();
+  MiangetCollectListRequest();
   MaingetLineListRequest(proxyListFilter.value());
 }
 

@@ -7,6 +7,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_query.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
@@ -53,6 +54,21 @@ IpRange completedRange(const QString& start, const QString& end) {
 
 }  // namespace
 
+LineListQuery lineListQueryFor(const FilterModel& filter, const LoginInfoModel& account, int num) {
+  const IpRange range =
+      completedRange(filter.startIp.value_or(QString()), filter.endIp.value_or(QString()));
+  return LineListQuery{.user = CryptoUtils::tavroskEncrypto(account.username),
+                       .pwd = account.pwd,
+                       .city = filter.city.value_or(QString()),
+                       .country = filter.country.value_or(QString()),
+                       .endip = range.end,
+                       .isp = filter.isp.value_or(QString()),
+                       .num = num,
+                       .startip = range.start,
+                       .state = filter.state.value_or(QString()),
+                       .zip = filter.zip.value_or(QString())};
+}
+
 std::optional<int> HomePageController::_extractFirstOctet(const QString& text) {
   const QStringList parts = text.split(QLatin1Char('.'));
   if (parts.size() != 4) return std::nullopt;
@@ -71,19 +87,8 @@ void HomePageController::MaingetLineListRequest(
   }
   isLineListComplete = false;
 
-  const IpRange range =
-      completedRange(filter.startIp.value_or(QString()), filter.endIp.value_or(QString()));
-  const LoginInfoModel info = storedAccount();
-  const LineListQuery query{.user = CryptoUtils::tavroskEncrypto(info.username),
-                            .pwd = info.pwd,
-                            .city = filter.city.value_or(QString()),
-                            .country = filter.country.value_or(QString()),
-                            .endip = range.end,
-                            .isp = filter.isp.value_or(QString()),
-                            .num = services_.storage.getEXNum(),
-                            .startip = range.start,
-                            .state = filter.state.value_or(QString()),
-                            .zip = filter.zip.value_or(QString())};
+  const LineListQuery query =
+      lineListQueryFor(filter, storedAccount(), services_.storage.getEXNum());
   debugLine(QStringLiteral("start country=%1 state=%2 city=%3 isp=%4 zip=%5 startip=%6 endip=%7 "
                            "num=%8 isLoading=%9")
                 .arg(query.country, query.state, query.city, query.isp, query.zip, query.startip,

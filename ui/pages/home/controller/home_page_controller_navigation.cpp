@@ -27,6 +27,8 @@ void HomePageController::ispProxyTopNavigationClick(int tab, bool dark) {
   KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, tab);
   ispProxyTabIndex = tab;
   isFavoriteTab = tab == 3;
+  // The favourites tab always shows the account's whole list afresh.
+  if (tab == 3) MiangetCollectListRequest(true);
   isTodayTab = tab == 2;
   showBottomBar = tab != 5;
   if (dark) {

@@ -80,6 +80,7 @@ QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMen
 }
 
 void HomePageController::askToBindPortRange() {
+  if (isBatchBinding.value()) return;
   LocalStorage& storage = services_.storage;
   const auto range = storedPortRange(storage);
   debugPrint(QStringLiteral("[CustomRenderView] SonTap: isHidden=true, portNum=%1, "

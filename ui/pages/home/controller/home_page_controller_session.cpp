@@ -185,6 +185,7 @@ void HomePageController::updateUserData() {
   getIpsNumber();
   getFlowNumber();
   MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
+  MiangetCollectListRequest();
   loadStaticProxyList();
 }
 

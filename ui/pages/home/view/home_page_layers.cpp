@@ -8,8 +8,10 @@
 #include "pages/home/new_version_view/active_popup_view.h"
 #include "pages/home/new_version_view/kivProxy_personal_center_view.h"
 #include "pages/home/view/billing_panel_view.h"
+#include "pages/home/view/home_group_tip_view.h"
 #include "pages/home/view/home_invalid_list_view.h"
 #include "pages/home/view/home_message_view.h"
+#include "pages/home/view/home_note_view.h"
 #include "pages/home/view/home_partner_view.h"
 #include "pages/home/view/home_port_forward_list_view.h"
 #include "pages/home/view/home_tip_view.h"
@@ -103,8 +105,8 @@ constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::PortForwardList, &C::showPortForwardList, wholeWindow, make<HomePortForwardListView>},
     {Layer::InvalidList, &C::showInvalidList, wholeWindow, make<HomeInvalidListView>},
     {Layer::MessageView, &C::showMessageView, wholeWindow, make<HomeMessageView>},
-    {Layer::NoteView, &C::showNoteView, wholeWindow, nullptr},
-    {Layer::GroupTip, &C::showGroupTipView, wholeWindow, nullptr},
+    {Layer::NoteView, &C::showNoteView, wholeWindow, make<HomeNoteView>},
+    {Layer::GroupTip, &C::showGroupTipView, wholeWindow, make<HomeGroupTipView>},
     {Layer::PortCheckTip, &C::showTipView, wholeWindow, make<HomeTipView>},
     {Layer::PersonalCenter, &C::showPersonalCenter, personalCenter,
      make<KIVProxyPersonalCenterView>},

@@ -3,6 +3,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/today_list_filter_utils.h"
 #include "utils/ipv4_number.h"
@@ -93,6 +94,31 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
   }
 }
 
+void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
+  FilterModel filter = c.favoriteListFilter.value();
+  copyTexts(*c.homeSearchViewModel, filter);
+  c.favoriteListFilter = filter;
+  c.MiangetCollectListRequest(true, [&c](const QList<FavoriteListModel>&) {
+    // The filter as it stands when the favourites arrive.
+    const FilterModel now = c.favoriteListFilter.value();
+    const QList<FavoriteListModel> matched =
+        FavoriteListFilterUtils::filterFavoriteList(c.favoriteList.value(), now);
+    c.favoriteList = matched;
+    bool asked = false;
+    for (const auto& text :
+         {now.country, now.state, now.city, now.ispName, now.zip, now.startIp, now.endIp}) {
+      asked = asked || !text.value_or(QString()).trimmed().isEmpty();
+    }
+    if (!asked) return;
+    Effects& effects = c.services().effects;
+    if (matched.isEmpty()) {
+      effects.showInfo(trKey("No matching IP found"));
+    } else {
+      effects.showSuccess(trKey("Search success: ") + QString::number(matched.size()));
+    }
+  });
+}
+
 void IspProxyFilterViewModel::search(HomePageController& c) {
   switch (c.ispProxyTabIndex.value()) {
     case kLineList:
@@ -102,7 +128,7 @@ void IspProxyFilterViewModel::search(HomePageController& c) {
       reloadTodayList(c);
       return;
     case kFavorites:
-      // The favourites' search comes with that list.
+      reloadFavoriteList(c);
       return;
   }
 }
@@ -123,7 +149,7 @@ void IspProxyFilterViewModel::clearFilters(HomePageController& c) {
   *saved = cleared;
   if (tab == kLineList) reloadLineList(c, true);
   if (tab == kTodayList) reloadTodayList(c);
-  // The favourites reload with their own search, which comes with that list.
+  if (tab == kFavorites) reloadFavoriteList(c);
 }
 
 void IspProxyFilterViewModel::refresh(HomePageController& c) {
@@ -135,7 +161,7 @@ void IspProxyFilterViewModel::refresh(HomePageController& c) {
       c.ispProxyBottomViewModel->refreshTodayList(c);
       return;
     case kFavorites:
-      // The favourites' reload comes with that list.
+      reloadFavoriteList(c);
       return;
   }
 }

@@ -32,6 +32,12 @@ class IspProxyFilterViewModel : public QObject {
   // refused with a hint and an empty list.
   void reloadTodayList(HomePageController& controller);
 
+  // Search on the favourites: the bar's texts become the favourites filter;
+  // the account's favourites are fetched with the loading overlay and those
+  // that pass the filter become the list. When anything was asked for, a
+  // toast says how many matched.
+  void reloadFavoriteList(HomePageController& controller);
+
   // The bar's buttons; each acts on the selected tab (1 line list, 2 today
   // list, 3 favourites) and does nothing on the others.
   // "Search": the tab's search with the bar's texts.

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -12,11 +13,15 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "widget/bindings.h"
+#include "widget/theme_icons.h"
 
 namespace kiv::ui {
 namespace {
 
 constexpr int kHeight = 48;
+constexpr int kRowMargin = 12;
+constexpr int kTabGap = 14;
+constexpr int kTightTabGap = 6;
 constexpr int kBadgeSize = 16;
 constexpr const char* kTabKeys[IspProxyListTypeWidget::kTabCount] = {
     "Proxy List", "Today List", "Favorite List", "AutoProxy", "API Proxy"};
@@ -29,10 +34,24 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   setAttribute(Qt::WA_StyledBackground, true);
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 0, 12, 0);
-  row->setSpacing(14);
+  row_ = row;
+  row->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
+  row->setSpacing(kTabGap);
   for (int number = 1; number <= kTabCount; ++number) row->addWidget(makeTab(number));
   row->addStretch(1);
+
+  unfavoriteAllButton_ = new QPushButton(this);
+  unfavoriteAllButton_->setObjectName(QStringLiteral("UnfavoriteAllButton"));
+  unfavoriteAllButton_->setCursor(Qt::PointingHandCursor);
+  connect(unfavoriteAllButton_, &QPushButton::clicked, this,
+          [this] { controller_->unfavoriteAllOffline(); });
+  bindCall(
+      unfavoriteAllButton_,
+      [this] {
+        unfavoriteAllButton_->setVisible(controller_->isFavoriteTab.value());
+        fitRow();
+      },
+      controller_->isFavoriteTab, controller_->isDark);
 
   invalidButton_ = new QPushButton(this);
   invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
@@ -42,6 +61,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   invalidButton_->installEventFilter(this);
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(8);
+  buttons->addWidget(unfavoriteAllButton_);
   buttons->addWidget(invalidButton_);
 
   portForwardButton_ = new QPushButton(this);
@@ -52,7 +72,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   buttons->addWidget(portForwardButton_);
   row->addLayout(buttons);
   // The buttons keep their whole texts; the free space gives way first.
-  for (QPushButton* button : {invalidButton_, portForwardButton_}) {
+  for (QPushButton* button : {unfavoriteAllButton_, invalidButton_, portForwardButton_}) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
 
@@ -112,6 +132,41 @@ void IspProxyListTypeWidget::bindMarks() {
 void IspProxyListTypeWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::StyleChange) fitRowLater();
+}
+
+void IspProxyListTypeWidget::fitRowLater() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitPending_ = false;
+    fitRow();
+  });
+}
+
+void IspProxyListTypeWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitRow();
+}
+
+void IspProxyListTypeWidget::fitRow() {
+  const QString text = trKey("Unfavorite All Offline IP");
+  unfavoriteAllButton_->setToolTip(text);
+  unfavoriteAllButton_->setText(text);
+  unfavoriteAllButton_->setIcon(QIcon());
+  row_->setSpacing(kTabGap);
+  row_->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
+  const auto tooWide = [this] {
+    row_->invalidate();
+    return row_->sizeHint().width() > width();
+  };
+  if (!tooWide()) return;
+  unfavoriteAllButton_->setText(QString());
+  unfavoriteAllButton_->setIcon(
+      themeIcon(QStringLiteral("star-off"), controller_->isDark.value(), ThemeColor::Error));
+  if (!tooWide()) return;
+  row_->setSpacing(kTightTabGap);
+  row_->setContentsMargins(kTightTabGap, 0, kTightTabGap, 0);
 }
 
 bool IspProxyListTypeWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -126,6 +181,7 @@ void IspProxyListTypeWidget::retranslate() {
   for (int i = 0; i < kTabCount; ++i) tabs_[i]->setText(trKey(kTabKeys[i]));
   invalidButton_->setText(trKey("Invalid S5"));
   portForwardButton_->setText(trKey("Port Forward List"));
+  fitRow();
 }
 
 void IspProxyListTypeWidget::placeBadge() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -12,9 +13,10 @@ namespace kiv::ui {
 class HomePageController;
 
 // The tab bar of the rotating-IP pane: the five tab labels, each with a
-// short bar under it that marks the selected tab, then "Invalid S5" (red,
-// with the number of invalid lines, while the today list holds some) and
-// "Port Forward List".
+// short bar under it that marks the selected tab, then "Unfavorite All
+// Offline IP" (on the favourites tab only), "Invalid S5" (red, with the
+// number of invalid lines, while the today list holds some) and "Port
+// Forward List".
 class IspProxyListTypeWidget : public QWidget {
   Q_OBJECT
  public:
@@ -25,12 +27,14 @@ class IspProxyListTypeWidget : public QWidget {
   // Tab 1 to 5.
   QPushButton* tab(int number) const { return tabs_.value(number - 1); }
   QFrame* tabBar(int number) const { return bars_.value(number - 1); }
+  QPushButton* unfavoriteAllButton() const { return unfavoriteAllButton_; }
   QPushButton* invalidButton() const { return invalidButton_; }
   QLabel* invalidBadge() const { return invalidBadge_; }
   QPushButton* portForwardButton() const { return portForwardButton_; }
 
  protected:
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -39,13 +43,22 @@ class IspProxyListTypeWidget : public QWidget {
   void retranslate();
   // The badge sits over the top-right corner of "Invalid S5".
   void placeBadge();
+  // Where the row is too narrow for every text (the longer languages), the
+  // favourites' button shows its icon alone, then the tabs move closer.
+  void fitRow();
+  // Once the current restyling is over: a new theme sheet measures the
+  // texts anew, and only then can the row be fitted.
+  void fitRowLater();
 
   HomePageController* controller_;
   QList<QPushButton*> tabs_;
   QList<QFrame*> bars_;
+  QPushButton* unfavoriteAllButton_ = nullptr;
   QPushButton* invalidButton_ = nullptr;
   QLabel* invalidBadge_ = nullptr;
   QPushButton* portForwardButton_ = nullptr;
+  QHBoxLayout* row_ = nullptr;
+  bool fitPending_ = false;
 };
 
 }  // namespace kiv::ui

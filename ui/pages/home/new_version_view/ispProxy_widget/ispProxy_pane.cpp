@@ -7,6 +7,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
 #include "widget/bindings.h"
@@ -38,7 +39,8 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
   tabViews_->addWidget(listTab(QStringLiteral("ProxyListTab"), lineList_));
   todayList_ = new IspProxyTodayListWidget(controller_);
   tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), todayList_));
-  tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), place("FavoriteListPlace")));
+  favoriteList_ = new IspProxyFavoriteListView(controller_);
+  tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), favoriteList_));
   tabViews_->addWidget(place("AutoProxyPlace"));
   tabViews_->addWidget(place("ApiProxyPlace"));
   // Any other tab number shows nothing between the bars.

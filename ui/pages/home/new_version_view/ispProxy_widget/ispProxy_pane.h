@@ -7,6 +7,7 @@ class QStackedWidget;
 namespace kiv::ui {
 
 class HomePageController;
+class IspProxyFavoriteListView;
 class IspProxyBottomWidget;
 class IspProxyListTypeWidget;
 class IspProxyListWidget;
@@ -25,6 +26,7 @@ class IspProxyPane : public QWidget {
   QStackedWidget* tabViews() const { return tabViews_; }
   IspProxyListWidget* lineList() const { return lineList_; }
   IspProxyTodayListWidget* todayList() const { return todayList_; }
+  IspProxyFavoriteListView* favoriteList() const { return favoriteList_; }
   IspProxyBottomWidget* bottomBar() const { return bottomBar_; }
 
  private:
@@ -37,6 +39,7 @@ class IspProxyPane : public QWidget {
   QStackedWidget* tabViews_ = nullptr;
   IspProxyListWidget* lineList_ = nullptr;
   IspProxyTodayListWidget* todayList_ = nullptr;
+  IspProxyFavoriteListView* favoriteList_ = nullptr;
   IspProxyBottomWidget* bottomBar_ = nullptr;
 };
 

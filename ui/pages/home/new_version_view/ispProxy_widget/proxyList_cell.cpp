@@ -16,11 +16,7 @@ constexpr int kFlagGap = 5;
 void ProxyListCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
   painter->save();
-  const bool hovered = index.row() == hoveredRow_;
-  const ThemeColor shade = hovered                ? ThemeColor::RowHover
-                           : index.row() % 2 == 0 ? ThemeColor::Card
-                                                  : ThemeColor::RowAlternate;
-  painter->fillRect(option.rect, themeColor(shade, dark_));
+  painter->fillRect(option.rect, rowColor(index));
 
   QRect text = option.rect.adjusted(kCellInset, 0, -4, 0);
   painter->setFont(option.font);
@@ -43,6 +39,13 @@ void ProxyListCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
   painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                     metrics.elidedText(value, Qt::ElideRight, std::max(0, text.width())));
   painter->restore();
+}
+
+QColor ProxyListCell::rowColor(const QModelIndex& index) const {
+  const ThemeColor shade = index.row() == hoveredRow_ ? ThemeColor::RowHover
+                           : index.row() % 2 == 0     ? ThemeColor::Card
+                                                      : ThemeColor::RowAlternate;
+  return themeColor(shade, dark_);
 }
 
 const QPixmap& ProxyListCell::flagPicture(const QString& flag, const QFont& font,

@@ -30,6 +30,12 @@ class ProxyListCell : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+ protected:
+  bool isDark() const { return dark_; }
+  // The shade of the row under its cells: the hover shade under the
+  // pointer, else the shade of its parity.
+  virtual QColor rowColor(const QModelIndex& index) const;
+
  private:
   // A flag drawn once for the font and kept: colour emoji are large
   // bitmaps that take milliseconds to scale at every paint.

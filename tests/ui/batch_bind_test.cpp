@@ -1,0 +1,234 @@
+// Batch binding from the home controller: the whole port range bound to
+// fresh lines through the real engine, with lines as real lists hold them
+// (two on one address, one without a region, a city with a hyphen), checked
+// in the engine's sessions, the today list, the port rows and the traffic
+// report, and curl through one of the ports. Then, against the stand-in
+// alone: the confirmation's balance check, and that a batch which runs
+// starts no second one.
+#include "common/instance_registry.h"
+#include "http/http_request.h"
+#include "initial_binding.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "support/home_controller_fixture.h"
+#include "support/linked_engine_fixture.h"
+#include "support/qstring_printer.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+namespace {
+
+using test::waitUntil;
+
+constexpr int kPorts = 10;
+// Places in the line list's answer.
+constexpr int kSharedFirst = 2;
+constexpr int kSharedSecond = 3;
+constexpr int kNoRegion = 5;
+constexpr int kHyphenatedCity = 7;
+constexpr char kSharedIp[] = "10.250.0.7";
+
+standin::LinePatches realShapes() {
+  standin::LinePatches patches;
+  patches[kSharedFirst].ip = kSharedIp;
+  patches[kSharedSecond].ip = kSharedIp;
+  patches[kNoRegion].withoutRegion = true;
+  patches[kHyphenatedCity].city = "Winston-Salem";
+  patches[kHyphenatedCity].state = "NC";
+  return patches;
+}
+
+const PortForwardModel* rowOf(const QList<PortForwardModel>& rows, int port) {
+  for (const auto& row : rows) {
+    if (row.port == QString::number(port)) return &row;
+  }
+  return nullptr;
+}
+
+class BatchThroughTheEngine : public LinkedEngineTest {
+ protected:
+  void SetUp() override {
+    LinkedEngineTest::SetUp();
+    services_.services().delays.engineStopMs = 0;
+    InitialBinding::dependencies(registry_, services_.services());
+  }
+  void TearDown() override {
+    registry_.reset();
+    LinkedEngineTest::TearDown();
+  }
+
+  // The engine's sessions by port.
+  QMap<int, Json> engineSessions() {
+    std::optional<Json> answer;
+    services_.http().request(
+        "/api/get_proxy_port", Json::object(), engineBase(),
+        [&](int, const QString&) { answer = Json(); }, [&](const Json& a) { answer = a; });
+    EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    QMap<int, Json> sessions;
+    const Json envelope = answer->is_string() ? Json::parse(answer->get<std::string>()) : *answer;
+    if (!envelope.contains("data") || !envelope["data"].is_array()) return sessions;
+    for (const Json& session : envelope["data"])
+      sessions.insert(session["port"].get<int>(), session);
+    return sessions;
+  }
+
+  InstanceRegistry registry_;
+};
+
+TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
+  const int begin = test::freeTcpPortRange(kPorts);
+  LocalStorage& storage = services_.storage();
+  storage.saveBeginPort(QString::number(begin));
+  storage.savePortNum(QString::number(kPorts));
+  storage.LocaAddDefualDM(1);  // traffic billing: the batch is reported to the provider
+  auto* c = registry_.find<HomePageController>();
+  c->localAddress = "127.0.0.1";
+  c->loginEmailController.setText(kUser);
+  c->loginPasswordController.setText(kPassword);
+  c->login();
+  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+  ASSERT_TRUE(waitUntil([&] { return !c->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
+  provider_.standin().controls().setLinePatches(realShapes());
+  provider_.standin().requestLog().clear();
+
+  c->batchBindCountText = QString::number(kPorts);
+  c->confirmBatchBind();
+  EXPECT_TRUE(c->isBatchBinding.value());
+  ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
+
+  // The port rows: one per port, in the order of the lines.
+  QList<PortForwardModel> rows;
+  for (int i = 0; i < kPorts; ++i) {
+    const PortForwardModel* row = rowOf(c->portForwardList.value(), begin + i);
+    ASSERT_NE(row, nullptr) << begin + i;
+    ASSERT_TRUE(row->isUsed()) << begin + i;
+    ASSERT_TRUE(row->lineModel.has_value());
+    EXPECT_EQ(row->type, kPortFromLine);
+    rows.append(*row);
+  }
+  EXPECT_EQ(rows[kSharedFirst].bindIP, kSharedIp);
+  EXPECT_EQ(rows[kSharedSecond].bindIP, kSharedIp) << "both lines of one address are bound";
+  EXPECT_EQ(rows[kNoRegion].lineModel->server_region.value_or(""), "");
+  EXPECT_EQ(rows[kHyphenatedCity].city, "Winston-Salem");
+  EXPECT_EQ(rows[kHyphenatedCity].lineModel->state, "NC");
+
+  // The engine holds a session on every port, for the line recorded there.
+  const QMap<int, Json> sessions = engineSessions();
+  for (int i = 0; i < kPorts; ++i) {
+    ASSERT_TRUE(sessions.contains(begin + i)) << begin + i;
+    EXPECT_EQ(QString::fromStdString(sessions[begin + i]["client_ip"].get<std::string>()),
+              rows[i].bindIP.value_or(QString()));
+  }
+  EXPECT_EQ(sessions[begin + kNoRegion]["server_region"], "");
+  EXPECT_EQ(sessions[begin + kHyphenatedCity]["country"], "US");
+
+  // The today list, newest first, as stored and as shown.
+  const QList<TodayListModel> stored = storage.getTodayList().value_or(QList<TodayListModel>());
+  for (const QList<TodayListModel>& today : {stored, c->todayList.value()}) {
+    ASSERT_GE(today.size(), kPorts);
+    for (int i = 0; i < kPorts; ++i) {
+      const TodayListModel& entry = today[kPorts - 1 - i];
+      EXPECT_EQ(entry.ip, rows[i].bindIP.value_or(QString()));
+      EXPECT_EQ(entry.BindPort, QString::number(begin + i));
+      EXPECT_EQ(entry.isBind, true);
+      EXPECT_EQ(entry.isIPBind, false);
+    }
+    const TodayListModel& hyphenated = today[kPorts - 1 - kHyphenatedCity];
+    EXPECT_EQ(hyphenated.city, "Winston-Salem");
+    EXPECT_EQ(hyphenated.state, "NC");
+  }
+
+  // The traffic report carries the same places.
+  const auto report = provider_.requestFor("/api/add_today_list_batch");
+  ASSERT_TRUE(report.has_value());
+  const Json reported = Json::parse((*report)["form"]["data"].get<std::string>());
+  ASSERT_EQ(reported.size(), size_t(kPorts));
+  EXPECT_EQ(reported[kHyphenatedCity]["city"], "Winston-Salem");
+  EXPECT_EQ(reported[kHyphenatedCity]["state"], "NC");
+  EXPECT_EQ(reported[kHyphenatedCity]["ttype"], "3");
+
+  // A port whose line has no region of its own still carries traffic.
+  EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(begin + kNoRegion), target()}),
+            std::optional<std::string>(kTargetBody));
+}
+
+// ---- Against the stand-in alone ----
+
+class BatchConfirmation : public HomePageControllerTest {
+ protected:
+  HomePageController* signedInWithRange(int count) {
+    storeSignIn();
+    storage().saveBeginPort("50000");
+    storage().savePortNum(QString::number(count));
+    auto* c = start();
+    EXPECT_TRUE(waitUntil([&] { return !c->lineList.value().isEmpty(); }));
+    // The sign-in's balance requests are over.
+    EXPECT_TRUE(waitUntil([&] { return c->currentBalance.value() > 0; }));
+    QTest::qWait(200);
+    return c;
+  }
+
+  // The line requests of batches: they ask for as many lines as ports.
+  int batchLineRequests(int count) {
+    int found = 0;
+    for (const auto& entry : provider_.standin().requestLog().entries()) {
+      if (entry.value("path", "") == "/v2/get_line_list" &&
+          entry["form"].value("num", "") == std::to_string(count)) {
+        ++found;
+      }
+    }
+    return found;
+  }
+};
+
+TEST_F(BatchConfirmation, InIpBillingTheBalanceMustCoverTheRange) {
+  auto* c = signedInWithRange(kPorts);
+  const struct {
+    int balance;
+    bool binds;
+  } cases[] = {{9, false}, {10, true}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.balance);
+    provider_.standin().controls().setIpBalance(row.balance);
+    provider_.standin().requestLog().clear();
+    effects_.dialogs.clear();
+    c->showGroupTipView = true;
+    c->confirmBatchBind();
+    EXPECT_FALSE(c->showGroupTipView.value()) << "the confirmation closes first";
+    ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
+    EXPECT_EQ(effects_.dialogs.contains(DialogKind::InsufficientIpBalance), !row.binds);
+    EXPECT_EQ(batchLineRequests(kPorts), row.binds ? 1 : 0);
+    effects_.closeTopDialog();
+  }
+}
+
+TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
+  auto* c = signedInWithRange(3);
+  // Lines come slowly, so the batch is still running when asked again.
+  standin::LineListSettings slow;
+  slow.delayMs = 300;
+  provider_.standin().controls().setLineListSettings(slow);
+  for (const bool ipBilling : {true, false}) {
+    SCOPED_TRACE(ipBilling ? "IP billing" : "traffic billing");
+    c->isIpBilling = ipBilling;
+    provider_.standin().requestLog().clear();
+    c->confirmBatchBind();
+    ASSERT_TRUE(c->isBatchBinding.value());
+
+    c->showGroupTipView = true;
+    c->confirmBatchBind();
+    EXPECT_FALSE(c->showGroupTipView.value());
+    // The port menu's range row asks nothing meanwhile.
+    LineModel line;
+    line.ip = "203.0.113.7";
+    effects_.chooseFromMenu("forwarding");
+    c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = line});
+    EXPECT_FALSE(c->showGroupTipView.value());
+    c->BatchStarBind(50000, 3);
+
+    ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
+    EXPECT_EQ(batchLineRequests(3), 1);
+  }
+}
+
+}  // namespace
+}  // namespace kiv::ui

@@ -1,0 +1,360 @@
+// Batch binding of the home controller: the whole stored port range bound
+// to fresh lines of the line filter in one engine request, then recorded as
+// bindings from the line list are, then audited.
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include "common/effects.h"
+#include "http/engine_control_client.h"
+#include "http/http_exception.h"
+#include "http/request_repository.h"
+#include "lang/tr.h"
+#include "pages/home/controller/bind_form.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_query.h"
+#include "utils/clock.h"
+#include "utils/crypto_utils.h"
+#include "utils/debug_console.h"
+#include "utils/decimal_text.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr char kBatchTag[] = "[BatchStarBind]";
+// Fixed values of every item, as the engine's batch route expects them.
+constexpr qint64 kBatchExpiredTime = 1667690228;
+constexpr qint64 kBatchFlowLimit = 1024000;
+constexpr int kBatchUserType = 1;
+constexpr int kLoggedPairs = 10;
+// After the batch: the balances, then the line list, once the provider has
+// counted the new bindings.
+constexpr int kBatchBalanceDelayMs = 1000;
+constexpr int kBatchLineListDelayMs = 1500;
+
+void batchLog(const QString& text) { debugPrint(QLatin1String(kBatchTag) + text); }
+
+std::string batchText(const QString& text) { return text.toStdString(); }
+
+// One port of the batch: the line bound to it, kept beside the engine's item
+// so that its place is recorded as the provider gave it (a city such as
+// "Winston-Salem" would not survive a split of the item's "area").
+struct BatchSlot {
+  int port = 0;
+  LineModel line;
+  QString plainSerial;
+  QString sessionId;
+};
+
+struct BatchPlan {
+  int begin = 0;
+  int count = 0;
+  bool ipBilling = true;
+  QString userSession;
+  QList<BatchSlot> bindings;
+  Json items = Json::array();
+};
+
+Json batchItem(const BatchSlot& slot, const BatchPlan& plan) {
+  const LineModel& line = slot.line;
+  const QString poolTag = line.poolTag.value_or(QString());
+  Json item;
+  // The engine reads country, city and state from "area"; it goes as the
+  // provider's values joined, unchanged.
+  item["area"] =
+      batchText(line.country + QLatin1Char('-') + line.city + QLatin1Char('-') + line.state);
+  item["check_type"] = plan.ipBilling ? 0 : 1;
+  item["client_ip"] = batchText(line.ip);
+  item["expired_time"] = kBatchExpiredTime;
+  item["flow_limit"] = kBatchFlowLimit;
+  item["port"] = slot.port;
+  item["region"] = line.server_region ? Json(batchText(*line.server_region)) : Json(nullptr);
+  item["server"] = batchText(line.server);
+  item["session_id"] = batchText(slot.sessionId);
+  item["sn"] = batchText(line.sn);
+  item["user_session"] = batchText(plan.userSession);
+  item["user_type"] = kBatchUserType;
+  item["operator"] = batchText(line.operatorName.value_or(QString()));
+  item["pool_tag"] = batchText(poolTag.isEmpty() ? QStringLiteral("1") : poolTag);
+  item["isp"] = batchText(line.isp.value_or(QString()));
+  return item;
+}
+
+BatchPlan planBatch(const QList<LineModel>& lines, int begin, int count, bool ipBilling,
+                    const QString& userSession, const QString& uuid) {
+  BatchPlan plan{
+      .begin = begin, .count = count, .ipBilling = ipBilling, .userSession = userSession};
+  for (int i = 0; i < lines.size(); ++i) {
+    BatchSlot slot{.port = begin + i, .line = lines[i]};
+    slot.plainSerial = decipheredOrSelf(lines[i].sn);
+    slot.sessionId = CryptoUtils::md5String(slot.plainSerial + uuid);
+    plan.items.push_back(batchItem(slot, plan));
+    plan.bindings.append(slot);
+  }
+  return plan;
+}
+
+// Every line is bound, a repeated address included; repeats are only noted.
+void logBatchLines(const BatchPlan& plan) {
+  QHash<QString, int> seen;
+  for (const BatchSlot& slot : plan.bindings) ++seen[slot.line.ip];
+  QStringList repeated;
+  for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+    if (it.value() > 1) repeated.append(it.key());
+  }
+  if (!repeated.isEmpty()) {
+    batchLog(QStringLiteral(" duplicate IPs in fetched lines=%1").arg(repeated.size()));
+    for (const QString& ip : repeated) batchLog(QStringLiteral(" dup ip=") + ip);
+  }
+  QStringList pairs;
+  for (int i = 0; i < plan.bindings.size() && i < kLoggedPairs; ++i) {
+    pairs.append(QStringLiteral("%1=%2").arg(plan.bindings[i].port).arg(plan.bindings[i].line.ip));
+  }
+  batchLog(QStringLiteral(" items=%1 first=%2").arg(plan.bindings.size()).arg(pairs.join(' ')));
+}
+
+TodayListModel batchTodayEntry(const BatchSlot& slot, const QString& bindTime, bool ipBilling) {
+  const LineModel& line = slot.line;
+  TodayListModel entry(line.sn, line.server, line.ip, bindTime, line.country, line.state, line.city,
+                       line.postal.value_or(QString()));
+  entry.status = QStringLiteral("Online");
+  entry.usable = true;
+  entry.isBind = true;
+  entry.isIPBind = ipBilling;
+  entry.BindPort = QString::number(slot.port);
+  entry.port = slot.port;
+  entry.isp = line.isp.value_or(QString());
+  const QString poolTag = line.poolTag.value_or(QString());
+  entry.poolTag = poolTag.isEmpty() ? QStringLiteral("1") : poolTag;
+  return entry;
+}
+
+// The port row's record of the line: what a binding needs to be made again.
+LineModel batchRowLine(const LineModel& line) {
+  LineModel row;
+  row.ip = line.ip;
+  row.country = line.country;
+  row.city = line.city;
+  row.isp = line.isp.value_or(QString());
+  row.sn = line.sn;
+  row.server = line.server;
+  row.state = line.state;
+  row.server_region = line.server_region;
+  row.operatorName = line.operatorName;
+  const QString poolTag = line.poolTag.value_or(QString());
+  row.poolTag = poolTag.isEmpty() ? QStringLiteral("1") : poolTag;
+  return row;
+}
+
+Json batchReportEntry(const BatchSlot& slot) {
+  const LineModel& line = slot.line;
+  Json entry;
+  entry["city"] = batchText(line.city);
+  entry["country"] = batchText(line.country);
+  entry["ip"] = batchText(line.ip);
+  entry["server"] = batchText(decipheredOrSelf(line.server));
+  entry["session_id"] = batchText(slot.sessionId);
+  entry["sn"] = batchText(slot.plainSerial);
+  entry["state"] = batchText(line.state);
+  entry["ttype"] = "3";
+  return entry;
+}
+
+// The stored API today list takes each bound port on the first entry of its
+// address. It is a convenience copy: a list that cannot be read is left as
+// it is.
+void markApiTodayBatch(LocalStorage& storage, const BatchPlan& plan) {
+  try {
+    QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
+    if (list.isEmpty()) return;
+    for (const BatchSlot& slot : plan.bindings) {
+      for (TodayListModel& entry : list) {
+        if (entry.ip != slot.line.ip) continue;
+        entry.isBind = true;
+        entry.BindPort = QString::number(slot.port);
+        entry.port = slot.port;
+        break;
+      }
+    }
+    storage.updateAPITodayList(list);
+  } catch (const std::exception& error) {
+    batchLog(QStringLiteral(" API today list left as it was: ") + QString::fromUtf8(error.what()));
+  }
+}
+
+// The range as asked for, not as many ports as lines came: a port the batch
+// left unbound is checked through the engine, and the outcome only logged.
+void auditBatchRange(HomePageController& c, int begin, int count) {
+  const int end = begin + count - 1;
+  QList<QString> missing;
+  QHash<QString, int> boundIps;
+  int bound = 0;
+  for (const PortForwardModel& row : c.portForwardList.value()) {
+    const qint64 port = readDecimalInteger(row.port).value_or(-1);
+    if (port < begin || port > end) continue;
+    if (row.isUsed()) {
+      ++bound;
+      ++boundIps[*row.bindIP];
+    } else {
+      missing.append(row.port);
+    }
+  }
+  const QString audit = QLatin1String(kBatchTag) + QStringLiteral("[AUDIT]");
+  debugPrint(audit + QStringLiteral(" boundInRange=%1 count=%2 begin=%3 end=%4")
+                         .arg(bound)
+                         .arg(count)
+                         .arg(begin)
+                         .arg(end));
+  if (!missing.isEmpty()) debugPrint(audit + QStringLiteral(" missing=") + missing.join(','));
+  for (auto it = boundIps.cbegin(); it != boundIps.cend(); ++it) {
+    if (it.value() > 1) debugPrint(audit + QStringLiteral(" repeated ip=") + it.key());
+  }
+  const QString checkUrl = c.checkAddress();
+  for (const QString& port : missing) {
+    const QString line = audit + QStringLiteral(" port=") + port;
+    c.cheakIPisWork(
+        checkUrl, port,
+        [line](int code, const QString& message) {
+          debugPrint(line + QStringLiteral(" check FAIL code=%1 msg=%2").arg(code).arg(message));
+        },
+        [line](const Json&) { debugPrint(line + QStringLiteral(" check OK")); });
+  }
+}
+
+// Everything the batch changes in the stored lists, the today list and the
+// port rows is read, changed and stored here, in one turn of the event
+// loop, so a binding or a merge that landed while the engine worked is kept.
+void recordBatch(HomePageController& c, const BatchPlan& plan) {
+  Effects& effects = c.services().effects;
+  LocalStorage& storage = c.services().storage;
+  effects.showSuccess(trKey("bacthbind"));
+  const QString bindTime = QString::number(c.services().clock.unixSeconds());
+  Json reports = Json::array();
+  for (const BatchSlot& slot : plan.bindings) {
+    const TodayListModel entry = batchTodayEntry(slot, bindTime, c.isIpBilling.value());
+    storage.addTodayList(entry);
+    c.todayList.prepend(entry);
+    c.portForwardList = storage.updatePortForwardList(
+        kPortFromLine, QString::number(slot.port), slot.line.ip, slot.line.city, slot.line.country,
+        PortBinding{.lineModel = batchRowLine(slot.line)});
+    if (!c.isIpBilling.value()) reports.push_back(batchReportEntry(slot));
+  }
+  c.sortTodayListDefault();
+  c.rebuildInvalidList();
+  markApiTodayBatch(storage, plan);
+  c.isBatchBinding = false;
+
+  if (!reports.empty()) {
+    c.request->MianAddTodayListBatchRequest(
+        QString::fromStdString(reports.dump()),
+        [](int code, const QString&) {
+          debugPrint(QStringLiteral("[AddTodayListBatch] controller fail code=%1").arg(code));
+        },
+        [] { debugPrint(QStringLiteral("[AddTodayListBatch] controller success")); });
+  }
+  auditBatchRange(c, plan.begin, plan.count);
+  QTimer::singleShot(kBatchBalanceDelayMs, &c, [&c] {
+    c.getIpsNumber();
+    c.getFlowNumber();
+  });
+  QTimer::singleShot(kBatchLineListDelayMs, &c,
+                     [&c] { c.MaingetLineListRequest(c.proxyListFilter.value(), true); });
+}
+
+}  // namespace
+
+void HomePageController::BatchStarBind(int beginPort, int count) {
+  if (isBatchBinding.value()) return;
+  if (!isLogin.value()) return;
+  isBatchBinding = true;
+  const QString userSession = CryptoUtils::tavroskEncrypto(storedAccount().username);
+  const QString device = uuid();
+  BatchGetLinelistRequest(
+      proxyListFilter.value(), count, false,
+      whileAlive([this, beginPort, count, userSession, device](const QList<LineModel>& lines) {
+        BatchPlan plan =
+            planBatch(lines, beginPort, count, isIpBilling.value(), userSession, device);
+        logBatchLines(plan);
+        auto shared = std::make_shared<BatchPlan>(std::move(plan));
+        auto recorded = std::make_shared<bool>(false);
+        services_.engine.batchSetPortSession(
+            shared->items,
+            [](int code, const QString& message) {
+              batchLog(QStringLiteral(" engine refused code=%1 msg=%2").arg(code).arg(message));
+            },
+            whileAlive([this, shared, recorded](const Json& answer) {
+              batchLog(QStringLiteral(" engine answer=") + debugText(answer));
+              *recorded = true;
+              recordBatch(*this, *shared);
+            }),
+            whileAlive([this, recorded](const PostResult&) {
+              if (!*recorded) isBatchBinding = false;
+            }));
+      }),
+      whileAlive([this] { isBatchBinding = false; }));
+}
+
+void HomePageController::BatchGetLinelistRequest(
+    const FilterModel& filter, int count, bool isLoading,
+    std::function<void(const QList<LineModel>&)> successBlock, Done done) {
+  if (!isLogin.value()) {
+    if (done) done();
+    return;
+  }
+  // Taken by the lines or by a repeat; otherwise the request ends the batch.
+  auto taken = std::make_shared<bool>(false);
+  request->BatchgetLineListRequest(
+      lineListQueryFor(filter, storedAccount(), count),
+      whileAlive([this, count, successBlock, done, taken](int code, const QString& message) {
+        batchLog(QStringLiteral(" line request failed code=%1 msg=%2").arg(code).arg(message));
+        if (!NetError::isTimeout(code)) return;
+        *taken = true;
+        BatchGetLinelistRequest(proxyListFilter.value(), count, true, successBlock, done);
+      }),
+      isLoading,
+      [successBlock, taken](const QList<LineModel>& lines) {
+        *taken = true;
+        if (successBlock) successBlock(lines);
+      },
+      whileAlive([done, taken](const QList<LineModel>&) {
+        if (!*taken && done) done();
+      }));
+}
+
+void HomePageController::confirmBatchBind() {
+  showGroupTipView = false;
+  if (isBatchBinding.value()) return;
+  LocalStorage& storage = services_.storage;
+  const auto begin = readDecimalInteger(storage.getBeginPort());
+  const auto count = readDecimalInteger(storage.getPortNum());
+  // The settings pane stores whole numbers only; anything else binds nothing.
+  if (!begin || !count || *count < 1) return;
+  if (!isIpBilling.value()) {
+    BatchStarBind(int(*begin), int(*count));
+    return;
+  }
+  // Held while the balance is asked for, so a second confirmation meanwhile
+  // starts nothing.
+  isBatchBinding = true;
+  getIpsNumber(true, false, whileAlive([this, first = int(*begin), ports = int(*count)](int ips) {
+                 isBatchBinding = false;
+                 if (ports > ips) {
+                   showInsufficientIpBalanceAlert();
+                   return;
+                 }
+                 BatchStarBind(first, ports);
+               }));
+}
+
+void HomePageController::closeBatchBindTip() { showGroupTipView = false; }
+
+QString HomePageController::batchBindCountLine() const {
+  if (isIpBilling.value()) {
+    return trKey("The current number of IPs to be extracted is:") + batchBindCountText.value();
+  }
+  return trKey("Batch-bound IP count:") + batchBindCountText.value() + trKey("itemsSuffix");
+}
+
+}  // namespace kiv::ui

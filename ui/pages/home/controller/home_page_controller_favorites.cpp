@@ -1,0 +1,146 @@
+// The favourites of the home controller: the provider keeps them per
+// account; the controller holds the last fetched copy and edits it only
+// when a remark was saved.
+#include <QTimer>
+
+#include "common/effects.h"
+#include "http/http_exception.h"
+#include "http/request_repository.h"
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/crypto_utils.h"
+#include "utils/debug_console.h"
+#include "utils/random_source.h"
+
+namespace kiv::ui {
+namespace {
+
+const QString kFavoriteOnline = QStringLiteral("Online");
+
+}  // namespace
+
+void HomePageController::MiangetCollectListRequest(
+    bool isLoading, std::function<void(const QList<FavoriteListModel>&)> success) {
+  if (!isLogin.value()) return;
+  request->getCollectListRequest(
+      CryptoUtils::tavroskEncrypto(storedAccount().username),
+      whileAlive([this](int code, const QString&) {
+        // A repeat after a time-out carries neither the overlay nor the callback.
+        if (NetError::isTimeout(code)) MiangetCollectListRequest();
+      }),
+      isLoading,
+      whileAlive([this, success = std::move(success)](const QList<FavoriteListModel>& fetched) {
+        QList<FavoriteListModel> list = fetched;
+        // The provider measures nothing: the list shows a drawn latency.
+        for (FavoriteListModel& favorite : list) favorite.ping = drawnPing(services_.random);
+        favoriteList = list;
+        favoriteListSortViewModel->clearSort();
+        if (success) success(list);
+      }),
+      !isIpBilling.value());
+}
+
+void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
+  const auto collect = [this, ip](const QString& serial) {
+    request->addCollectRequest(ip, serial, whileAlive([this](int, const QString& message) {
+                                 services_.effects.showError(message);
+                               }),
+                               whileAlive([this](const Json&) {
+                                 services_.effects.showSuccess(trKey("IP collection succeeded"));
+                                 MiangetCollectListRequest();
+                               }));
+  };
+  for (const TodayListModel& entry : todayList.value()) {
+    if (entry.ip == ip && entry.sn == sn) {
+      collect(sn);
+      return;
+    }
+  }
+  // The shown entry may carry a serial the provider no longer knows it by:
+  // its own today list names the serial to collect.
+  QTimer::singleShot(0, this, [this, ip, collect] {
+    request->SgetTodayListRequest(
+        CryptoUtils::tavroskEncrypto(storedAccount().username),
+        whileAlive([this](int, const QString& message) { services_.effects.showError(message); }),
+        false, whileAlive([this, ip, collect](const QList<TodayListModel>& fresh) {
+          for (const TodayListModel& entry : fresh) {
+            if (entry.ip == ip) {
+              collect(entry.sn);
+              return;
+            }
+          }
+          services_.effects.showError(trKey("This record was not found in Today's list"));
+        }),
+        isIpBilling.value() ? 0 : 3);
+  });
+}
+
+void HomePageController::NewCancelFavorite(const QString& ip, const QString& sn) {
+  request->delCollectRequest(ip, sn, whileAlive([this](const Json&) {
+                               services_.effects.showSuccess(trKey("Unfavorite succeeded"));
+                               MiangetCollectListRequest();
+                             }));
+}
+
+void HomePageController::MianaddCollectRemarkRequest(const QString& ip, const QString& remark,
+                                                     const QString& sn, const QString& server,
+                                                     const QString& country, const QString& state,
+                                                     const QString& city, const QString& postal,
+                                                     const QString& bindTime) {
+  FavoriteListModel saved;
+  saved.sn = sn;
+  saved.server = server;
+  saved.ip = ip;
+  saved.country = country;
+  saved.state = state;
+  saved.city = city;
+  saved.postal = postal;
+  saved.bind_time = bindTime;
+  saved.remark = remark;
+  saved.status = kFavoriteOnline;
+  request->addCollectRemarkRequest(
+      ip, remark, sn, whileAlive([this, saved](const Json&) {
+        // Read and written in this one turn, so a fetch that
+        // landed meanwhile is edited, not overwritten.
+        QList<FavoriteListModel> list = favoriteList.value();
+        const auto moved =
+            list.removeIf([&](const FavoriteListModel& f) { return f.ip == saved.ip; });
+        for (qsizetype i = 0; i < moved; ++i) list.prepend(saved);
+        favoriteList = list;
+      }));
+}
+
+void HomePageController::unfavoriteAllOffline() {
+  const QList<FavoriteListModel> favorites = favoriteList.value();
+  for (const FavoriteListModel& favorite : favorites) {
+    if (favorite.status != kFavoriteOnline) NewCancelFavorite(favorite.ip, favorite.sn);
+  }
+}
+
+QString HomePageController::favoriteBindPort(const FavoriteListModel& favorite) const {
+  for (const PortForwardModel& row : portForwardList.value()) {
+    if (row.isUsed() && row.bindIP == favorite.ip) return row.port;
+  }
+  return QString();
+}
+
+void HomePageController::editFavoriteRemark(const FavoriteListModel& favorite) {
+  remarkFavorite = favorite;
+  // The field starts from the current remark, so "Confirm" without an edit
+  // keeps it.
+  remarkController.setText(favorite.remark.value_or(QString()));
+  showNoteView = true;
+}
+
+void HomePageController::confirmRemark() {
+  const FavoriteListModel& f = remarkFavorite;
+  // The favourite's own postal code, so that the record rebuilt from these
+  // values shows the same place until the next fetch.
+  MianaddCollectRemarkRequest(f.ip, remarkController.text(), f.sn, f.server, f.country, f.state,
+                              f.city, f.postal, f.bind_time);
+  showNoteView = false;
+}
+
+void HomePageController::closeRemarkEditor() { showNoteView = false; }
+
+}  // namespace kiv::ui

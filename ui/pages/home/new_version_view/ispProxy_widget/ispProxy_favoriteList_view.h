@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "pages/home/model/favoriteList_model.h"
+#include "pages/home/viewmodel/favorite_list_cells.h"
+#include "utils/list_table_model.h"
+
+class QMouseEvent;
+class QTableView;
+
+namespace kiv::ui {
+
+class FavoriteListCell;
+class HomePageController;
+class SortListHeader;
+
+using FavoriteListTableModel = ListTableModel<FavoriteListModel, FavoriteColumn>;
+
+// The favourites tab's list: the sort header over one row per favourite of
+// the controller's favoriteList while a user is signed in (none while
+// signed out), with the local port each favourite is bound to. A press on a
+// row's star removes that favourite, one on its edit icon opens the remark
+// dialog, and a right-button press opens its port menu.
+class IspProxyFavoriteListView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit IspProxyFavoriteListView(HomePageController* controller, QWidget* parent = nullptr);
+  ~IspProxyFavoriteListView() override;
+
+  QTableView* table() const { return table_; }
+  SortListHeader* header() const { return header_; }
+  FavoriteListTableModel* model() const { return model_.get(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildTable();
+  void bindRows();
+  void applyColumnWidths();
+  void pressedRow(QMouseEvent* event);
+  void hoverRowAt(const QPoint& position);
+
+  HomePageController* controller_;
+  SortListHeader* header_ = nullptr;
+  QTableView* table_ = nullptr;
+  FavoriteListCell* cell_ = nullptr;
+  std::unique_ptr<FavoriteListTableModel> model_;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "pages/home/view/tips_confirm_overlay.h"
+
+namespace kiv::ui {
+
+// The batch-bind confirmation: an overlay of the root page, shown while the
+// controller's showGroupTipView is true. It says how many ports the batch
+// binds, in the words of the billing mode, and asks whether to go on.
+// "Confirm" starts the batch through the controller; "Cancel" and the close
+// icon only close it. Each showing asks for the bulletins again.
+class HomeGroupTipView : public TipsConfirmOverlay {
+  Q_OBJECT
+ public:
+  static constexpr QSize kPanelSize{274, 180};
+
+  explicit HomeGroupTipView(HomePageController& controller, QWidget* parent = nullptr);
+
+  QLabel* countLine() const { return countLine_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void retranslate();
+
+  HomePageController& controller_;
+  QLabel* countLine_ = nullptr;
+  QLabel* question_ = nullptr;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,42 @@
+#include "pages/home/view/home_note_view.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "widget/bindings.h"
+
+namespace kiv::ui {
+
+HomeNoteView::HomeNoteView(HomePageController& controller, QWidget* parent)
+    : TipsConfirmOverlay(QStringLiteral("HomeNoteView"), kPanelSize, controller, parent) {
+  field_ = new QLineEdit(panel());
+  field_->setObjectName(QStringLiteral("RemarkField"));
+  field_->setFixedSize(242, 36);
+  bindText(field_, controller.remarkController);
+  field_->setPlaceholderText(trKey("Please enter remarks"));
+  body()->addStretch(1);
+  body()->addWidget(field_);
+  body()->addStretch(1);
+
+  connect(confirmButton(), &QPushButton::clicked, this,
+          [&controller] { controller.confirmRemark(); });
+  for (QAbstractButton* close : {static_cast<QAbstractButton*>(cancelButton()),
+                                 static_cast<QAbstractButton*>(closeIcon())}) {
+    connect(close, &QAbstractButton::clicked, this,
+            [&controller] { controller.closeRemarkEditor(); });
+  }
+}
+
+void HomeNoteView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) {
+    field_->setPlaceholderText(trKey("Please enter remarks"));
+  }
+  TipsConfirmOverlay::changeEvent(event);
+}
+
+}  // namespace kiv::ui

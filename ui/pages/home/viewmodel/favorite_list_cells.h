@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
+#include "pages/home/model/favoriteList_model.h"
+
+namespace kiv::ui {
+
+// The columns of the favourites list, left to right; the star column has a
+// fixed width, the others share the rest.
+enum class FavoriteColumn {
+  Star,
+  ProxyIp,
+  Ping,
+  Country,
+  State,
+  City,
+  Isp,
+  ExtractTime,
+  BindPort,
+  Online,
+  Remark,
+  Count
+};
+
+inline constexpr int kFavoriteStarColumnWidth = 25;
+// In half shares: the country takes half a share from the port column, so
+// that its title fits beside its flag and sort icon.
+inline constexpr std::array<int, int(FavoriteColumn::Count)> kFavoriteColumnShares{0, 4, 2, 3, 2, 2,
+                                                                                   2, 4, 3, 2, 4};
+
+// Whether the favourite's row is drawn as online: its status is exactly
+// "Online" (a bool, on every cell).
+inline constexpr int kFavoriteOnlineRole = Qt::UserRole + 40;
+
+// A favourite counts as online only with the status "Online", written so.
+bool isOnlineFavorite(const FavoriteListModel& favorite);
+
+// What a favourites cell shows: its text (DisplayRole), the country's flag
+// (kCountryFlagRole of the line list) and whether the row is online
+// (kFavoriteOnlineRole). `bindPort` is the local port the favourite's
+// address is bound to, as the port table says.
+QVariant favoriteListCell(const FavoriteListModel& favorite, FavoriteColumn column, int role,
+                          const QString& bindPort);
+
+}  // namespace kiv::ui
