@@ -37,6 +37,12 @@ enum class ThemeColor {
   Barrier,
   ToastBackground,
   ToastForeground,
+  // The examples' code box, dark in both variants: its text, the lines
+  // that describe a request, and the part of a request to change.
+  CodeBackground,
+  CodeText,
+  CodeNote,
+  CodeVarying,
   Count
 };
 
