@@ -134,11 +134,16 @@ TEST_F(ApiLinkEngineTest, ExamplesNameTheEngineAndFreeingPortsWorksAsShown) {
 
   // The free_port example names ports 40000 and 40001: bind them first.
   // They lie in the range the system gives out for outgoing connections,
-  // whose closed ones hold a port for a minute.
-  ASSERT_TRUE(waitUntil([] { return canListenOn(40000) && canListenOn(40001); }, 90000))
-      << "ports 40000 and 40001 stay taken";
-  const auto bound = extract(40000, 2);
-  ASSERT_EQ(bound, std::optional<std::string>("127.0.0.1:40000\r\n127.0.0.1:40001\r\n"));
+  // and a closed one holds its port for a minute: wait until both are free,
+  // and try again when another connection took one in between.
+  const std::optional<std::string> both("127.0.0.1:40000\r\n127.0.0.1:40001\r\n");
+  std::optional<std::string> bound;
+  for (int attempt = 0; attempt < 3 && bound != both; ++attempt) {
+    ASSERT_TRUE(waitUntil([] { return canListenOn(40000) && canListenOn(40001); }, 70000))
+        << "ports 40000 and 40001 stay taken";
+    bound = extract(40000, 2);
+  }
+  ASSERT_EQ(bound, both);
   ASSERT_EQ(curlThrough(40001, target()), std::optional<std::string>(kTargetBody));
 
   const QStringList sent = QProcess::splitCommand(examples->requestLine(8).mid(2));
