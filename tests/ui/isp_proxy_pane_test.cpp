@@ -116,7 +116,7 @@ TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
               {2, "TodayListTab", true},
               {3, "FavoriteListTab", true},
               {4, "AutoProxyPlace", true},
-              {5, "ApiProxyPlace", false}};
+              {5, "ApiProxyWidget", false}};
   for (const bool dark : {false, true}) {
     controller_->isDark = dark;
     const QRgb accent = themeColor(ThemeColor::Accent, dark).rgb();

@@ -40,6 +40,10 @@ constexpr std::array<ThemeColorRow, static_cast<size_t>(ThemeColor::Count)> kTab
      translucent(0xe5e7eb, 0xf0)},
     {ThemeColor::ToastForeground, "toastForeground"_L1, opaque(0xffffff), opaque(0x111827)},
     {ThemeColor::ErrorTint, "errorTint"_L1, opaque(0xfdeeee), opaque(0x3a2226)},
+    {ThemeColor::CodeBackground, "codeBackground"_L1, opaque(0x111827), opaque(0x0b0d11)},
+    {ThemeColor::CodeText, "codeText"_L1, opaque(0xf3f4f6), opaque(0xe5e7eb)},
+    {ThemeColor::CodeNote, "codeNote"_L1, opaque(0x7cb0ff), opaque(0x7cb0ff)},
+    {ThemeColor::CodeVarying, "codeVarying"_L1, opaque(0xf5c542), opaque(0xf5c542)},
 }};
 
 constexpr bool rowsFollowTheEnum() {

@@ -39,6 +39,12 @@ enum class ThemeColor {
   ToastForeground,
   // A faint ground of the error colour: offline rows, hints about dead lines.
   ErrorTint,
+  // The examples' code box, dark in both variants: its text, the lines
+  // that describe a request, and the part of a request to change.
+  CodeBackground,
+  CodeText,
+  CodeNote,
+  CodeVarying,
   Count
 };
 

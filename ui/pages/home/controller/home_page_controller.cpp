@@ -81,7 +81,7 @@ void HomePageController::onInit() {
   api.num = QStringLiteral("10");
   api.format = QStringLiteral("txt");
   apiProxyFilter = api;
-  homeSearchViewModel->apiPortController.setText(QString::number(kEngineApiPort));
+  homeSearchViewModel->apiPortController.setText(QString::number(services_.engine.apiPort()));
   homeSearchViewModel->apiStartPortController.setText(beginPort);
   homeSearchViewModel->apiExtractNumController.setText(QStringLiteral("10"));
   homeSettingViewModel->autoSwitchTimeController.setText(QStringLiteral("30"));

@@ -82,8 +82,8 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
   search.updateCities();
   search.updateIsps();
   search.updatePostals();
-  // The extraction-link form and the auto-proxy form clear their own
-  // fields here once they exist.
+  clearApiFilters();
+  // The auto-proxy form clears its own fields here once it exists.
 }
 
 }  // namespace kiv::ui

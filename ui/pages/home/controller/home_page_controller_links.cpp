@@ -9,12 +9,14 @@ LinkOrigin HomePageController::linkOrigin() const {
   if (host.isEmpty()) host = localAddress.value();
   if (host.isEmpty()) host = QStringLiteral("127.0.0.1");
   return {.host = host,
+          .apiPort = services_.engine.apiPort(),
           .ipBilling = services_.shared.ipBillingActive,
           .authLock = services_.shared.autoProxyAuthLock};
 }
 
 void HomePageController::updateExtractionLinks() {
   const LinkOrigin origin = linkOrigin();
+  extractionAddress = origin.host + QLatin1Char(':') + QString::number(origin.apiPort);
   homeSearchViewModel->updateApiURL(apiProxyFilter.value(), origin);
   homeSearchViewModel->updateAutoApiURL(autoProxyFilter.value(), origin);
 }

@@ -106,6 +106,8 @@ void HomePageController::chooseExtractNum(const QString& count) {
 void HomePageController::chooseLocalAddress(const QString& address) {
   showLocalAddressMenu = false;
   localAddress = address;
+  // Before the engine's first start the links name the address it will start on.
+  updateExtractionLinks();
 }
 
 void HomePageController::chooseAutoRefresh(const QString& minutes) {

@@ -4,15 +4,17 @@
 
 #include <optional>
 
+#include "common/macro.h"
 #include "pages/home/model/filter_model.h"
 
 namespace kiv::ui {
 
-// Where and for whom an extraction link asks: the address the engine serves
-// its control API on, the billing mode in force, and the auth value a
-// running auto-proxy loop fixed when it started.
+// Where and for whom an extraction link asks: the address and port the
+// engine serves its control API on, the billing mode in force, and the auth
+// value a running auto-proxy loop fixed when it started.
 struct LinkOrigin {
   QString host;
+  int apiPort = kEngineApiPort;
   bool ipBilling = true;
   std::optional<QString> authLock{};
 };

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
@@ -42,7 +43,7 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
   favoriteList_ = new IspProxyFavoriteListView(controller_);
   tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), favoriteList_));
   tabViews_->addWidget(place("AutoProxyPlace"));
-  tabViews_->addWidget(place("ApiProxyPlace"));
+  tabViews_->addWidget(new ApiProxyWidget(controller_));
   // Any other tab number shows nothing between the bars.
   tabViews_->addWidget(place("NoTabPlace"));
   layout->addWidget(tabViews_, 1);

@@ -15,8 +15,8 @@ class IspProxyTodayListWidget;
 
 // What the rotating-IP pane shows under its top bar: the tab bar, the view
 // of the selected tab, and the bottom bar. The line, today and favourite
-// tabs begin with their filter bar. The favourite, auto-proxy and API tabs
-// show an empty place until their views are built.
+// tabs begin with their filter bar. The auto-proxy tab shows an empty place
+// until its view is built.
 class IspProxyPane : public QWidget {
   Q_OBJECT
  public:

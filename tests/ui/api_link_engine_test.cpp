@@ -1,0 +1,161 @@
+// The API-extraction pane against the real engine and the stand-in: the
+// link copied from the form extracts lines that the engine binds to local
+// ports, and the examples name the engine's address and work as shown
+// (freeing two bound ports with the free_port example).
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+
+#include "common/instance_registry.h"
+#include "initial_binding.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/apiProxy_widget/apiProxy_example_widget.h"
+#include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
+#include "support/linked_engine_fixture.h"
+#include "support/qstring_printer.h"
+
+namespace kiv::ui {
+namespace {
+
+using test::waitUntil;
+
+// Whether a listener on every interface could take the port now, as the
+// engine's does.
+bool canListenOn(quint16 port) {
+  QTcpServer server;
+  return server.listen(QHostAddress::AnyIPv4, port);
+}
+
+std::optional<std::string> curlThrough(int port, const std::string& target) {
+  return curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), target});
+}
+
+class ApiLinkEngineTest : public LinkedEngineTest {
+ protected:
+  void SetUp() override {
+    LinkedEngineTest::SetUp();
+    services_.services().delays.engineStopMs = 0;
+    InitialBinding::dependencies(registry_, services_.services());
+    controller_ = registry_.find<HomePageController>();
+    controller_->localAddress = "127.0.0.1";
+    controller_->loginEmailController.setText("alice@example.com");
+    controller_->loginPasswordController.setText("secret-pw");
+    bool signedIn = false;
+    controller_->login([&] { signedIn = true; });
+    ASSERT_TRUE(waitUntil([&] { return signedIn; }));
+    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    ASSERT_TRUE(waitUntil([&] { return controller_->ipBalance.value() > 0; }));
+
+    pane_ = std::make_unique<ApiProxyWidget>(controller_);
+    pane_->resize(1000, 620);
+    pane_->show();
+  }
+
+  void TearDown() override {
+    pane_.reset();
+    registry_.reset();
+    LinkedEngineTest::TearDown();
+  }
+
+  template <class Widget>
+  Widget* child(const char* name) const {
+    return pane_->findChild<Widget*>(QString::fromLatin1(name));
+  }
+  // Replaces a field's text as a user does: select all, type over it.
+  void retype(const char* field, const QString& text) {
+    auto* edit = child<QLineEdit>(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  // The link of the form, as "Copy Link" puts it on the clipboard.
+  std::string copiedLink() {
+    QTest::mouseClick(child<QPushButton>("CopyLinkButton"), Qt::LeftButton);
+    EXPECT_FALSE(effects_.clipboard.isEmpty());
+    return effects_.clipboard.value(effects_.clipboard.size() - 1).toStdString();
+  }
+  // Binds `count` lines from `port` through the copied link; the engine's answer.
+  std::optional<std::string> extract(int port, int count, const char* dataType = "ApiTxtRadio") {
+    retype("ApiStartPortField", QString::number(port));
+    retype("ApiExtractNumField", QString::number(count));
+    QTest::mouseClick(child<QRadioButton>(dataType), Qt::LeftButton);
+    link_ = copiedLink();
+    return curl({link_});
+  }
+
+  InstanceRegistry registry_;
+  HomePageController* controller_ = nullptr;
+  std::unique_ptr<ApiProxyWidget> pane_;
+  std::string link_;
+};
+
+TEST_F(ApiLinkEngineTest, CopiedLinkExtractsLinesTheEngineBinds) {
+  const std::string engine = "127.0.0.1:" + std::to_string(ports_.apiPort);
+  const struct {
+    const char* dataType;
+    const char* answer;  // %1 and %2: the two ports
+  } cases[] = {
+      {"ApiTxtRadio", "127.0.0.1:%1\r\n127.0.0.1:%2\r\n"},
+      {"ApiJsonRadio", R"([{"ip":"127.0.0.1","port":%1},{"ip":"127.0.0.1","port":%2}])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dataType);
+    const int port = test::freeTcpPortRange(2);
+    const auto answer = extract(port, 2, c.dataType);
+    EXPECT_EQ(link_.rfind("http://" + engine + "/api/batch_get_ip?num=2&", 0), 0u) << link_;
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, QString::fromLatin1(c.answer).arg(port).arg(port + 1).toStdString());
+    for (const int bound : {port, port + 1}) {
+      EXPECT_EQ(curlThrough(bound, target()), std::optional<std::string>(kTargetBody)) << bound;
+    }
+  }
+}
+
+TEST_F(ApiLinkEngineTest, ExamplesNameTheEngineAndFreeingPortsWorksAsShown) {
+  const QString address = QStringLiteral("127.0.0.1:%1").arg(ports_.apiPort);
+  const QString oneLine = "- http://" + address + "/api/batch_get_ip?num=1&";
+  const QStringList expected = {
+      "- http://" + address + "/api/batch_get_ip?num=1&port=40000&country=random",
+      oneLine + "country=US",
+      oneLine + "country=US&state=NewYork",
+      oneLine + "country=US&state=NewYork&city=NewYork",
+      oneLine + "isp=000",
+      oneLine + "zip=000",
+      oneLine + "port=40010",
+      "- curl -d \"port=40000,40001\" http://" + address + "/api/free_port",
+      "- http://" + address + "/api/free_all_port",
+  };
+  ApiProxyExampleWidget* examples = pane_->examples();
+  for (int i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(examples->requestLine(i + 1), expected.at(i)) << "example " << i + 1;
+  }
+
+  // The free_port example names ports 40000 and 40001: bind them first.
+  // They lie in the range the system gives out for outgoing connections,
+  // and a closed one holds its port for a minute: wait until both are free,
+  // and try again when another connection took one in between.
+  const std::optional<std::string> both("127.0.0.1:40000\r\n127.0.0.1:40001\r\n");
+  std::optional<std::string> bound;
+  for (int attempt = 0; attempt < 3 && bound != both; ++attempt) {
+    ASSERT_TRUE(waitUntil([] { return canListenOn(40000) && canListenOn(40001); }, 70000))
+        << "ports 40000 and 40001 stay taken";
+    bound = extract(40000, 2);
+  }
+  ASSERT_EQ(bound, both);
+  ASSERT_EQ(curlThrough(40001, target()), std::optional<std::string>(kTargetBody));
+
+  const QStringList sent = QProcess::splitCommand(examples->requestLine(8).mid(2));
+  std::vector<std::string> argv;
+  for (const QString& argument : sent) argv.push_back(argument.toStdString());
+  const auto result = test::runProcess(argv, std::chrono::seconds(15), {},
+                                       {"http_proxy=", "HTTP_PROXY=", "ALL_PROXY=", "all_proxy="});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (const int port : {40000, 40001}) {
+    EXPECT_FALSE(curlThrough(port, target()).has_value()) << port << " was freed";
+  }
+}
+
+}  // namespace
+}  // namespace kiv::ui
