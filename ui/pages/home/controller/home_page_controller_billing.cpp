@@ -48,6 +48,7 @@ void HomePageController::showAutoProxyPauseConfirm(Done onConfirmed) {
                      whileAlive([this, onConfirmed = std::move(onConfirmed)](DialogAnswer answer) {
                        if (answer != DialogAnswer::Confirmed) return;
                        services_.events.publish(AutoProxyStopEvent{});
+                       clearAutoProxyFilters();
                        if (onConfirmed) onConfirmed();
                      }));
 }
@@ -78,8 +79,8 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
   search.updateCities();
   search.updateIsps();
   search.updatePostals();
-  // The extraction-link form and the auto-proxy form clear their own
-  // fields here once they exist.
+  // The extraction-link form clears its own fields here once it exists.
+  clearAutoProxyFilters();
 }
 
 }  // namespace kiv::ui

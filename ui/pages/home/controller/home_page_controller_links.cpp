@@ -9,6 +9,7 @@ LinkOrigin HomePageController::linkOrigin() const {
   if (host.isEmpty()) host = localAddress.value();
   if (host.isEmpty()) host = QStringLiteral("127.0.0.1");
   return {.host = host,
+          .port = services_.engine.apiPort(),
           .ipBilling = services_.shared.ipBillingActive,
           .authLock = services_.shared.autoProxyAuthLock};
 }

@@ -2,8 +2,6 @@
 
 #include <QUrl>
 
-#include "common/macro.h"
-
 namespace kiv::ui {
 namespace {
 
@@ -19,8 +17,8 @@ QString encoded(const QString& value) {
   return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-QString compose(const QString& host, const ExtractionLinkValues& v, bool withRange) {
-  QString link = QStringLiteral("http://%1:%2/api/batch_get_ip").arg(host).arg(kEngineApiPort);
+QString compose(const LinkOrigin& origin, const ExtractionLinkValues& v, bool withRange) {
+  QString link = QStringLiteral("http://%1:%2/api/batch_get_ip").arg(origin.host).arg(origin.port);
   const std::pair<const char*, const QString*> keys[] = {
       {"?num=", &v.num},   {"&country=", &v.country}, {"&state=", &v.state},
       {"&city=", &v.city}, {"&isp=", &v.isp},         {"&zip=", &v.zip},
@@ -59,11 +57,11 @@ ExtractionLinkValues autoProxyLinkValues(const FilterModel& filter, const LinkOr
 }
 
 QString composeApiLink(const FilterModel& filter, const LinkOrigin& origin) {
-  return compose(origin.host, apiLinkValues(filter, origin), false);
+  return compose(origin, apiLinkValues(filter, origin), false);
 }
 
 QString composeAutoProxyLink(const FilterModel& filter, const LinkOrigin& origin) {
-  return compose(origin.host, autoProxyLinkValues(filter, origin), true);
+  return compose(origin, autoProxyLinkValues(filter, origin), true);
 }
 
 }  // namespace kiv::ui

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "common/macro.h"
 #include "pages/home/model/filter_model.h"
 
 namespace kiv::ui {
@@ -13,6 +14,9 @@ namespace kiv::ui {
 // running auto-proxy loop fixed when it started.
 struct LinkOrigin {
   QString host;
+  // The engine's control port: 10456 in the program; tests run engines on
+  // ports of their own.
+  int port = kEngineApiPort;
   bool ipBilling = true;
   std::optional<QString> authLock{};
 };

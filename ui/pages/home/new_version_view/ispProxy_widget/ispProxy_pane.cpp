@@ -7,6 +7,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
 #include "widget/bindings.h"
 
@@ -37,7 +38,7 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
   tabViews_->addWidget(listTab(QStringLiteral("ProxyListTab"), lineList_));
   tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), place("TodayListPlace")));
   tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), place("FavoriteListPlace")));
-  tabViews_->addWidget(place("AutoProxyPlace"));
+  tabViews_->addWidget(new IspproxyAutoproxyWidget(controller_));
   tabViews_->addWidget(place("ApiProxyPlace"));
   // Any other tab number shows nothing between the bars.
   tabViews_->addWidget(place("NoTabPlace"));

@@ -14,8 +14,8 @@ class IspProxyListWidget;
 // What the rotating-IP pane shows under its top bar: the tab bar, the view
 // of the selected tab, and the bottom bar. The line, today and favourite
 // tabs begin with their filter bar; until those are built, each has an empty
-// place for it ("FilterBarSlot"). The today, favourite, auto-proxy and API
-// tabs show an empty place until their views are built.
+// place for it ("FilterBarSlot"). The today, favourite and API tabs show an
+// empty place until their views are built.
 class IspProxyPane : public QWidget {
   Q_OBJECT
  public:
