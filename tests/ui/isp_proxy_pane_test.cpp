@@ -115,7 +115,7 @@ TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
   } tabs[] = {{1, "ProxyListTab", true},
               {2, "TodayListTab", true},
               {3, "FavoriteListTab", true},
-              {4, "AutoProxyPlace", true},
+              {4, "IspproxyAutoproxyWidget", true},
               {5, "ApiProxyPlace", false}};
   for (const bool dark : {false, true}) {
     controller_->isDark = dark;
