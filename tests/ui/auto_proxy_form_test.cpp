@@ -508,6 +508,13 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   EXPECT_EQ(c->autoCountryController.text(), "");
   EXPECT_TRUE(link(c).contains("&auth=1")) << link(c).toStdString();
   EXPECT_TRUE(waitUntil([&] { return !c->autoProxyRunner->isTimerArmed(); }));
+
+  // Without a run the switch asks nothing and clears the form all the same.
+  c->autoZipController.setText("75001");
+  c->switchBillingMode(true);
+  EXPECT_TRUE(c->isIpBilling.value());
+  EXPECT_EQ(c->autoZipController.text(), "");
+  EXPECT_EQ(effects_.dialogs.count(DialogKind::AutoProxyPauseConfirm), 2);
 }
 
 }  // namespace
