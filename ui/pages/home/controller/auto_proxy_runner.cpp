@@ -27,7 +27,7 @@ namespace {
 
 // How often a cycle looks whether the reports of its lines have arrived.
 constexpr int kReportPollMs = 200;
-// The engine's lowest port for a range the loop may rebuild the rows for.
+// Ports below are the system's: such a range leaves the rows as they are.
 constexpr qint64 kLowestRangePort = 1025;
 // Shown rows when the stored count is unreadable.
 constexpr int kDefaultMirrorLimit = 50;
