@@ -115,7 +115,7 @@ TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
   } tabs[] = {{1, "ProxyListTab", true},
               {2, "TodayListTab", true},
               {3, "FavoriteListTab", true},
-              {4, "AutoProxyPlace", true},
+              {4, "IspproxyAutoproxyWidget", true},
               {5, "ApiProxyWidget", false}};
   for (const bool dark : {false, true}) {
     controller_->isDark = dark;
@@ -140,7 +140,8 @@ TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
   EXPECT_EQ(centreOf(bar->tabBar(2)), themeColor(ThemeColor::Accent, false).rgb());
   for (const int tab : {1, 2, 3}) {
     QTest::mouseClick(bar->tab(tab), Qt::LeftButton);
-    EXPECT_NE(pane_->tabViews()->currentWidget()->findChild<QWidget*>("IspProxyFilterWidget"), nullptr)
+    EXPECT_NE(pane_->tabViews()->currentWidget()->findChild<QWidget*>("IspProxyFilterWidget"),
+              nullptr)
         << "the list tabs begin with their filter bar";
   }
 }

@@ -28,6 +28,12 @@ struct Delays {
   int rateLimitRetryMs = 2000;
   // One minute of the auto-refresh interval.
   int autoRefreshMinuteMs = 60000;
+  // One minute of the auto-proxy switch time.
+  int autoProxyMinuteMs = 60000;
+  // The longest an auto-proxy extraction request may take.
+  int autoProxyRequestLimitMs = 60000;
+  // The longest an auto-proxy cycle waits for the reports of its lines.
+  int autoProxyReportWaitMs = 20500;
 };
 
 // Everything a controller or view model reaches besides its own state,

@@ -206,6 +206,7 @@ void SocketUDPUtils::_addTodayListItems(const Json& items) {
                shown(entry->isp) + QStringLiteral(", BindPort=") + shown(entry->BindPort));
 
     sinks_.storage.addAPITodayList(*entry, hasPort(*entry) ? entry->port : std::nullopt);
+    ++storedLineCount_;
     if (!hasPort(*entry)) {
       debugPrint(tag + QStringLiteral("[port_forward_sync] skip: empty port"));
       continue;

@@ -49,6 +49,10 @@ class SocketUDPUtils : public QObject {
   // and out, so two overlapping stores keep it true until both are done; the
   // auto-proxy pane waits for false before it reads the stored lists.
   bool isSavingUdpItems() const { return savingCount_ > 0; }
+  // How many reported lines have been stored since the start: the
+  // auto-proxy loop compares it before and after an extraction to know when
+  // every line of its answer has been reported.
+  qint64 storedLineCount() const { return storedLineCount_; }
 
   // Binds and listens once; a second call while listening only says so.
   void waitUDPMsg();
@@ -72,6 +76,7 @@ class SocketUDPUtils : public QObject {
   UdpReportSinks sinks_;
   int port_;
   int savingCount_ = 0;
+  qint64 storedLineCount_ = 0;
   QUdpSocket* _bindSocket = nullptr;
   bool isListening_ = false;
 };

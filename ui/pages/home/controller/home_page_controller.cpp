@@ -8,6 +8,7 @@
 #include "http/location_tables.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/bind_form.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
@@ -46,6 +47,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       ispProxyBottomViewModel(new IspProxyBottomViewModel(this)),
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
+  autoProxyRunner = new AutoProxyRunner(*this, services);
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
           [this](const QList<PortForwardModel>& rows) { portForwardList = rows; });

@@ -43,6 +43,7 @@
 
 namespace kiv::ui {
 
+class AutoProxyRunner;
 struct EngineAnswer;
 struct PendingBinding;
 
@@ -712,6 +713,46 @@ class HomePageController : public BaseGetController {
   void generateApiLink();
   void copyApiLink();
   void openApiLink();
+
+  // ---- Automatic proxying ----
+
+  // The auto-proxy form's location and range fields; its port fields are
+  // the settings view model's.
+  TextEditingController autoCountryController;
+  TextEditingController autoStateController;
+  TextEditingController autoCityController;
+  TextEditingController autoIspController;
+  TextEditingController autoZipController;
+  TextEditingController autoStartIpController;
+  TextEditingController autoEndIpController;
+  // The loop behind the form's Start/Stop button.
+  AutoProxyRunner* autoProxyRunner = nullptr;
+
+  // Typing in a location field narrows its drop-down; a typed text is no
+  // condition until it is picked, except that emptying the ISP field drops
+  // the picked ISP and the zip counts as typed.
+  void editAutoLocation(LocationLevel level, const QString& text);
+  // Typing in an end of the IP range (`start` or the end): a fourth digit
+  // in a row becomes a dot, and the range counts as typed.
+  void editAutoIpRange(bool start, const QString& text);
+  // The port fields; every change pauses a running loop. The begin port
+  // holds at most five digits (any other text becomes 65535) and at most
+  // 65535; the count is cut so that the range ends at 65535.
+  void editAutoBeginPort(const QString& text);
+  void editAutoPortNum(const QString& text);
+  void editAutoSwitchTime(const QString& text);
+  // A row picked in one of the form's drop-downs: fills its field and the
+  // fields above it, empties those below, narrows the lists below, closes
+  // the drop-down and pauses a running loop.
+  void pickAutoLocation(LocationLevel level, int row);
+  // Empties the location and range fields and their conditions. The port
+  // fields, a running loop and the stored lines stay.
+  void clearAutoProxyFilters();
+  // The auto link from the form's conditions.
+  void updateAutoProxyLink();
+  // The Start/Stop button; the stop also ends the loop at sign-out.
+  void tapAutoProxyButton();
+  void stopAutoProxy();
 
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so

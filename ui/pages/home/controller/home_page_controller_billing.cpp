@@ -52,6 +52,7 @@ void HomePageController::showAutoProxyPauseConfirm(Done onConfirmed) {
                      whileAlive([this, onConfirmed = std::move(onConfirmed)](DialogAnswer answer) {
                        if (answer != DialogAnswer::Confirmed) return;
                        services_.events.publish(AutoProxyStopEvent{});
+                       clearAutoProxyFilters();
                        if (onConfirmed) onConfirmed();
                      }));
 }
@@ -83,7 +84,7 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
   search.updateIsps();
   search.updatePostals();
   clearApiFilters();
-  // The auto-proxy form clears its own fields here once it exists.
+  clearAutoProxyFilters();
 }
 
 }  // namespace kiv::ui

@@ -77,6 +77,8 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
 }
 
 void HomePageController::logout() {
+  // The next account signed in here must not be charged by this one's loop.
+  stopAutoProxy();
   request->logout();
   services_.storage.saveIsLogin(false);
   isLogin = false;

@@ -8,6 +8,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
@@ -42,7 +43,7 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
   tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), todayList_));
   favoriteList_ = new IspProxyFavoriteListView(controller_);
   tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), favoriteList_));
-  tabViews_->addWidget(place("AutoProxyPlace"));
+  tabViews_->addWidget(new IspproxyAutoproxyWidget(controller_));
   tabViews_->addWidget(new ApiProxyWidget(controller_));
   // Any other tab number shows nothing between the bars.
   tabViews_->addWidget(place("NoTabPlace"));

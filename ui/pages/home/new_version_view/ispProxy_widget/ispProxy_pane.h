@@ -15,8 +15,7 @@ class IspProxyTodayListWidget;
 
 // What the rotating-IP pane shows under its top bar: the tab bar, the view
 // of the selected tab, and the bottom bar. The line, today and favourite
-// tabs begin with their filter bar. The auto-proxy tab shows an empty place
-// until its view is built.
+// tabs begin with their filter bar.
 class IspProxyPane : public QWidget {
   Q_OBJECT
  public:

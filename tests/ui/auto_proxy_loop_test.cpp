@@ -1,0 +1,245 @@
+// The auto-proxy loop end to end, in the real root page against the real
+// engine and the stand-in: the form filled and started through its widgets,
+// each cycle's lines shown at the ports the engine bound them to (checked
+// against the engine's own table), curl through those ports to the target,
+// a fresh line on every port at the next cycle, a city's single extraction,
+// a stop while the reports arrive, and an engine that hangs.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <map>
+
+#include "app/my_app.h"
+#include "common/shared_state.h"
+#include "pages/home/controller/auto_proxy_runner.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/view/home_page.h"
+#include "support/debug_capture.h"
+#include "support/linked_engine_fixture.h"
+#include "support/qstring_printer.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+namespace {
+
+using test::waitUntil;
+using Bindings = std::map<int, QString>;  // port to address
+
+class AutoProxyLoop : public LinkedEngineTest {
+ protected:
+  void SetUp() override {
+    LinkedEngineTest::SetUp();
+    ASSERT_TRUE(store_.isValid());
+    root_ = std::make_unique<MyApp>(
+        AppOptions{.hub = &hub_, .settingsFile = store_.path() + "/settings.ini", .ports = ports_});
+    Delays& delays = root_->services().delays;
+    delays.autoProxyMinuteMs = 1500;
+    delays.balanceRefreshMs = 100;
+    delays.rebindAfterStartMs = 100;
+    LocalStorage& storage = root_->services().storage;
+    std::optional<LoginModel> login;
+    root_->services().repository.login("alice@example.com", "secret-pw", {},
+                                       [&](const LoginModel& m) { login = m; });
+    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
+    storage.saveLoginModel(*login);
+    storage.saveIsLogin(true);
+
+    root_->resize(1200, 720);
+    root_->build(englishLocale());
+    c_ = root_->homePage()->controller();
+    root_->show();
+    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    // The start binds the stored rows again; a run started meanwhile would
+    // see its rows bound back to what they were.
+    ASSERT_TRUE(waitUntil([&] { return !log_.startingWith("[AutoRebind] candidates").isEmpty(); }));
+    c_->ispProxyTopNavigationClick(4, false);
+  }
+
+  void TearDown() override {
+    root_.reset();
+    LinkedEngineTest::TearDown();
+  }
+
+  template <class Widget>
+  Widget* find(const char* name) const {
+    auto* widget = root_->findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    EXPECT_TRUE(widget && widget->isVisible()) << name;
+    return widget;
+  }
+
+  // Replaces a field's text as a user does: select all, type.
+  void type(const char* field, const QString& text) {
+    auto* input = find<QLineEdit>(field);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(input, text);
+  }
+
+  void startThroughTheForm(int begin, int count) {
+    type("AutoBeginPortField", QString::number(begin));
+    type("AutoPortNumField", QString::number(count));
+    type("AutoSwitchTimeField", "1");
+    QTest::mouseClick(find<QPushButton>("AutoProxyStartButton"), Qt::LeftButton);
+  }
+
+  int cyclesShown() const {
+    return static_cast<int>(log_.startingWith("[AutoProxy][fetchData][persist]").size());
+  }
+
+  // The engine's own table of bound ports.
+  Bindings engineBindings() {
+    const auto answer = curl({"-X", "POST", engineBase().toStdString() + "/api/get_proxy_port"});
+    EXPECT_TRUE(answer.has_value());
+    const Json envelope = Json::parse(answer.value_or(""), nullptr, false);
+    Bindings bound;
+    if (!envelope.is_object() || !envelope["data"].is_array()) return bound;
+    for (const Json& session : envelope["data"]) {
+      bound[session["port"].get<int>()] =
+          QString::fromStdString(session["client_ip"].get<std::string>());
+    }
+    return bound;
+  }
+
+  Bindings rowsOf(int begin, int count) const {
+    Bindings shown;
+    for (const PortForwardModel& row : c_->portForwardList.value()) {
+      const int port = row.port.toInt();
+      if (port >= begin && port < begin + count) shown[port] = row.bindIP.value_or(QString());
+    }
+    return shown;
+  }
+
+  // Every port of the range shows the address the engine bound to it.
+  void expectRowsMatchTheEngine(int begin, int count, Bindings* shown) {
+    *shown = rowsOf(begin, count);
+    const Bindings bound = engineBindings();
+    ASSERT_EQ(static_cast<int>(shown->size()), count);
+    for (const auto& [port, ip] : *shown) {
+      ASSERT_TRUE(bound.count(port)) << "the engine bound nothing to " << port;
+      EXPECT_EQ(ip, bound.at(port)) << "port " << port;
+    }
+  }
+
+  int lineRequests() {
+    int count = 0;
+    for (const auto& entry : provider_.standin().requestLog().entries()) {
+      if (entry.value("path", "") == "/v2/get_line_list") ++count;
+    }
+    return count;
+  }
+
+  bool running() const { return c_->homeSearchViewModel->isAutoProxyRunning.value(); }
+  AutoProxyRunner& runner() const { return *c_->autoProxyRunner; }
+  LocalStorage& storage() { return root_->services().storage; }
+
+  test::DebugCapture log_;
+  QTemporaryDir store_;
+  std::unique_ptr<MyApp> root_;
+  HomePageController* c_ = nullptr;
+};
+
+TEST_F(AutoProxyLoop, EveryPortShowsTheLineTheEngineBoundThereCycleAfterCycle) {
+  const int begin = test::freeTcpPortRange(45);
+  startThroughTheForm(begin, 45);
+  // 45 lines come in two reports with a pause between them.
+  ASSERT_TRUE(waitUntil([&] { return cyclesShown() == 1 && runner().isTimerArmed(); }, 30000));
+  EXPECT_EQ(find<QPushButton>("AutoProxyStartButton")->text(), "Stop Auto Proxy");
+  EXPECT_EQ(runner().timerPeriodMs(), 1500);
+
+  Bindings first;
+  expectRowsMatchTheEngine(begin, 45, &first);
+  for (const int port : {begin, begin + 22, begin + 44}) {
+    EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), target()}),
+              std::optional<std::string>(kTargetBody))
+        << port;
+  }
+  int mirrored = 0;
+  for (const TodayListModel& e : storage().getAPITodayList().value_or(QList<TodayListModel>())) {
+    if (e.type == kPortFromToday && e.isBind == true && e.BindPort == QString::number(*e.port)) {
+      ++mirrored;
+    }
+  }
+  EXPECT_EQ(mirrored, 45);
+
+  // The next cycle binds a fresh line to every port.
+  ASSERT_TRUE(waitUntil([&] { return cyclesShown() == 2 && !runner().isCycleUnderWay(); }, 30000));
+  Bindings second;
+  expectRowsMatchTheEngine(begin, 45, &second);
+  for (const auto& [port, ip] : second) EXPECT_NE(ip, first[port]) << port;
+  EXPECT_EQ(curl({"-x", "http://127.0.0.1:" + std::to_string(begin + 1), target()}),
+            std::optional<std::string>(kTargetBody));
+}
+
+TEST_F(AutoProxyLoop, AStartWithACityShowsTheLinesOfItsOnlyExtraction) {
+  HomeSearchViewModel& s = *c_->homeSearchViewModel;
+  ASSERT_TRUE(waitUntil([&] { return !s.autoCityModels.value().isEmpty(); }));
+  int dallas = -1;
+  for (int i = 0; i < s.autoCityModels.size(); ++i) {
+    if (s.autoCityModels.at(i).code == "dallas") dallas = i;
+  }
+  c_->pickAutoLocation(LocationLevel::City, dallas);
+  const int begin = test::freeTcpPortRange(3);
+  provider_.standin().requestLog().clear();
+  startThroughTheForm(begin, 3);
+  ASSERT_TRUE(waitUntil([&] { return cyclesShown() == 1 && runner().isTimerArmed(); }, 30000));
+  EXPECT_EQ(lineRequests(), 1) << "the first request's lines are the first cycle's";
+
+  Bindings shown;
+  expectRowsMatchTheEngine(begin, 3, &shown);
+  for (const PortForwardModel& row : c_->portForwardList.value()) {
+    if (row.port.toInt() >= begin && row.port.toInt() < begin + 3) EXPECT_EQ(row.city, "dallas");
+  }
+}
+
+TEST_F(AutoProxyLoop, AStopWhileTheReportsArriveLeavesTheRowsToTheReports) {
+  root_->services().delays.autoProxyReportWaitMs = 5000;
+  const qint64 before = root_->services().udp.storedLineCount();
+  const auto reported = [&] { return root_->services().udp.storedLineCount() - before; };
+  const int begin = test::freeTcpPortRange(45);
+  startThroughTheForm(begin, 45);
+  // The engine waits after the first 30 lines before it reports the rest.
+  ASSERT_TRUE(waitUntil([&] { return reported() >= 30; }, 30000));
+  ASSERT_LT(reported(), 45) << "the second report came before the stop";
+  ASSERT_TRUE(runner().isCycleUnderWay());
+  QTest::mouseClick(find<QPushButton>("AutoProxyStartButton"), Qt::LeftButton);
+  EXPECT_FALSE(running());
+  EXPECT_FALSE(runner().isCycleUnderWay());
+  EXPECT_FALSE(root_->services().shared.autoProxyAuthLock.has_value());
+
+  ASSERT_TRUE(waitUntil([&] { return reported() == 45; }, 30000));
+  QTest::qWait(500);  // beyond the cycle's next look at the reports
+  EXPECT_EQ(cyclesShown(), 0);
+  for (const TodayListModel& e : storage().getAPITodayList().value_or(QList<TodayListModel>())) {
+    EXPECT_NE(e.type, kPortFromToday) << e.ip.toStdString() << " was taken over by the loop";
+  }
+  // The reports alone put every line at its own port.
+  Bindings shown;
+  expectRowsMatchTheEngine(begin, 45, &shown);
+  EXPECT_FALSE(runner().isTimerArmed());
+}
+
+TEST_F(AutoProxyLoop, AHungEngineSkipsTicksInsteadOfPilingUpRequests) {
+  root_->services().delays.autoProxyMinuteMs = 200;
+  const int begin = test::freeTcpPortRange(2);
+  startThroughTheForm(begin, 2);
+  ASSERT_TRUE(waitUntil([&] { return cyclesShown() == 1 && runner().isTimerArmed(); }, 30000));
+
+  // The provider stops answering, and with it the engine.
+  auto settings = provider_.standin().controls().lineListSettings();
+  settings.delayMs = 6000;
+  provider_.standin().controls().setLineListSettings(settings);
+  const auto cycles = [&] { return log_.startingWith("[AutoProxy][fetchData][begin]").size(); };
+  const auto skipped = [&] {
+    return log_.startingWith("[AutoProxy][fetchData][skip] a cycle is under way").size();
+  };
+  const auto cyclesBefore = cycles();
+  ASSERT_TRUE(waitUntil([&] { return skipped() >= 4; }, 30000));
+  EXPECT_EQ(cycles(), cyclesBefore + 1) << "one request waits; the ticks meanwhile ask nothing";
+  EXPECT_TRUE(running());
+  EXPECT_TRUE(runner().isCycleUnderWay());
+}
+
+}  // namespace
+}  // namespace kiv::ui

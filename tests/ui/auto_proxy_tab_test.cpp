@@ -1,0 +1,159 @@
+// The auto-proxy tab in the real root page of a signed-in user: its widgets
+// reach the controller as a user works them, and the tab is drawn in both
+// themes and all four languages with every text in its place. The pictures
+// are saved under KIV_SHOT_DIR when it is set.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "lang/translation_mgr.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_filter_widget.h"
+#include "support/qstring_printer.h"
+#include "support/root_page_fixture.h"
+#include "widget/home_search_view.h"
+
+namespace kiv::ui {
+namespace {
+
+class AutoProxyTab : public RootPageTest {
+ protected:
+  void openTab() {
+    const QList<QPushButton*> tabs = root_->findChildren<QPushButton*>("TabLabel");
+    ASSERT_EQ(tabs.size(), 5);
+    clickOn(tabs[3]);
+    ASSERT_EQ(c_->ispProxyTopNavigationViewModel->selectedTab.value(), 4);
+    ASSERT_TRUE(waitUntil([&] { return shown("AutoBeginPortField") != nullptr; }));
+  }
+
+  // The widget of that name when it is on screen.
+  template <class Widget = QWidget>
+  Widget* shown(const char* name) const {
+    auto* widget = find<Widget>(name);
+    return widget && widget->isVisible() ? widget : nullptr;
+  }
+
+  void type(const char* field, const QString& text) {
+    auto* input = shown<QLineEdit>(field);
+    ASSERT_NE(input, nullptr) << field;
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(input, text);
+  }
+};
+
+TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
+  start(true);
+  openTab();
+  type("AutoBeginPortField", "99999");
+  EXPECT_EQ(shown<QLineEdit>("AutoBeginPortField")->text(), "65535");
+  type("AutoBeginPortField", "65000");
+  type("AutoPortNumField", "600");
+  EXPECT_EQ(shown<QLineEdit>("AutoPortNumField")->text(), "536");
+  EXPECT_EQ(c_->autoProxyFilter.value().num, "536");
+
+  // The second row comes and goes with the toggle; its values stay.
+  EXPECT_EQ(shown("AutoZipBox"), nullptr);
+  clickOn(shown("AutoExpandToggle"));
+  ASSERT_NE(shown("AutoZipBox"), nullptr);
+  EXPECT_EQ(shown<QToolButton>("AutoExpandToggle")->text(), "Retract");
+  type("AutoStartIpField", "1921");
+  EXPECT_EQ(c_->autoProxyFilter.value().startIp, "192.");
+  clickOn(shown("AutoExpandToggle"));
+  EXPECT_EQ(shown("AutoZipBox"), nullptr);
+  EXPECT_EQ(c_->autoStartIpController.text(), "192.");
+
+  // A tap in the country field opens its drop-down under it; a row picks.
+  clickOn(shown("AutoCountryField"));
+  auto* filter = find<IspproxyAutoproxyFilterWidget>("IspproxyAutoproxyFilterWidget");
+  HomeSearchView* countries = filter->dropDown(LocationLevel::Country);
+  ASSERT_TRUE(waitUntil([&] { return countries->isVisible(); }));
+  EXPECT_EQ(placeOf(countries).top(), placeOf(shown("AutoCountryBox")).bottom() + 5);
+  ASSERT_GT(countries->list()->model()->rowCount(), 0);
+  const QString first = c_->homeSearchViewModel->autoCountryModels.at(0).code;
+  QListView* rows = countries->list();
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                    rows->visualRect(rows->model()->index(0, 0)).center());
+  EXPECT_EQ(c_->autoCountryController.text(), first);
+  EXPECT_EQ(c_->autoProxyFilter.value().country, first);
+  EXPECT_FALSE(countries->isVisible());
+
+  auto* button = shown<QPushButton>("AutoProxyStartButton");
+  EXPECT_EQ(button->text(), "Start Auto Proxy");
+  c_->homeSearchViewModel->isAutoProxyRunning = true;
+  EXPECT_EQ(button->text(), "Stop Auto Proxy");
+  EXPECT_TRUE(button->property("running").toBool());
+
+  auto* ports = shown<QTableView>("AutoProxyPortTable");
+  ASSERT_NE(ports, nullptr);
+  ASSERT_NE(ports->model(), nullptr);
+  EXPECT_EQ(ports->model()->rowCount(), c_->portForwardList.size());
+}
+
+class AutoProxyTabPictures : public AutoProxyTab, public ::testing::WithParamInterface<TextLocale> {
+ protected:
+  QImage shot(const QString& name) {
+    QTest::qWait(50);
+    const QImage image = root_->grab().toImage();
+    if (const QString folder = qEnvironmentVariable("KIV_SHOT_DIR"); !folder.isEmpty()) {
+      image.save(folder + QStringLiteral("/auto-proxy-") + name + QStringLiteral(".png"));
+    }
+    return image;
+  }
+
+  // A text that the widget shows whole, not cut.
+  static void expectWhole(const QWidget* widget, const QString& text) {
+    ASSERT_NE(widget, nullptr);
+    EXPECT_LE(widget->fontMetrics().horizontalAdvance(text), widget->contentsRect().width())
+        << widget->objectName().toStdString() << ": " << text.toStdString();
+  }
+};
+
+TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
+  start(true, GetParam());
+  openTab();
+  clickOn(shown("AutoExpandToggle"));
+  const QString language = GetParam().languageCode;
+  const QImage light = shot(language + QStringLiteral("-light"));
+  c_->isDark = true;
+  const QImage dark = shot(language + QStringLiteral("-dark"));
+  EXPECT_NE(light, dark);
+
+  auto* button = shown<QPushButton>("AutoProxyStartButton");
+  expectWhole(button, button->text());
+  // Running, with two ports bound, and a drop-down open over the form.
+  LocalStorage& storage = root_->services().storage;
+  storage.updatePortForwardList(kPortFromToday, "50000", "10.0.0.1", "dallas", "US");
+  c_->portForwardList =
+      storage.updatePortForwardList(kPortFromToday, "50001", "10.0.0.2", "toronto", "CA");
+  c_->homeSearchViewModel->isAutoProxyRunning = true;
+  shot(language + QStringLiteral("-running-dark"));
+  expectWhole(button, button->text());
+  c_->isDark = false;
+  clickOn(shown("AutoCountryField"));
+  shot(language + QStringLiteral("-drop-down"));
+  for (const char* name : {"AutoClearFiltersButton", "AutoExpandToggle"}) {
+    auto* tool = shown<QToolButton>(name);
+    ASSERT_NE(tool, nullptr) << name;
+    EXPECT_GE(tool->width(), tool->sizeHint().width()) << name;
+  }
+  for (QLabel* label : find("AutoProxyPortForm")->findChildren<QLabel*>()) {
+    if (label->objectName() == "AutoProxyTip") {
+      // Two lines at most, all of it.
+      EXPECT_LE(label->heightForWidth(label->width()), label->maximumHeight())
+          << label->text().toStdString();
+    } else {
+      expectWhole(label, label->text());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AutoProxyTabPictures,
+                         ::testing::Values(TextLocale{"en", ""}, TextLocale{"zh", "tw"},
+                                           TextLocale{"vi", ""}, TextLocale{"id", ""}),
+                         [](const auto& info) { return info.param.languageCode.toStdString(); });
+
+}  // namespace
+}  // namespace kiv::ui

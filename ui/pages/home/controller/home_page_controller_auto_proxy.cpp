@@ -1,0 +1,209 @@
+// The auto-proxy form of the home controller: its fields, picks and clear
+// button; the loop itself is AutoProxyRunner.
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "pages/home/controller/auto_proxy_runner.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "utils/debug_console.h"
+#include "utils/decimal_text.h"
+#include "utils/public_methods.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr qint64 kLastPort = 65535;
+
+// A text of digits as a whole number, saturated instead of overflowing.
+qint64 digitsValue(const QString& digits) {
+  return readDecimalInteger(digits).value_or(digits.isEmpty() ? 0 : kLastPort + 1);
+}
+
+QString digitsOnly(QString text) {
+  static const QRegularExpression nonDigits(QStringLiteral("[^0-9]"));
+  return text.remove(nonDigits);
+}
+
+}  // namespace
+
+void HomePageController::updateAutoProxyLink() {
+  homeSearchViewModel->updateAutoApiURL(autoProxyFilter.value(), linkOrigin());
+}
+
+void HomePageController::editAutoLocation(LocationLevel level, const QString& text) {
+  homeSearchViewModel->search(LocationPicker::Auto, level, text);
+  FilterModel filter = autoProxyFilter.value();
+  if (level == LocationLevel::Isp && text.isEmpty()) {
+    filter.isp = QString();
+  } else if (level == LocationLevel::Postal) {
+    filter.zip = text;
+  } else {
+    return;
+  }
+  autoProxyFilter = filter;
+  updateAutoProxyLink();
+}
+
+void HomePageController::editAutoIpRange(bool start, const QString& text) {
+  TextEditingController& field = start ? autoStartIpController : autoEndIpController;
+  field.setText(text);
+  correctInputIp(text, field);
+  FilterModel filter = autoProxyFilter.value();
+  (start ? filter.startIp : filter.endIp) = field.text();
+  autoProxyFilter = filter;
+  updateAutoProxyLink();
+}
+
+void HomePageController::editAutoBeginPort(const QString& text) {
+  static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{0,5}$"));
+  TextEditingController& field = homeSettingViewModel->autoBeginPortController;
+  QString shown = fiveDigits.match(text).hasMatch() ? text : QString::number(kLastPort);
+  const QString trimmed = shown.trimmed();
+  if (!trimmed.isEmpty()) {
+    const QString clamped = QString::number(std::clamp(digitsValue(trimmed), 0LL, kLastPort));
+    if (clamped != shown) shown = clamped;
+  }
+  field.setText(shown);
+  FilterModel filter = autoProxyFilter.value();
+  filter.port = shown;
+  autoProxyFilter = filter;
+  homeSearchViewModel->isAutoProxyRunning = false;
+  updateAutoProxyLink();
+}
+
+void HomePageController::editAutoPortNum(const QString& text) {
+  TextEditingController& field = homeSettingViewModel->autoPortNumController;
+  QString shown = digitsOnly(text);
+  const qint64 count = digitsValue(shown);
+  const qint64 begin =
+      digitsValue(digitsOnly(homeSettingViewModel->autoBeginPortController.text()));
+  if (count > 0 && begin > 0 && begin + count - 1 > kLastPort) {
+    shown = QString::number(std::clamp(kLastPort + 1 - begin, 0LL, kLastPort));
+  }
+  field.setText(shown);
+  FilterModel filter = autoProxyFilter.value();
+  filter.num = shown;
+  autoProxyFilter = filter;
+  homeSearchViewModel->isAutoProxyRunning = false;
+  updateAutoProxyLink();
+}
+
+void HomePageController::editAutoSwitchTime(const QString& text) {
+  homeSettingViewModel->autoSwitchTimeController.setText(digitsOnly(text));
+  homeSearchViewModel->isAutoProxyRunning = false;
+}
+
+void HomePageController::pickAutoLocation(LocationLevel level, int row) {
+  HomeSearchViewModel& s = *homeSearchViewModel;
+  FilterModel filter = autoProxyFilter.value();
+  const auto inList = [row](const auto& list) { return row >= 0 && row < list.size(); };
+  // Everything below the picked level is emptied, text and condition.
+  const auto emptyBelow = [&](LocationLevel picked) {
+    const std::pair<LocationLevel, TextEditingController*> fields[] = {
+        {LocationLevel::State, &autoStateController},
+        {LocationLevel::City, &autoCityController},
+        {LocationLevel::Isp, &autoIspController},
+        {LocationLevel::Postal, &autoZipController}};
+    for (const auto& [level, text] : fields) {
+      if (level > picked) text->clear();
+    }
+    if (picked < LocationLevel::State) filter.state = QString();
+    if (picked < LocationLevel::City) filter.city = QString();
+    filter.isp = QString();
+    filter.zip = QString();
+  };
+  switch (level) {
+    case LocationLevel::Country: {
+      if (!inList(s.autoCountryModels)) return;
+      const QString country = s.autoCountryModels.at(row).code;
+      autoCountryController.setText(country);
+      filter.country = country;
+      emptyBelow(level);
+      s.updateAutoStates(country);
+      s.updateAutoCities(country);
+      s.updateAutoIsps(country);
+      s.updateAutoPostals(country);
+      break;
+    }
+    case LocationLevel::State: {
+      if (!inList(s.autoStateModels)) return;
+      const QString state = s.autoStateModels.at(row).code;
+      const QString country = s.getCountry(state);
+      autoCountryController.setText(country);
+      autoStateController.setText(state);
+      filter.country = country;
+      filter.state = state;
+      emptyBelow(level);
+      s.updateAutoCities(country, state);
+      s.updateAutoIsps(country);
+      s.updateAutoPostals(country);
+      break;
+    }
+    case LocationLevel::City: {
+      if (!inList(s.autoCityModels)) return;
+      const QString city = s.autoCityModels.at(row).code;
+      const auto [country, state] = s.getCountryAndState(city);
+      autoCountryController.setText(country);
+      autoStateController.setText(state);
+      autoCityController.setText(city);
+      filter.country = country;
+      filter.state = state;
+      filter.city = city;
+      emptyBelow(level);
+      s.updateAutoIsps(country);
+      s.updateAutoPostals(country);
+      break;
+    }
+    case LocationLevel::Isp: {
+      if (!inList(s.autoIspModels)) return;
+      const IspModel isp = s.autoIspModels.at(row);
+      autoIspController.setText(isp.name);
+      filter.isp = isp.code;
+      filter.ispName = isp.name;
+      break;
+    }
+    case LocationLevel::Postal: {
+      if (!inList(s.autoPostalModels)) return;
+      const QString zip = s.autoPostalModels.at(row).name;
+      autoZipController.setText(zip);
+      filter.zip = zip;
+      break;
+    }
+  }
+  autoProxyFilter = filter;
+  updateAutoProxyLink();
+  s.dropDownFlag(level) = false;
+  s.isAutoProxyRunning = false;
+}
+
+// The stored lines stay: they are the day's record, and the port rows take
+// from them which ports are still in use.
+void HomePageController::clearAutoProxyFilters() {
+  for (TextEditingController* text :
+       {&autoCountryController, &autoStateController, &autoCityController, &autoIspController,
+        &autoZipController, &autoStartIpController, &autoEndIpController}) {
+    text->clear();
+  }
+  HomeSearchViewModel& s = *homeSearchViewModel;
+  s.searchCountryForAuto(QString());
+  s.updateAutoStates();
+  s.updateAutoCities();
+  s.updateAutoIsps();
+  s.updateAutoPostals();
+  FilterModel filter = autoProxyFilter.value();
+  for (std::optional<QString>* field : {&filter.country, &filter.state, &filter.city, &filter.isp,
+                                        &filter.zip, &filter.startIp, &filter.endIp}) {
+    *field = QString();
+  }
+  autoProxyFilter = filter;
+  updateAutoProxyLink();
+  debugPrint(QStringLiteral("[AutoProxy][clear] reset filters and AutoAPIUrl=") +
+             s.autoApiUrl.value());
+}
+
+void HomePageController::tapAutoProxyButton() { autoProxyRunner->startOrStop(); }
+
+void HomePageController::stopAutoProxy() { autoProxyRunner->stop(); }
+
+}  // namespace kiv::ui

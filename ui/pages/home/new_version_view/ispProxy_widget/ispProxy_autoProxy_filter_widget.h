@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+#include "pages/home/viewmodel/home_search_view_model.h"
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kiv::ui {
+
+class HomePageController;
+class HomeSearchView;
+class LocationField;
+class TextEditingController;
+
+// The conditions block of the auto-proxy tab: the country, state, city and
+// ISP fields; the zip and the IP range on a second row shown while the
+// block is expanded; the Start/Stop button of the loop, "Clear filters" and
+// the expand toggle. The fields are the controller's; the block keeps only
+// whether it is expanded, collapsed each time it is built.
+//
+// The drop-downs stand under their fields inside the block's parent, raised
+// over what the parent shows below the block.
+class IspproxyAutoproxyFilterWidget : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kFieldWidth = 227;
+
+  explicit IspproxyAutoproxyFilterWidget(HomePageController* controller, QWidget* parent = nullptr);
+  ~IspproxyAutoproxyFilterWidget() override;
+
+  LocationField* field(LocationLevel level) const;
+  HomeSearchView* dropDown(LocationLevel level) const;
+  QPushButton* startButton() const { return startButton_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildLocationRow();
+  QWidget* buildExtraRow();
+  QWidget* buildButtonRow();
+  LocationField* makeField(LocationLevel level, const QString& name, const char* hintKey,
+                           TextEditingController& text, QWidget* parent);
+  QLineEdit* makeRangeField(const QString& name, bool start, QWidget* parent);
+  void buildDropDowns();
+  void bindButtons();
+  void setExpanded(bool expanded);
+  QWidget* dropDownHost();
+  void syncDropDown(LocationLevel level);
+  void placeDropDowns();
+  void retranslate();
+
+  HomePageController* controller_;
+  bool expanded_ = false;
+  std::array<LocationField*, 5> fields_{};
+  std::array<QPointer<HomeSearchView>, 5> dropDowns_{};
+  QWidget* extraRow_ = nullptr;
+  QLineEdit* startIpField_ = nullptr;
+  QLineEdit* endIpField_ = nullptr;
+  QPushButton* startButton_ = nullptr;
+  QToolButton* clearButton_ = nullptr;
+  QToolButton* expandToggle_ = nullptr;
+};
+
+}  // namespace kiv::ui

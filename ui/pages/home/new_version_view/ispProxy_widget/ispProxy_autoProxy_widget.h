@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace kiv::ui {
+
+class HomePageController;
+class IspproxyAutoproxyFilterWidget;
+class IspproxyAutoproxyPortsWidget;
+
+// The auto-proxy tab of the rotating-IP pane: the conditions block with the
+// loop's Start/Stop button, the port range and switch time, the tip on
+// what the loop charges, and the port rows it keeps bound.
+class IspproxyAutoproxyWidget : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kPortFieldWidth = 120;
+  static constexpr int kSwitchFieldWidth = 100;
+
+  explicit IspproxyAutoproxyWidget(HomePageController* controller, QWidget* parent = nullptr);
+
+  IspproxyAutoproxyFilterWidget* filter() const { return filter_; }
+  IspproxyAutoproxyPortsWidget* ports() const { return ports_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildPortForm();
+  QLineEdit* makeNumberField(const QString& name, int width, QWidget* parent);
+  void retranslate();
+
+  HomePageController* controller_;
+  IspproxyAutoproxyFilterWidget* filter_ = nullptr;
+  IspproxyAutoproxyPortsWidget* ports_ = nullptr;
+  QLabel* beginLabel_ = nullptr;
+  QLabel* countLabel_ = nullptr;
+  QLabel* switchLabel_ = nullptr;
+  QLabel* tip_ = nullptr;
+  QLineEdit* beginField_ = nullptr;
+  QLineEdit* countField_ = nullptr;
+  QLineEdit* switchField_ = nullptr;
+};
+
+}  // namespace kiv::ui
