@@ -77,7 +77,8 @@ std::shared_ptr<ControlServer> makeControlServer() {
 }
 
 void InitProxy(const StartArguments& a) {
-  if (a.username.empty() || a.password.empty() || a.startPort == 0 || a.portNum == 0 || a.apiPort == 0) {
+  if (a.username.empty() || a.password.empty() || a.startPort == 0 || a.portNum == 0 ||
+      a.apiPort == 0) {
     printLine("Run parameter error");
     return;
   }
@@ -120,13 +121,14 @@ void InitProxy(const StartArguments& a) {
     } else {
       socket->open(asio::ip::udp::v4(), ec);
       markCloseOnExec(*socket);
-      if (!ec) socket->connect(asio::ip::udp::endpoint(asio::ip::address_v4::loopback(),
-                                              static_cast<std::uint16_t>(a.udpPort)),
-                      ec);
+      if (!ec)
+        socket->connect(asio::ip::udp::endpoint(asio::ip::address_v4::loopback(),
+                                                static_cast<std::uint16_t>(a.udpPort)),
+                        ec);
     }
     if (ec) {
-      printLine("connect server failed err: dial udp 127.0.0.1:" + std::to_string(a.udpPort) + ": " +
-                ec.message());
+      printLine("connect server failed err: dial udp 127.0.0.1:" + std::to_string(a.udpPort) +
+                ": " + ec.message());
       return;
     }
     auth.UdpConn = std::move(socket);
@@ -134,10 +136,12 @@ void InitProxy(const StartArguments& a) {
 
   auto server = makeControlServer();
   if (a.apiPort < 0 || a.apiPort > 65535) {
-    printLine("Started failed: listen tcp " + a.innerIp + ":" + std::to_string(a.apiPort) + ": invalid port");
+    printLine("Started failed: listen tcp " + a.innerIp + ":" + std::to_string(a.apiPort) +
+              ": invalid port");
     return;
   }
-  if (Status listening = server->listen(a.innerIp, static_cast<std::uint16_t>(a.apiPort)); !listening) {
+  if (Status listening = server->listen(a.innerIp, static_cast<std::uint16_t>(a.apiPort));
+      !listening) {
     printLine("Started failed: " + listening.error());
     return;
   }
@@ -153,7 +157,8 @@ void Reset() {
   std::lock_guard sessionLock(s.sessionLock);
   std::lock_guard listenerLock(s.listenerLock);
   for (const auto& [key, listener] : s.listeners) {
-    if (const auto ec = listener->close()) printLine("ListenConnPortMap close err: " + ec.message());
+    if (const auto ec = listener->close())
+      printLine("ListenConnPortMap close err: " + ec.message());
   }
   s.listeners.clear();
   s.sessions.clear();

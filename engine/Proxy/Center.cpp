@@ -37,7 +37,8 @@ std::vector<std::string> splitArea(const std::string& area) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dash = area.find('-', start);
-    parts.push_back(area.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+    parts.push_back(
+        area.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
     if (dash == std::string::npos) break;
     start = dash + 1;
   }
@@ -97,14 +98,15 @@ awaitable<void> SetPortSession(ControlExchange& exchange) {
   };
 
   const bool hasHyphen = area.find('-') != std::string::npos;
-  if (snText.empty() || serverText.empty() || userSession.empty() || !isPortNumber(port) || !hasHyphen ||
-      sessionId.empty()) {
-    co_await refuse("PARAMETER_ERROR",
-                    fmt::format(" snTk_empty={} serverTk_empty={} port={} userSession_empty={} area={} "
-                                "has_hyphen={} sessionId_empty={}",
-                                boolText(snText.empty()), boolText(serverText.empty()), port,
-                                boolText(userSession.empty()), quoteText(area), boolText(hasHyphen),
-                                boolText(sessionId.empty())));
+  if (snText.empty() || serverText.empty() || userSession.empty() || !isPortNumber(port) ||
+      !hasHyphen || sessionId.empty()) {
+    co_await refuse(
+        "PARAMETER_ERROR",
+        fmt::format(" snTk_empty={} serverTk_empty={} port={} userSession_empty={} area={} "
+                    "has_hyphen={} sessionId_empty={}",
+                    boolText(snText.empty()), boolText(serverText.empty()), port,
+                    boolText(userSession.empty()), quoteText(area), boolText(hasHyphen),
+                    boolText(sessionId.empty())));
     co_return;
   }
   const auto areaParts = splitArea(area);
@@ -130,8 +132,9 @@ awaitable<void> SetPortSession(ControlExchange& exchange) {
     co_await refuse("ILLEGAL_PARAMETER5", fmt::format(" area={}", quoteText(area)));
     co_return;
   }
-  const json decoded = {{"check_type", checkType}, {"city", city},           {"country", country},
-                        {"region", region},        {"server_len", server.size()}, {"sn_len", sn.size()},
+  const json decoded = {{"check_type", checkType},     {"city", city},
+                        {"country", country},          {"region", region},
+                        {"server_len", server.size()}, {"sn_len", sn.size()},
                         {"state", stateName}};
   logLine("set_port_session decoded rid=" + log.rid() + " " + htmlSafeJson(decoded));
 
@@ -160,7 +163,8 @@ awaitable<void> SetPortSession(ControlExchange& exchange) {
 
   // The listener comes first: a port that can't be listened on is never
   // answered as bound and never displaces the line from another port.
-  if (Status listening = HttpToSocks5(any(std::to_string(port)), session.Port, s.auth.User, s.auth.Password);
+  if (Status listening =
+          HttpToSocks5(any(std::to_string(port)), session.Port, s.auth.User, s.auth.Password);
       !listening) {
     logLine("set_port_session listen failed rid=" + log.rid() + " err=" + listening.error());
     co_await exchange.reply(JsonTkReturn(-1, listening.error(), data));
@@ -171,17 +175,20 @@ awaitable<void> SetPortSession(ControlExchange& exchange) {
     std::lock_guard lock(s.sessionLock);
     logLine(fmt::format(
         "set_port_session session created rid={} port={} country={} city={} state={} region={} "
-        "check_type={} bind_type={} ip_type={} type={} flow_limit={} expired_time={} client_ip_masked={}",
+        "check_type={} bind_type={} ip_type={} type={} flow_limit={} expired_time={} "
+        "client_ip_masked={}",
         log.rid(), session.Port, country, city, stateName, region, checkType, session.BindType,
         session.IpType, userType, flowLimit, expiredTime, maskAfterLastDot(clientIp)));
     storeLineSession(session);
   }
 
-  logLine("set_port_session charge start rid=" + log.rid() + " forward_ip=" + SessionGateway(s.auth, session));
+  logLine("set_port_session charge start rid=" + log.rid() +
+          " forward_ip=" + SessionGateway(s.auth, session));
   const Status charged = co_await refreshUserSn(session);
   if (!charged) {
     logLine("set_port_session charge failed rid=" + log.rid() + " err=" + charged.error());
-    const bool refused = charged.error().find("username/password authentication failed") != std::string::npos;
+    const bool refused =
+        charged.error().find("username/password authentication failed") != std::string::npos;
     const std::string message = refused ? "authentication failed" : charged.error();
     co_await exchange.reply(JsonTkReturn(-1, message, data));
   } else {
@@ -214,8 +221,8 @@ awaitable<void> SetStaticPortSession(ControlExchange& exchange) {
   ControlResponse response;
   {
     std::lock_guard lock(s.sessionLock);
-    if (Status listening = HttpToSocks5(any(std::to_string(port)), static_cast<int>(port), s.auth.User,
-                                        s.auth.Password);
+    if (Status listening = HttpToSocks5(any(std::to_string(port)), static_cast<int>(port),
+                                        s.auth.User, s.auth.Password);
         !listening) {
       response = JsonReturn(-1, listening.error());
     } else {
@@ -225,7 +232,8 @@ awaitable<void> SetStaticPortSession(ControlExchange& exchange) {
       session.IpType = 1;
       s.sessions[session.Port] = session;
       for (auto it = s.sessions.begin(); it != s.sessions.end();) {
-        it = (it->first != session.Port && it->second.ClientIp == ip) ? s.sessions.erase(it) : std::next(it);
+        it = (it->first != session.Port && it->second.ClientIp == ip) ? s.sessions.erase(it)
+                                                                      : std::next(it);
       }
       response = JsonReturn(0, "OK", json{{"bind_port", port}});
     }
@@ -266,7 +274,8 @@ awaitable<void> FreePort(ControlExchange& exchange) {
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
-    sendNotice(htmlSafeJson(nlohmann::ordered_json{{"code", 50}, {"data", ports}, {"msg", "success"}}));
+    sendNotice(
+        htmlSafeJson(nlohmann::ordered_json{{"code", 50}, {"data", ports}, {"msg", "success"}}));
   }
   co_await exchange.reply(JsonReturn(0, "OK", ports));
   log.end(" ports=" + ports);

@@ -34,7 +34,9 @@ std::string regionOf(const std::string& ps) {
   return "Auto";
 }
 
-std::string orEmptyWhenRandom(const std::string& value) { return value == "random" ? std::string() : value; }
+std::string orEmptyWhenRandom(const std::string& value) {
+  return value == "random" ? std::string() : value;
+}
 
 // Charges a binding on its own task; the caller does not wait for it.
 void startCharge(Session session, std::string onErrorLogPrefix) {
@@ -53,7 +55,8 @@ void startCharge(Session session, std::string onErrorLogPrefix) {
 // can't be listened on never displaces the line from the port it is bound to.
 bool bindSession(const Session& session) {
   EngineState& s = state();
-  if (!HttpToSocks5("0.0.0.0:" + std::to_string(session.Port), session.Port, s.auth.User, s.auth.Password)) {
+  if (!HttpToSocks5("0.0.0.0:" + std::to_string(session.Port), session.Port, s.auth.User,
+                    s.auth.Password)) {
     return false;
   }
   std::lock_guard lock(s.sessionLock);
@@ -114,13 +117,15 @@ awaitable<void> BatchSetPortSession(ControlExchange& exchange) {
   form["num"] = numText;
   form["user"] = tavrosk::TkEncode(s.auth.User, settings::cipherKey());
   form["pwd"] = tavrosk::TkEncode(s.auth.Password, settings::cipherKey());
-  logLine(fmt::format(
-      "batch_get_ip params rid={} country={} state={} city={} isp={} zip={} num={} startip_masked={} "
-      "endip_masked={} region={} auth_type={}",
-      log.rid(), country, stateName, city, isp, zip, numText, maskIp(startIp), maskIp(endIp), region,
-      authText));
+  logLine(
+      fmt::format("batch_get_ip params rid={} country={} state={} city={} isp={} zip={} num={} "
+                  "startip_masked={} "
+                  "endip_masked={} region={} auth_type={}",
+                  log.rid(), country, stateName, city, isp, zip, numText, maskIp(startIp),
+                  maskIp(endIp), region, authText));
 
-  const std::string answer = co_await PostWithFormData(settings::lineApiUrl() + "/v2/get_line_list", form);
+  const std::string answer =
+      co_await PostWithFormData(settings::lineApiUrl() + "/v2/get_line_list", form);
   if (answer.find("\"code\":-1") != std::string::npos) {
     co_await exchange.reply(TextReturn(kNoUsableIp));
     log.end(" reason=no_ip");
@@ -185,9 +190,9 @@ awaitable<void> BatchSetPortSession(ControlExchange& exchange) {
     startCharge(session, {});
     ipPorts.push_back({innerIp, port});
     textAnswer += innerIp + ":" + std::to_string(port) + "\r\n";
-    printLine(fmt::format("{}\t|{}\t|{}\t|{}\t\t|{}\t|{}\t|{}\t|{}", listedBefore + bound.size(), line.Sn,
-                          line.Ip, line.Country, line.City, line.Port, boolText(line.IsOnline),
-                          boolText(line.IsUsable)));
+    printLine(fmt::format("{}\t|{}\t|{}\t|{}\t\t|{}\t|{}\t|{}\t|{}", listedBefore + bound.size(),
+                          line.Sn, line.Ip, line.Country, line.City, line.Port,
+                          boolText(line.IsOnline), boolText(line.IsUsable)));
     bound.push_back(std::move(line));
   }
   {
@@ -203,8 +208,8 @@ awaitable<void> BatchSetPortSession(ControlExchange& exchange) {
     for (const auto& ipPort : ipPorts) list.push_back(toJson(ipPort));
     co_await exchange.reply(TextReturn(htmlSafeJson(list)));
   }
-  logLine(fmt::format("batch_get_ip success rid={} count={} assigned_start_port={} duration={}", log.rid(),
-                      bound.size(), firstPort, log.duration()));
+  logLine(fmt::format("batch_get_ip success rid={} count={} assigned_start_port={} duration={}",
+                      log.rid(), bound.size(), firstPort, log.duration()));
   co_await sendLineReport(lines->Code, lines->Msg, std::move(bound));
   log.end();
 }

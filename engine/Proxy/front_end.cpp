@@ -81,11 +81,13 @@ struct ClientRequest {
 
 // Answers the SOCKS5 greeting and reads the request; nothing when the client
 // was refused or went away.
-awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn, std::size_t greetingLength) {
+awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
+                                                     std::size_t greetingLength) {
   tcp::socket& client = conn.Conn();
   conn.Read(greetingLength);
   static constexpr char kNoAuthentication[] = {5, 0};
-  auto [greetError, greetSent] = co_await asio::async_write(client, asio::buffer(kNoAuthentication), kAsTuple);
+  auto [greetError, greetSent] =
+      co_await asio::async_write(client, asio::buffer(kNoAuthentication), kAsTuple);
   (void)greetSent;
   if (greetError) co_return std::nullopt;
   auto read = co_await socks::NewRequest(conn);
@@ -115,7 +117,8 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn, std::si
 // Reads until a CONNECT head is complete (its blank line arrived), up to the
 // peek limit; false when the client went away.
 awaitable<bool> completeConnectHead(BufferedConn& conn) {
-  while (conn.Peek(kPeekLimit).find("\r\n\r\n") == std::string_view::npos && conn.Buffered() < kPeekLimit) {
+  while (conn.Peek(kPeekLimit).find("\r\n\r\n") == std::string_view::npos &&
+         conn.Buffered() < kPeekLimit) {
     const std::string error = co_await conn.fill(kPeekLimit - conn.Buffered());
     if (!error.empty()) co_return false;
   }
@@ -135,7 +138,8 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   if (isConnect) {
     // The head is read within 20 s; a client that sends it in pieces is waited for.
     asio::steady_timer deadline(co_await asio::this_coro::executor, kHeadDeadline);
-    auto finished = co_await (completeConnectHead(conn) || deadline.async_wait(asio::use_awaitable));
+    auto finished =
+        co_await (completeConnectHead(conn) || deadline.async_wait(asio::use_awaitable));
     if (finished.index() == 1 || !std::get<0>(finished)) {
       CloseConn(client);
       co_return std::nullopt;
@@ -143,14 +147,16 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   }
   auto outcome = co_await NewHTTPRequest(conn, kPeekLimit);
   if (!outcome.request) {
-    if (!outcome.closeConnection) co_await sendAndClose(client, refusalText(outcome.request.error()));
+    if (!outcome.closeConnection)
+      co_await sendAndClose(client, refusalText(outcome.request.error()));
     co_return std::nullopt;
   }
   const HTTPRequest& request = outcome.request.value();
   if (isConnect) {
     // Bytes sent right after the head (a pipelined TLS hello) go to the target.
     const std::size_t headEnd = request.HeadBuf.find("\r\n\r\n");
-    std::string early = headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd + 4);
+    std::string early =
+        headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd + 4);
     co_await asio::async_write(client, asio::buffer(kConnectEstablished), kAsTuple);
     co_return ClientRequest{request.Host, early + conn.ReadAll()};
   }
@@ -187,10 +193,11 @@ std::optional<Session> sessionOfPort(int port) {
   return it->second;
 }
 
-
 // Dials the target through the session's gateway or static host.
-awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port, const std::string& user,
-                                                   const std::string& password, const std::string& target) {
+awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port,
+                                                   const std::string& user,
+                                                   const std::string& password,
+                                                   const std::string& target) {
   const auto session = sessionOfPort(port);
   if (!session) {
     co_await sendAndClose(client, refusalText("No IP selected for this port!"));
@@ -208,8 +215,9 @@ awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port
       co_return std::nullopt;
     }
     upstreamUser = UpstreamUserName(user, *session);
-    dialer = socks::NewSocks5("tcp", SessionGateway(state().auth, *session),
-                              socks::UsernamePassword{upstreamUser, password}, socks::kGatewayVersion);
+    dialer =
+        socks::NewSocks5("tcp", SessionGateway(state().auth, *session),
+                         socks::UsernamePassword{upstreamUser, password}, socks::kGatewayVersion);
   } else if (session->IpType == 1) {
     upstreamUser = user;
     dialer = socks::NewSocks5("tcp", joinHostPort(session->ClientIp, "6555"),
@@ -238,12 +246,14 @@ void countTraffic(std::size_t fromUpstream, std::size_t toUpstream) {
 }  // namespace
 
 std::string refusalText(std::string_view message) {
-  return "HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\nWWW-Authenticate: Basic "
+  return "HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\nWWW-Authenticate: "
+         "Basic "
          "realm=\"proxy\"\n\nerrorMsg: " +
          std::string(message);
 }
 
-awaitable<void> handleHTTPProxy(tcp::socket client, int port, std::string user, std::string password) {
+awaitable<void> handleHTTPProxy(tcp::socket client, int port, std::string user,
+                                std::string password) {
   tuneClientSocket(client);
   std::optional<tcp::socket> upstream;
   RelayOptions options;

@@ -34,15 +34,16 @@ Status PortListener::listen(const tcp::endpoint& endpoint) {
   if (ec) {
     boost::system::error_code ignored;
     acceptor_.close(ignored);
-    return Error{"listen tcp " + endpoint.address().to_string() + ":" + std::to_string(endpoint.port()) +
-                 ": bind: " + ec.message()};
+    return Error{"listen tcp " + endpoint.address().to_string() + ":" +
+                 std::to_string(endpoint.port()) + ": bind: " + ec.message()};
   }
   return {};
 }
 
 void PortListener::startAccepting() {
-  asio::co_spawn(acceptor_.get_executor(), [self = shared_from_this()] { return self->acceptLoop(); },
-                 asio::detached);
+  asio::co_spawn(
+      acceptor_.get_executor(), [self = shared_from_this()] { return self->acceptLoop(); },
+      asio::detached);
 }
 
 boost::system::error_code PortListener::close() {
@@ -57,7 +58,8 @@ asio::awaitable<void> PortListener::acceptLoop() {
     auto& loop = Runtime::instance().nextLoop();
     auto [ec, client] = co_await acceptor_.async_accept(loop, kAsTuple);
     if (ec) {
-      if (closed_ || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) break;
+      if (closed_ || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor)
+        break;
       // Out of descriptors or a connection aborted before it was accepted:
       // pause briefly and keep the port serving.
       asio::steady_timer pause(acceptor_.get_executor(), std::chrono::milliseconds(50));
@@ -68,8 +70,8 @@ asio::awaitable<void> PortListener::acceptLoop() {
     const auto peer = client.remote_endpoint(peerError);
     if (peerError || !isLocalPeer(peer.address())) continue;  // the socket closes as it goes
     markCloseOnExec(client);
-    asio::co_spawn(client.get_executor(), handleHTTPProxy(std::move(client), port_, user_, password_),
-                   asio::detached);
+    asio::co_spawn(client.get_executor(),
+                   handleHTTPProxy(std::move(client), port_, user_, password_), asio::detached);
   }
   boost::system::error_code ignored;
   acceptor_.close(ignored);
@@ -93,7 +95,8 @@ Status HttpToSocks5(const std::string& address, int port, const std::string& use
                                              : asio::ip::make_address(split.value().host, ec);
   if (ec || port < 1 || port > 65535) return Error{"listen tcp " + address + ": invalid address"};
   auto listener = std::make_shared<PortListener>(port, user, password);
-  if (Status listening = listener->listen(tcp::endpoint(ip, static_cast<std::uint16_t>(port))); !listening) {
+  if (Status listening = listener->listen(tcp::endpoint(ip, static_cast<std::uint16_t>(port)));
+      !listening) {
     return listening;
   }
   s.listeners.emplace(key, listener);
@@ -104,7 +107,8 @@ Status HttpToSocks5(const std::string& address, int port, const std::string& use
 void closePortListeners(int port) {
   EngineState& s = state();
   std::lock_guard lock(s.listenerLock);
-  for (const std::int64_t key : {static_cast<std::int64_t>(port) * 100, static_cast<std::int64_t>(port) * 200}) {
+  for (const std::int64_t key :
+       {static_cast<std::int64_t>(port) * 100, static_cast<std::int64_t>(port) * 200}) {
     const auto it = s.listeners.find(key);
     if (it == s.listeners.end()) continue;
     it->second->close();

@@ -15,23 +15,40 @@ void readIpInfo(const Json& j, IpInfo& info, lenient::Reader& r) {
   }
   for (const auto& [key, value] : j.items()) {
     const std::string k = lenient::foldedKey(key);
-    if (k == "ip") r.text(value, info.Ip);
-    else if (k == "country") r.text(value, info.Country);
-    else if (k == "city") r.text(value, info.City);
-    else if (k == "isp") r.text(value, info.Isp);
-    else if (k == "sn") r.text(value, info.Sn);
-    else if (k == "server") r.text(value, info.Server);
-    else if (k == "postal") r.text(value, info.Postal);
-    else if (k == "continent") r.text(value, info.Continent);
-    else if (k == "state") r.text(value, info.State);
-    else if (k == "server_region") r.text(value, info.ServerRegion);
-    else if (k == "port") r.integer(value, info.Port);
-    else if (k == "check_type") r.integer(value, info.CheckType);
-    else if (k == "bind_time") r.integer(value, info.BindTime);
-    else if (k == "is_online") r.boolean(value, info.IsOnline);
-    else if (k == "is_usable") r.boolean(value, info.IsUsable);
-    else if (k == "operator") r.text(value, info.Operator);
-    else if (k == "pool_tag") r.text(value, info.PoolTag);
+    if (k == "ip")
+      r.text(value, info.Ip);
+    else if (k == "country")
+      r.text(value, info.Country);
+    else if (k == "city")
+      r.text(value, info.City);
+    else if (k == "isp")
+      r.text(value, info.Isp);
+    else if (k == "sn")
+      r.text(value, info.Sn);
+    else if (k == "server")
+      r.text(value, info.Server);
+    else if (k == "postal")
+      r.text(value, info.Postal);
+    else if (k == "continent")
+      r.text(value, info.Continent);
+    else if (k == "state")
+      r.text(value, info.State);
+    else if (k == "server_region")
+      r.text(value, info.ServerRegion);
+    else if (k == "port")
+      r.integer(value, info.Port);
+    else if (k == "check_type")
+      r.integer(value, info.CheckType);
+    else if (k == "bind_time")
+      r.integer(value, info.BindTime);
+    else if (k == "is_online")
+      r.boolean(value, info.IsOnline);
+    else if (k == "is_usable")
+      r.boolean(value, info.IsUsable);
+    else if (k == "operator")
+      r.text(value, info.Operator);
+    else if (k == "pool_tag")
+      r.text(value, info.PoolTag);
   }
 }
 
@@ -43,20 +60,34 @@ void readLineInfo(const Json& j, LineInfo& line, lenient::Reader& r) {
   }
   for (const auto& [key, value] : j.items()) {
     const std::string k = lenient::foldedKey(key);
-    if (k == "user_session") r.text(value, line.UserSession);
-    else if (k == "area") r.text(value, line.Area);
-    else if (k == "sn") r.text(value, line.Sn);
-    else if (k == "server") r.text(value, line.Server);
-    else if (k == "client_ip") r.text(value, line.ClientIp);
-    else if (k == "port") r.integer(value, line.Port);
-    else if (k == "session_id") r.text(value, line.SessionId);
-    else if (k == "user_type") r.integer(value, line.UserType);
-    else if (k == "flow_limit") r.integer(value, line.FlowLimit);
-    else if (k == "expired_time") r.integer(value, line.ExpiredTime);
-    else if (k == "region") r.text(value, line.Region);
-    else if (k == "check_type") r.integer(value, line.CheckType);
-    else if (k == "operator") r.text(value, line.Operator);
-    else if (k == "pool_tag") r.text(value, line.PoolTag);
+    if (k == "user_session")
+      r.text(value, line.UserSession);
+    else if (k == "area")
+      r.text(value, line.Area);
+    else if (k == "sn")
+      r.text(value, line.Sn);
+    else if (k == "server")
+      r.text(value, line.Server);
+    else if (k == "client_ip")
+      r.text(value, line.ClientIp);
+    else if (k == "port")
+      r.integer(value, line.Port);
+    else if (k == "session_id")
+      r.text(value, line.SessionId);
+    else if (k == "user_type")
+      r.integer(value, line.UserType);
+    else if (k == "flow_limit")
+      r.integer(value, line.FlowLimit);
+    else if (k == "expired_time")
+      r.integer(value, line.ExpiredTime);
+    else if (k == "region")
+      r.text(value, line.Region);
+    else if (k == "check_type")
+      r.integer(value, line.CheckType);
+    else if (k == "operator")
+      r.text(value, line.Operator);
+    else if (k == "pool_tag")
+      r.text(value, line.PoolTag);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "lib/control_server.h"
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -62,7 +62,8 @@ std::string ControlRequest::remoteAddress() const {
 std::string ControlRequest::clientIp() const {
   const std::string forwarded = header("X-Forwarded-For");
   if (!forwarded.empty()) {
-    const std::string first = trimmedCopy(std::string_view(forwarded).substr(0, forwarded.find(',')));
+    const std::string first =
+        trimmedCopy(std::string_view(forwarded).substr(0, forwarded.find(',')));
     if (!first.empty()) return first;
   }
   const std::string real = trimmedCopy(header("X-Real-Ip"));
@@ -89,7 +90,9 @@ Status ControlServer::listen(const std::string& host, std::uint16_t port) {
     endpoint = tcp::endpoint(tcp::v6(), port);
   } else {
     const auto address = asio::ip::make_address(host, ec);
-    if (ec) return Error{"listen tcp " + host + ":" + std::to_string(port) + ": address " + host + ": invalid address"};
+    if (ec)
+      return Error{"listen tcp " + host + ":" + std::to_string(port) + ": address " + host +
+                   ": invalid address"};
     endpoint = tcp::endpoint(address, port);
   }
   acceptor_.open(endpoint.protocol(), ec);
@@ -119,7 +122,8 @@ std::uint16_t ControlServer::port() const {
 }
 
 void ControlServer::start() {
-  asio::co_spawn(loop_, [self = shared_from_this()] { return self->acceptLoop(); }, asio::detached);
+  asio::co_spawn(
+      loop_, [self = shared_from_this()] { return self->acceptLoop(); }, asio::detached);
 }
 
 void ControlServer::close() {
@@ -148,8 +152,8 @@ awaitable<void> ControlServer::acceptLoop() {
     markCloseOnExec(socket);
     auto shared = std::make_shared<tcp::socket>(std::move(socket));
     connections_.insert(shared);
-    asio::co_spawn(loop_, [self = shared_from_this(), shared] { return self->serve(shared); },
-                   asio::detached);
+    asio::co_spawn(
+        loop_, [self = shared_from_this(), shared] { return self->serve(shared); }, asio::detached);
   }
 }
 
@@ -179,8 +183,10 @@ awaitable<void> ControlServer::serve(std::shared_ptr<tcp::socket> socket) {
     unsigned status = 0;
     bool writeFailed = false;
     auto send = [&](ControlResponse response) -> awaitable<void> {
-      http::response<http::string_body> message{static_cast<http::status>(response.status), version};
-      if (!response.contentType.empty()) message.set(http::field::content_type, response.contentType);
+      http::response<http::string_body> message{static_cast<http::status>(response.status),
+                                                version};
+      if (!response.contentType.empty())
+        message.set(http::field::content_type, response.contentType);
       message.body() = std::move(response.body);
       message.keep_alive(keepAlive);
       message.prepare_payload();
@@ -213,8 +219,8 @@ awaitable<void> ControlServer::serve(std::shared_ptr<tcp::socket> socket) {
       co_await exchange.reply(std::move(notFound));
     }
     printLinef("[CONTROL] {} | {} | {} | {} \"{}\"", status,
-           formatDuration(std::chrono::steady_clock::now() - started), request.clientIp(),
-           request.method(), request.path());
+               formatDuration(std::chrono::steady_clock::now() - started), request.clientIp(),
+               request.method(), request.path());
     if (writeFailed || !keepAlive || closed_) break;
   }
   boost::system::error_code ignored;

@@ -59,7 +59,8 @@ struct ControlResponse {
 // after its reply (the extraction route sends its reports afterwards).
 class ControlExchange {
  public:
-  ControlExchange(ControlRequest& request, std::function<boost::asio::awaitable<void>(ControlResponse)> send)
+  ControlExchange(ControlRequest& request,
+                  std::function<boost::asio::awaitable<void>(ControlResponse)> send)
       : request(request), send_(std::move(send)) {}
 
   ControlRequest& request;

@@ -61,7 +61,8 @@ Error dialError(const Dialer& dialer, const std::string& network, const std::str
 }
 
 Status validateTarget(const Dialer& dialer, const std::string& network) {
-  if (network != "tcp" && network != "tcp4" && network != "tcp6") return Error{"network not implemented"};
+  if (network != "tcp" && network != "tcp4" && network != "tcp6")
+    return Error{"network not implemented"};
   if (dialer.cmd != kConnect && dialer.cmd != kBind) return Error{"command not implemented"};
   return {};
 }
@@ -84,7 +85,8 @@ awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket&
   message += user;
   message += static_cast<char>(password.size());
   message += password;
-  auto [writeError, written] = co_await asio::async_write(connection, asio::buffer(message), kAsTuple);
+  auto [writeError, written] =
+      co_await asio::async_write(connection, asio::buffer(message), kAsTuple);
   if (writeError) co_return Error{ioErrorText(writeError, written)};
   std::uint8_t status[2];
   auto [readError, read] = co_await asio::async_read(connection, asio::buffer(status), kAsTuple);
@@ -163,15 +165,20 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
     auto [ec, n] = co_await asio::async_read(connection, asio::buffer(head), kAsTuple);
     if (ec) co_return Error{ioErrorText(ec, n)};
   }
-  if (head[0] != dialer.version) co_return Error{"unexpected protocol version " + std::to_string(head[0])};
+  if (head[0] != dialer.version)
+    co_return Error{"unexpected protocol version " + std::to_string(head[0])};
   if (head[1] != 0) co_return Error{"unknown error " + replyText(head[1])};
   if (head[2] != 0) co_return Error{"non-zero reserved field"};
   std::size_t length = 2;
   Addr bound;
   bool isName = false;
   switch (head[3]) {
-    case 1: length += 4; break;
-    case 4: length += 16; break;
+    case 1:
+      length += 4;
+      break;
+    case 4:
+      length += 16;
+      break;
     case 3: {
       std::uint8_t nameLength = 0;
       auto [ec, n] = co_await asio::async_read(connection, asio::buffer(&nameLength, 1), kAsTuple);
@@ -210,7 +217,8 @@ awaitable<Result<tcp::socket>> openConnection(const Dialer& dialer) {
   co_return co_await dialTcp(split.value().host, split.value().port);
 }
 
-awaitable<Result<tcp::socket>> dialUnlimited(const Dialer& dialer, std::string network, std::string target) {
+awaitable<Result<tcp::socket>> dialUnlimited(const Dialer& dialer, std::string network,
+                                             std::string target) {
   auto opened = co_await openConnection(dialer);
   if (!opened) co_return dialError(dialer, network, target, opened.error());
   tcp::socket connection = std::move(opened).value();
@@ -227,24 +235,37 @@ awaitable<Result<tcp::socket>> dialUnlimited(const Dialer& dialer, std::string n
 
 std::string commandText(int command) {
   switch (command) {
-    case kConnect: return "socks connect";
-    case kBind: return "socks bind";
-    default: return "socks " + std::to_string(command);
+    case kConnect:
+      return "socks connect";
+    case kBind:
+      return "socks bind";
+    default:
+      return "socks " + std::to_string(command);
   }
 }
 
 std::string replyText(int reply) {
   switch (reply) {
-    case 0: return "succeeded";
-    case 1: return "general SOCKS server failure";
-    case 2: return "connection not allowed by ruleset";
-    case 3: return "network unreachable";
-    case 4: return "host unreachable";
-    case 5: return "connection refused";
-    case 6: return "TTL expired";
-    case 7: return "command not supported";
-    case 8: return "address type not supported";
-    default: return "unknown code: " + std::to_string(reply);
+    case 0:
+      return "succeeded";
+    case 1:
+      return "general SOCKS server failure";
+    case 2:
+      return "connection not allowed by ruleset";
+    case 3:
+      return "network unreachable";
+    case 4:
+      return "host unreachable";
+    case 5:
+      return "connection refused";
+    case 6:
+      return "TTL expired";
+    case 7:
+      return "command not supported";
+    case 8:
+      return "address type not supported";
+    default:
+      return "unknown code: " + std::to_string(reply);
   }
 }
 
@@ -254,8 +275,8 @@ std::string Addr::String() const {
   return joinHostPort(ip->to_string(), portText);
 }
 
-Dialer NewSocks5(std::string network, std::string address, std::optional<UsernamePassword> credentials,
-                 std::uint8_t version) {
+Dialer NewSocks5(std::string network, std::string address,
+                 std::optional<UsernamePassword> credentials, std::uint8_t version) {
   Dialer dialer;
   dialer.version = version;
   dialer.cmd = kConnect;
@@ -271,8 +292,8 @@ Dialer NewSocks5(std::string network, std::string address, std::optional<Usernam
   return dialer;
 }
 
-awaitable<Result<Addr>> DialWithConn(const Dialer& dialer, tcp::socket& connection, std::string network,
-                                     std::string target) {
+awaitable<Result<Addr>> DialWithConn(const Dialer& dialer, tcp::socket& connection,
+                                     std::string network, std::string target) {
   if (Status valid = validateTarget(dialer, network); !valid) {
     co_return dialError(dialer, network, target, valid.error());
   }
@@ -287,7 +308,8 @@ awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, s
   }
   if (dialer.deadline.count() <= 0) co_return co_await dialUnlimited(dialer, network, target);
   asio::steady_timer timer(co_await asio::this_coro::executor, dialer.deadline);
-  auto outcome = co_await (dialUnlimited(dialer, network, target) || timer.async_wait(asio::use_awaitable));
+  auto outcome =
+      co_await (dialUnlimited(dialer, network, target) || timer.async_wait(asio::use_awaitable));
   if (outcome.index() == 0) co_return std::move(std::get<0>(outcome));
   co_return dialError(dialer, network, target, "i/o timeout");
 }

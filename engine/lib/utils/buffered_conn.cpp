@@ -18,8 +18,8 @@ std::string BufferedConn::ReadAll() { return std::exchange(buffer_, {}); }
 asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
   const std::size_t before = buffer_.size();
   buffer_.resize(before + limit);
-  auto [ec, n] = co_await conn_.async_read_some(asio::buffer(buffer_.data() + before, limit),
-                                                kAsTuple);
+  auto [ec, n] =
+      co_await conn_.async_read_some(asio::buffer(buffer_.data() + before, limit), kAsTuple);
   buffer_.resize(before + n);
   if (ec) co_return ec == asio::error::eof ? "EOF" : ec.message();
   co_return std::string();

@@ -21,7 +21,9 @@ std::string_view trimmed(std::string_view text, std::string_view set) {
   return text.substr(first, last - first + 1);
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // The first two white-space separated words of a line.
 std::pair<std::string, std::string> firstTwoWords(std::string_view line) {

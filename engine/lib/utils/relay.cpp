@@ -75,7 +75,8 @@ class ChunkSet {
   std::size_t capacity() const { return count_ * LeakyBuf::kBufferSize; }
   // The buffers to read into.
   std::span<const asio::mutable_buffer> readable() {
-    for (std::size_t i = 0; i < count_; ++i) views_[i] = asio::buffer(buffers_[i].get(), LeakyBuf::kBufferSize);
+    for (std::size_t i = 0; i < count_; ++i)
+      views_[i] = asio::buffer(buffers_[i].get(), LeakyBuf::kBufferSize);
     return {views_.data(), count_};
   }
   // The buffers holding the first n bytes read.
@@ -133,13 +134,14 @@ enum class StretchEnd { kIdle, kEndOfStream, kFailed };
 // Moves bytes from `from` to `to` through a pipe while `from` has bytes ready.
 // Ends at the first moment `from` has nothing to read (with the pipe drained),
 // at the end of its stream, or on an error (the relay is then aborted).
-awaitable<StretchEnd> spliceStretch(RelayState& relay, SplicePipe& pipe, tcp::socket& from, tcp::socket& to,
-                                    bool towardsB, std::uint64_t& total, const RelayOptions& options) {
+awaitable<StretchEnd> spliceStretch(RelayState& relay, SplicePipe& pipe, tcp::socket& from,
+                                    tcp::socket& to, bool towardsB, std::uint64_t& total,
+                                    const RelayOptions& options) {
   int chunksSinceYield = 0;
   for (;;) {
     if (relay.aborted) co_return StretchEnd::kFailed;
-    const ssize_t filled = ::splice(from.native_handle(), nullptr, pipe.writeEnd(), nullptr, kPipeBytes,
-                                    SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    const ssize_t filled = ::splice(from.native_handle(), nullptr, pipe.writeEnd(), nullptr,
+                                    kPipeBytes, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
     if (filled == 0) co_return StretchEnd::kEndOfStream;
     if (filled < 0) {
       if (errno == EAGAIN || errno == EINTR) co_return StretchEnd::kIdle;
@@ -181,7 +183,8 @@ awaitable<StretchEnd> spliceStretch(RelayState& relay, SplicePipe& pipe, tcp::so
   }
 }
 
-awaitable<boost::system::error_code> writeAll(tcp::socket& to, std::span<const asio::const_buffer> buffers) {
+awaitable<boost::system::error_code> writeAll(tcp::socket& to,
+                                              std::span<const asio::const_buffer> buffers) {
   // Try a direct write first: a socket that can take the bytes needs no trip
   // through the event loop.
   boost::system::error_code ec;
@@ -271,7 +274,8 @@ awaitable<void> ioCopyV2(RelayState& relay, tcp::socket& from, tcp::socket& to, 
       chunks.reset();
       SplicePipe pipe;
       if (pipe.valid()) {
-        const StretchEnd end = co_await spliceStretch(relay, pipe, from, to, towardsB, total, options);
+        const StretchEnd end =
+            co_await spliceStretch(relay, pipe, from, to, towardsB, total, options);
         if (end == StretchEnd::kFailed) co_return;
         if (end == StretchEnd::kEndOfStream) break;
         buffersPerRead = 1;  // idle now: the next stretch starts small again

@@ -16,9 +16,9 @@ using tcp = boost::asio::ip::tcp;
 using CountingAction = std::function<void(std::size_t fromB, std::size_t toB)>;
 
 struct RelayOutcome {
-  std::string error;               // the first failure, empty when both sides ended cleanly
-  std::uint64_t bytesBToA = 0;     // "R"
-  std::uint64_t bytesAToB = 0;     // "W"
+  std::string error;            // the first failure, empty when both sides ended cleanly
+  std::uint64_t bytesBToA = 0;  // "R"
+  std::uint64_t bytesAToB = 0;  // "W"
 };
 
 struct RelayOptions {

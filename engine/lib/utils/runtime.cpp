@@ -1,9 +1,9 @@
 #include "lib/utils/runtime.h"
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <cstdlib>

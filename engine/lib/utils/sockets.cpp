@@ -14,7 +14,8 @@ using tcp = asio::ip::tcp;
 asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port) {
   auto executor = co_await asio::this_coro::executor;
   std::string bare = host;
-  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']')
+    bare = bare.substr(1, bare.size() - 2);
   const std::string address = joinHostPort(bare, port);
   std::vector<tcp::endpoint> endpoints;
   boost::system::error_code ec;

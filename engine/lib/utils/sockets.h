@@ -17,7 +17,8 @@ void markCloseOnExec(Socket& socket);
 
 // Opens a TCP connection to host:port (numeric hosts skip the resolver),
 // close-on-exec; the error reads "dial tcp HOST:PORT: ...".
-boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>> dialTcp(std::string host, std::string port);
+boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>> dialTcp(std::string host,
+                                                                     std::string port);
 
 }  // namespace kiv::engine
 
