@@ -1,8 +1,5 @@
 #include "Proxy/Api.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -50,7 +47,9 @@ void closeReportSocket(Auth& auth) {
 }  // namespace
 
 std::shared_ptr<ControlServer> makeControlServer() {
-  auto server = std::make_shared<ControlServer>(Runtime::instance().control());
+  const EngineTasks& tasks = state().tasks;
+  auto server = std::make_shared<ControlServer>(Runtime::instance().control(), tasks.acceptLoops(),
+                                                tasks.controlConnections());
   server->addRoute("POST", "/api/get_server_status", GetServerStatus);
   server->addRoute("POST", "/api/set_port_session", SetPortSession);
   server->addRoute("POST", "/api/batch_set_port_session", BatchSetPortSessionForToday);
@@ -107,7 +106,8 @@ void InitProxy(const StartArguments& a) {
   SetProxyServer(auth, settings::gatewayHost(), kDefaultGatewayPort);
   if (!s.refresherRunning) {
     s.refresherRunning = true;
-    asio::co_spawn(Runtime::instance().control(), refreshGatewaysForever(), asio::detached);
+    s.tasks.background()->spawn(Runtime::instance().control().get_executor(),
+                                refreshGatewaysForever());
   }
   if (a.keepPort > 0) s.keepPort.store(a.keepPort);
   s.ipBalance.store(a.userBalanceIpT);

@@ -39,16 +39,6 @@ constexpr auto kHeadDeadline = std::chrono::seconds(20);
 constexpr auto kLingerAfterRefusal = std::chrono::seconds(2);
 constexpr std::string_view kConnectEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
 
-void tuneClientSocket(tcp::socket& socket) {
-  boost::system::error_code ignored;
-  socket.set_option(tcp::no_delay(true), ignored);
-  socket.set_option(asio::socket_base::keep_alive(true), ignored);
-  // Probe an idle peer every 30 s so that dead clients are noticed.
-  const int period = 30;
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPIDLE, &period, sizeof period);
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &period, sizeof period);
-}
-
 // Reads and drops what the client still sends until it closes.
 awaitable<void> drain(tcp::socket& client) {
   char sink[1024];
@@ -117,7 +107,7 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
 // Reads until a CONNECT head is complete (its blank line arrived), up to the
 // peek limit; false when the client went away.
 awaitable<bool> completeConnectHead(BufferedConn& conn) {
-  while (conn.Peek(kPeekLimit).find("\r\n\r\n") == std::string_view::npos &&
+  while (headLength(conn.Peek(kPeekLimit)) == std::string_view::npos &&
          conn.Buffered() < kPeekLimit) {
     const std::string error = co_await conn.fill(kPeekLimit - conn.Buffered());
     if (!error.empty()) co_return false;
@@ -154,9 +144,9 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   const HTTPRequest& request = outcome.request.value();
   if (isConnect) {
     // Bytes sent right after the head (a pipelined TLS hello) go to the target.
-    const std::size_t headEnd = request.HeadBuf.find("\r\n\r\n");
+    const std::size_t headEnd = headLength(request.HeadBuf);
     std::string early =
-        headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd + 4);
+        headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd);
     co_await asio::async_write(client, asio::buffer(kConnectEstablished), kAsTuple);
     co_return ClientRequest{request.Host, early + conn.ReadAll()};
   }
@@ -254,7 +244,6 @@ std::string refusalText(std::string_view message) {
 
 awaitable<void> handleHTTPProxy(tcp::socket client, int port, std::string user,
                                 std::string password) {
-  tuneClientSocket(client);
   std::optional<tcp::socket> upstream;
   RelayOptions options;
   {

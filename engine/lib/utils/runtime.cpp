@@ -25,10 +25,11 @@ std::size_t loopCountFromMachine() {
 
 }  // namespace
 
-Runtime& Runtime::instance() {
-  static Runtime runtime;
-  return runtime;
-}
+namespace {
+std::atomic<Runtime*> currentRuntime{nullptr};
+}  // namespace
+
+Runtime& Runtime::instance() { return *currentRuntime.load(); }
 
 Runtime::Runtime() {
   // Load OpenSSL's configuration here, once, rather than inside the first
@@ -59,6 +60,8 @@ Runtime::Runtime() {
     });
   }
   controlThread_ = controlIdReady.get();
+  Runtime* none = nullptr;
+  currentRuntime.compare_exchange_strong(none, this);
 }
 
 boost::asio::io_context& Runtime::nextLoop() {
@@ -94,6 +97,8 @@ void Runtime::shutdown() {
 }
 
 Runtime::~Runtime() {
+  Runtime* self = this;
+  currentRuntime.compare_exchange_strong(self, nullptr);
   shutdown();
   // Destroying the loops destroys the tasks still queued on them, which closes
   // their sockets; the loops go in reverse order so the control loop is last.
