@@ -319,6 +319,9 @@ awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions op
       if (options.counting) options.counting(0, options.initialAToB.size());
     }
   }
+  // The early bytes' buffer was the handshake's read buffer (4 KiB): an idle
+  // connection must not keep it for its whole life.
+  std::string().swap(options.initialAToB);
   if (ec) {
     outcome.error = ec.message();
     CloseConn(a);
