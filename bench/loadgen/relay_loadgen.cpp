@@ -1,10 +1,10 @@
 // Load generator and target server for the relay benchmarks.
 //
-//   relay_loadgen serve --listen 127.0.0.1:PORT
+//   relay_loadgen serve --listen IP:PORT[,IP:PORT...]
 //   relay_loadgen throughput --proxy SPEC --target IP:PORT --bytes N
 //   relay_loadgen rate --proxy SPEC --target IP:PORT --concurrency C --seconds S
 //   relay_loadgen idle --proxy SPEC --target IP:PORT --count N --hold-seconds S
-//   relay_loadgen soak --proxy SPEC[,SPEC...] --target IP:PORT --connections N --seconds S
+//   relay_loadgen soak --proxy SPEC[,SPEC...] --target IP:PORT[,IP:PORT...] --connections N --seconds S
 //
 // SPEC is "none", "socks5://[user:pass@]ip:port" or "http://ip:port".
 // Results are printed as one JSON object on standard output.
@@ -108,23 +108,43 @@ awaitable<void> serveClient(tcp::socket socket) {
   }
 }
 
+// Splits "a,b,c" into its parts.
+std::vector<std::string> splitList(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = list.find(',', start);
+    parts.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+awaitable<void> acceptForever(tcp::acceptor& acceptor, Loops& loops, std::atomic<std::size_t>& next) {
+  for (;;) {
+    auto& loop = loops.at(next++);
+    tcp::socket socket = co_await acceptor.async_accept(loop, use_awaitable);
+    asio::co_spawn(loop, serveClient(std::move(socket)), asio::detached);
+  }
+}
+
+// Listens on every address of the list ("ip:port", port 0 for any); prints
+// {"port":FIRST,"targets":["ip:port",...]}.
 int serve(const std::map<std::string, std::string>& flags) {
   Loops loops(threadCount(), true);
-  tcp::acceptor acceptor(loops.at(0), endpointOf(flags.at("--listen")));
-  acceptor.listen(asio::socket_base::max_listen_connections);
-  std::printf("{\"port\":%u}\n", acceptor.local_endpoint().port());
+  std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
+  std::string targets;
+  for (const auto& address : splitList(flags.at("--listen"))) {
+    acceptors.push_back(std::make_unique<tcp::acceptor>(loops.at(0), endpointOf(address)));
+    acceptors.back()->listen(asio::socket_base::max_listen_connections);
+    const auto local = acceptors.back()->local_endpoint();
+    targets += std::string(targets.empty() ? "" : ",") + "\"" + local.address().to_string() + ":" +
+               std::to_string(local.port()) + "\"";
+  }
+  std::printf("{\"port\":%u,\"targets\":[%s]}\n", acceptors.front()->local_endpoint().port(), targets.c_str());
   std::fflush(stdout);
   std::atomic<std::size_t> next{1};
-  asio::co_spawn(
-      loops.at(0),
-      [&]() -> awaitable<void> {
-        for (;;) {
-          auto& loop = loops.at(next++);
-          tcp::socket socket = co_await acceptor.async_accept(loop, use_awaitable);
-          asio::co_spawn(loop, serveClient(std::move(socket)), asio::detached);
-        }
-      },
-      asio::detached);
+  for (auto& acceptor : acceptors) asio::co_spawn(loops.at(0), acceptForever(*acceptor, loops, next), asio::detached);
   loops.run();
   return 0;
 }
@@ -275,17 +295,11 @@ int idle(const std::map<std::string, std::string>& flags) {
 // again, and reconnects after a few exchanges; prints a JSON line every 5 s.
 int soak(const std::map<std::string, std::string>& flags) {
   std::vector<bench::ProxySpec> proxies;
-  {
-    std::string list = flags.at("--proxy");
-    std::size_t start = 0;
-    for (;;) {
-      const auto comma = list.find(',', start);
-      proxies.push_back(bench::parseProxy(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  }
-  const auto target = endpointOf(flags.at("--target"));
+  for (const auto& spec : splitList(flags.at("--proxy"))) proxies.push_back(bench::parseProxy(spec));
+  // Connections spread over several target addresses, so that the rig's own
+  // connects do not run out of local ports towards one address.
+  std::vector<tcp::endpoint> targets;
+  for (const auto& address : splitList(flags.at("--target"))) targets.push_back(endpointOf(address));
   const int connections = std::stoi(flags.at("--connections"));
   const double duration = std::stod(flags.at("--seconds"));
   Loops loops(threadCount());
@@ -297,6 +311,7 @@ int soak(const std::map<std::string, std::string>& flags) {
   const auto deadline = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
   for (int i = 0; i < connections; ++i) {
     const auto& proxy = proxies[static_cast<std::size_t>(i) % proxies.size()];
+    const auto& target = targets[static_cast<std::size_t>(i / proxies.size()) % targets.size()];
     asio::co_spawn(
         loops.at(static_cast<std::size_t>(i)),
         [&, i]() -> awaitable<void> {

@@ -7,6 +7,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
+#include <array>
 #include <atomic>
 
 #include "lib/utils/awaitables.h"
@@ -96,43 +97,52 @@ awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket&
   co_return Status{};
 }
 
-awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
-                                  const std::string& target) {
-  auto split = splitHostPort(target);
-  if (!split) co_return Error{split.error()};
-  auto portNumber = parsePortNumber(split.value().port);
-  if (!portNumber) co_return Error{portNumber.error()};
-  const std::string& host = split.value().host;
-  const int port = portNumber.value();
+// Writes all of `bytes`; the error text on failure.
+awaitable<Status> send(tcp::socket& connection, const std::string& bytes) {
+  auto [ec, n] = co_await asio::async_write(connection, asio::buffer(bytes), kAsTuple);
+  if (ec) co_return Error{ioErrorText(ec, n)};
+  co_return Status{};
+}
 
-  std::string greeting;
-  greeting += static_cast<char>(dialer.version);
+// Reads exactly `out.size()` bytes.
+template <std::size_t N>
+awaitable<Status> receive(tcp::socket& connection, std::array<std::uint8_t, N>& out,
+                          std::size_t count = N) {
+  auto [ec, n] = co_await asio::async_read(connection, asio::buffer(out.data(), count), kAsTuple);
+  if (ec) co_return Error{ioErrorText(ec, n)};
+  co_return Status{};
+}
+
+std::string greetingOf(const Dialer& dialer) {
+  std::string greeting(1, static_cast<char>(dialer.version));
   if (dialer.AuthMethods.empty() || !dialer.Authenticate) {
     greeting += static_cast<char>(1);
     greeting += static_cast<char>(kAuthNotRequired);
-  } else {
-    if (dialer.AuthMethods.size() > 255) co_return Error{"too many authentication methods"};
-    greeting += static_cast<char>(dialer.AuthMethods.size());
-    for (int method : dialer.AuthMethods) greeting += static_cast<char>(method);
+    return greeting;
   }
-  {
-    auto [ec, n] = co_await asio::async_write(connection, asio::buffer(greeting), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
-  }
-  std::uint8_t choice[2];
-  {
-    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(choice), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
-  }
+  greeting += static_cast<char>(dialer.AuthMethods.size());
+  for (int method : dialer.AuthMethods) greeting += static_cast<char>(method);
+  return greeting;
+}
+
+// The greeting, the gateway's method choice and, when it asks, the user name
+// and password.
+awaitable<Status> negotiateMethod(const Dialer& dialer, tcp::socket& connection) {
+  if (dialer.AuthMethods.size() > 255) co_return Error{"too many authentication methods"};
+  if (Status sent = co_await send(connection, greetingOf(dialer)); !sent) co_return sent;
+  std::array<std::uint8_t, 2> choice{};
+  if (Status read = co_await receive(connection, choice); !read) co_return read;
   if (choice[0] != dialer.version) {
     co_return Error{"unexpected protocol version " + std::to_string(choice[0])};
   }
   if (choice[1] == kAuthNoAcceptable) co_return Error{"no acceptable authentication methods"};
-  if (dialer.Authenticate) {
-    const Status authenticated = co_await authenticate(*dialer.Authenticate, connection, choice[1]);
-    if (!authenticated) co_return Error{authenticated.error()};
-  }
+  if (!dialer.Authenticate) co_return Status{};
+  co_return co_await authenticate(*dialer.Authenticate, connection, choice[1]);
+}
 
+// The request for one target: an IPv4 address (also one written in
+// IPv4-in-IPv6 form), another IP address, or a host name.
+Result<std::string> requestOf(const Dialer& dialer, const std::string& host, int port) {
   std::string request;
   request += static_cast<char>(dialer.version);
   request += static_cast<char>(dialer.cmd);
@@ -149,54 +159,50 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
     request += static_cast<char>(4);
     for (auto b : ip.to_v6().to_bytes()) request += static_cast<char>(b);
   } else {
-    if (host.size() > 255) co_return Error{"FQDN too long"};
+    if (host.size() > 255) return Error{"FQDN too long"};
     request += static_cast<char>(3);
     request += static_cast<char>(host.size());
     request += host;
   }
   request += static_cast<char>((port >> 8) & 0xff);
   request += static_cast<char>(port & 0xff);
-  {
-    auto [ec, n] = co_await asio::async_write(connection, asio::buffer(request), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
-  }
-  std::uint8_t head[4];
-  {
-    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(head), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
-  }
-  if (head[0] != dialer.version)
+  return request;
+}
+
+// The reply's head, then the bound address by its type.
+awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection) {
+  std::array<std::uint8_t, 4> head{};
+  if (Status read = co_await receive(connection, head); !read) co_return Error{read.error()};
+  if (head[0] != dialer.version) {
     co_return Error{"unexpected protocol version " + std::to_string(head[0])};
+  }
   if (head[1] != 0) co_return Error{"unknown error " + replyText(head[1])};
   if (head[2] != 0) co_return Error{"non-zero reserved field"};
-  std::size_t length = 2;
-  Addr bound;
-  bool isName = false;
+  std::size_t addressLength = 0;
   switch (head[3]) {
     case 1:
-      length += 4;
+      addressLength = 4;
       break;
     case 4:
-      length += 16;
+      addressLength = 16;
       break;
     case 3: {
-      std::uint8_t nameLength = 0;
-      auto [ec, n] = co_await asio::async_read(connection, asio::buffer(&nameLength, 1), kAsTuple);
-      if (ec) co_return Error{ioErrorText(ec, n)};
-      length += nameLength;
-      isName = true;
+      std::array<std::uint8_t, 1> nameLength{};
+      if (Status read = co_await receive(connection, nameLength); !read)
+        co_return Error{read.error()};
+      addressLength = nameLength[0];
       break;
     }
     default:
       co_return Error{"unknown address type " + std::to_string(head[3])};
   }
-  std::vector<std::uint8_t> rest(length);
-  {
-    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(rest), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
+  std::array<std::uint8_t, 255 + 2> rest{};
+  if (Status read = co_await receive(connection, rest, addressLength + 2); !read) {
+    co_return Error{read.error()};
   }
-  if (isName) {
-    bound.name.assign(rest.begin(), rest.end() - 2);
+  Addr bound;
+  if (head[3] == 3) {
+    bound.name.assign(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(addressLength));
   } else if (head[3] == 1) {
     asio::ip::address_v4::bytes_type bytes;
     std::copy(rest.begin(), rest.begin() + 4, bytes.begin());
@@ -206,8 +212,24 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
     std::copy(rest.begin(), rest.begin() + 16, bytes.begin());
     bound.ip = asio::ip::address_v6(bytes);
   }
-  bound.port = (rest[length - 2] << 8) | rest[length - 1];
+  bound.port = (rest[addressLength] << 8) | rest[addressLength + 1];
   co_return bound;
+}
+
+awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
+                                  const std::string& target) {
+  auto split = splitHostPort(target);
+  if (!split) co_return Error{split.error()};
+  auto port = parsePortNumber(split.value().port);
+  if (!port) co_return Error{port.error()};
+  if (Status negotiated = co_await negotiateMethod(dialer, connection); !negotiated) {
+    co_return Error{negotiated.error()};
+  }
+  auto request = requestOf(dialer, split.value().host, port.value());
+  if (!request) co_return Error{request.error()};
+  if (Status sent = co_await send(connection, request.value()); !sent)
+    co_return Error{sent.error()};
+  co_return co_await readReply(dialer, connection);
 }
 
 // Opens the TCP connection to the SOCKS server.
