@@ -226,6 +226,24 @@ awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port
   co_return std::move(upstream).value();
 }
 
+// An upstream connection open for a client, and the bytes it is owed first.
+struct Tunnel {
+  tcp::socket upstream;
+  std::string firstToUpstream;
+};
+
+awaitable<std::optional<Tunnel>> openTunnel(tcp::socket& client, int port,
+                                            const Credentials& credentials) {
+  auto request = co_await readClientRequest(client);
+  if (!request) co_return std::nullopt;
+  auto upstream =
+      co_await dialUpstream(client, port, credentials.user, credentials.password, request->target);
+  if (!upstream) co_return std::nullopt;
+  boost::system::error_code ignored;
+  upstream->set_option(tcp::no_delay(true), ignored);
+  co_return Tunnel{std::move(*upstream), std::move(request->firstToUpstream)};
+}
+
 void countTraffic(std::size_t fromUpstream, std::size_t toUpstream) {
   EngineState& s = state();
   s.trafficTotal.fetch_add(fromUpstream + toUpstream, std::memory_order_relaxed);
@@ -242,21 +260,16 @@ std::string refusalText(std::string_view message) {
          std::string(message);
 }
 
-awaitable<void> handleHTTPProxy(tcp::socket client, int port, std::string user,
-                                std::string password) {
-  std::optional<tcp::socket> upstream;
-  RelayOptions options;
-  {
-    auto request = co_await readClientRequest(client);
-    if (!request) co_return;
-    upstream = co_await dialUpstream(client, port, user, password, request->target);
-    if (!upstream) co_return;
-    options.initialAToB = std::move(request->firstToUpstream);
-  }
-  boost::system::error_code ignored;
-  upstream->set_option(tcp::no_delay(true), ignored);
-  options.counting = countTraffic;
-  co_await ioBindV2(client, *upstream, std::move(options));
+awaitable<void> handleHTTPProxy(tcp::socket client, int port,
+                                std::shared_ptr<const Credentials> credentials) {
+  // The handshake's own coroutine ends before the relay starts, so that
+  // what stays for the connection's life is as small as it can be.
+  std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials);
+  if (!tunnel) co_return;
+  // (Built before the co_await: GCC 12 destroys braced temporaries of a
+  // co_await expression twice.)
+  RelayOptions options{std::move(tunnel->firstToUpstream), countTraffic};
+  co_await ioBindV2(client, tunnel->upstream, std::move(options));
 }
 
 }  // namespace kiv::engine::proxy

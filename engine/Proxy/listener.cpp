@@ -22,8 +22,8 @@ PortListener::PortListener(int port, std::string user, std::string password,
                            std::shared_ptr<TaskSet> connections)
     : acceptor_(Runtime::instance().control()),
       port_(port),
-      user_(std::move(user)),
-      password_(std::move(password)),
+      credentials_(
+          std::make_shared<const Credentials>(Credentials{std::move(user), std::move(password)})),
       connections_(std::move(connections)) {}
 
 Status PortListener::listen(const tcp::endpoint& endpoint) {
@@ -36,7 +36,7 @@ Status PortListener::listen(const tcp::endpoint& endpoint) {
 
 void PortListener::startAccepting() {
   auto serve = [self = shared_from_this()](tcp::socket client, tcp::endpoint) {
-    return handleHTTPProxy(std::move(client), self->port_, self->user_, self->password_);
+    return handleHTTPProxy(std::move(client), self->port_, self->credentials_);
   };
   auto pickLoop = []() -> asio::io_context& { return Runtime::instance().nextLoop(); };
   // The accept loop keeps the listener alive until the listener is closed.

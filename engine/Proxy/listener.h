@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Proxy/front_end.h"
 #include "lib/utils/result.h"
 #include "lib/utils/task_set.h"
 
@@ -32,8 +33,7 @@ class PortListener : public std::enable_shared_from_this<PortListener> {
   boost::asio::ip::tcp::acceptor acceptor_;
   int port_;
   // The account's credentials when the listener started, passed to every client.
-  std::string user_;
-  std::string password_;
+  std::shared_ptr<const Credentials> credentials_;
   std::shared_ptr<TaskSet> connections_;
 };
 
