@@ -210,7 +210,9 @@ class Bench:
         listen = ",".join(f"127.0.1.{i}:0" for i in range(1, 9)) if spread else "127.0.0.1:0"
         target, line = self.procs.start([os.path.join(BIN, "relay_loadgen"), "serve", "--listen", listen],
                                         "target", read_first_line=True)
-        self.targets = json.loads(line)["targets"]
+        ready = json.loads(line)
+        # (A target server of an older build names its one port only.)
+        self.targets = ready.get("targets") or [f"127.0.0.1:{ready['port']}"]
         self.target = self.targets[0]
         gateways = ["--gateway", f"{GATEWAY_HOST}:7777"]
         if spread:

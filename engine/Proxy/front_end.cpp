@@ -21,6 +21,7 @@
 #include "lib/utils/https5_reader.h"
 #include "lib/utils/log.h"
 #include "lib/utils/relay.h"
+#include "lib/utils/socket_io.h"
 #include "socks/client.h"
 #include "socks/socks.h"
 #include "socks/socks_reader.h"
@@ -38,13 +39,15 @@ constexpr std::size_t kPeekLimit = 2048;
 constexpr auto kHeadDeadline = std::chrono::seconds(20);
 constexpr auto kLingerAfterRefusal = std::chrono::seconds(2);
 constexpr std::string_view kConnectEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
+// The success reply to a CONNECT: 05 00 00 01 and a zero address and port.
+const std::string kConnectSucceeded = socks::NewReply(0, "0.0.0.0:0");
 
 // Reads and drops what the client still sends until it closes.
 awaitable<void> drain(tcp::socket& client) {
   char sink[1024];
   for (;;) {
-    auto [ec, n] = co_await client.async_read_some(asio::buffer(sink), kAsTuple);
-    if (ec) co_return;
+    const IoResult read = co_await readSome(client, asio::buffer(sink));
+    if (read.error) co_return;
   }
 }
 
@@ -52,9 +55,7 @@ awaitable<void> drain(tcp::socket& client) {
 // (its request, sent right after the handshake) would reset the connection
 // and could destroy the answer before the client reads it.
 awaitable<void> sendAndClose(tcp::socket& client, std::string bytes) {
-  auto [writeError, written] = co_await asio::async_write(client, asio::buffer(bytes), kAsTuple);
-  (void)written;
-  if (!writeError) {
+  if (!(co_await writeAll(client, asio::buffer(bytes))).error) {
     boost::system::error_code ignored;
     client.shutdown(tcp::socket::shutdown_send, ignored);
     asio::steady_timer linger(co_await asio::this_coro::executor, kLingerAfterRefusal);
@@ -76,10 +77,7 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   tcp::socket& client = conn.Conn();
   conn.Read(greetingLength);
   static constexpr char kNoAuthentication[] = {5, 0};
-  auto [greetError, greetSent] =
-      co_await asio::async_write(client, asio::buffer(kNoAuthentication), kAsTuple);
-  (void)greetSent;
-  if (greetError) co_return std::nullopt;
+  if ((co_await writeAll(client, asio::buffer(kNoAuthentication))).error) co_return std::nullopt;
   auto read = co_await socks::NewRequest(conn);
   if (!read) {
     co_await sendAndClose(client, refusalText(read.error()));
@@ -88,14 +86,14 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   const socks::Socks5Request& request = read.value();
   switch (request.command) {
     case 1:  // CONNECT: answered before anything is dialled
-      co_await asio::async_write(client, asio::buffer(socks::NewReply(0, "0.0.0.0:0")), kAsTuple);
+      co_await writeAll(client, asio::buffer(kConnectSucceeded));
       co_return ClientRequest{request.target, conn.ReadAll()};
     case 2:  // BIND
-      co_await asio::async_write(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")), kAsTuple);
+      co_await writeAll(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")));
       co_await sendAndClose(client, refusalText("CMD_BIND_ERROR"));
       co_return std::nullopt;
     case 3:  // UDP ASSOCIATE
-      co_await asio::async_write(client, asio::buffer(socks::NewReply(0, "0.0.0.0:0")), kAsTuple);
+      co_await writeAll(client, asio::buffer(kConnectSucceeded));
       co_await sendAndClose(client, refusalText("CMD_ASSOCIATE_ERROR"));
       co_return std::nullopt;
     default:  // an unsupported command is answered as such
@@ -147,7 +145,7 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
     const std::size_t headEnd = headLength(request.HeadBuf);
     std::string early =
         headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd);
-    co_await asio::async_write(client, asio::buffer(kConnectEstablished), kAsTuple);
+    co_await writeAll(client, asio::buffer(kConnectEstablished));
     co_return ClientRequest{request.Host, early + conn.ReadAll()};
   }
   co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll()};
@@ -155,16 +153,20 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
 
 // Finds out what the client wants and answers its handshake.
 awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client) {
-  // Wait without a buffer: a connection that sends nothing holds no memory.
-  auto [waitError] = co_await client.async_wait(tcp::socket::wait_read, kAsTuple);
-  if (waitError) co_return std::nullopt;
+  // The first bytes have usually arrived by the time the connection is
+  // served; when they have not, wait without a buffer, so that a connection
+  // that sends nothing holds no memory.
   BufferedConn conn(client);
-  const std::string readError = co_await conn.fill(kFirstReadSize);
+  if (!conn.fillNow(kFirstReadSize)) {
+    auto [waitError] = co_await client.async_wait(tcp::socket::wait_read, kAsTuple);
+    if (waitError) co_return std::nullopt;
+    co_await conn.fill(kFirstReadSize);
+  }
   if (conn.Buffered() == 0) {
     CloseConn(client);
     co_return std::nullopt;
   }
-  (void)readError;  // bytes that arrived before a failure are still looked at
+  // Bytes that arrived before a failure are still looked at.
   const std::size_t peeked = std::min(conn.Buffered(), kPeekLimit);
   const std::string_view peek = conn.Peek(peeked);
   if (socks::isSocks5Greeting(peek)) co_return co_await acceptSocks5(conn, peeked);
@@ -239,8 +241,6 @@ awaitable<std::optional<Tunnel>> openTunnel(tcp::socket& client, int port,
   auto upstream =
       co_await dialUpstream(client, port, credentials.user, credentials.password, request->target);
   if (!upstream) co_return std::nullopt;
-  boost::system::error_code ignored;
-  upstream->set_option(tcp::no_delay(true), ignored);
   co_return Tunnel{std::move(*upstream), std::move(request->firstToUpstream)};
 }
 

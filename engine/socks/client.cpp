@@ -1,6 +1,5 @@
 #include "socks/client.h"
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -13,12 +12,12 @@
 #include "lib/utils/awaitables.h"
 #include "lib/utils/go_text.h"
 #include "lib/utils/host_port.h"
+#include "lib/utils/socket_io.h"
 #include "lib/utils/sockets.h"
 
 namespace kiv::engine::socks {
 namespace asio = boost::asio;
 using asio::awaitable;
-using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
@@ -68,6 +67,22 @@ Status validateTarget(const Dialer& dialer, const std::string& network) {
   return {};
 }
 
+// Writes all of `bytes`; the error text on failure.
+awaitable<Status> send(tcp::socket& connection, const std::string& bytes) {
+  const IoResult written = co_await writeAll(connection, asio::buffer(bytes));
+  if (written.error) co_return Error{ioErrorText(written.error, written.bytes)};
+  co_return Status{};
+}
+
+// Reads exactly `out.size()` bytes.
+template <std::size_t N>
+awaitable<Status> receive(tcp::socket& connection, std::array<std::uint8_t, N>& out,
+                          std::size_t count = N) {
+  const IoResult read = co_await readExactly(connection, asio::buffer(out.data(), count));
+  if (read.error) co_return Error{ioErrorText(read.error, read.bytes)};
+  co_return Status{};
+}
+
 awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket& connection,
                                int method) {
   if (method == kAuthNotRequired) co_return Status{};
@@ -86,30 +101,11 @@ awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket&
   message += user;
   message += static_cast<char>(password.size());
   message += password;
-  auto [writeError, written] =
-      co_await asio::async_write(connection, asio::buffer(message), kAsTuple);
-  if (writeError) co_return Error{ioErrorText(writeError, written)};
-  std::uint8_t status[2];
-  auto [readError, read] = co_await asio::async_read(connection, asio::buffer(status), kAsTuple);
-  if (readError) co_return Error{ioErrorText(readError, read)};
+  if (Status sent = co_await send(connection, message); !sent) co_return sent;
+  std::array<std::uint8_t, 2> status{};
+  if (Status read = co_await receive(connection, status); !read) co_return read;
   if (status[0] != 1) co_return Error{"invalid username/password version"};
   if (status[1] != 0) co_return Error{"username/password authentication failed"};
-  co_return Status{};
-}
-
-// Writes all of `bytes`; the error text on failure.
-awaitable<Status> send(tcp::socket& connection, const std::string& bytes) {
-  auto [ec, n] = co_await asio::async_write(connection, asio::buffer(bytes), kAsTuple);
-  if (ec) co_return Error{ioErrorText(ec, n)};
-  co_return Status{};
-}
-
-// Reads exactly `out.size()` bytes.
-template <std::size_t N>
-awaitable<Status> receive(tcp::socket& connection, std::array<std::uint8_t, N>& out,
-                          std::size_t count = N) {
-  auto [ec, n] = co_await asio::async_read(connection, asio::buffer(out.data(), count), kAsTuple);
-  if (ec) co_return Error{ioErrorText(ec, n)};
   co_return Status{};
 }
 
@@ -232,24 +228,39 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
   co_return co_await readReply(dialer, connection);
 }
 
-// Opens the TCP connection to the SOCKS server.
-awaitable<Result<tcp::socket>> openConnection(const Dialer& dialer) {
-  auto split = splitHostPort(dialer.proxyAddress);
-  if (!split) co_return Error{"dial tcp " + dialer.proxyAddress + ": " + split.error()};
-  co_return co_await dialTcp(split.value().host, split.value().port);
-}
+// Ends a dial that outlives its deadline: the timer's own callback cancels
+// what the connection waits for and shuts it down, so the dial fails at
+// once. (Every proxied connection dials: a plain callback costs far less
+// than awaiting the dial and the timer as a parallel group.)
+struct DialWatch {
+  tcp::socket* connection = nullptr;
+  bool expired = false;
 
-awaitable<Result<tcp::socket>> dialUnlimited(const Dialer& dialer, std::string network,
-                                             std::string target) {
-  auto opened = co_await openConnection(dialer);
-  if (!opened) co_return dialError(dialer, network, target, opened.error());
-  tcp::socket connection = std::move(opened).value();
-  auto bound = co_await handshake(dialer, connection, target);
-  if (!bound) {
+  void expire() {
+    expired = true;
+    if (connection == nullptr) return;
     boost::system::error_code ignored;
-    connection.close(ignored);
-    co_return dialError(dialer, network, target, bound.error());
+    connection->cancel(ignored);
+    connection->shutdown(tcp::socket::shutdown_both, ignored);
   }
+};
+
+awaitable<Result<tcp::socket>> dialWatched(const Dialer& dialer, std::string network,
+                                           std::string target, DialWatch& watch) {
+  tcp::socket connection(co_await asio::this_coro::executor);
+  watch.connection = &connection;
+  auto split = splitHostPort(dialer.proxyAddress);
+  if (!split) {
+    co_return dialError(dialer, network, target,
+                        "dial tcp " + dialer.proxyAddress + ": " + split.error());
+  }
+  if (Status opened = co_await dialTcp(connection, split.value().host, split.value().port);
+      !opened) {
+    co_return dialError(dialer, network, target, opened.error());
+  }
+  auto bound = co_await handshake(dialer, connection, target);
+  watch.connection = nullptr;
+  if (!bound) co_return dialError(dialer, network, target, bound.error());
   co_return std::move(connection);
 }
 
@@ -328,12 +339,19 @@ awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, s
   if (Status valid = validateTarget(dialer, network); !valid) {
     co_return dialError(dialer, network, target, valid.error());
   }
-  if (dialer.deadline.count() <= 0) co_return co_await dialUnlimited(dialer, network, target);
-  asio::steady_timer timer(co_await asio::this_coro::executor, dialer.deadline);
-  auto outcome =
-      co_await (dialUnlimited(dialer, network, target) || timer.async_wait(asio::use_awaitable));
-  if (outcome.index() == 0) co_return std::move(std::get<0>(outcome));
-  co_return dialError(dialer, network, target, "i/o timeout");
+  auto watch = std::make_shared<DialWatch>();
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  if (dialer.deadline.count() > 0) {
+    timer.expires_after(dialer.deadline);
+    timer.async_wait([watch](const boost::system::error_code& ec) {
+      if (!ec) watch->expire();
+    });
+  }
+  auto dialled = co_await dialWatched(dialer, network, target, *watch);
+  watch->connection = nullptr;
+  timer.cancel();
+  if (!dialled && watch->expired) co_return dialError(dialer, network, target, "i/o timeout");
+  co_return dialled;
 }
 
 std::chrono::milliseconds defaultGatewayDeadline() {

@@ -26,6 +26,9 @@ class BufferedConn {
   // Reads once from the connection onto the buffer, at most `limit` bytes;
   // the error text reads "EOF" at the end of the stream.
   boost::asio::awaitable<std::string> fill(std::size_t limit);
+  // The same without waiting: false when nothing has arrived yet (a failure
+  // or the end of the stream count as arrived, and show in the next read).
+  bool fillNow(std::size_t limit);
 
  private:
   boost::asio::ip::tcp::socket& conn_;

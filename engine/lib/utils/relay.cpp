@@ -14,6 +14,7 @@
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/relay_buffers.h"
+#include "lib/utils/socket_io.h"
 #include "lib/utils/wait_first.h"
 
 namespace kiv::engine {
@@ -72,9 +73,8 @@ struct RelayState {
 
 // Writes what the destination takes now; the rest waits in `pending`.
 Next writeOrKeep(RelayState& relay, Flow& flow, std::span<const asio::const_buffer> bytes) {
-  boost::system::error_code ec;
   const std::size_t total = asio::buffer_size(bytes);
-  const std::size_t written = flow.to.write_some(bytes, ec);
+  const auto [ec, written] = sendNow(flow.to, bytes);
   if (ec && ec != asio::error::would_block) return relay.fail(ec.message());
   if (!ec && written == total) return Next::kReadable;
   std::size_t skip = ec ? 0 : written;
@@ -91,8 +91,8 @@ Next writeOrKeep(RelayState& relay, Flow& flow, std::span<const asio::const_buff
 
 // Hands the destination what it could not take before.
 Next flushPending(RelayState& relay, Flow& flow) {
-  boost::system::error_code ec;
-  const std::size_t written = flow.to.write_some(asio::buffer(flow.pending), ec);
+  const asio::const_buffer pending = asio::buffer(flow.pending);
+  const auto [ec, written] = sendNow(flow.to, std::span(&pending, 1));
   if (ec && ec != asio::error::would_block) return relay.fail(ec.message());
   flow.pending.erase(0, ec ? 0 : written);
   if (!flow.pending.empty()) return Next::kWritable;
@@ -154,8 +154,7 @@ Next copyStretch(RelayState& relay, Flow& flow) {
       buffers.reset();
       buffers.emplace(flow.buffersPerRead);
     }
-    boost::system::error_code ec;
-    const std::size_t n = flow.from.read_some(buffers->readable(), ec);
+    const auto [ec, n] = receiveNow(flow.from, buffers->readable());
     if (ec == asio::error::would_block) return Next::kReadable;
     if (ec == asio::error::eof) return endOfStream(flow);
     if (ec) return relay.fail(ec.message());
@@ -188,21 +187,15 @@ Next pump(RelayState& relay, Flow& flow) {
   return flow.pipe ? spliceStretch(relay, flow) : copyStretch(relay, flow);
 }
 
-awaitable<boost::system::error_code> writeAll(tcp::socket& to, const std::string& bytes) {
-  auto [error, n] = co_await asio::async_write(to, asio::buffer(bytes), kAsTuple);
-  (void)n;
-  co_return error;
-}
-
 // Writes the bytes a client sent ahead of the relay (a pipelined request);
 // its own coroutine, so that the relay's long-lived frame does not hold it.
-awaitable<boost::system::error_code> writeInitial(tcp::socket& a, tcp::socket& b,
-                                                  RelayOptions& options, RelayOutcome& outcome) {
+awaitable<boost::system::error_code> writeInitial(tcp::socket& b, RelayOptions& options,
+                                                  RelayOutcome& outcome) {
   boost::system::error_code ec;
-  a.non_blocking(true, ec);
-  if (!ec) b.non_blocking(true, ec);
-  if (!ec && !options.initialAToB.empty()) {
-    ec = co_await writeAll(b, options.initialAToB);
+  if (!options.initialAToB.empty()) {
+    const IoResult written =
+        co_await kiv::engine::writeAll(b, asio::const_buffer(asio::buffer(options.initialAToB)));
+    ec = written.error;
     if (!ec) {
       outcome.bytesAToB += options.initialAToB.size();
       if (options.counting) options.counting(0, options.initialAToB.size());
@@ -234,7 +227,7 @@ void CloseConn(tcp::socket& connection) {
 
 awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions options) {
   RelayOutcome outcome;
-  if (const auto ec = co_await writeInitial(a, b, options, outcome)) {
+  if (const auto ec = co_await writeInitial(b, options, outcome)) {
     outcome.error = ec.message();
     CloseConn(a);
     CloseConn(b);
