@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/utils/socket_io.h"
+
 namespace kiv::engine {
 
 // A client connection whose reads go through a buffer: the bytes read ahead
@@ -31,6 +33,9 @@ class BufferedConn {
   bool fillNow(std::size_t limit);
 
  private:
+  // One read of what has arrived, without waiting.
+  IoResult readNow(std::size_t limit);
+
   boost::asio::ip::tcp::socket& conn_;
   std::string buffer_;
 };

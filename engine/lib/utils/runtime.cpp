@@ -19,8 +19,12 @@ std::size_t loopCountFromMachine() {
     const int n = std::atoi(configured);
     if (n >= 1 && n <= 64) return static_cast<std::size_t>(n);
   }
+  // A loop per core: on a machine whose cores are shared with the clients
+  // and the gateway, the scheduler gives each runnable thread its share, so
+  // fewer loops than cores leave the engine short of CPU exactly when it is
+  // busiest. An idle loop costs nothing but its stack.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(cores, 1, 4);
+  return std::clamp<std::size_t>(cores, 1, 16);
 }
 
 }  // namespace
