@@ -1,18 +1,29 @@
 #include "main.h"
 
-#include <boost/asio/post.hpp>
-
+#include <memory>
+#include <mutex>
 #include <string>
 
-#include "Proxy/Api.h"
-#include "Proxy/engine_state.h"
-#include "lib/utils/runtime.h"
+#include "Proxy/engine.h"
 
 namespace {
 
 std::string copyText(const char* bytes, std::int64_t length) {
   if (bytes == nullptr || length <= 0) return {};
   return std::string(bytes, static_cast<std::size_t>(length));
+}
+
+// The engine the entry points drive: one a test made, or else the process's
+// own, made on first use and ended with the process (its destructor ends
+// every connection and task it still runs).
+kiv::engine::proxy::Engine& engine() {
+  using kiv::engine::proxy::Engine;
+  static std::mutex lock;
+  static std::unique_ptr<Engine> processEngine;
+  std::lock_guard guard(lock);
+  if (Engine* existing = Engine::current()) return *existing;
+  processEngine = std::make_unique<Engine>();
+  return *processEngine;
 }
 
 }  // namespace
@@ -41,15 +52,9 @@ void InitS5Config(const char* username, std::int64_t usernameLength, const char*
                                   overridePort,
                                   userBalanceIpT,
                                   effectiveTime};
-  proxy::state();  // created before the loops, so that it outlives them
   // Starts and resets both run on the control loop, in the order called.
-  boost::asio::post(Runtime::instance().control(),
-                    [arguments = std::move(arguments)] { proxy::InitProxy(arguments); });
+  engine().start(std::move(arguments));
 }
 
-void ResetS5Config() {
-  using namespace kiv::engine;
-  proxy::state();
-  Runtime::instance().runOnControlAndWait([] { proxy::Reset(); });
-}
+void ResetS5Config() { engine().reset(); }
 }

@@ -98,7 +98,8 @@ class Processes:
                 proc.wait(timeout=5)
             except subprocess.TimeoutExpired:
                 proc.kill()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        if not os.environ.get("KIV_BENCH_KEEP_LOGS"):
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
 
 def rss_kib(pid):
@@ -120,6 +121,13 @@ def tree_rss_kib(pid):
     return total
 
 
+def cpu_seconds(pid):
+    """User and system CPU time a process has used so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def open_descriptors(pid):
     try:
         return len(os.listdir(f"/proc/{pid}/fd"))
@@ -135,6 +143,19 @@ def tk_encode(plain: bytes) -> str:
     inner = base64.b64encode(plain)
     xor = lambda a, b: bytes(a[i] ^ b[i % len(b)] for i in range(len(a)))
     return base64.b64encode(xor(inner, key) + xor(slot, rnd) + xor(rnd, CIPHER_KEY)).decode()
+
+
+def tk_decode(message: str) -> str:
+    """Deciphers an answer of the shared message cipher; "" when it is not one."""
+    try:
+        raw = base64.b64decode(message)
+        xor = lambda a, b: bytes(a[i] ^ b[i % len(b)] for i in range(len(a)))
+        rnd = xor(raw[-13:], CIPHER_KEY)
+        slot = xor(raw[-26:-13], rnd)
+        key = hashlib.md5(slot + rnd + CIPHER_KEY).hexdigest().encode()
+        return base64.b64decode(xor(raw[:-26], key)).decode()
+    except Exception:  # noqa: BLE001 - not a message of the cipher
+        return ""
 
 
 def post_form(port, path, fields, host="127.0.0.1", timeout=30):
@@ -162,24 +183,44 @@ class ControlClient:
         self.connection.close()
 
 
-def binding_form(port, serial, server="gw-1"):
+def binding_form(port, serial, server="gw-1", region="", check_type=0):
     return {"user_session": tk_encode(b"alice"), "area": "US-dallas-TX", "sn": tk_encode(serial.encode()),
             "server": tk_encode(server.encode()), "client_ip": "10.1.2.3", "port": str(port),
-            "session_id": hashlib.md5((serial + "bench").encode()).hexdigest(), "region": "", "check_type": "0",
-            "operator": "", "pool_tag": "0"}
+            "session_id": hashlib.md5((serial + "bench").encode()).hexdigest(), "region": region,
+            "check_type": str(check_type), "operator": "", "pool_tag": "0"}
+
+
+# The regional gateways a spread rig adds to the default one: per continent a
+# per-IP gateway and, on the port above it, a traffic gateway (as the engine
+# expects of the gateway list).
+REGIONAL_GATEWAYS = [("DE", "127.0.2.1", 7100), ("US", "127.0.2.2", 7100), ("SG", "127.0.2.3", 7100)]
 
 
 class Bench:
-    """The stand-in, the target server and the engine, started for one benchmark run."""
+    """The stand-in, the target server and the engine, started for one benchmark run.
 
-    def __init__(self, relay_buffer_kib=256):
+    With `spread`, the target listens on several loopback addresses and the
+    stand-in serves regional gateways on addresses of their own, so that a
+    heavy load's connects from loopback do not run out of local ports towards
+    one address (28,232 ephemeral ports, 60 s in TIME_WAIT each)."""
+
+    def __init__(self, relay_buffer_kib=256, spread=False):
         self.procs = Processes()
         self.limit = raise_descriptor_limit()
-        target, line = self.procs.start([os.path.join(BIN, "relay_loadgen"), "serve", "--listen", "127.0.0.1:0"],
+        listen = ",".join(f"127.0.1.{i}:0" for i in range(1, 9)) if spread else "127.0.0.1:0"
+        target, line = self.procs.start([os.path.join(BIN, "relay_loadgen"), "serve", "--listen", listen],
                                         "target", read_first_line=True)
-        self.target = f"127.0.0.1:{json.loads(line)['port']}"
+        ready = json.loads(line)
+        # (A target server of an older build names its one port only.)
+        self.targets = ready.get("targets") or [f"127.0.0.1:{ready['port']}"]
+        self.target = self.targets[0]
+        gateways = ["--gateway", f"{GATEWAY_HOST}:7777"]
+        if spread:
+            for i, (continent, host, port) in enumerate(REGIONAL_GATEWAYS, start=1):
+                gateways += ["--gateway", f"{host}:{port}", "--gateway", f"{host}:{port + 1}",
+                             "--gateway-entry", f"{i},{host},{port},{continent}"]
         standin, line = self.procs.start(
-            [os.path.join(BIN, "standin"), "--gateway", f"{GATEWAY_HOST}:7777", "--account", "alice:pw",
+            [os.path.join(BIN, "standin"), *gateways, "--account", "alice:pw",
              "--account-api", "127.0.0.1:0", "--line-api", "127.0.0.1:0",
              "--relay-buffer-kib", str(relay_buffer_kib)], "standin", read_first_line=True)
         ready = json.loads(line)
@@ -201,12 +242,26 @@ class Bench:
             raise RuntimeError("the engine did not start")
         return self.engine
 
-    def bind(self, port, serial):
+    def bind(self, port, serial, region="", check_type=0):
         """Binds a line to the port; raises when the port does not start listening."""
-        answer = post_form(self.api_port, "/api/set_port_session", binding_form(port, serial))
+        answer = post_form(self.api_port, "/api/set_port_session", binding_form(port, serial, region=region,
+                                                                               check_type=check_type))
         if not wait_port("127.0.0.1", port, timeout=5):
             raise RuntimeError(f"binding port {port} failed: {answer}")
         return answer
+
+    def wait_for_gateway_list(self, timeout=15):
+        """Waits until the engine has fetched the stand-in's gateway list: a port bound
+        with a region is then carried by that region's gateway."""
+        port = free_port_range(1)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            answer = post_form(self.api_port, "/api/set_port_session", binding_form(port, "PROBE", region="DE"))
+            post_form(self.api_port, "/api/free_port", {"port": str(port)})
+            if REGIONAL_GATEWAYS[0][1] in tk_decode(answer):
+                return
+            time.sleep(0.5)
+        raise RuntimeError("the engine did not fetch the gateway list")
 
     def stop(self):
         self.procs.stop_all()

@@ -1,10 +1,11 @@
 // Load generator and target server for the relay benchmarks.
 //
-//   relay_loadgen serve --listen 127.0.0.1:PORT
+//   relay_loadgen serve --listen IP:PORT[,IP:PORT...]
 //   relay_loadgen throughput --proxy SPEC --target IP:PORT --bytes N
 //   relay_loadgen rate --proxy SPEC --target IP:PORT --concurrency C --seconds S
 //   relay_loadgen idle --proxy SPEC --target IP:PORT --count N --hold-seconds S
-//   relay_loadgen soak --proxy SPEC[,SPEC...] --target IP:PORT --connections N --seconds S
+//   relay_loadgen soak --proxy SPEC[,SPEC...] --target IP:PORT[,IP:PORT...] --connections N
+//   --seconds S
 //
 // SPEC is "none", "socks5://[user:pass@]ip:port" or "http://ip:port".
 // Results are printed as one JSON object on standard output.
@@ -28,12 +29,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <random>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "proxy_dial.h"
@@ -54,7 +55,8 @@ std::map<std::string, std::string> parseFlags(int argc, char** argv, int first) 
 
 tcp::endpoint endpointOf(const std::string& text) {
   const auto colon = text.rfind(':');
-  return {asio::ip::make_address(text.substr(0, colon)), static_cast<unsigned short>(std::stoi(text.substr(colon + 1)))};
+  return {asio::ip::make_address(text.substr(0, colon)),
+          static_cast<unsigned short>(std::stoi(text.substr(colon + 1)))};
 }
 
 unsigned threadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -95,11 +97,13 @@ awaitable<void> serveClient(tcp::socket socket) {
   try {
     for (;;) {
       const std::size_t n = co_await asio::async_read_until(socket, input, '\n', use_awaitable);
-      std::string line(asio::buffers_begin(input.data()), asio::buffers_begin(input.data()) + static_cast<std::ptrdiff_t>(n));
+      std::string line(asio::buffers_begin(input.data()),
+                       asio::buffers_begin(input.data()) + static_cast<std::ptrdiff_t>(n));
       input.consume(n);
       std::uint64_t remaining = std::stoull(line);
       while (remaining > 0) {
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
+        const std::size_t chunk =
+            static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.size()));
         co_await asio::async_write(socket, asio::buffer(block.data(), chunk), use_awaitable);
         remaining -= chunk;
       }
@@ -108,23 +112,47 @@ awaitable<void> serveClient(tcp::socket socket) {
   }
 }
 
+// Splits "a,b,c" into its parts.
+std::vector<std::string> splitList(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const auto comma = list.find(',', start);
+    parts.push_back(
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+awaitable<void> acceptForever(tcp::acceptor& acceptor, Loops& loops,
+                              std::atomic<std::size_t>& next) {
+  for (;;) {
+    auto& loop = loops.at(next++);
+    tcp::socket socket = co_await acceptor.async_accept(loop, use_awaitable);
+    asio::co_spawn(loop, serveClient(std::move(socket)), asio::detached);
+  }
+}
+
+// Listens on every address of the list ("ip:port", port 0 for any); prints
+// {"port":FIRST,"targets":["ip:port",...]}.
 int serve(const std::map<std::string, std::string>& flags) {
   Loops loops(threadCount(), true);
-  tcp::acceptor acceptor(loops.at(0), endpointOf(flags.at("--listen")));
-  acceptor.listen(asio::socket_base::max_listen_connections);
-  std::printf("{\"port\":%u}\n", acceptor.local_endpoint().port());
+  std::vector<std::unique_ptr<tcp::acceptor>> acceptors;
+  std::string targets;
+  for (const auto& address : splitList(flags.at("--listen"))) {
+    acceptors.push_back(std::make_unique<tcp::acceptor>(loops.at(0), endpointOf(address)));
+    acceptors.back()->listen(asio::socket_base::max_listen_connections);
+    const auto local = acceptors.back()->local_endpoint();
+    targets += std::string(targets.empty() ? "" : ",") + "\"" + local.address().to_string() + ":" +
+               std::to_string(local.port()) + "\"";
+  }
+  std::printf("{\"port\":%u,\"targets\":[%s]}\n", acceptors.front()->local_endpoint().port(),
+              targets.c_str());
   std::fflush(stdout);
   std::atomic<std::size_t> next{1};
-  asio::co_spawn(
-      loops.at(0),
-      [&]() -> awaitable<void> {
-        for (;;) {
-          auto& loop = loops.at(next++);
-          tcp::socket socket = co_await acceptor.async_accept(loop, use_awaitable);
-          asio::co_spawn(loop, serveClient(std::move(socket)), asio::detached);
-        }
-      },
-      asio::detached);
+  for (auto& acceptor : acceptors)
+    asio::co_spawn(loops.at(0), acceptForever(*acceptor, loops, next), asio::detached);
   loops.run();
   return 0;
 }
@@ -161,7 +189,8 @@ int throughput(const std::map<std::string, std::string>& flags) {
     return 1;
   }
   std::printf("{\"bytes\":%llu,\"seconds\":%.4f,\"megabytes_per_second\":%.1f}\n",
-              static_cast<unsigned long long>(bytes), seconds, static_cast<double>(bytes) / 1e6 / seconds);
+              static_cast<unsigned long long>(bytes), seconds,
+              static_cast<double>(bytes) / 1e6 / seconds);
   return 0;
 }
 
@@ -175,7 +204,8 @@ int rate(const std::map<std::string, std::string>& flags) {
   std::mutex lock;
   std::vector<std::uint32_t> latencies;  // microseconds
   std::atomic<std::uint64_t> errors{0};
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(duration));
   for (int worker = 0; worker < concurrency; ++worker) {
     auto& loop = loops.at(static_cast<std::size_t>(worker));
     asio::co_spawn(
@@ -191,13 +221,15 @@ int rate(const std::map<std::string, std::string>& flags) {
               co_await asio::async_write(socket, asio::buffer("64\n", 3), use_awaitable);
               co_await asio::async_read(socket, asio::buffer(answer), use_awaitable);
               mine.push_back(static_cast<std::uint32_t>(
-                  std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count()));
+                  std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started)
+                      .count()));
             } catch (const std::exception&) {
               failed = true;
             }
             if (failed) {
               ++errors;
-              asio::steady_timer pause(co_await asio::this_coro::executor, std::chrono::milliseconds(10));
+              asio::steady_timer pause(co_await asio::this_coro::executor,
+                                       std::chrono::milliseconds(10));
               co_await pause.async_wait(use_awaitable);
             }
           }
@@ -212,11 +244,14 @@ int rate(const std::map<std::string, std::string>& flags) {
   std::sort(latencies.begin(), latencies.end());
   auto percentile = [&](double p) -> double {
     if (latencies.empty()) return 0;
-    return latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * static_cast<double>(latencies.size())))];
+    return latencies[std::min(latencies.size() - 1,
+                              static_cast<std::size_t>(p * static_cast<double>(latencies.size())))];
   };
-  std::printf("{\"requests\":%zu,\"connections_per_second\":%.0f,\"p50_us\":%.0f,\"p99_us\":%.0f,\"errors\":%llu}\n",
-              latencies.size(), static_cast<double>(latencies.size()) / elapsed, percentile(0.5), percentile(0.99),
-              static_cast<unsigned long long>(errors.load()));
+  std::printf(
+      "{\"requests\":%zu,\"connections_per_second\":%.0f,\"p50_us\":%.0f,\"p99_us\":%.0f,"
+      "\"errors\":%llu}\n",
+      latencies.size(), static_cast<double>(latencies.size()) / elapsed, percentile(0.5),
+      percentile(0.99), static_cast<unsigned long long>(errors.load()));
   return 0;
 }
 
@@ -275,17 +310,13 @@ int idle(const std::map<std::string, std::string>& flags) {
 // again, and reconnects after a few exchanges; prints a JSON line every 5 s.
 int soak(const std::map<std::string, std::string>& flags) {
   std::vector<bench::ProxySpec> proxies;
-  {
-    std::string list = flags.at("--proxy");
-    std::size_t start = 0;
-    for (;;) {
-      const auto comma = list.find(',', start);
-      proxies.push_back(bench::parseProxy(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  }
-  const auto target = endpointOf(flags.at("--target"));
+  for (const auto& spec : splitList(flags.at("--proxy")))
+    proxies.push_back(bench::parseProxy(spec));
+  // Connections spread over several target addresses, so that the rig's own
+  // connects do not run out of local ports towards one address.
+  std::vector<tcp::endpoint> targets;
+  for (const auto& address : splitList(flags.at("--target")))
+    targets.push_back(endpointOf(address));
   const int connections = std::stoi(flags.at("--connections"));
   const double duration = std::stod(flags.at("--seconds"));
   Loops loops(threadCount());
@@ -294,9 +325,11 @@ int soak(const std::map<std::string, std::string>& flags) {
   std::mutex failuresLock;
   std::map<std::string, std::uint64_t> failures;  // what went wrong, and how often
   const auto started = Clock::now();
-  const auto deadline = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(duration));
+  const auto deadline = started + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(duration));
   for (int i = 0; i < connections; ++i) {
     const auto& proxy = proxies[static_cast<std::size_t>(i) % proxies.size()];
+    const auto& target = targets[static_cast<std::size_t>(i / proxies.size()) % targets.size()];
     asio::co_spawn(
         loops.at(static_cast<std::size_t>(i)),
         [&, i]() -> awaitable<void> {
@@ -346,10 +379,12 @@ int soak(const std::map<std::string, std::string>& flags) {
   std::atomic<bool> done{false};
   std::thread reporter([&] {
     while (!done) {
-      for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (int i = 0; i < 50 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
       std::printf("{\"t\":%.0f,\"exchanges\":%llu,\"connects\":%llu,\"errors\":%llu,\"open\":%d}\n",
                   std::chrono::duration<double>(Clock::now() - started).count(),
-                  static_cast<unsigned long long>(exchanges.load()), static_cast<unsigned long long>(reconnects.load()),
+                  static_cast<unsigned long long>(exchanges.load()),
+                  static_cast<unsigned long long>(reconnects.load()),
                   static_cast<unsigned long long>(errors.load()), open.load());
       std::fflush(stdout);
     }
@@ -366,9 +401,12 @@ int soak(const std::map<std::string, std::string>& flags) {
     }
     seen += (seen.empty() ? "\"" : ",\"") + quoted + "\":" + std::to_string(count);
   }
-  std::printf("{\"final\":true,\"exchanges\":%llu,\"connects\":%llu,\"errors\":%llu,\"errors_seen\":{%s}}\n",
-              static_cast<unsigned long long>(exchanges.load()), static_cast<unsigned long long>(reconnects.load()),
-              static_cast<unsigned long long>(errors.load()), seen.c_str());
+  std::printf(
+      "{\"final\":true,\"exchanges\":%llu,\"connects\":%llu,\"errors\":%llu,\"errors_seen\":{%s}}"
+      "\n",
+      static_cast<unsigned long long>(exchanges.load()),
+      static_cast<unsigned long long>(reconnects.load()),
+      static_cast<unsigned long long>(errors.load()), seen.c_str());
   return 0;
 }
 

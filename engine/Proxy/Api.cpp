@@ -1,8 +1,5 @@
 #include "Proxy/Api.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -50,7 +47,9 @@ void closeReportSocket(Auth& auth) {
 }  // namespace
 
 std::shared_ptr<ControlServer> makeControlServer() {
-  auto server = std::make_shared<ControlServer>(Runtime::instance().control());
+  const EngineTasks& tasks = state().tasks;
+  auto server = std::make_shared<ControlServer>(Runtime::instance().control(), tasks.acceptLoops(),
+                                                tasks.controlConnections());
   server->addRoute("POST", "/api/get_server_status", GetServerStatus);
   server->addRoute("POST", "/api/set_port_session", SetPortSession);
   server->addRoute("POST", "/api/batch_set_port_session", BatchSetPortSessionForToday);
@@ -76,11 +75,10 @@ std::shared_ptr<ControlServer> makeControlServer() {
   return server;
 }
 
-void InitProxy(const StartArguments& a) {
-  if (a.username.empty() || a.password.empty() || a.startPort == 0 || a.portNum == 0 || a.apiPort == 0) {
-    printLine("Run parameter error");
-    return;
-  }
+namespace {
+
+// The account, the gateway settings and the counters of a start.
+void applyAccount(const StartArguments& a) {
   EngineState& s = state();
   Auth& auth = s.auth;
   {
@@ -104,45 +102,72 @@ void InitProxy(const StartArguments& a) {
     auth.overridePort = a.overridePort;
   }
   SetProxyServer(auth, settings::gatewayHost(), kDefaultGatewayPort);
-  if (!s.refresherRunning) {
-    s.refresherRunning = true;
-    asio::co_spawn(Runtime::instance().control(), refreshGatewaysForever(), asio::detached);
-  }
   if (a.keepPort > 0) s.keepPort.store(a.keepPort);
   s.ipBalance.store(a.userBalanceIpT);
+}
 
+// One refresher per engine: a later start finds it running.
+void startRefresherOnce() {
+  EngineState& s = state();
+  if (s.refresherRunning) return;
+  s.refresherRunning = true;
+  s.tasks.background()->spawn(Runtime::instance().control().get_executor(),
+                              refreshGatewaysForever());
+}
+
+// The report socket, connected to 127.0.0.1 on the report port; false when
+// it can't be opened (the start then ends without a control API).
+bool openReportSocket(std::int64_t udpPort) {
+  Auth& auth = state().auth;
   closeReportSocket(auth);
-  if (a.udpPort > 0) {
-    auto socket = std::make_shared<asio::ip::udp::socket>(Runtime::instance().control());
-    boost::system::error_code ec;
-    if (a.udpPort > 65535) {
-      ec = asio::error::invalid_argument;
-    } else {
-      socket->open(asio::ip::udp::v4(), ec);
-      markCloseOnExec(*socket);
-      if (!ec) socket->connect(asio::ip::udp::endpoint(asio::ip::address_v4::loopback(),
-                                              static_cast<std::uint16_t>(a.udpPort)),
-                      ec);
-    }
-    if (ec) {
-      printLine("connect server failed err: dial udp 127.0.0.1:" + std::to_string(a.udpPort) + ": " +
-                ec.message());
-      return;
-    }
-    auth.UdpConn = std::move(socket);
+  if (udpPort <= 0) return true;
+  auto socket = std::make_shared<asio::ip::udp::socket>(Runtime::instance().control());
+  boost::system::error_code ec;
+  if (udpPort > 65535) {
+    ec = asio::error::invalid_argument;
+  } else {
+    socket->open(asio::ip::udp::v4(), ec);
+    markCloseOnExec(*socket);
+    const asio::ip::udp::endpoint reports(asio::ip::address_v4::loopback(),
+                                          static_cast<std::uint16_t>(udpPort));
+    if (!ec) socket->connect(reports, ec);
   }
+  if (ec) {
+    printLine("connect server failed err: dial udp 127.0.0.1:" + std::to_string(udpPort) + ": " +
+              ec.message());
+    return false;
+  }
+  auth.UdpConn = std::move(socket);
+  return true;
+}
 
-  auto server = makeControlServer();
-  if (a.apiPort < 0 || a.apiPort > 65535) {
-    printLine("Started failed: listen tcp " + a.innerIp + ":" + std::to_string(a.apiPort) + ": invalid port");
+void serveControlApi(const std::string& innerIp, std::int64_t apiPort) {
+  if (apiPort < 0 || apiPort > 65535) {
+    printLine("Started failed: listen tcp " + innerIp + ":" + std::to_string(apiPort) +
+              ": invalid port");
     return;
   }
-  if (Status listening = server->listen(a.innerIp, static_cast<std::uint16_t>(a.apiPort)); !listening) {
+  auto server = makeControlServer();
+  if (Status listening = server->listen(innerIp, static_cast<std::uint16_t>(apiPort)); !listening) {
     printLine("Started failed: " + listening.error());
     return;
   }
-  s.controlServers.push_back(server);
+  state().controlServers.push_back(server);
   server->start();
+}
+
+}  // namespace
+
+void InitProxy(const StartArguments& a) {
+  if (a.username.empty() || a.password.empty() || a.startPort == 0 || a.portNum == 0 ||
+      a.apiPort == 0) {
+    printLine("Run parameter error");
+    return;
+  }
+  applyAccount(a);
+  startRefresherOnce();
+  if (!openReportSocket(a.udpPort)) return;
+  serveControlApi(a.innerIp, a.apiPort);
 }
 
 void Reset() {
@@ -153,7 +178,8 @@ void Reset() {
   std::lock_guard sessionLock(s.sessionLock);
   std::lock_guard listenerLock(s.listenerLock);
   for (const auto& [key, listener] : s.listeners) {
-    if (const auto ec = listener->close()) printLine("ListenConnPortMap close err: " + ec.message());
+    if (const auto ec = listener->close())
+      printLine("ListenConnPortMap close err: " + ec.message());
   }
   s.listeners.clear();
   s.sessions.clear();

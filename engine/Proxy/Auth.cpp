@@ -41,7 +41,8 @@ void SetProxyServerRegion(Auth& auth, const std::string& ip, std::int64_t port,
   }
   if (auth.overrideOn) {
     const std::string overridden = auth.overrideHost + ":" + std::to_string(auth.overridePort);
-    const std::string overriddenFlow = auth.overrideHost + ":" + std::to_string(kTrafficOverridePort);
+    const std::string overriddenFlow =
+        auth.overrideHost + ":" + std::to_string(kTrafficOverridePort);
     auth.slots.EUProxyServer = auth.slots.NAProxyServer = auth.slots.ASProxyServer = overridden;
     auth.slots.EUProxyServerFlow = auth.slots.NAProxyServerFlow = auth.slots.ASProxyServerFlow =
         overriddenFlow;
@@ -102,7 +103,8 @@ boost::asio::awaitable<Status> refreshUserSn(Session session) {
   const std::string gateway = SessionGateway(auth, session);
   if (session.CheckType == 0) logLine("IP Authentication: " + gateway);
   if (session.CheckType == 1) logLine("Traffic Authentication: " + gateway);
-  const auto dialer = socks::NewSocks5("tcp", gateway, socks::UsernamePassword{user, auth.Password});
+  const auto dialer =
+      socks::NewSocks5("tcp", gateway, socks::UsernamePassword{user, auth.Password});
   auto connection = co_await socks::Dial(dialer, "tcp", settings::ipInfoHost() + ":80");
   if (!connection) {
     logLine("Dial error: " + connection.error());
@@ -144,10 +146,14 @@ bool recordGatewayList(Auth& auth, const std::string& deciphered) {
         if (item.is_object()) {
           for (const auto& [field, v] : item.items()) {
             const std::string f = lenient::foldedKey(field);
-            if (f == "id") r.integer(v, entry.id);
-            else if (f == "ip") r.text(v, entry.ip);
-            else if (f == "port") r.text(v, entry.port);
-            else if (f == "continents") r.text(v, entry.continents);
+            if (f == "id")
+              r.integer(v, entry.id);
+            else if (f == "ip")
+              r.text(v, entry.ip);
+            else if (f == "port")
+              r.text(v, entry.port);
+            else if (f == "continents")
+              r.text(v, entry.continents);
           }
         } else if (!item.is_null()) {
           r.fail();

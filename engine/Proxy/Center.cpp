@@ -6,6 +6,7 @@
 #include "Proxy/engine_state.h"
 #include "Proxy/listener.h"
 #include "Proxy/mask_ip.h"
+#include "Proxy/port_binding.h"
 #include "Proxy/route_log.h"
 #include "Proxy/udp_reports.h"
 #include "lib/lib.h"
@@ -22,172 +23,170 @@ using nlohmann::json;
 
 namespace {
 
-std::string any(const std::string& port) { return "0.0.0.0:" + port; }
-
 // Removes a port's session and closes its listeners (session lock held).
 void freePortLocked(int port) {
   state().sessions.erase(port);
   closePortListeners(port);
 }
 
-}  // namespace
-
-std::vector<std::string> splitArea(const std::string& area) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dash = area.find('-', start);
-    parts.push_back(area.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
-    if (dash == std::string::npos) break;
-    start = dash + 1;
-  }
-  return parts;
+// The fields of a single-port binding, as a today-list item carries them.
+LineInfo readBindingForm(const FormFields& form) {
+  LineInfo item;
+  item.UserSession = form.value("user_session");
+  item.Area = form.value("area");
+  item.Sn = form.value("sn");
+  item.Server = form.value("server");
+  item.ClientIp = form.value("client_ip");
+  item.Port = numberOrZero(form.value("port"));
+  item.SessionId = form.value("session_id");
+  item.UserType = numberOrZero(form.value("user_type"));
+  item.FlowLimit = numberOrZero(form.value("flow_limit"));
+  item.ExpiredTime = numberOrZero(form.value("expired_time"));
+  item.Region = form.value("region");
+  item.CheckType = numberOrZero(form.value("check_type"));
+  item.PoolTag = form.value("pool_tag", "0");
+  item.Operator = form.value("operator");
+  return item;
 }
 
-void storeLineSession(Session session) {
-  auto& sessions = state().sessions;
-  const int port = session.Port;
-  const std::string sn = session.Sn;
-  sessions[port] = std::move(session);
-  for (auto it = sessions.begin(); it != sessions.end();) {
-    it = (it->first != port && it->second.Sn == sn) ? sessions.erase(it) : std::next(it);
-  }
-}
-
-awaitable<void> SetPortSession(ControlExchange& exchange) {
-  const ControlRequest& request = exchange.request;
-  RouteLog log("set_port_session", request, RouteLog::StartLine::kWithUserAgent);
-  const FormFields& form = request.form();
-  const std::string userSession = form.value("user_session");
-  const std::string area = form.value("area");
-  const std::string snText = form.value("sn");
-  const std::string serverText = form.value("server");
-  const std::string clientIp = form.value("client_ip");
-  const std::int64_t port = numberOrZero(form.value("port"));
-  const std::string sessionId = form.value("session_id");
-  const std::int64_t userType = numberOrZero(form.value("user_type"));
-  const std::int64_t flowLimit = numberOrZero(form.value("flow_limit"));
-  const std::int64_t expiredTime = numberOrZero(form.value("expired_time"));
-  const std::string region = form.value("region");
-  const std::int64_t checkType = numberOrZero(form.value("check_type"));
-  const std::string poolTag = form.value("pool_tag", "0");
-  const std::string operatorName = form.value("operator");
-
-  printLine("poolTag----> " + poolTag);
-  const json params = {{"area", area},
-                       {"check_type", checkType},
-                       {"client_ip_masked", maskAfterLastDot(clientIp)},
-                       {"expired_time", expiredTime},
-                       {"flow_limit", flowLimit},
-                       {"operator", operatorName},
-                       {"pool_tag", poolTag},
-                       {"port", port},
-                       {"region", region},
-                       {"server_len", serverText.size()},
-                       {"session_id_len", sessionId.size()},
-                       {"sn_len", snText.size()},
-                       {"user_session_len", userSession.size()},
-                       {"user_type", userType}};
+void logBindingParams(const RouteLog& log, const LineInfo& item) {
+  const json params = {{"area", item.Area},
+                       {"check_type", item.CheckType},
+                       {"client_ip_masked", maskAfterLastDot(item.ClientIp)},
+                       {"expired_time", item.ExpiredTime},
+                       {"flow_limit", item.FlowLimit},
+                       {"operator", item.Operator},
+                       {"pool_tag", item.PoolTag},
+                       {"port", item.Port},
+                       {"region", item.Region},
+                       {"server_len", item.Server.size()},
+                       {"session_id_len", item.SessionId.size()},
+                       {"sn_len", item.Sn.size()},
+                       {"user_session_len", item.UserSession.size()},
+                       {"user_type", item.UserType}};
   logLine("set_port_session params rid=" + log.rid() + " " + htmlSafeJson(params));
+}
 
-  auto refuse = [&](const std::string& reason, const std::string& details) -> awaitable<void> {
-    logLine("set_port_session validation failed rid=" + log.rid() + " reason=" + reason + details);
-    co_await exchange.reply(JsonReturn(-1, reason));
-    log.end();
-  };
+// A binding form that passed validation, or the first reason it failed.
+struct CheckedBinding {
+  std::string refusal;  // the answer's message; empty when valid
+  std::string details;  // what the refusal's log line adds
+  std::string sn, server;
+  std::vector<std::string> area;
+};
 
-  const bool hasHyphen = area.find('-') != std::string::npos;
-  if (snText.empty() || serverText.empty() || userSession.empty() || !isPortNumber(port) || !hasHyphen ||
-      sessionId.empty()) {
-    co_await refuse("PARAMETER_ERROR",
-                    fmt::format(" snTk_empty={} serverTk_empty={} port={} userSession_empty={} area={} "
-                                "has_hyphen={} sessionId_empty={}",
-                                boolText(snText.empty()), boolText(serverText.empty()), port,
-                                boolText(userSession.empty()), quoteText(area), boolText(hasHyphen),
-                                boolText(sessionId.empty())));
-    co_return;
+CheckedBinding checkBindingForm(const LineInfo& item) {
+  CheckedBinding checked;
+  const bool hasHyphen = item.Area.find('-') != std::string::npos;
+  if (item.Sn.empty() || item.Server.empty() || item.UserSession.empty() ||
+      !isPortNumber(item.Port) || !hasHyphen || item.SessionId.empty()) {
+    checked.refusal = "PARAMETER_ERROR";
+    checked.details = fmt::format(
+        " snTk_empty={} serverTk_empty={} port={} userSession_empty={} area={} "
+        "has_hyphen={} sessionId_empty={}",
+        boolText(item.Sn.empty()), boolText(item.Server.empty()), item.Port,
+        boolText(item.UserSession.empty()), quoteText(item.Area), boolText(hasHyphen),
+        boolText(item.SessionId.empty()));
+    return checked;
   }
-  const auto areaParts = splitArea(area);
-  if (areaParts.size() < 3) {
-    co_await refuse("ILLEGAL_PARAMETER2",
-                    fmt::format(" areaArr_len={} area={}", areaParts.size(), quoteText(area)));
-    co_return;
+  checked.area = splitArea(item.Area);
+  if (checked.area.size() < 3) {
+    checked.refusal = "ILLEGAL_PARAMETER2";
+    checked.details =
+        fmt::format(" areaArr_len={} area={}", checked.area.size(), quoteText(item.Area));
+    return checked;
   }
-  const std::string sn = tavrosk::TkDecode(snText, settings::cipherKey());
-  if (sn.empty()) {
-    co_await refuse("ILLEGAL_PARAMETER3", fmt::format(" snTk_len={}", snText.size()));
-    co_return;
+  checked.sn = tavrosk::TkDecode(item.Sn, settings::cipherKey());
+  if (checked.sn.empty()) {
+    checked.refusal = "ILLEGAL_PARAMETER3";
+    checked.details = fmt::format(" snTk_len={}", item.Sn.size());
+    return checked;
   }
-  const std::string server = tavrosk::TkDecode(serverText, settings::cipherKey());
-  if (server.empty()) {
-    co_await refuse("ILLEGAL_PARAMETER4", fmt::format(" serverTk_len={}", serverText.size()));
-    co_return;
+  checked.server = tavrosk::TkDecode(item.Server, settings::cipherKey());
+  if (checked.server.empty()) {
+    checked.refusal = "ILLEGAL_PARAMETER4";
+    checked.details = fmt::format(" serverTk_len={}", item.Server.size());
+    return checked;
   }
-  const std::string& country = areaParts[0];
-  const std::string city = withoutHyphens(areaParts[1]);
-  const std::string& stateName = areaParts[2];
-  if (stateName.empty()) {
-    co_await refuse("ILLEGAL_PARAMETER5", fmt::format(" area={}", quoteText(area)));
-    co_return;
+  if (checked.area[2].empty()) {
+    checked.refusal = "ILLEGAL_PARAMETER5";
+    checked.details = fmt::format(" area={}", quoteText(item.Area));
   }
-  const json decoded = {{"check_type", checkType}, {"city", city},           {"country", country},
-                        {"region", region},        {"server_len", server.size()}, {"sn_len", sn.size()},
-                        {"state", stateName}};
+  return checked;
+}
+
+void logDecodedBinding(const RouteLog& log, const Session& session) {
+  const json decoded = {{"check_type", session.CheckType},
+                        {"city", session.City},
+                        {"country", session.Country},
+                        {"region", session.ServerRegion},
+                        {"server_len", session.Server.size()},
+                        {"sn_len", session.Sn.size()},
+                        {"state", session.State}};
   logLine("set_port_session decoded rid=" + log.rid() + " " + htmlSafeJson(decoded));
+}
 
-  EngineState& s = state();
-  const std::int64_t balance = s.ipBalance.load();
-  Session session;
-  session.Port = static_cast<int>(port);
-  session.Sn = sn;
-  session.Server = server;
-  session.ClientIp = clientIp;
-  session.Country = country;
-  session.City = city;
-  session.State = stateName;
-  session.SessionId = sessionId;
-  session.IpTime = std::to_string(s.auth.EffectiveTime);
-  session.Type = userType;
-  session.FlowLimit = flowLimit;
-  session.ExpiredTime = expiredTime;
-  session.ServerRegion = region;
-  session.CheckType = checkType;
-  session.PoolTag = poolTag;
-  session.Operator = operatorName;
-  json data = {{"user_rem_ip_num", balance - 1},
-               {"bind_port", port},
-               {"forward_ip", GetProxyServer(s.auth, region)}};
+void logSessionCreated(const RouteLog& log, const Session& session) {
+  logLine(fmt::format(
+      "set_port_session session created rid={} port={} country={} city={} state={} region={} "
+      "check_type={} bind_type={} ip_type={} type={} flow_limit={} expired_time={} "
+      "client_ip_masked={}",
+      log.rid(), session.Port, session.Country, session.City, session.State, session.ServerRegion,
+      session.CheckType, session.BindType, session.IpType, session.Type, session.FlowLimit,
+      session.ExpiredTime, maskAfterLastDot(session.ClientIp)));
+}
 
-  // The listener comes first: a port that can't be listened on is never
-  // answered as bound and never displaces the line from another port.
-  if (Status listening = HttpToSocks5(any(std::to_string(port)), session.Port, s.auth.User, s.auth.Password);
-      !listening) {
-    logLine("set_port_session listen failed rid=" + log.rid() + " err=" + listening.error());
-    co_await exchange.reply(JsonTkReturn(-1, listening.error(), data));
-    log.end();
-    co_return;
-  }
-  {
-    std::lock_guard lock(s.sessionLock);
-    logLine(fmt::format(
-        "set_port_session session created rid={} port={} country={} city={} state={} region={} "
-        "check_type={} bind_type={} ip_type={} type={} flow_limit={} expired_time={} client_ip_masked={}",
-        log.rid(), session.Port, country, city, stateName, region, checkType, session.BindType,
-        session.IpType, userType, flowLimit, expiredTime, maskAfterLastDot(clientIp)));
-    storeLineSession(session);
-  }
-
-  logLine("set_port_session charge start rid=" + log.rid() + " forward_ip=" + SessionGateway(s.auth, session));
+// Charges the new binding within the request and answers from its outcome;
+// the session and its listener stay whatever the outcome.
+awaitable<void> chargeAndAnswer(ControlExchange& exchange, const RouteLog& log,
+                                const Session& session, const json& data) {
+  logLine("set_port_session charge start rid=" + log.rid() +
+          " forward_ip=" + SessionGateway(state().auth, session));
   const Status charged = co_await refreshUserSn(session);
   if (!charged) {
     logLine("set_port_session charge failed rid=" + log.rid() + " err=" + charged.error());
-    const bool refused = charged.error().find("username/password authentication failed") != std::string::npos;
+    const bool refused =
+        charged.error().find("username/password authentication failed") != std::string::npos;
     const std::string message = refused ? "authentication failed" : charged.error();
     co_await exchange.reply(JsonTkReturn(-1, message, data));
   } else {
     logLine("set_port_session charge success rid=" + log.rid() + " " + htmlSafeJson(data));
     co_await exchange.reply(JsonTkReturn(0, "OK", data));
   }
+}
+
+}  // namespace
+
+awaitable<void> SetPortSession(ControlExchange& exchange) {
+  const ControlRequest& request = exchange.request;
+  RouteLog log("set_port_session", request, RouteLog::StartLine::kWithUserAgent);
+  const LineInfo item = readBindingForm(request.form());
+  printLine("poolTag----> " + item.PoolTag);
+  logBindingParams(log, item);
+
+  const CheckedBinding checked = checkBindingForm(item);
+  if (!checked.refusal.empty()) {
+    logLine("set_port_session validation failed rid=" + log.rid() + " reason=" + checked.refusal +
+            checked.details);
+    co_await exchange.reply(JsonReturn(-1, checked.refusal));
+    log.end();
+    co_return;
+  }
+  const Session session = lineSession(item, checked.sn, checked.server, checked.area);
+  logDecodedBinding(log, session);
+
+  EngineState& s = state();
+  const json data = {{"user_rem_ip_num", s.ipBalance.load() - 1},
+                     {"bind_port", item.Port},
+                     {"forward_ip", GetProxyServer(s.auth, item.Region)}};
+  if (Status bound = bindPort(session); !bound) {
+    logLine("set_port_session listen failed rid=" + log.rid() + " err=" + bound.error());
+    co_await exchange.reply(JsonTkReturn(-1, bound.error(), data));
+    log.end();
+    co_return;
+  }
+  logSessionCreated(log, session);
+  co_await chargeAndAnswer(exchange, log, session, data);
   log.end();
 }
 
@@ -210,26 +209,10 @@ awaitable<void> SetStaticPortSession(ControlExchange& exchange) {
     log.end(" reason=invalid_param");
     co_return;
   }
-  EngineState& s = state();
-  ControlResponse response;
-  {
-    std::lock_guard lock(s.sessionLock);
-    if (Status listening = HttpToSocks5(any(std::to_string(port)), static_cast<int>(port), s.auth.User,
-                                        s.auth.Password);
-        !listening) {
-      response = JsonReturn(-1, listening.error());
-    } else {
-      Session session;
-      session.Port = static_cast<int>(port);
-      session.ClientIp = ip;
-      session.IpType = 1;
-      s.sessions[session.Port] = session;
-      for (auto it = s.sessions.begin(); it != s.sessions.end();) {
-        it = (it->first != session.Port && it->second.ClientIp == ip) ? s.sessions.erase(it) : std::next(it);
-      }
-      response = JsonReturn(0, "OK", json{{"bind_port", port}});
-    }
-  }
+  // (Built before the co_await: GCC 12 mishandles conditional temporaries in it.)
+  const Status bound = bindPort(staticSession(static_cast<int>(port), ip));
+  ControlResponse response =
+      bound ? JsonReturn(0, "OK", json{{"bind_port", port}}) : JsonReturn(-1, bound.error());
   co_await exchange.reply(std::move(response));
   log.end(fmt::format(" bind_port={} client_ip_masked={}", port, maskIp(ip)));
 }
@@ -266,7 +249,8 @@ awaitable<void> FreePort(ControlExchange& exchange) {
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
-    sendNotice(htmlSafeJson(nlohmann::ordered_json{{"code", 50}, {"data", ports}, {"msg", "success"}}));
+    sendNotice(
+        htmlSafeJson(nlohmann::ordered_json{{"code", 50}, {"data", ports}, {"msg", "success"}}));
   }
   co_await exchange.reply(JsonReturn(0, "OK", ports));
   log.end(" ports=" + ports);

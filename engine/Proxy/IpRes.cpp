@@ -1,13 +1,11 @@
 #include "Proxy/IpRes.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
+#include <optional>
 
-#include "Proxy/Auth.h"
 #include "Proxy/Center.h"
 #include "Proxy/engine_state.h"
-#include "Proxy/listener.h"
 #include "Proxy/mask_ip.h"
+#include "Proxy/port_binding.h"
 #include "Proxy/route_log.h"
 #include "Proxy/today_file.h"
 #include "Proxy/udp_reports.h"
@@ -16,7 +14,6 @@
 #include "lib/utils/functions.h"
 #include "lib/utils/go_text.h"
 #include "lib/utils/log.h"
-#include "lib/utils/runtime.h"
 #include "settings/runtime_settings.h"
 
 namespace kiv::engine::proxy {
@@ -27,6 +24,17 @@ namespace {
 
 constexpr char kNoUsableIp[] = "No usable IP was obtained";
 
+// The query of the extraction link, defaults applied.
+struct ExtractionQuery {
+  std::string country, stateName, city, isp, zip;
+  std::string numText;
+  std::string startIp, endIp;
+  std::string portText;
+  std::string answerForm;
+  std::string authText;
+  std::string region;  // "US", "SG", "DE" or "Auto"
+};
+
 std::string regionOf(const std::string& ps) {
   if (ps == "NA") return "US";
   if (ps == "AS") return "SG";
@@ -34,219 +42,188 @@ std::string regionOf(const std::string& ps) {
   return "Auto";
 }
 
-std::string orEmptyWhenRandom(const std::string& value) { return value == "random" ? std::string() : value; }
-
-// Charges a binding on its own task; the caller does not wait for it.
-void startCharge(Session session, std::string onErrorLogPrefix) {
-  asio::co_spawn(
-      Runtime::instance().control(),
-      [session = std::move(session), prefix = std::move(onErrorLogPrefix)]() -> awaitable<void> {
-        const Status charged = co_await refreshUserSn(session);
-        if (!charged && !prefix.empty()) {
-          logLine(prefix + " port=" + std::to_string(session.Port) + " err=" + charged.error());
-        }
-      },
-      asio::detached);
+ExtractionQuery readExtractionQuery(const FormFields& query) {
+  return {query.value("country"),  query.value("state"),     query.value("city"),
+          query.value("isp"),      query.value("zip"),       query.value("num", "1"),
+          query.value("startip"),  query.value("endip"),     query.value("port", "45000"),
+          query.value("t", "txt"), query.value("auth", "0"), regionOf(query.value("ps", "auto"))};
 }
 
-// Binds a session's port: starts the listener first, so that a port that
-// can't be listened on never displaces the line from the port it is bound to.
-bool bindSession(const Session& session) {
-  EngineState& s = state();
-  if (!HttpToSocks5("0.0.0.0:" + std::to_string(session.Port), session.Port, s.auth.User, s.auth.Password)) {
-    return false;
-  }
-  std::lock_guard lock(s.sessionLock);
-  storeLineSession(session);
-  return true;
-}
+// Why an extraction is refused before the provider is asked: the answer and
+// the end line's reason (none: no end line is written).
+struct Refusal {
+  std::string answer;
+  std::optional<std::string> endReason;
+};
 
-}  // namespace
-
-awaitable<void> BatchSetPortSession(ControlExchange& exchange) {
-  const ControlRequest& request = exchange.request;
-  RouteLog log("batch_get_ip", request);
-  const FormFields& query = request.query();
-  const std::string country = query.value("country");
-  const std::string stateName = query.value("state");
-  const std::string city = query.value("city");
-  const std::string isp = query.value("isp");
-  const std::string zip = query.value("zip");
-  const std::string numText = query.value("num", "1");
-  const std::string startIp = query.value("startip");
-  const std::string endIp = query.value("endip");
-  const std::string portText = query.value("port", "45000");
-  const std::string answerForm = query.value("t", "txt");
-  const std::string authText = query.value("auth", "0");
-  const std::string region = regionOf(query.value("ps", "auto"));
-
-  FormMap form = {{"country", orEmptyWhenRandom(country)},
-                  {"state", orEmptyWhenRandom(stateName)},
-                  {"city", orEmptyWhenRandom(city)},
-                  {"postal", orEmptyWhenRandom(zip)},
-                  {"isp", orEmptyWhenRandom(isp)}};
-  if (!startIp.empty()) form["startip"] = startIp;
-  if (!endIp.empty()) form["endip"] = endIp;
-
-  if (startIp.empty() != endIp.empty()) {
-    co_await exchange.reply(TextReturn(kNoUsableIp));
-    log.end(" reason=ip_range_invalid");
-    co_return;
-  }
-  const auto num = parseDecimal(numText);
-  if (!num) {
-    co_await exchange.reply(TextReturn("PARAMETER_ERROR"));
-    log.end(" reason=num_parse_error");
-    co_return;
-  }
-  const std::int64_t firstPort = numberOrZero(portText);
+std::optional<Refusal> refuseExtraction(const ExtractionQuery& q) {
+  if (q.startIp.empty() != q.endIp.empty()) return Refusal{kNoUsableIp, " reason=ip_range_invalid"};
+  const auto num = parseDecimal(q.numText);
+  if (!num) return Refusal{"PARAMETER_ERROR", " reason=num_parse_error"};
+  const std::int64_t firstPort = numberOrZero(q.portText);
   if (firstPort < 1 || firstPort > 65535 || (*num > 0 && firstPort + *num - 1 > 65535)) {
-    co_await exchange.reply(TextReturn("PARAMETER_ERROR"));
-    log.end(" reason=port_range_invalid");
-    co_return;
+    return Refusal{"PARAMETER_ERROR", " reason=port_range_invalid"};
   }
-  EngineState& s = state();
-  const std::int64_t auth = numberOrZero(authText);
-  if (auth == 0 && s.ipBalance.load() < *num) {
-    co_await exchange.reply(TextReturn("Insufficient number of remaining IP"));
-    co_return;
+  if (numberOrZero(q.authText) == 0 && state().ipBalance.load() < *num) {
+    return Refusal{"Insufficient number of remaining IP", std::nullopt};
   }
-  form["num"] = numText;
-  form["user"] = tavrosk::TkEncode(s.auth.User, settings::cipherKey());
-  form["pwd"] = tavrosk::TkEncode(s.auth.Password, settings::cipherKey());
-  logLine(fmt::format(
-      "batch_get_ip params rid={} country={} state={} city={} isp={} zip={} num={} startip_masked={} "
-      "endip_masked={} region={} auth_type={}",
-      log.rid(), country, stateName, city, isp, zip, numText, maskIp(startIp), maskIp(endIp), region,
-      authText));
+  return std::nullopt;
+}
 
-  const std::string answer = co_await PostWithFormData(settings::lineApiUrl() + "/v2/get_line_list", form);
+std::string orEmptyWhenRandom(const std::string& value) {
+  return value == "random" ? std::string() : value;
+}
+
+FormMap providerForm(const ExtractionQuery& q) {
+  const Auth& auth = state().auth;
+  FormMap form = {{"country", orEmptyWhenRandom(q.country)},
+                  {"state", orEmptyWhenRandom(q.stateName)},
+                  {"city", orEmptyWhenRandom(q.city)},
+                  {"postal", orEmptyWhenRandom(q.zip)},
+                  {"isp", orEmptyWhenRandom(q.isp)},
+                  {"num", q.numText},
+                  {"user", tavrosk::TkEncode(auth.User, settings::cipherKey())},
+                  {"pwd", tavrosk::TkEncode(auth.Password, settings::cipherKey())}};
+  if (!q.startIp.empty()) form["startip"] = q.startIp;
+  if (!q.endIp.empty()) form["endip"] = q.endIp;
+  return form;
+}
+
+void logExtractionParams(const RouteLog& log, const ExtractionQuery& q) {
+  logLine(
+      fmt::format("batch_get_ip params rid={} country={} state={} city={} isp={} zip={} num={} "
+                  "startip_masked={} endip_masked={} region={} auth_type={}",
+                  log.rid(), q.country, q.stateName, q.city, q.isp, q.zip, q.numText,
+                  maskIp(q.startIp), maskIp(q.endIp), q.region, q.authText));
+}
+
+// What the provider's answer means for the caller: the lines, or the text to
+// answer and the end line's reason.
+struct ProviderLines {
+  std::optional<HttpResponseLine> lines;
+  std::optional<std::string> answer;  // none: no body at all
+  std::string endReason;
+};
+
+ProviderLines readProviderAnswer(const std::string& answer) {
   if (answer.find("\"code\":-1") != std::string::npos) {
-    co_await exchange.reply(TextReturn(kNoUsableIp));
-    log.end(" reason=no_ip");
-    co_return;
+    return {std::nullopt, kNoUsableIp, " reason=no_ip"};
   }
   std::string parseError;
   auto lines = readHttpResponseLine(answer, parseError);
-  if (!lines) {
-    co_await exchange.reply(TextReturn(answer + ":" + parseError));
-    log.end();
-    co_return;
-  }
-  if (lines->Code != 0) {
-    // Any other code: the body stays empty.
-    log.end();
-    co_return;
-  }
-  if (lines->Data.empty()) {
-    co_await exchange.reply(TextReturn(kNoUsableIp));
-    log.end(" reason=empty_line_list");
-    co_return;
-  }
+  if (!lines) return {std::nullopt, answer + ":" + parseError, ""};
+  if (lines->Code != 0) return {std::nullopt, std::nullopt, ""};  // the body stays empty
+  if (lines->Data.empty()) return {std::nullopt, kNoUsableIp, " reason=empty_line_list"};
+  return {std::move(lines), std::nullopt, ""};
+}
 
-  const auto delivered = static_cast<std::int64_t>(lines->Data.size());
-  s.ipBalance.fetch_sub(delivered);
+// The lines of one extraction once bound, and the answers that list them.
+struct BoundLines {
+  std::vector<IpInfo> lines;
+  nlohmann::ordered_json ipPorts = nlohmann::ordered_json::array();
+  std::string text;
+};
+
+BoundLines bindExtractedLines(const std::vector<IpInfo>& delivered, const ExtractionQuery& q,
+                              const RouteLog& log) {
+  EngineState& s = state();
+  s.ipBalance.fetch_sub(static_cast<std::int64_t>(delivered.size()));
   std::size_t listedBefore = 0;
   {
     std::lock_guard lock(s.todayLock);
     listedBefore = s.todayList ? s.todayList->size() : 0;
   }
-  std::vector<IpInfo> bound;
-  std::vector<IpPort> ipPorts;
-  std::string textAnswer;
+  const std::int64_t firstPort = numberOrZero(q.portText);
+  const std::int64_t checkType = numberOrZero(q.authText);
   const std::string innerIp = s.auth.InnerIp;
-  for (std::size_t i = 0; i < lines->Data.size(); ++i) {
-    IpInfo line = lines->Data[i];
-    const int port = static_cast<int>(firstPort + static_cast<std::int64_t>(i));
-    line.Port = port;
-    line.CheckType = static_cast<int>(auth);
+  BoundLines bound;
+  for (std::size_t i = 0; i < delivered.size(); ++i) {
+    IpInfo line = delivered[i];
+    line.Port = static_cast<int>(firstPort + static_cast<std::int64_t>(i));
+    line.CheckType = static_cast<int>(checkType);
     line.BindTime = unixSeconds();
     line.IsOnline = true;
     line.IsUsable = true;
-    Session session;
-    session.Port = port;
-    session.Sn = tavrosk::TkDecode(line.Sn, settings::cipherKey());
-    session.Server = tavrosk::TkDecode(line.Server, settings::cipherKey());
-    session.ClientIp = line.Ip;
-    session.Country = line.Country;
-    session.State = line.State;
-    session.City = withoutHyphens(line.City);
-    session.SessionId = tavrosk::Md5(session.Sn + s.auth.Uuid);
-    session.IpTime = std::to_string(s.auth.EffectiveTime);
-    session.ServerRegion = region == "Auto" ? line.ServerRegion : region;
-    session.CheckType = auth;
-    session.Operator = line.Operator;
-    session.PoolTag = line.PoolTag;
-    session.BindType = 1;
-    if (!bindSession(session)) {
-      logLine("batch_get_ip listen failed rid=" + log.rid() + " port=" + std::to_string(port));
+    const Session session = extractedSession(line, line.Port, checkType, q.region);
+    if (!bindPort(session)) {
+      logLine("batch_get_ip listen failed rid=" + log.rid() + " port=" + std::to_string(line.Port));
       continue;
     }
     startCharge(session, {});
-    ipPorts.push_back({innerIp, port});
-    textAnswer += innerIp + ":" + std::to_string(port) + "\r\n";
-    printLine(fmt::format("{}\t|{}\t|{}\t|{}\t\t|{}\t|{}\t|{}\t|{}", listedBefore + bound.size(), line.Sn,
-                          line.Ip, line.Country, line.City, line.Port, boolText(line.IsOnline),
-                          boolText(line.IsUsable)));
-    bound.push_back(std::move(line));
+    bound.ipPorts.push_back(toJson(IpPort{innerIp, line.Port}));
+    bound.text += innerIp + ":" + std::to_string(line.Port) + "\r\n";
+    printLine(fmt::format("{}\t|{}\t|{}\t|{}\t\t|{}\t|{}\t|{}\t|{}",
+                          listedBefore + bound.lines.size(), line.Sn, line.Ip, line.Country,
+                          line.City, line.Port, boolText(line.IsOnline), boolText(line.IsUsable)));
+    bound.lines.push_back(std::move(line));
   }
-  {
-    std::lock_guard lock(s.todayLock);
-    if (!s.todayList) s.todayList.emplace();
-    s.todayList->insert(s.todayList->end(), bound.begin(), bound.end());
-    saveTodayListFile(s.auth.User, *s.todayList);
+  return bound;
+}
+
+void recordTodayLines(const std::vector<IpInfo>& lines) {
+  EngineState& s = state();
+  std::lock_guard lock(s.todayLock);
+  if (!s.todayList) s.todayList.emplace();
+  s.todayList->insert(s.todayList->end(), lines.begin(), lines.end());
+  saveTodayListFile(s.auth.User, *s.todayList);
+}
+
+// Binds one item of a today-list batch; items without three area parts or
+// whose serial or server doesn't decipher are passed over.
+void bindTodayItem(const LineInfo& item, const std::string& chargeFailureLog) {
+  const auto area = splitArea(item.Area);
+  if (area.size() < 3 || !isPortNumber(item.Port)) return;
+  std::string sn = tavrosk::TkDecode(item.Sn, settings::cipherKey());
+  std::string server = tavrosk::TkDecode(item.Server, settings::cipherKey());
+  if (sn.empty() || server.empty()) return;
+  const Session session = lineSession(item, std::move(sn), std::move(server), area);
+  if (bindPort(session)) startCharge(session, chargeFailureLog);
+}
+
+}  // namespace
+
+awaitable<void> BatchSetPortSession(ControlExchange& exchange) {
+  RouteLog log("batch_get_ip", exchange.request);
+  const ExtractionQuery query = readExtractionQuery(exchange.request.query());
+  if (auto refusal = refuseExtraction(query)) {
+    co_await exchange.reply(TextReturn(refusal->answer));
+    if (refusal->endReason) log.end(*refusal->endReason);
+    co_return;
   }
-  if (answerForm == "txt") {
-    co_await exchange.reply(TextReturn(textAnswer));
-  } else {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const auto& ipPort : ipPorts) list.push_back(toJson(ipPort));
-    co_await exchange.reply(TextReturn(htmlSafeJson(list)));
+  logExtractionParams(log, query);
+  const std::string answer =
+      co_await PostWithFormData(settings::lineApiUrl() + "/v2/get_line_list", providerForm(query));
+  ProviderLines provided = readProviderAnswer(answer);
+  if (!provided.lines) {
+    if (provided.answer) co_await exchange.reply(TextReturn(*provided.answer));
+    log.end(provided.endReason);
+    co_return;
   }
-  logLine(fmt::format("batch_get_ip success rid={} count={} assigned_start_port={} duration={}", log.rid(),
-                      bound.size(), firstPort, log.duration()));
-  co_await sendLineReport(lines->Code, lines->Msg, std::move(bound));
+  BoundLines bound = bindExtractedLines(provided.lines->Data, query, log);
+  recordTodayLines(bound.lines);
+  // (Built before the co_await: GCC 12 mishandles conditional temporaries in it.)
+  ControlResponse response =
+      query.answerForm == "txt" ? TextReturn(bound.text) : TextReturn(htmlSafeJson(bound.ipPorts));
+  co_await exchange.reply(std::move(response));
+  logLine(fmt::format("batch_get_ip success rid={} count={} assigned_start_port={} duration={}",
+                      log.rid(), bound.lines.size(), numberOrZero(query.portText), log.duration()));
+  co_await sendLineReport(provided.lines->Code, provided.lines->Msg, std::move(bound.lines));
   log.end();
 }
 
 awaitable<void> BatchSetPortSessionForToday(ControlExchange& exchange) {
-  const ControlRequest& request = exchange.request;
-  RouteLog log("batch_set_today", request);
-  const std::string data = request.form().value("data");
+  RouteLog log("batch_set_today", exchange.request);
+  const std::string data = exchange.request.form().value("data");
   std::string parseError;
-  auto items = readLineInfoList(data, parseError);
+  const auto items = readLineInfoList(data, parseError);
   if (!items) {
     co_await exchange.reply(JsonReturn(0, "OK", parseError));
     log.end();
     co_return;
   }
   logLine(fmt::format("batch_set_today parsed rid={} items={}", log.rid(), items->size()));
-  EngineState& s = state();
   for (const LineInfo& item : *items) {
-    const auto area = splitArea(item.Area);
-    if (area.size() < 3 || !isPortNumber(item.Port)) continue;
-    const std::string sn = tavrosk::TkDecode(item.Sn, settings::cipherKey());
-    const std::string server = tavrosk::TkDecode(item.Server, settings::cipherKey());
-    if (sn.empty() || server.empty()) continue;
-    Session session;
-    session.Port = static_cast<int>(item.Port);
-    session.Sn = sn;
-    session.Server = server;
-    session.ClientIp = item.ClientIp;
-    session.Country = area[0];
-    session.City = withoutHyphens(area[1]);
-    session.State = area[2];
-    session.SessionId = item.SessionId;
-    session.IpTime = std::to_string(s.auth.EffectiveTime);
-    session.Type = item.UserType;
-    session.FlowLimit = item.FlowLimit;
-    session.ExpiredTime = item.ExpiredTime;
-    session.ServerRegion = item.Region;
-    session.CheckType = item.CheckType;
-    session.PoolTag = item.PoolTag;
-    session.Operator = item.Operator;
-    if (!bindSession(session)) continue;
-    startCharge(session, "batch_set_today refreshUserSn error rid=" + log.rid());
+    bindTodayItem(item, "batch_set_today refreshUserSn error rid=" + log.rid());
   }
   co_await exchange.reply(JsonReturn(0, "OK", data));
   log.end();

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Proxy/engine_tasks.h"
 #include "Proxy/records.h"
 #include "Proxy/session.h"
 
@@ -51,9 +52,11 @@ struct Auth {
   std::int64_t overridePort = 0;
 };
 
-// Everything the engine keeps for the life of the process. Maps are changed
-// only under their locks, the session lock before the listener lock.
+// Everything the engine keeps for its life (the process's, for the engine
+// the host uses). Maps are changed only under their locks, the session lock
+// before the listener lock.
 struct EngineState {
+  // The state of the engine that exists now (see Engine).
   static EngineState& instance();
 
   std::mutex sessionLock;
@@ -73,6 +76,9 @@ struct EngineState {
   std::vector<std::shared_ptr<ControlServer>> controlServers;
   bool refresherRunning = false;  // control loop only
 
+  // Every task the engine runs, so that it can count and end them.
+  EngineTasks tasks;
+
   // The engine today list: null until the first extraction of the process.
   std::mutex todayLock;
   std::optional<std::vector<IpInfo>> todayList;
@@ -82,9 +88,6 @@ struct EngineState {
   std::atomic<std::uint64_t> trafficTotal{0};
   std::atomic<std::uint64_t> trafficFromUpstream{0};
   std::atomic<std::uint64_t> trafficToUpstream{0};
-
- private:
-  EngineState() = default;
 };
 
 inline EngineState& state() { return EngineState::instance(); }

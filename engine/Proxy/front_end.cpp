@@ -21,6 +21,7 @@
 #include "lib/utils/https5_reader.h"
 #include "lib/utils/log.h"
 #include "lib/utils/relay.h"
+#include "lib/utils/socket_io.h"
 #include "socks/client.h"
 #include "socks/socks.h"
 #include "socks/socks_reader.h"
@@ -38,23 +39,15 @@ constexpr std::size_t kPeekLimit = 2048;
 constexpr auto kHeadDeadline = std::chrono::seconds(20);
 constexpr auto kLingerAfterRefusal = std::chrono::seconds(2);
 constexpr std::string_view kConnectEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
-
-void tuneClientSocket(tcp::socket& socket) {
-  boost::system::error_code ignored;
-  socket.set_option(tcp::no_delay(true), ignored);
-  socket.set_option(asio::socket_base::keep_alive(true), ignored);
-  // Probe an idle peer every 30 s so that dead clients are noticed.
-  const int period = 30;
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPIDLE, &period, sizeof period);
-  ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &period, sizeof period);
-}
+// The success reply to a CONNECT: 05 00 00 01 and a zero address and port.
+const std::string kConnectSucceeded = socks::NewReply(0, "0.0.0.0:0");
 
 // Reads and drops what the client still sends until it closes.
 awaitable<void> drain(tcp::socket& client) {
   char sink[1024];
   for (;;) {
-    auto [ec, n] = co_await client.async_read_some(asio::buffer(sink), kAsTuple);
-    if (ec) co_return;
+    const IoResult read = co_await readSome(client, asio::buffer(sink));
+    if (read.error) co_return;
   }
 }
 
@@ -62,9 +55,7 @@ awaitable<void> drain(tcp::socket& client) {
 // (its request, sent right after the handshake) would reset the connection
 // and could destroy the answer before the client reads it.
 awaitable<void> sendAndClose(tcp::socket& client, std::string bytes) {
-  auto [writeError, written] = co_await asio::async_write(client, asio::buffer(bytes), kAsTuple);
-  (void)written;
-  if (!writeError) {
+  if (!(co_await writeAll(client, asio::buffer(bytes))).error) {
     boost::system::error_code ignored;
     client.shutdown(tcp::socket::shutdown_send, ignored);
     asio::steady_timer linger(co_await asio::this_coro::executor, kLingerAfterRefusal);
@@ -81,13 +72,12 @@ struct ClientRequest {
 
 // Answers the SOCKS5 greeting and reads the request; nothing when the client
 // was refused or went away.
-awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn, std::size_t greetingLength) {
+awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
+                                                     std::size_t greetingLength) {
   tcp::socket& client = conn.Conn();
   conn.Read(greetingLength);
   static constexpr char kNoAuthentication[] = {5, 0};
-  auto [greetError, greetSent] = co_await asio::async_write(client, asio::buffer(kNoAuthentication), kAsTuple);
-  (void)greetSent;
-  if (greetError) co_return std::nullopt;
+  if ((co_await writeAll(client, asio::buffer(kNoAuthentication))).error) co_return std::nullopt;
   auto read = co_await socks::NewRequest(conn);
   if (!read) {
     co_await sendAndClose(client, refusalText(read.error()));
@@ -96,14 +86,14 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn, std::si
   const socks::Socks5Request& request = read.value();
   switch (request.command) {
     case 1:  // CONNECT: answered before anything is dialled
-      co_await asio::async_write(client, asio::buffer(socks::NewReply(0, "0.0.0.0:0")), kAsTuple);
+      co_await writeAll(client, asio::buffer(kConnectSucceeded));
       co_return ClientRequest{request.target, conn.ReadAll()};
     case 2:  // BIND
-      co_await asio::async_write(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")), kAsTuple);
+      co_await writeAll(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")));
       co_await sendAndClose(client, refusalText("CMD_BIND_ERROR"));
       co_return std::nullopt;
     case 3:  // UDP ASSOCIATE
-      co_await asio::async_write(client, asio::buffer(socks::NewReply(0, "0.0.0.0:0")), kAsTuple);
+      co_await writeAll(client, asio::buffer(kConnectSucceeded));
       co_await sendAndClose(client, refusalText("CMD_ASSOCIATE_ERROR"));
       co_return std::nullopt;
     default:  // an unsupported command is answered as such
@@ -115,7 +105,8 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn, std::si
 // Reads until a CONNECT head is complete (its blank line arrived), up to the
 // peek limit; false when the client went away.
 awaitable<bool> completeConnectHead(BufferedConn& conn) {
-  while (conn.Peek(kPeekLimit).find("\r\n\r\n") == std::string_view::npos && conn.Buffered() < kPeekLimit) {
+  while (headLength(conn.Peek(kPeekLimit)) == std::string_view::npos &&
+         conn.Buffered() < kPeekLimit) {
     const std::string error = co_await conn.fill(kPeekLimit - conn.Buffered());
     if (!error.empty()) co_return false;
   }
@@ -135,7 +126,8 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   if (isConnect) {
     // The head is read within 20 s; a client that sends it in pieces is waited for.
     asio::steady_timer deadline(co_await asio::this_coro::executor, kHeadDeadline);
-    auto finished = co_await (completeConnectHead(conn) || deadline.async_wait(asio::use_awaitable));
+    auto finished =
+        co_await (completeConnectHead(conn) || deadline.async_wait(asio::use_awaitable));
     if (finished.index() == 1 || !std::get<0>(finished)) {
       CloseConn(client);
       co_return std::nullopt;
@@ -143,15 +135,17 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   }
   auto outcome = co_await NewHTTPRequest(conn, kPeekLimit);
   if (!outcome.request) {
-    if (!outcome.closeConnection) co_await sendAndClose(client, refusalText(outcome.request.error()));
+    if (!outcome.closeConnection)
+      co_await sendAndClose(client, refusalText(outcome.request.error()));
     co_return std::nullopt;
   }
   const HTTPRequest& request = outcome.request.value();
   if (isConnect) {
     // Bytes sent right after the head (a pipelined TLS hello) go to the target.
-    const std::size_t headEnd = request.HeadBuf.find("\r\n\r\n");
-    std::string early = headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd + 4);
-    co_await asio::async_write(client, asio::buffer(kConnectEstablished), kAsTuple);
+    const std::size_t headEnd = headLength(request.HeadBuf);
+    std::string early =
+        headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd);
+    co_await writeAll(client, asio::buffer(kConnectEstablished));
     co_return ClientRequest{request.Host, early + conn.ReadAll()};
   }
   co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll()};
@@ -159,16 +153,20 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
 
 // Finds out what the client wants and answers its handshake.
 awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client) {
-  // Wait without a buffer: a connection that sends nothing holds no memory.
-  auto [waitError] = co_await client.async_wait(tcp::socket::wait_read, kAsTuple);
-  if (waitError) co_return std::nullopt;
+  // The first bytes have usually arrived by the time the connection is
+  // served; when they have not, wait without a buffer, so that a connection
+  // that sends nothing holds no memory.
   BufferedConn conn(client);
-  const std::string readError = co_await conn.fill(kFirstReadSize);
+  if (!conn.fillNow(kFirstReadSize)) {
+    auto [waitError] = co_await client.async_wait(tcp::socket::wait_read, kAsTuple);
+    if (waitError) co_return std::nullopt;
+    co_await conn.fill(kFirstReadSize);
+  }
   if (conn.Buffered() == 0) {
     CloseConn(client);
     co_return std::nullopt;
   }
-  (void)readError;  // bytes that arrived before a failure are still looked at
+  // Bytes that arrived before a failure are still looked at.
   const std::size_t peeked = std::min(conn.Buffered(), kPeekLimit);
   const std::string_view peek = conn.Peek(peeked);
   if (socks::isSocks5Greeting(peek)) co_return co_await acceptSocks5(conn, peeked);
@@ -187,10 +185,11 @@ std::optional<Session> sessionOfPort(int port) {
   return it->second;
 }
 
-
 // Dials the target through the session's gateway or static host.
-awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port, const std::string& user,
-                                                   const std::string& password, const std::string& target) {
+awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port,
+                                                   const std::string& user,
+                                                   const std::string& password,
+                                                   const std::string& target) {
   const auto session = sessionOfPort(port);
   if (!session) {
     co_await sendAndClose(client, refusalText("No IP selected for this port!"));
@@ -208,8 +207,9 @@ awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port
       co_return std::nullopt;
     }
     upstreamUser = UpstreamUserName(user, *session);
-    dialer = socks::NewSocks5("tcp", SessionGateway(state().auth, *session),
-                              socks::UsernamePassword{upstreamUser, password}, socks::kGatewayVersion);
+    dialer =
+        socks::NewSocks5("tcp", SessionGateway(state().auth, *session),
+                         socks::UsernamePassword{upstreamUser, password}, socks::kGatewayVersion);
   } else if (session->IpType == 1) {
     upstreamUser = user;
     dialer = socks::NewSocks5("tcp", joinHostPort(session->ClientIp, "6555"),
@@ -228,6 +228,22 @@ awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port
   co_return std::move(upstream).value();
 }
 
+// An upstream connection open for a client, and the bytes it is owed first.
+struct Tunnel {
+  tcp::socket upstream;
+  std::string firstToUpstream;
+};
+
+awaitable<std::optional<Tunnel>> openTunnel(tcp::socket& client, int port,
+                                            const Credentials& credentials) {
+  auto request = co_await readClientRequest(client);
+  if (!request) co_return std::nullopt;
+  auto upstream =
+      co_await dialUpstream(client, port, credentials.user, credentials.password, request->target);
+  if (!upstream) co_return std::nullopt;
+  co_return Tunnel{std::move(*upstream), std::move(request->firstToUpstream)};
+}
+
 void countTraffic(std::size_t fromUpstream, std::size_t toUpstream) {
   EngineState& s = state();
   s.trafficTotal.fetch_add(fromUpstream + toUpstream, std::memory_order_relaxed);
@@ -238,26 +254,22 @@ void countTraffic(std::size_t fromUpstream, std::size_t toUpstream) {
 }  // namespace
 
 std::string refusalText(std::string_view message) {
-  return "HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\nWWW-Authenticate: Basic "
+  return "HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\nWWW-Authenticate: "
+         "Basic "
          "realm=\"proxy\"\n\nerrorMsg: " +
          std::string(message);
 }
 
-awaitable<void> handleHTTPProxy(tcp::socket client, int port, std::string user, std::string password) {
-  tuneClientSocket(client);
-  std::optional<tcp::socket> upstream;
-  RelayOptions options;
-  {
-    auto request = co_await readClientRequest(client);
-    if (!request) co_return;
-    upstream = co_await dialUpstream(client, port, user, password, request->target);
-    if (!upstream) co_return;
-    options.initialAToB = std::move(request->firstToUpstream);
-  }
-  boost::system::error_code ignored;
-  upstream->set_option(tcp::no_delay(true), ignored);
-  options.counting = countTraffic;
-  co_await ioBindV2(client, *upstream, std::move(options));
+awaitable<void> handleHTTPProxy(tcp::socket client, int port,
+                                std::shared_ptr<const Credentials> credentials) {
+  // The handshake's own coroutine ends before the relay starts, so that
+  // what stays for the connection's life is as small as it can be.
+  std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials);
+  if (!tunnel) co_return;
+  // (Built before the co_await: GCC 12 destroys braced temporaries of a
+  // co_await expression twice.)
+  RelayOptions options{std::move(tunnel->firstToUpstream), countTraffic};
+  co_await ioBindV2(client, tunnel->upstream, std::move(options));
 }
 
 }  // namespace kiv::engine::proxy

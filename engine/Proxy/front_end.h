@@ -3,6 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,16 @@ namespace kiv::engine::proxy {
 // SOCKS5 connection); the connection is closed after it.
 std::string refusalText(std::string_view message);
 
+// The account's user name and password as a port's listener captured them.
+struct Credentials {
+  std::string user;
+  std::string password;
+};
+
 // Serves one accepted client of a proxy port to its end: SOCKS5 or HTTP
 // (CONNECT or absolute URI) on the same port, through the gateway of the
 // port's line or through the port's static IP.
 boost::asio::awaitable<void> handleHTTPProxy(boost::asio::ip::tcp::socket client, int port,
-                                             std::string user, std::string password);
+                                             std::shared_ptr<const Credentials> credentials);
 
 }  // namespace kiv::engine::proxy

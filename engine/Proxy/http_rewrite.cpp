@@ -8,7 +8,8 @@ namespace {
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -42,7 +43,9 @@ std::optional<std::string> rewrite(std::string_view bytes, std::string_view meth
 
 std::optional<std::string> SetHttpGet(std::string_view bytes) { return rewrite(bytes, "GET"); }
 std::optional<std::string> SetHttpPOST(std::string_view bytes) { return rewrite(bytes, "POST"); }
-std::optional<std::string> SetHttpOPTIONS(std::string_view bytes) { return rewrite(bytes, "OPTIONS"); }
+std::optional<std::string> SetHttpOPTIONS(std::string_view bytes) {
+  return rewrite(bytes, "OPTIONS");
+}
 
 std::string rewriteAbsoluteRequest(std::string_view bytes) {
   if (auto rewritten = SetHttpGet(bytes)) return std::move(*rewritten);

@@ -10,7 +10,8 @@ std::string maskIp(std::string_view ip) {
     return std::string(ip.substr(0, ip.rfind('.') + 1)) + "*";
   }
   const std::size_t colon = ip.rfind(':');
-  if (colon != std::string_view::npos && colon > 0) return std::string(ip.substr(0, colon + 1)) + "*";
+  if (colon != std::string_view::npos && colon > 0)
+    return std::string(ip.substr(0, colon + 1)) + "*";
   return "*";
 }
 

@@ -39,7 +39,8 @@ awaitable<void> CheckPortStatus(ControlExchange& exchange) {
     log.end(" reason=http_error port=" + port);
   };
   if (!isWebAddress(checkUrl)) {
-    co_await fail("Get " + quoteText(checkUrl) + ": check_url must be an absolute http:// or https:// address");
+    co_await fail("Get " + quoteText(checkUrl) +
+                  ": check_url must be an absolute http:// or https:// address");
     co_return;
   }
   HttpExchange request;
@@ -69,7 +70,8 @@ awaitable<void> CreateUserAgent(ControlExchange& exchange) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dash = tag.find('-', start);
-    const std::string item = tag.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
+    const std::string item =
+        tag.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
     const std::size_t colon = item.find(':');
     if (colon == std::string::npos) {
       co_await exchange.reply(JsonReturn(-1, "PARAMETER_ERROR"));

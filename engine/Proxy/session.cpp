@@ -2,29 +2,37 @@
 
 #include <algorithm>
 
+#include "Proxy/record_fields.h"
+
 namespace kiv::engine::proxy {
 
-nlohmann::ordered_json toJson(const Session& s) {
-  nlohmann::ordered_json j;
-  j["port"] = s.Port;
-  j["sn"] = s.Sn;
-  j["client_ip"] = s.ClientIp;
-  j["server"] = s.Server;
-  j["country"] = s.Country;
-  j["server_region"] = s.ServerRegion;
-  j["state"] = s.State;
-  j["city"] = s.City;
-  j["session_id"] = s.SessionId;
-  j["ip_time"] = s.IpTime;
-  j["type"] = s.Type;
-  j["flow_limit"] = s.FlowLimit;
-  j["expired_time"] = s.ExpiredTime;
-  j["bind_type"] = s.BindType;
-  j["ip_type"] = s.IpType;
-  j["check_type"] = s.CheckType;
-  j["operator"] = s.Operator;
-  j["pool_tag"] = s.PoolTag;
-  return j;
+namespace {
+
+const Field<Session> kSessionFields[] = {
+    {"port", &Session::Port},
+    {"sn", &Session::Sn},
+    {"client_ip", &Session::ClientIp},
+    {"server", &Session::Server},
+    {"country", &Session::Country},
+    {"server_region", &Session::ServerRegion},
+    {"state", &Session::State},
+    {"city", &Session::City},
+    {"session_id", &Session::SessionId},
+    {"ip_time", &Session::IpTime},
+    {"type", &Session::Type},
+    {"flow_limit", &Session::FlowLimit},
+    {"expired_time", &Session::ExpiredTime},
+    {"bind_type", &Session::BindType},
+    {"ip_type", &Session::IpType},
+    {"check_type", &Session::CheckType},
+    {"operator", &Session::Operator},
+    {"pool_tag", &Session::PoolTag},
+};
+
+}  // namespace
+
+nlohmann::ordered_json toJson(const Session& session) {
+  return writeRecord(session, kSessionFields);
 }
 
 std::string withoutHyphens(std::string text) {

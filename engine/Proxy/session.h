@@ -22,8 +22,8 @@ struct Session {
   std::int64_t Type = 0;
   std::int64_t FlowLimit = 0;
   std::int64_t ExpiredTime = 0;
-  std::int64_t BindType = 0;  // 1 for lines the engine extracted itself
-  std::int64_t IpType = 0;    // 0 through the gateway, 1 a static IP
+  std::int64_t BindType = 0;   // 1 for lines the engine extracted itself
+  std::int64_t IpType = 0;     // 0 through the gateway, 1 a static IP
   std::int64_t CheckType = 0;  // 0 per-IP billing, 1 traffic billing
   std::string Operator;
   std::string PoolTag;

@@ -12,8 +12,9 @@ namespace kiv::engine::proxy {
 std::string todayListFileName(const std::string& user) {
   std::string name = user;
   for (char& c : name) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                         c == '@' || c == '.' || c == '_' || c == '+' || c == '-';
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '@' || c == '.' || c == '_' || c == '+' ||
+                         c == '-';
     if (!allowed) c = '_';
   }
   return name + "_today_list.json";
@@ -27,7 +28,8 @@ void saveTodayListFile(const std::string& user, const std::vector<IpInfo>& list)
   static std::atomic<unsigned> counter{0};
   const std::string temporary =
       "." + target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   std::size_t done = 0;
   bool ok = true;

@@ -35,8 +35,10 @@ asio::awaitable<void> sendLineReport(int code, std::string msg, std::vector<IpIn
   asio::steady_timer timer(co_await asio::this_coro::executor);
   for (std::size_t start = 0; start < lines.size(); start += kLinesPerDatagram) {
     const std::size_t end = std::min(lines.size(), start + kLinesPerDatagram);
-    HttpResponseLine datagram{code, msg, {lines.begin() + static_cast<std::ptrdiff_t>(start),
-                                          lines.begin() + static_cast<std::ptrdiff_t>(end)}};
+    HttpResponseLine datagram{code,
+                              msg,
+                              {lines.begin() + static_cast<std::ptrdiff_t>(start),
+                               lines.begin() + static_cast<std::ptrdiff_t>(end)}};
     std::string payload;
     try {
       payload = htmlSafeJson(toJson(datagram));
@@ -61,8 +63,8 @@ asio::awaitable<void> sendLineReport(int code, std::string msg, std::vector<IpIn
       co_return;
     }
     const bool full = end - start == kLinesPerDatagram;
-    printLine(port + (full ? " write back: " : " final write back: ") + std::to_string(payload.size()) +
-              " bytes");
+    printLine(port + (full ? " write back: " : " final write back: ") +
+              std::to_string(payload.size()) + " bytes");
     if (full) {
       timer.expires_after(kPauseAfterFullDatagram);
       co_await timer.async_wait(kAsTuple);

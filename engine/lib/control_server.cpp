@@ -1,9 +1,5 @@
 #include "lib/control_server.h"
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/ip/v6_only.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -12,11 +8,10 @@
 
 #include <chrono>
 
+#include "lib/utils/accept_loop.h"
 #include "lib/utils/awaitables.h"
 #include "lib/utils/go_text.h"
 #include "lib/utils/log.h"
-#include "lib/utils/peer_policy.h"
-#include "lib/utils/sockets.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -43,9 +38,9 @@ ControlRequest::ControlRequest(http::request<http::string_body> message, tcp::en
   const std::size_t question = target.find('?');
   path_ = std::string(target.substr(0, question));
   if (question != std::string_view::npos) query_ = parseUrlEncoded(target.substr(question + 1));
-  if (method_ == "POST" || method_ == "PUT" || method_ == "PATCH") {
-    form_ = parseFormBody(header("Content-Type"), message_.body());
-  }
+  // Routes read their fields from the body whatever the method: a GET that
+  // carries a form is read like a POST.
+  form_ = parseFormBody(header("Content-Type"), message_.body());
 }
 
 std::string ControlRequest::header(std::string_view name) const {
@@ -62,7 +57,8 @@ std::string ControlRequest::remoteAddress() const {
 std::string ControlRequest::clientIp() const {
   const std::string forwarded = header("X-Forwarded-For");
   if (!forwarded.empty()) {
-    const std::string first = trimmedCopy(std::string_view(forwarded).substr(0, forwarded.find(',')));
+    const std::string first =
+        trimmedCopy(std::string_view(forwarded).substr(0, forwarded.find(',')));
     if (!first.empty()) return first;
   }
   const std::string real = trimmedCopy(header("X-Real-Ip"));
@@ -76,40 +72,36 @@ awaitable<void> ControlExchange::reply(ControlResponse response) {
   co_await send_(std::move(response));
 }
 
-ControlServer::ControlServer(asio::io_context& loop) : loop_(loop), acceptor_(loop) {}
+ControlServer::ControlServer(asio::io_context& loop, std::shared_ptr<TaskSet> acceptLoops,
+                             std::shared_ptr<TaskSet> connections)
+    : loop_(loop),
+      acceptor_(loop),
+      acceptLoops_(std::move(acceptLoops)),
+      connections_(std::move(connections)) {}
 
 void ControlServer::addRoute(std::string method, std::string path, RouteHandler handler) {
   routes_.push_back({std::move(method), std::move(path), std::move(handler)});
 }
 
 Status ControlServer::listen(const std::string& host, std::uint16_t port) {
-  boost::system::error_code ec;
   tcp::endpoint endpoint;
   if (host.empty()) {
     endpoint = tcp::endpoint(tcp::v6(), port);
   } else {
+    boost::system::error_code ec;
     const auto address = asio::ip::make_address(host, ec);
-    if (ec) return Error{"listen tcp " + host + ":" + std::to_string(port) + ": address " + host + ": invalid address"};
+    if (ec) {
+      return Error{"listen tcp " + host + ":" + std::to_string(port) + ": address " + host +
+                   ": invalid address"};
+    }
     endpoint = tcp::endpoint(address, port);
   }
-  acceptor_.open(endpoint.protocol(), ec);
+  auto ec = listenOn(acceptor_, endpoint, /*tuneForRelay=*/false);
   if (ec && host.empty()) {
     // No IPv6 on this machine: every IPv4 interface then.
-    endpoint = tcp::endpoint(tcp::v4(), port);
-    ec.clear();
-    acceptor_.open(endpoint.protocol(), ec);
-  } else if (!ec && host.empty()) {
-    acceptor_.set_option(asio::ip::v6_only(false), ec);
+    ec = listenOn(acceptor_, tcp::endpoint(tcp::v4(), port), /*tuneForRelay=*/false);
   }
-  markCloseOnExec(acceptor_);
-  if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) acceptor_.bind(endpoint, ec);
-  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    boost::system::error_code ignored;
-    acceptor_.close(ignored);
-    return Error{"listen tcp " + host + ":" + std::to_string(port) + ": " + ec.message()};
-  }
+  if (ec) return Error{"listen tcp " + host + ":" + std::to_string(port) + ": " + ec.message()};
   return {};
 }
 
@@ -119,38 +111,22 @@ std::uint16_t ControlServer::port() const {
 }
 
 void ControlServer::start() {
-  asio::co_spawn(loop_, [self = shared_from_this()] { return self->acceptLoop(); }, asio::detached);
+  auto serveOne = [self = shared_from_this()](tcp::socket socket, tcp::endpoint remote) {
+    return serve(self, std::move(socket), std::move(remote));
+  };
+  auto onControlLoop = [this]() -> asio::io_context& { return loop_; };
+  auto accepting = [](std::shared_ptr<ControlServer> self, auto pick,
+                      ConnectionHandler handler) -> awaitable<void> {
+    co_await acceptLoop(self->acceptor_, std::move(pick), *self->connections_, std::move(handler));
+  };
+  acceptLoops_->spawn(loop_.get_executor(), accepting(shared_from_this(), onControlLoop, serveOne));
 }
 
 void ControlServer::close() {
   closed_ = true;
   boost::system::error_code ignored;
   acceptor_.close(ignored);
-  for (const auto& socket : connections_) socket->close(ignored);
-  connections_.clear();
-}
-
-awaitable<void> ControlServer::acceptLoop() {
-  while (!closed_) {
-    auto [ec, socket] = co_await acceptor_.async_accept(kAsTuple);
-    if (ec) {
-      if (closed_ || ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) {
-        co_return;
-      }
-      // Out of descriptors or an aborted handshake: back off and keep serving.
-      asio::steady_timer pause(loop_, std::chrono::milliseconds(50));
-      co_await pause.async_wait(kAsTuple);
-      continue;
-    }
-    boost::system::error_code peerError;
-    const auto peer = socket.remote_endpoint(peerError);
-    if (peerError || !isLocalPeer(peer.address())) continue;  // closed by the socket's destructor
-    markCloseOnExec(socket);
-    auto shared = std::make_shared<tcp::socket>(std::move(socket));
-    connections_.insert(shared);
-    asio::co_spawn(loop_, [self = shared_from_this(), shared] { return self->serve(shared); },
-                   asio::detached);
-  }
+  connections_->cancelAll();
 }
 
 const ControlServer::Route* ControlServer::findRoute(const std::string& method,
@@ -161,16 +137,16 @@ const ControlServer::Route* ControlServer::findRoute(const std::string& method,
   return nullptr;
 }
 
-awaitable<void> ControlServer::serve(std::shared_ptr<tcp::socket> socket) {
+awaitable<void> ControlServer::serve(std::shared_ptr<ControlServer> self, tcp::socket socket,
+                                     tcp::endpoint remote) {
   boost::beast::flat_buffer buffer;
-  boost::system::error_code endpointError;
-  const tcp::endpoint remote = socket->remote_endpoint(endpointError);
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kBodyLimit);
-    auto [readError, readBytes] = co_await http::async_read(*socket, buffer, parser, kAsTuple);
+    auto [readError, readBytes] = co_await http::async_read(socket, buffer, parser, kAsTuple);
     (void)readBytes;
-    if (readError) break;
+    // A request that arrives as the server closes is not served.
+    if (readError || self->closed_) break;
     const bool keepAlive = parser.get().keep_alive();
     const unsigned version = parser.get().version();
     ControlRequest request(parser.release(), remote);
@@ -179,19 +155,21 @@ awaitable<void> ControlServer::serve(std::shared_ptr<tcp::socket> socket) {
     unsigned status = 0;
     bool writeFailed = false;
     auto send = [&](ControlResponse response) -> awaitable<void> {
-      http::response<http::string_body> message{static_cast<http::status>(response.status), version};
-      if (!response.contentType.empty()) message.set(http::field::content_type, response.contentType);
+      http::response<http::string_body> message{static_cast<http::status>(response.status),
+                                                version};
+      if (!response.contentType.empty())
+        message.set(http::field::content_type, response.contentType);
       message.body() = std::move(response.body);
       message.keep_alive(keepAlive);
       message.prepare_payload();
       status = response.status;
-      auto [writeError, written] = co_await http::async_write(*socket, message, kAsTuple);
+      auto [writeError, written] = co_await http::async_write(socket, message, kAsTuple);
       (void)written;
       writeFailed = static_cast<bool>(writeError);
     };
     ControlExchange exchange(request, send);
 
-    if (const Route* route = findRoute(request.method(), request.path())) {
+    if (const Route* route = self->findRoute(request.method(), request.path())) {
       std::exception_ptr failure;
       try {
         co_await route->handler(exchange);
@@ -213,14 +191,13 @@ awaitable<void> ControlServer::serve(std::shared_ptr<tcp::socket> socket) {
       co_await exchange.reply(std::move(notFound));
     }
     printLinef("[CONTROL] {} | {} | {} | {} \"{}\"", status,
-           formatDuration(std::chrono::steady_clock::now() - started), request.clientIp(),
-           request.method(), request.path());
-    if (writeFailed || !keepAlive || closed_) break;
+               formatDuration(std::chrono::steady_clock::now() - started), request.clientIp(),
+               request.method(), request.path());
+    if (writeFailed || !keepAlive || self->closed_) break;
   }
   boost::system::error_code ignored;
-  socket->shutdown(tcp::socket::shutdown_send, ignored);
-  socket->close(ignored);
-  connections_.erase(socket);
+  socket.shutdown(tcp::socket::shutdown_send, ignored);
+  socket.close(ignored);
 }
 
 }  // namespace kiv::engine

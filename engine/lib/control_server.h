@@ -9,12 +9,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "lib/utils/form.h"
 #include "lib/utils/result.h"
+#include "lib/utils/task_set.h"
 
 namespace kiv::engine {
 
@@ -34,7 +34,7 @@ class ControlRequest {
   const tcp::endpoint& remoteEndpoint() const { return remote_; }
   // The client's address with forwarding headers honoured.
   std::string clientIp() const;
-  // Fields of the body (URL-encoded or multipart) of a POST, PUT or PATCH.
+  // Fields of the body (URL-encoded or multipart), whatever the method.
   const FormFields& form() const { return form_; }
   // Fields of the URL query.
   const FormFields& query() const { return query_; }
@@ -59,7 +59,8 @@ struct ControlResponse {
 // after its reply (the extraction route sends its reports afterwards).
 class ControlExchange {
  public:
-  ControlExchange(ControlRequest& request, std::function<boost::asio::awaitable<void>(ControlResponse)> send)
+  ControlExchange(ControlRequest& request,
+                  std::function<boost::asio::awaitable<void>(ControlResponse)> send)
       : request(request), send_(std::move(send)) {}
 
   ControlRequest& request;
@@ -75,10 +76,12 @@ using RouteHandler = std::function<boost::asio::awaitable<void>(ControlExchange&
 
 // The control API's HTTP server: exact routes by method and path, a 404 for
 // everything else, a 500 when a handler fails unexpectedly; no time-outs.
-// It accepts only local peers. It runs on one io_context (the control loop).
+// It accepts only local peers. It runs on one io_context (the control loop);
+// its accept loop belongs to `acceptLoops` and its connections to `connections`.
 class ControlServer : public std::enable_shared_from_this<ControlServer> {
  public:
-  explicit ControlServer(boost::asio::io_context& loop);
+  ControlServer(boost::asio::io_context& loop, std::shared_ptr<TaskSet> acceptLoops,
+                std::shared_ptr<TaskSet> connections);
 
   void addRoute(std::string method, std::string path, RouteHandler handler);
   // Binds and listens; an empty host means every interface.
@@ -95,14 +98,15 @@ class ControlServer : public std::enable_shared_from_this<ControlServer> {
     std::string path;
     RouteHandler handler;
   };
-  boost::asio::awaitable<void> acceptLoop();
-  boost::asio::awaitable<void> serve(std::shared_ptr<tcp::socket> socket);
+  static boost::asio::awaitable<void> serve(std::shared_ptr<ControlServer> self, tcp::socket socket,
+                                            tcp::endpoint remote);
   const Route* findRoute(const std::string& method, const std::string& path) const;
 
   boost::asio::io_context& loop_;
   tcp::acceptor acceptor_;
   std::vector<Route> routes_;
-  std::set<std::shared_ptr<tcp::socket>> connections_;
+  std::shared_ptr<TaskSet> acceptLoops_;
+  std::shared_ptr<TaskSet> connections_;
   bool closed_ = false;
 };
 

@@ -15,7 +15,7 @@ namespace kiv::engine {
 struct JsonData {
   std::string text;
 
-  JsonData() : text("{}") {}  // no data: an empty object
+  JsonData() : text("{}") {}                      // no data: an empty object
   JsonData(const nlohmann::json& value);          // NOLINT(google-explicit-constructor)
   JsonData(const nlohmann::ordered_json& value);  // NOLINT(google-explicit-constructor)
   JsonData(const std::string& value);             // NOLINT(google-explicit-constructor)

@@ -1,23 +1,23 @@
 #include "socks/client.h"
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
+#include <array>
 #include <atomic>
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/go_text.h"
 #include "lib/utils/host_port.h"
+#include "lib/utils/socket_io.h"
 #include "lib/utils/sockets.h"
 
 namespace kiv::engine::socks {
 namespace asio = boost::asio;
 using asio::awaitable;
-using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
@@ -61,9 +61,26 @@ Error dialError(const Dialer& dialer, const std::string& network, const std::str
 }
 
 Status validateTarget(const Dialer& dialer, const std::string& network) {
-  if (network != "tcp" && network != "tcp4" && network != "tcp6") return Error{"network not implemented"};
+  if (network != "tcp" && network != "tcp4" && network != "tcp6")
+    return Error{"network not implemented"};
   if (dialer.cmd != kConnect && dialer.cmd != kBind) return Error{"command not implemented"};
   return {};
+}
+
+// Writes all of `bytes`; the error text on failure.
+awaitable<Status> send(tcp::socket& connection, const std::string& bytes) {
+  const IoResult written = co_await writeAll(connection, asio::buffer(bytes));
+  if (written.error) co_return Error{ioErrorText(written.error, written.bytes)};
+  co_return Status{};
+}
+
+// Reads exactly `out.size()` bytes.
+template <std::size_t N>
+awaitable<Status> receive(tcp::socket& connection, std::array<std::uint8_t, N>& out,
+                          std::size_t count = N) {
+  const IoResult read = co_await readExactly(connection, asio::buffer(out.data(), count));
+  if (read.error) co_return Error{ioErrorText(read.error, read.bytes)};
+  co_return Status{};
 }
 
 awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket& connection,
@@ -84,53 +101,44 @@ awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket&
   message += user;
   message += static_cast<char>(password.size());
   message += password;
-  auto [writeError, written] = co_await asio::async_write(connection, asio::buffer(message), kAsTuple);
-  if (writeError) co_return Error{ioErrorText(writeError, written)};
-  std::uint8_t status[2];
-  auto [readError, read] = co_await asio::async_read(connection, asio::buffer(status), kAsTuple);
-  if (readError) co_return Error{ioErrorText(readError, read)};
+  if (Status sent = co_await send(connection, message); !sent) co_return sent;
+  std::array<std::uint8_t, 2> status{};
+  if (Status read = co_await receive(connection, status); !read) co_return read;
   if (status[0] != 1) co_return Error{"invalid username/password version"};
   if (status[1] != 0) co_return Error{"username/password authentication failed"};
   co_return Status{};
 }
 
-awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
-                                  const std::string& target) {
-  auto split = splitHostPort(target);
-  if (!split) co_return Error{split.error()};
-  auto portNumber = parsePortNumber(split.value().port);
-  if (!portNumber) co_return Error{portNumber.error()};
-  const std::string& host = split.value().host;
-  const int port = portNumber.value();
-
-  std::string greeting;
-  greeting += static_cast<char>(dialer.version);
+std::string greetingOf(const Dialer& dialer) {
+  std::string greeting(1, static_cast<char>(dialer.version));
   if (dialer.AuthMethods.empty() || !dialer.Authenticate) {
     greeting += static_cast<char>(1);
     greeting += static_cast<char>(kAuthNotRequired);
-  } else {
-    if (dialer.AuthMethods.size() > 255) co_return Error{"too many authentication methods"};
-    greeting += static_cast<char>(dialer.AuthMethods.size());
-    for (int method : dialer.AuthMethods) greeting += static_cast<char>(method);
+    return greeting;
   }
-  {
-    auto [ec, n] = co_await asio::async_write(connection, asio::buffer(greeting), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
-  }
-  std::uint8_t choice[2];
-  {
-    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(choice), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
-  }
+  greeting += static_cast<char>(dialer.AuthMethods.size());
+  for (int method : dialer.AuthMethods) greeting += static_cast<char>(method);
+  return greeting;
+}
+
+// The greeting, the gateway's method choice and, when it asks, the user name
+// and password.
+awaitable<Status> negotiateMethod(const Dialer& dialer, tcp::socket& connection) {
+  if (dialer.AuthMethods.size() > 255) co_return Error{"too many authentication methods"};
+  if (Status sent = co_await send(connection, greetingOf(dialer)); !sent) co_return sent;
+  std::array<std::uint8_t, 2> choice{};
+  if (Status read = co_await receive(connection, choice); !read) co_return read;
   if (choice[0] != dialer.version) {
     co_return Error{"unexpected protocol version " + std::to_string(choice[0])};
   }
   if (choice[1] == kAuthNoAcceptable) co_return Error{"no acceptable authentication methods"};
-  if (dialer.Authenticate) {
-    const Status authenticated = co_await authenticate(*dialer.Authenticate, connection, choice[1]);
-    if (!authenticated) co_return Error{authenticated.error()};
-  }
+  if (!dialer.Authenticate) co_return Status{};
+  co_return co_await authenticate(*dialer.Authenticate, connection, choice[1]);
+}
 
+// The request for one target: an IPv4 address (also one written in
+// IPv4-in-IPv6 form), another IP address, or a host name.
+Result<std::string> requestOf(const Dialer& dialer, const std::string& host, int port) {
   std::string request;
   request += static_cast<char>(dialer.version);
   request += static_cast<char>(dialer.cmd);
@@ -147,49 +155,50 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
     request += static_cast<char>(4);
     for (auto b : ip.to_v6().to_bytes()) request += static_cast<char>(b);
   } else {
-    if (host.size() > 255) co_return Error{"FQDN too long"};
+    if (host.size() > 255) return Error{"FQDN too long"};
     request += static_cast<char>(3);
     request += static_cast<char>(host.size());
     request += host;
   }
   request += static_cast<char>((port >> 8) & 0xff);
   request += static_cast<char>(port & 0xff);
-  {
-    auto [ec, n] = co_await asio::async_write(connection, asio::buffer(request), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
+  return request;
+}
+
+// The reply's head, then the bound address by its type.
+awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection) {
+  std::array<std::uint8_t, 4> head{};
+  if (Status read = co_await receive(connection, head); !read) co_return Error{read.error()};
+  if (head[0] != dialer.version) {
+    co_return Error{"unexpected protocol version " + std::to_string(head[0])};
   }
-  std::uint8_t head[4];
-  {
-    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(head), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
-  }
-  if (head[0] != dialer.version) co_return Error{"unexpected protocol version " + std::to_string(head[0])};
   if (head[1] != 0) co_return Error{"unknown error " + replyText(head[1])};
   if (head[2] != 0) co_return Error{"non-zero reserved field"};
-  std::size_t length = 2;
-  Addr bound;
-  bool isName = false;
+  std::size_t addressLength = 0;
   switch (head[3]) {
-    case 1: length += 4; break;
-    case 4: length += 16; break;
+    case 1:
+      addressLength = 4;
+      break;
+    case 4:
+      addressLength = 16;
+      break;
     case 3: {
-      std::uint8_t nameLength = 0;
-      auto [ec, n] = co_await asio::async_read(connection, asio::buffer(&nameLength, 1), kAsTuple);
-      if (ec) co_return Error{ioErrorText(ec, n)};
-      length += nameLength;
-      isName = true;
+      std::array<std::uint8_t, 1> nameLength{};
+      if (Status read = co_await receive(connection, nameLength); !read)
+        co_return Error{read.error()};
+      addressLength = nameLength[0];
       break;
     }
     default:
       co_return Error{"unknown address type " + std::to_string(head[3])};
   }
-  std::vector<std::uint8_t> rest(length);
-  {
-    auto [ec, n] = co_await asio::async_read(connection, asio::buffer(rest), kAsTuple);
-    if (ec) co_return Error{ioErrorText(ec, n)};
+  std::array<std::uint8_t, 255 + 2> rest{};
+  if (Status read = co_await receive(connection, rest, addressLength + 2); !read) {
+    co_return Error{read.error()};
   }
-  if (isName) {
-    bound.name.assign(rest.begin(), rest.end() - 2);
+  Addr bound;
+  if (head[3] == 3) {
+    bound.name.assign(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(addressLength));
   } else if (head[3] == 1) {
     asio::ip::address_v4::bytes_type bytes;
     std::copy(rest.begin(), rest.begin() + 4, bytes.begin());
@@ -199,27 +208,59 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
     std::copy(rest.begin(), rest.begin() + 16, bytes.begin());
     bound.ip = asio::ip::address_v6(bytes);
   }
-  bound.port = (rest[length - 2] << 8) | rest[length - 1];
+  bound.port = (rest[addressLength] << 8) | rest[addressLength + 1];
   co_return bound;
 }
 
-// Opens the TCP connection to the SOCKS server.
-awaitable<Result<tcp::socket>> openConnection(const Dialer& dialer) {
-  auto split = splitHostPort(dialer.proxyAddress);
-  if (!split) co_return Error{"dial tcp " + dialer.proxyAddress + ": " + split.error()};
-  co_return co_await dialTcp(split.value().host, split.value().port);
+awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
+                                  const std::string& target) {
+  auto split = splitHostPort(target);
+  if (!split) co_return Error{split.error()};
+  auto port = parsePortNumber(split.value().port);
+  if (!port) co_return Error{port.error()};
+  if (Status negotiated = co_await negotiateMethod(dialer, connection); !negotiated) {
+    co_return Error{negotiated.error()};
+  }
+  auto request = requestOf(dialer, split.value().host, port.value());
+  if (!request) co_return Error{request.error()};
+  if (Status sent = co_await send(connection, request.value()); !sent)
+    co_return Error{sent.error()};
+  co_return co_await readReply(dialer, connection);
 }
 
-awaitable<Result<tcp::socket>> dialUnlimited(const Dialer& dialer, std::string network, std::string target) {
-  auto opened = co_await openConnection(dialer);
-  if (!opened) co_return dialError(dialer, network, target, opened.error());
-  tcp::socket connection = std::move(opened).value();
-  auto bound = co_await handshake(dialer, connection, target);
-  if (!bound) {
+// Ends a dial that outlives its deadline: the timer's own callback cancels
+// what the connection waits for and shuts it down, so the dial fails at
+// once. (Every proxied connection dials: a plain callback costs far less
+// than awaiting the dial and the timer as a parallel group.)
+struct DialWatch {
+  tcp::socket* connection = nullptr;
+  bool expired = false;
+
+  void expire() {
+    expired = true;
+    if (connection == nullptr) return;
     boost::system::error_code ignored;
-    connection.close(ignored);
-    co_return dialError(dialer, network, target, bound.error());
+    connection->cancel(ignored);
+    connection->shutdown(tcp::socket::shutdown_both, ignored);
   }
+};
+
+awaitable<Result<tcp::socket>> dialWatched(const Dialer& dialer, std::string network,
+                                           std::string target, DialWatch& watch) {
+  tcp::socket connection(co_await asio::this_coro::executor);
+  watch.connection = &connection;
+  auto split = splitHostPort(dialer.proxyAddress);
+  if (!split) {
+    co_return dialError(dialer, network, target,
+                        "dial tcp " + dialer.proxyAddress + ": " + split.error());
+  }
+  if (Status opened = co_await dialTcp(connection, split.value().host, split.value().port);
+      !opened) {
+    co_return dialError(dialer, network, target, opened.error());
+  }
+  auto bound = co_await handshake(dialer, connection, target);
+  watch.connection = nullptr;
+  if (!bound) co_return dialError(dialer, network, target, bound.error());
   co_return std::move(connection);
 }
 
@@ -227,24 +268,37 @@ awaitable<Result<tcp::socket>> dialUnlimited(const Dialer& dialer, std::string n
 
 std::string commandText(int command) {
   switch (command) {
-    case kConnect: return "socks connect";
-    case kBind: return "socks bind";
-    default: return "socks " + std::to_string(command);
+    case kConnect:
+      return "socks connect";
+    case kBind:
+      return "socks bind";
+    default:
+      return "socks " + std::to_string(command);
   }
 }
 
 std::string replyText(int reply) {
   switch (reply) {
-    case 0: return "succeeded";
-    case 1: return "general SOCKS server failure";
-    case 2: return "connection not allowed by ruleset";
-    case 3: return "network unreachable";
-    case 4: return "host unreachable";
-    case 5: return "connection refused";
-    case 6: return "TTL expired";
-    case 7: return "command not supported";
-    case 8: return "address type not supported";
-    default: return "unknown code: " + std::to_string(reply);
+    case 0:
+      return "succeeded";
+    case 1:
+      return "general SOCKS server failure";
+    case 2:
+      return "connection not allowed by ruleset";
+    case 3:
+      return "network unreachable";
+    case 4:
+      return "host unreachable";
+    case 5:
+      return "connection refused";
+    case 6:
+      return "TTL expired";
+    case 7:
+      return "command not supported";
+    case 8:
+      return "address type not supported";
+    default:
+      return "unknown code: " + std::to_string(reply);
   }
 }
 
@@ -254,8 +308,8 @@ std::string Addr::String() const {
   return joinHostPort(ip->to_string(), portText);
 }
 
-Dialer NewSocks5(std::string network, std::string address, std::optional<UsernamePassword> credentials,
-                 std::uint8_t version) {
+Dialer NewSocks5(std::string network, std::string address,
+                 std::optional<UsernamePassword> credentials, std::uint8_t version) {
   Dialer dialer;
   dialer.version = version;
   dialer.cmd = kConnect;
@@ -271,8 +325,8 @@ Dialer NewSocks5(std::string network, std::string address, std::optional<Usernam
   return dialer;
 }
 
-awaitable<Result<Addr>> DialWithConn(const Dialer& dialer, tcp::socket& connection, std::string network,
-                                     std::string target) {
+awaitable<Result<Addr>> DialWithConn(const Dialer& dialer, tcp::socket& connection,
+                                     std::string network, std::string target) {
   if (Status valid = validateTarget(dialer, network); !valid) {
     co_return dialError(dialer, network, target, valid.error());
   }
@@ -285,11 +339,19 @@ awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, s
   if (Status valid = validateTarget(dialer, network); !valid) {
     co_return dialError(dialer, network, target, valid.error());
   }
-  if (dialer.deadline.count() <= 0) co_return co_await dialUnlimited(dialer, network, target);
-  asio::steady_timer timer(co_await asio::this_coro::executor, dialer.deadline);
-  auto outcome = co_await (dialUnlimited(dialer, network, target) || timer.async_wait(asio::use_awaitable));
-  if (outcome.index() == 0) co_return std::move(std::get<0>(outcome));
-  co_return dialError(dialer, network, target, "i/o timeout");
+  auto watch = std::make_shared<DialWatch>();
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  if (dialer.deadline.count() > 0) {
+    timer.expires_after(dialer.deadline);
+    timer.async_wait([watch](const boost::system::error_code& ec) {
+      if (!ec) watch->expire();
+    });
+  }
+  auto dialled = co_await dialWatched(dialer, network, target, *watch);
+  watch->connection = nullptr;
+  timer.cancel();
+  if (!dialled && watch->expired) co_return dialError(dialer, network, target, "i/o timeout");
+  co_return dialled;
 }
 
 std::chrono::milliseconds defaultGatewayDeadline() {

@@ -55,7 +55,8 @@ RequestParse parseSocks5Request(std::string_view bytes) {
     }
     default:
       parse.state = ParseState::kMalformed;
-      parse.error = "read req data fail,ERR: unsupported address type " + std::to_string(r.addressType);
+      parse.error =
+          "read req data fail,ERR: unsupported address type " + std::to_string(r.addressType);
       return parse;
   }
   const unsigned port = (byte(addressEnd) << 8) | byte(addressEnd + 1);
@@ -80,7 +81,8 @@ std::string NewReply(std::uint8_t code, std::string_view address) {
   boost::system::error_code ec;
   auto ip = asio::ip::make_address(host, ec);
   if (ec) ip = asio::ip::address_v4::any();
-  if (ip.is_v6() && ip.to_v6().is_v4_mapped()) ip = asio::ip::make_address_v4(asio::ip::v4_mapped, ip.to_v6());
+  if (ip.is_v6() && ip.to_v6().is_v4_mapped())
+    ip = asio::ip::make_address_v4(asio::ip::v4_mapped, ip.to_v6());
   if (ip.is_v4()) {
     reply += static_cast<char>(1);
     for (auto b : ip.to_v4().to_bytes()) reply += static_cast<char>(b);

@@ -14,8 +14,8 @@ struct Socks5Request {
   std::uint8_t reserved = 0;
   std::uint8_t addressType = 0;
   std::string host;
-  std::string port;    // decimal text
-  std::string target;  // host:port, "[host]:port" for IPv6
+  std::string port;        // decimal text
+  std::string target;      // host:port, "[host]:port" for IPv6
   std::size_t length = 0;  // bytes the request took
 };
 

@@ -6,6 +6,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
+#include <mutex>
+
 #include "support/engine_harness.h"
 #include "support/ports.h"
 #include "support/process.h"
@@ -52,10 +54,12 @@ class PortSessions : public ::testing::Test {
 };
 
 TEST_F(PortSessions, BindingAnswersEncipheredWithTheGatewayAndBalance) {
-  const auto answer = engine.post("/api/set_port_session", EngineHarness::bindingForm(port, "SN-1"));
+  const auto answer =
+      engine.post("/api/set_port_session", EngineHarness::bindingForm(port, "SN-1"));
   const std::string plain = decipher(answer.body);
-  EXPECT_EQ(plain, R"({"code":0,"data":{"bind_port":)" + std::to_string(port) + R"(,"forward_ip":")" +
-                       engine.gatewayHost() + R"(:7777","user_rem_ip_num":99},"msg":"OK"})");
+  EXPECT_EQ(plain, R"({"code":0,"data":{"bind_port":)" + std::to_string(port) +
+                       R"(,"forward_ip":")" + engine.gatewayHost() +
+                       R"(:7777","user_rem_ip_num":99},"msg":"OK"})");
   // The counter is only read: a second binding answers the same balance.
   EXPECT_EQ(engine.bindLine(freeTcpPort(), "SN-2")["data"]["user_rem_ip_num"], 99);
 }
@@ -92,11 +96,13 @@ TEST_F(PortSessions, RealClientsReachTheTargetThroughTheBoundPort) {
     EXPECT_EQ(*body, "origin GET /a") << c.name;
   }
   // The absolute URI reached the origin in origin form.
-  for (const auto& head : origin.heads()) EXPECT_EQ(head.rfind("GET /a HTTP/1.1\r\n", 0), 0u) << head;
+  for (const auto& head : origin.heads())
+    EXPECT_EQ(head.rfind("GET /a HTTP/1.1\r\n", 0), 0u) << head;
   const auto names = engine.standin().controls().upstreamUserNames();
-  EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                          [](const std::string& n) { return n.find("-SN-CURL-") != std::string::npos; }),
-            5)
+  EXPECT_EQ(
+      std::count_if(names.begin(), names.end(),
+                    [](const std::string& n) { return n.find("-SN-CURL-") != std::string::npos; }),
+      5)
       << "one charge and four client connections, each with the session's user name";
 }
 
@@ -171,13 +177,15 @@ TEST_F(PortSessions, RefusalsArriveAsRawBytes) {
   };
   const Case cases[] = {
       {"tls hello", "\x16\x03\x01\x02\x00\x01", "", kRefusalPrefix + "Unsupported protocol"},
-      {"socks4", bytes({4, 1, 0, 80, 127, 0, 0, 1, 0}), "", kRefusalPrefix + "Unsupported protocol"},
+      {"socks4", bytes({4, 1, 0, 80, 127, 0, 0, 1, 0}), "",
+       kRefusalPrefix + "Unsupported protocol"},
       {"greeting and request in one segment", bytes({5, 1, 0, 5, 1, 0, 1, 127, 0, 0, 1, 0, 80}), "",
        kRefusalPrefix + "Unsupported protocol"},
       {"bind", bytes({5, 1, 2}), bytes({5, 2, 0, 1, 127, 0, 0, 1, 0, 80}),
        bytes({5, 0}) + bytes({5, 9, 0, 1, 0, 0, 0, 0, 0, 0}) + kRefusalPrefix + "CMD_BIND_ERROR"},
       {"udp associate", bytes({5, 1, 0}), bytes({5, 3, 0, 1, 127, 0, 0, 1, 0, 80}),
-       bytes({5, 0}) + bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0}) + kRefusalPrefix + "CMD_ASSOCIATE_ERROR"},
+       bytes({5, 0}) + bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0}) + kRefusalPrefix +
+           "CMD_ASSOCIATE_ERROR"},
       {"unknown command", bytes({5, 1, 0}), bytes({5, 9, 0, 1, 127, 0, 0, 1, 0, 80}),
        bytes({5, 0}) + bytes({5, 7, 0, 1, 0, 0, 0, 0, 0, 0})},
       {"request of version 4", bytes({5, 1, 0}), bytes({4, 1, 0, 1, 127, 0, 0, 1, 0, 80}),
@@ -208,8 +216,8 @@ TEST_F(PortSessions, SplitRequestAndPipelinedBytesAreRelayed) {
   RawClient client(static_cast<std::uint16_t>(port));
   client.send(bytes({5, 1, 0}));
   EXPECT_EQ(client.read(2), bytes({5, 0}));
-  const std::string request = bytes({5, 1, 0, 1, 127, 0, 0, 1}) +
-                              bytes({origin.port() >> 8, origin.port() & 0xff});
+  const std::string request =
+      bytes({5, 1, 0, 1, 127, 0, 0, 1}) + bytes({origin.port() >> 8, origin.port() & 0xff});
   client.send(request.substr(0, 3));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   // The rest of the request and the HTTP request right behind it, in one segment.
@@ -222,11 +230,61 @@ TEST_F(PortSessions, SplitRequestAndPipelinedBytesAreRelayed) {
 TEST_F(PortSessions, ConnectTunnelForwardsBytesSentRightAfterTheHead) {
   ASSERT_EQ(engine.bindLine(port, "SN-TUNNEL")["code"], 0);
   RawClient client(static_cast<std::uint16_t>(port));
-  client.send("CONNECT 127.0.0.1:" + std::to_string(origin.port()) +
-              " HTTP/1.1\r\nHost: x\r\n\r\nGET /early HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  client.send(
+      "CONNECT 127.0.0.1:" + std::to_string(origin.port()) +
+      " HTTP/1.1\r\nHost: x\r\n\r\nGET /early HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   const std::string answer = client.readToEnd();
   EXPECT_EQ(answer.rfind("HTTP/1.1 200 Connection established\r\n\r\n", 0), 0u);
   EXPECT_NE(answer.find("origin GET /early"), std::string::npos) << answer;
+}
+
+// Heads whose lines end in a bare line feed are answered at once, and what
+// follows the head is not taken as part of it.
+TEST_F(PortSessions, BareLineFeedsEndHeadLines) {
+  std::mutex lock;
+  std::vector<std::string> requestLines;
+  ScriptedServer target([&](tcp::socket& socket) {
+    std::string received;
+    char buffer[1024];
+    boost::system::error_code ec;
+    while (received.find("\n\n") == std::string::npos && !ec) {
+      received.append(buffer, socket.read_some(asio::buffer(buffer), ec));
+    }
+    {
+      std::lock_guard guard(lock);
+      requestLines.push_back(received.substr(0, received.find('\n')));
+    }
+    asio::write(socket, asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")),
+                ec);
+    socket.shutdown(tcp::socket::shutdown_send, ec);
+  });
+  const std::string hostPort = "127.0.0.1:" + std::to_string(target.port());
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::string answerStart;
+    std::string requestLine;  // as the target receives it
+  };
+  const std::vector<Case> cases = {
+      {"CONNECT, then a request right behind the head",
+       "CONNECT " + hostPort + " HTTP/1.1\nHost: x\n\nGET /after HTTP/1.1\nHost: x\n\n",
+       "HTTP/1.1 200 Connection established\r\n\r\nHTTP/1.1 200 OK", "GET /after HTTP/1.1"},
+      {"absolute URI", "GET http://" + hostPort + "/absolute HTTP/1.1\nHost: x\n\n",
+       "HTTP/1.1 200 OK", "GET /absolute HTTP/1.1"},
+      {"path with the target in the Host header",
+       "GET /relative HTTP/1.1\nHost: " + hostPort + "\n\n", "HTTP/1.1 200 OK",
+       "GET /relative HTTP/1.1"},
+  };
+  ASSERT_EQ(engine.bindLine(port, "SN-LF")["code"], 0);
+  for (const auto& c : cases) {
+    RawClient client(static_cast<std::uint16_t>(port));
+    client.send(c.sent);
+    const std::string answer = client.readToEnd();
+    EXPECT_EQ(answer.rfind(c.answerStart, 0), 0u) << c.name << ": " << answer;
+    std::lock_guard guard(lock);
+    ASSERT_FALSE(requestLines.empty()) << c.name;
+    EXPECT_EQ(requestLines.back(), c.requestLine) << c.name;
+  }
 }
 
 TEST_F(PortSessions, FreeingOneAListAndAll) {
@@ -251,17 +309,28 @@ TEST_F(PortSessions, FreeingOneAListAndAll) {
       << "a port that is not bound";
 
   const std::string list = std::to_string(b) + ",x," + std::to_string(c);
-  EXPECT_EQ(engine.post("/api/free_port", {{"port", list}}).body, R"({"code":0,"data":")" + list + R"(","msg":"OK"})");
+  EXPECT_EQ(engine.post("/api/free_port", {{"port", list}}).body,
+            R"({"code":0,"data":")" + list + R"(","msg":"OK"})");
   EXPECT_TRUE(refusesConnections(b));
   EXPECT_TRUE(refusesConnections(c));
-  EXPECT_EQ(engine.post("/api/free_port").body, R"({"code":-1,"data":{},"msg":"__PARAMETER_ERROR"})");
+  EXPECT_EQ(engine.post("/api/free_port").body,
+            R"({"code":-1,"data":{},"msg":"__PARAMETER_ERROR"})");
   EXPECT_EQ(engine.get("/api/free_port?port=" + std::to_string(b)).body,
             R"({"code":-1,"data":{},"msg":"__PARAMETER_ERROR"})")
       << "the port list is read from the body only";
+  const std::string bodyOnGet = "port=" + std::to_string(a);
+  ASSERT_EQ(engine.bindLine(a, "SN-GET")["code"], 0);
+  EXPECT_EQ(httpRequest("GET", engine.apiPort(), "/api/free_port", bodyOnGet,
+                        "application/x-www-form-urlencoded")
+                .body,
+            R"({"code":0,"data":")" + std::to_string(a) + R"(","msg":"OK"})")
+      << "a GET reads its form from the body too";
+  EXPECT_TRUE(refusesConnections(a));
 
   ASSERT_EQ(engine.bindLine(a, "SN-A")["code"], 0);
   ASSERT_EQ(engine.bindLine(b, "SN-A")["code"], 0);  // a is displaced, its listener stays
-  EXPECT_EQ(engine.post("/api/freed_proxy_port").body, R"({"code":0,"data":"free all port success","msg":"OK"})");
+  EXPECT_EQ(engine.post("/api/freed_proxy_port").body,
+            R"({"code":0,"data":"free all port success","msg":"OK"})");
   EXPECT_TRUE(refusesConnections(a)) << "the displaced port's listener is freed too";
   EXPECT_TRUE(refusesConnections(b));
   EXPECT_EQ(engine.post("/api/get_proxy_port").body, R"({"code":0,"data":null,"msg":"OK"})");
@@ -291,7 +360,8 @@ TEST_F(PortSessions, DisplacedPortRefusesAndIsNotListed) {
   // The refusal arrives inside the established stream, as if the target sent it.
   EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(a), originUrl()}),
             "errorMsg: No IP selected for this port!");
-  EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), originUrl()}), "origin GET /x");
+  EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), originUrl()}),
+            "origin GET /x");
 }
 
 TEST_F(PortSessions, RefusedChargeKeepsTheBinding) {
@@ -320,13 +390,17 @@ TEST(StaticIps, StaticPortDialsTheStaticHostWithTheAccount) {
   EngineHarness engine({}, options);
   TestOrigin origin;
   const int a = freeTcpPort(), b = freeTcpPort();
-  EXPECT_EQ(engine.post("/api/set_static_port_session", {{"port", std::to_string(a)}, {"ip", staticIp}}).body,
-            R"({"code":0,"data":{"bind_port":)" + std::to_string(a) + R"(},"msg":"OK"})");
-  EXPECT_EQ(curl({"-x", "http://127.0.0.1:" + std::to_string(a), "http://127.0.0.1:" + std::to_string(origin.port()) + "/s"}),
+  EXPECT_EQ(
+      engine.post("/api/set_static_port_session", {{"port", std::to_string(a)}, {"ip", staticIp}})
+          .body,
+      R"({"code":0,"data":{"bind_port":)" + std::to_string(a) + R"(},"msg":"OK"})");
+  EXPECT_EQ(curl({"-x", "http://127.0.0.1:" + std::to_string(a),
+                  "http://127.0.0.1:" + std::to_string(origin.port()) + "/s"}),
             "origin GET /s");
   bool sawAccount = false;
   for (const auto& login : engine.standin().controls().upstreamLogins()) {
-    if (login.service == "static_host" && login.user == "alice" && login.accepted) sawAccount = true;
+    if (login.service == "static_host" && login.user == "alice" && login.accepted)
+      sawAccount = true;
   }
   EXPECT_TRUE(sawAccount);
   // The same static IP on another port displaces the first.
@@ -335,8 +409,11 @@ TEST(StaticIps, StaticPortDialsTheStaticHostWithTheAccount) {
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0]["port"], b);
   EXPECT_EQ(sessions[0]["ip_type"], 1);
-  EXPECT_EQ(engine.post("/api/set_static_port_session", {{"port", std::to_string(a)}, {"ip", "not-an-ip"}}).body,
-            R"({"code":-1,"data":{},"msg":"PARAMETER_ERROR"})");
+  EXPECT_EQ(
+      engine
+          .post("/api/set_static_port_session", {{"port", std::to_string(a)}, {"ip", "not-an-ip"}})
+          .body,
+      R"({"code":-1,"data":{},"msg":"PARAMETER_ERROR"})");
 }
 
 }  // namespace

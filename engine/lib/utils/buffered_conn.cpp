@@ -2,10 +2,25 @@
 
 #include <boost/asio/use_awaitable.hpp>
 
+#include <algorithm>
+#include <array>
+
 #include "lib/utils/awaitables.h"
+#include "lib/utils/socket_io.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
+
+namespace {
+
+// Reads land here first and only the bytes that came are kept: a handshake
+// of a few bytes then costs a few bytes of heap, not a 4 KiB buffer per
+// connection. Only ever read into synchronously, so connections of the same
+// loop never share it across a wait.
+constexpr std::size_t kScratchSize = 4096;
+thread_local std::array<char, kScratchSize> scratch;
+
+}  // namespace
 
 std::string BufferedConn::Read(std::size_t n) {
   std::string taken = buffer_.substr(0, n);
@@ -16,13 +31,26 @@ std::string BufferedConn::Read(std::size_t n) {
 std::string BufferedConn::ReadAll() { return std::exchange(buffer_, {}); }
 
 asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
-  const std::size_t before = buffer_.size();
-  buffer_.resize(before + limit);
-  auto [ec, n] = co_await conn_.async_read_some(asio::buffer(buffer_.data() + before, limit),
-                                                kAsTuple);
-  buffer_.resize(before + n);
-  if (ec) co_return ec == asio::error::eof ? "EOF" : ec.message();
-  co_return std::string();
+  for (;;) {
+    const IoResult read = readNow(limit);
+    if (read.error == asio::error::eof) co_return "EOF";
+    if (read.error != asio::error::would_block) {
+      co_return read.error ? read.error.message() : std::string();
+    }
+    auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAsTuple);
+    if (waitError) co_return waitError.message();
+  }
+}
+
+bool BufferedConn::fillNow(std::size_t limit) {
+  return readNow(limit).error != asio::error::would_block;
+}
+
+IoResult BufferedConn::readNow(std::size_t limit) {
+  const asio::mutable_buffer into = asio::buffer(scratch.data(), std::min(limit, kScratchSize));
+  const IoResult read = receiveNow(conn_, std::span(&into, 1));
+  buffer_.append(scratch.data(), read.bytes);
+  return read;
 }
 
 }  // namespace kiv::engine

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/utils/socket_io.h"
+
 namespace kiv::engine {
 
 // A client connection whose reads go through a buffer: the bytes read ahead
@@ -26,8 +28,14 @@ class BufferedConn {
   // Reads once from the connection onto the buffer, at most `limit` bytes;
   // the error text reads "EOF" at the end of the stream.
   boost::asio::awaitable<std::string> fill(std::size_t limit);
+  // The same without waiting: false when nothing has arrived yet (a failure
+  // or the end of the stream count as arrived, and show in the next read).
+  bool fillNow(std::size_t limit);
 
  private:
+  // One read of what has arrived, without waiting.
+  IoResult readNow(std::size_t limit);
+
   boost::asio::ip::tcp::socket& conn_;
   std::string buffer_;
 };

@@ -79,7 +79,8 @@ FormFields parseUrlEncoded(std::string_view text) {
     if (pair.empty() || pair.find(';') != std::string_view::npos) continue;
     const std::size_t eq = pair.find('=');
     auto name = decodeComponent(pair.substr(0, eq));
-    auto value = decodeComponent(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
+    auto value =
+        decodeComponent(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
     if (!name || !value) continue;
     fields.add(std::move(*name), std::move(*value));
   }

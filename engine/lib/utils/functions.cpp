@@ -71,7 +71,7 @@ boost::asio::awaitable<std::string> PostWithFormData(std::string url, FormMap fi
 }
 
 boost::asio::awaitable<Result<std::string>> PostWithFormDataHeader(std::string url, FormMap fields,
-                                                                    HeaderMap headers) {
+                                                                   HeaderMap headers) {
   HttpExchange exchange = formPost(std::move(url), fields);
   // Extra headers follow the User-Agent; a repeated name adds a further value.
   auto userAgent = exchange.headers.begin() + 2;

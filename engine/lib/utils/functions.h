@@ -27,7 +27,7 @@ boost::asio::awaitable<std::string> PostWithFormData(std::string url, FormMap fi
 // The same with extra request headers; failures come back as errors and are
 // not printed.
 boost::asio::awaitable<Result<std::string>> PostWithFormDataHeader(std::string url, FormMap fields,
-                                                                    HeaderMap headers);
+                                                                   HeaderMap headers);
 
 // The multipart body of the fields for a boundary (exposed for tests).
 std::string multipartBody(const FormMap& fields, const std::string& boundary);

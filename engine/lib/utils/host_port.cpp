@@ -24,14 +24,18 @@ Result<HostPort> splitHostPort(std::string_view address) {
       return addressError(address, "missing port in address");
     }
     host = address.substr(1, end - 1);
-    if (host.find('[') != std::string_view::npos || address.substr(end + 1).find(']') != std::string_view::npos) {
+    if (host.find('[') != std::string_view::npos ||
+        address.substr(end + 1).find(']') != std::string_view::npos) {
       return addressError(address, "unexpected ']' in address");
     }
   } else {
     host = address.substr(0, colon);
-    if (host.find(':') != std::string_view::npos) return addressError(address, "too many colons in address");
-    if (host.find('[') != std::string_view::npos) return addressError(address, "unexpected '[' in address");
-    if (host.find(']') != std::string_view::npos) return addressError(address, "unexpected ']' in address");
+    if (host.find(':') != std::string_view::npos)
+      return addressError(address, "too many colons in address");
+    if (host.find('[') != std::string_view::npos)
+      return addressError(address, "unexpected '[' in address");
+    if (host.find(']') != std::string_view::npos)
+      return addressError(address, "unexpected ']' in address");
   }
   return HostPort{std::string(host), std::string(address.substr(colon + 1))};
 }

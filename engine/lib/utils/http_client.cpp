@@ -69,12 +69,14 @@ awaitable<Result<tcp::socket>> connectTo(const Target& target) {
 }
 
 template <class Stream>
-awaitable<Result<std::string>> exchangeOn(Stream& stream, const Target& target, const HttpExchange& exchange) {
+awaitable<Result<std::string>> exchangeOn(Stream& stream, const Target& target,
+                                          const HttpExchange& exchange) {
   http::request<http::string_body> request;
   request.method_string(exchange.method);
   request.target(target.pathAndQuery);
   request.version(11);
-  const bool defaultPort = (target.tls && target.port == "443") || (!target.tls && target.port == "80");
+  const bool defaultPort =
+      (target.tls && target.port == "443") || (!target.tls && target.port == "80");
   request.set(http::field::host, defaultPort ? target.host : target.host + ":" + target.port);
   for (const auto& [name, value] : exchange.headers) request.insert(name, value);
   if (!exchange.body.empty() || exchange.method == "POST") {
@@ -131,9 +133,11 @@ awaitable<Result<std::string>> performHttp(HttpExchange exchange) {
   const std::string description =
       (exchange.method == "GET" ? "Get \"" : "Post \"") + exchange.url + "\": ";
   asio::steady_timer timer(co_await asio::this_coro::executor, exchange.limit);
-  auto outcome = co_await (performUnlimited(std::move(exchange)) || timer.async_wait(asio::use_awaitable));
+  auto outcome =
+      co_await (performUnlimited(std::move(exchange)) || timer.async_wait(asio::use_awaitable));
   if (outcome.index() == 1) {
-    co_return Error{description + "context deadline exceeded (Client.Timeout exceeded while awaiting headers)"};
+    co_return Error{description +
+                    "context deadline exceeded (Client.Timeout exceeded while awaiting headers)"};
   }
   auto result = std::move(std::get<0>(outcome));
   if (!result) co_return Error{description + result.error()};

@@ -22,7 +22,8 @@ struct HttpExchange {
   std::string body;
   std::chrono::milliseconds limit{10000};
   // Opens the connection to host:port; a direct TCP connection when unset.
-  std::function<boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>>(std::string host, std::string port)>
+  std::function<boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>>(std::string host,
+                                                                             std::string port)>
       connector;
 };
 

@@ -21,7 +21,9 @@ std::string_view trimmed(std::string_view text, std::string_view set) {
   return text.substr(first, last - first + 1);
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // The first two white-space separated words of a line.
 std::pair<std::string, std::string> firstTwoWords(std::string_view line) {
@@ -51,15 +53,26 @@ std::string HTTPRequest::getHeader(std::string_view name) const {
   const std::string wanted = upper(name);
   std::string_view rest = HeadBuf;
   for (;;) {
-    const std::size_t end = rest.find("\r\n");
+    // Lines end in CR LF or a bare line feed; the CR goes with the trimming.
+    const std::size_t end = rest.find('\n');
     std::string_view piece = trimmed(rest.substr(0, end), "\r\n ");
     const std::size_t colon = piece.find(':');
     if (colon != std::string_view::npos && upper(trimmed(piece.substr(0, colon), " ")) == wanted) {
       return std::string(trimmed(piece.substr(colon + 1), " "));
     }
     if (end == std::string_view::npos) return {};
-    rest = rest.substr(end + 2);
+    rest = rest.substr(end + 1);
   }
+}
+
+std::size_t headLength(std::string_view bytes) {
+  for (std::size_t lineFeed = bytes.find('\n'); lineFeed != std::string_view::npos;
+       lineFeed = bytes.find('\n', lineFeed + 1)) {
+    std::size_t next = lineFeed + 1;
+    if (next < bytes.size() && bytes[next] == '\r') ++next;
+    if (next < bytes.size() && bytes[next] == '\n') return next + 1;
+  }
+  return std::string_view::npos;
 }
 
 bool IsHTTP(std::string_view bytes) {

@@ -21,6 +21,10 @@ struct HTTPRequest {
   std::string getHeader(std::string_view name) const;
 };
 
+// The length of a head through the empty line that ends it, or npos while it
+// has not arrived. Lines may end in CR LF or in a bare line feed.
+std::size_t headLength(std::string_view bytes);
+
 // True when the bytes begin with one of the nine method words, all upper or
 // all lower case.
 bool IsHTTP(std::string_view bytes);

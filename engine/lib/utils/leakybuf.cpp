@@ -22,7 +22,8 @@ std::unique_ptr<char[]> LeakyBuf::Get() {
 }
 
 void LeakyBuf::Put(std::unique_ptr<char[]> buffer, std::size_t size) {
-  if (size != kBufferSize) throw std::logic_error("invalid buffer size that's put into leaky buffer");
+  if (size != kBufferSize)
+    throw std::logic_error("invalid buffer size that's put into leaky buffer");
   if (!buffer) return;
   std::lock_guard guard(lock_);
   if (free_.size() < kMaxFree) free_.push_back(std::move(buffer));

@@ -21,7 +21,8 @@ void Reader::integer(const Json& value, std::int64_t& out) {
   if (value.is_number_integer() && !value.is_number_unsigned()) {
     out = value.get<std::int64_t>();
   } else if (value.is_number_unsigned() &&
-             value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+             value.get<std::uint64_t>() <=
+                 static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     out = static_cast<std::int64_t>(value.get<std::uint64_t>());
   } else {
     ok_ = false;

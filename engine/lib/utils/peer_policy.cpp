@@ -38,7 +38,8 @@ std::vector<address> readOwnAddresses() {
     } else if (entry->ifa_addr->sa_family == AF_INET6) {
       const auto* in6 = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
       address_v6::bytes_type bytes;
-      std::copy(std::begin(in6->sin6_addr.s6_addr), std::end(in6->sin6_addr.s6_addr), bytes.begin());
+      std::copy(std::begin(in6->sin6_addr.s6_addr), std::end(in6->sin6_addr.s6_addr),
+                bytes.begin());
       result.emplace_back(address_v6(bytes));
     }
   }
@@ -88,7 +89,7 @@ bool isLocalPeer(const address& rawPeer) {
     const address_v6 a = peer.to_v6();
     const auto bytes = a.to_bytes();
     if ((bytes[0] & 0xFE) == 0xFC) return true;  // fc00::/7 unique local
-    if (a.is_link_local()) return true;         // fe80::/10
+    if (a.is_link_local()) return true;          // fe80::/10
   }
   return isOwnAddress(peer);
 }

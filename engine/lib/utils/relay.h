@@ -16,9 +16,9 @@ using tcp = boost::asio::ip::tcp;
 using CountingAction = std::function<void(std::size_t fromB, std::size_t toB)>;
 
 struct RelayOutcome {
-  std::string error;               // the first failure, empty when both sides ended cleanly
-  std::uint64_t bytesBToA = 0;     // "R"
-  std::uint64_t bytesAToB = 0;     // "W"
+  std::string error;            // the first failure, empty when both sides ended cleanly
+  std::uint64_t bytesBToA = 0;  // "R"
+  std::uint64_t bytesAToB = 0;  // "W"
 };
 
 struct RelayOptions {
@@ -29,7 +29,8 @@ struct RelayOptions {
   std::chrono::milliseconds halfCloseIdle{60000};
 };
 
-// Relays bytes both ways between A and B until both directions have ended.
+// Relays bytes both ways between A and B until both directions have ended,
+// both in one coroutine that waits for whichever side is ready next.
 // When one side ends its sending, the end is passed on (the other side's send
 // direction is shut down) and the other direction goes on, so no answer is
 // cut; an error on either side closes both. After a half-close the remaining

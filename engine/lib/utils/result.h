@@ -20,7 +20,7 @@ class Result {
  public:
   // An empty failure, so that results can wait in containers and parallel groups.
   Result() = default;
-  Result(T value) : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Result(T value) : state_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
   Result(Error error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return state_.index() == 1; }

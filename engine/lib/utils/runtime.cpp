@@ -1,9 +1,9 @@
 #include "lib/utils/runtime.h"
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <openssl/crypto.h>
 #include <openssl/ssl.h>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,16 +19,21 @@ std::size_t loopCountFromMachine() {
     const int n = std::atoi(configured);
     if (n >= 1 && n <= 64) return static_cast<std::size_t>(n);
   }
+  // A loop per core: on a machine whose cores are shared with the clients
+  // and the gateway, the scheduler gives each runnable thread its share, so
+  // fewer loops than cores leave the engine short of CPU exactly when it is
+  // busiest. An idle loop costs nothing but its stack.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(cores, 1, 4);
+  return std::clamp<std::size_t>(cores, 1, 16);
 }
 
 }  // namespace
 
-Runtime& Runtime::instance() {
-  static Runtime runtime;
-  return runtime;
-}
+namespace {
+std::atomic<Runtime*> currentRuntime{nullptr};
+}  // namespace
+
+Runtime& Runtime::instance() { return *currentRuntime.load(); }
 
 Runtime::Runtime() {
   // Load OpenSSL's configuration here, once, rather than inside the first
@@ -59,6 +64,8 @@ Runtime::Runtime() {
     });
   }
   controlThread_ = controlIdReady.get();
+  Runtime* none = nullptr;
+  currentRuntime.compare_exchange_strong(none, this);
 }
 
 boost::asio::io_context& Runtime::nextLoop() {
@@ -94,6 +101,8 @@ void Runtime::shutdown() {
 }
 
 Runtime::~Runtime() {
+  Runtime* self = this;
+  currentRuntime.compare_exchange_strong(self, nullptr);
   shutdown();
   // Destroying the loops destroys the tasks still queued on them, which closes
   // their sockets; the loops go in reverse order so the control loop is last.

@@ -12,13 +12,19 @@
 namespace kiv::engine {
 
 // The engine's event loops: a small pool of single-threaded io_contexts that
-// lives for the whole process. Loop 0 is the control loop: the control API,
+// lives as long as its engine. Loop 0 is the control loop: the control API,
 // every port listener, the session and listener changes, the refresher and
 // the report socket run there, so closing a listener never races its accept
 // loop. Accepted proxy connections are spread over all loops; each connection
 // stays on one loop, so it needs no strand.
 class Runtime {
  public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The loops of the engine that exists now.
   static Runtime& instance();
 
   boost::asio::io_context& control() { return *loops_[0]; }
@@ -31,13 +37,10 @@ class Runtime {
   // called from the control loop itself.
   void runOnControlAndWait(const std::function<void()>& task);
 
-  // Stops every loop and joins its thread (process exit).
+  // Stops every loop and joins its thread (the engine's end).
   void shutdown();
-  ~Runtime();
 
  private:
-  Runtime();
-
   using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
   std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
   std::vector<WorkGuard> guards_;

@@ -6,15 +6,17 @@
 #include "lib/utils/awaitables.h"
 #include "lib/utils/go_text.h"
 #include "lib/utils/host_port.h"
+#include "lib/utils/socket_io.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port) {
-  auto executor = co_await asio::this_coro::executor;
+asio::awaitable<Status> dialTcp(tcp::socket& socket, std::string host, std::string port) {
   std::string bare = host;
-  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+  if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') {
+    bare = bare.substr(1, bare.size() - 2);
+  }
   const std::string address = joinHostPort(bare, port);
   std::vector<tcp::endpoint> endpoints;
   boost::system::error_code ec;
@@ -23,22 +25,27 @@ asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port)
   if (!ec && number && *number >= 0 && *number <= 65535) {
     endpoints.emplace_back(ip, static_cast<std::uint16_t>(*number));
   } else {
-    tcp::resolver resolver(executor);
+    tcp::resolver resolver(socket.get_executor());
     auto [resolveError, results] = co_await resolver.async_resolve(bare, port, kAsTuple);
     if (resolveError) co_return Error{"dial tcp: lookup " + bare + ": " + resolveError.message()};
     for (const auto& entry : results) endpoints.push_back(entry.endpoint());
   }
   boost::system::error_code last = asio::error::host_not_found;
   for (const auto& endpoint : endpoints) {
-    tcp::socket socket(executor);
-    socket.open(endpoint.protocol(), last);
-    if (last) continue;
-    markCloseOnExec(socket);
-    auto [connectError] = co_await socket.async_connect(endpoint, kAsTuple);
-    last = connectError;
-    if (!last) co_return std::move(socket);
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    last = co_await connectTo(socket, endpoint);
+    if (!last) co_return Status{};
   }
   co_return Error{"dial tcp " + address + ": connect: " + last.message()};
+}
+
+asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port) {
+  tcp::socket socket(co_await asio::this_coro::executor);
+  if (Status connected = co_await dialTcp(socket, std::move(host), std::move(port)); !connected) {
+    co_return Error{connected.error()};
+  }
+  co_return std::move(socket);
 }
 
 }  // namespace kiv::engine

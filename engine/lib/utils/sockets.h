@@ -16,8 +16,12 @@ template <class Socket>
 void markCloseOnExec(Socket& socket);
 
 // Opens a TCP connection to host:port (numeric hosts skip the resolver),
-// close-on-exec; the error reads "dial tcp HOST:PORT: ...".
-boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>> dialTcp(std::string host, std::string port);
+// close-on-exec and no-delay; the error reads "dial tcp HOST:PORT: ...".
+boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>> dialTcp(std::string host,
+                                                                     std::string port);
+// The same on a socket of the caller's, which may cancel the dial meanwhile.
+boost::asio::awaitable<Status> dialTcp(boost::asio::ip::tcp::socket& socket, std::string host,
+                                       std::string port);
 
 }  // namespace kiv::engine
 

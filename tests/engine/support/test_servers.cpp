@@ -1,5 +1,7 @@
 #include "support/test_servers.h"
 
+#include <sys/socket.h>
+
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
@@ -47,12 +49,17 @@ TestOrigin::TestOrigin(std::string address, std::string fixedBody)
       acceptor_.accept(socket, ec);
       if (ec || stopping_) return;
       std::lock_guard guard(lock_);
-      connections_.emplace_back([this, s = std::move(socket)]() mutable { serve(std::move(s)); });
+      openSockets_.insert(socket.native_handle());
+      connections_.emplace_back([this, s = std::move(socket)]() mutable {
+        serve(s);
+        std::lock_guard done(lock_);
+        openSockets_.erase(s.native_handle());  // before the socket closes with the thread
+      });
     }
   });
 }
 
-void TestOrigin::serve(tcp::socket socket) {
+void TestOrigin::serve(tcp::socket& socket) {
   std::string pending;
   char buffer[4096];
   for (;;) {
@@ -105,8 +112,12 @@ TestOrigin::~TestOrigin() {
   }
   thread_.join();
   acceptor_.close(ignored);
-  std::lock_guard guard(lock_);
-  for (auto& t : connections_) t.detach();
+  {
+    // Connection threads use the io_context: end their reads and join them.
+    std::lock_guard guard(lock_);
+    for (const int fd : openSockets_) ::shutdown(fd, SHUT_RDWR);
+  }
+  for (auto& t : connections_) t.join();
 }
 
 ScriptedServer::ScriptedServer(Script script, std::string address, std::uint16_t port)

@@ -8,8 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <initializer_list>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,7 @@ class TestOrigin {
   std::vector<std::string> heads();
 
  private:
-  void serve(boost::asio::ip::tcp::socket socket);
+  void serve(boost::asio::ip::tcp::socket& socket);
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor acceptor_;
   std::string address_;
@@ -38,6 +39,8 @@ class TestOrigin {
   std::vector<std::string> heads_;
   std::thread thread_;
   std::vector<std::thread> connections_;
+  std::set<int>
+      openSockets_;  // shut down at the end, so that every connection thread can be joined
   std::atomic<bool> stopping_{false};
 };
 

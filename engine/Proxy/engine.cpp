@@ -1,0 +1,48 @@
+#include "Proxy/engine.h"
+
+#include <boost/asio/post.hpp>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "lib/utils/log.h"
+
+namespace kiv::engine::proxy {
+namespace {
+
+// How long the engine's end waits for its tasks to end before the loops are
+// stopped (which then destroys whatever is left, closing its sockets).
+constexpr auto kEndLimit = std::chrono::seconds(5);
+
+std::atomic<Engine*> currentEngine{nullptr};
+
+}  // namespace
+
+EngineState& EngineState::instance() { return Engine::current()->state(); }
+
+Engine::Engine() {
+  Engine* none = nullptr;
+  if (!currentEngine.compare_exchange_strong(none, this)) {
+    throw std::logic_error("one engine at a time");
+  }
+}
+
+Engine::~Engine() {
+  runtime_.runOnControlAndWait([] { Reset(); });
+  if (!state_.tasks.endAll(kEndLimit)) logLine("engine end: tasks still running were dropped");
+  runtime_.shutdown();
+  currentEngine.store(nullptr);
+}
+
+Engine* Engine::current() { return currentEngine.load(); }
+
+void Engine::start(StartArguments arguments) {
+  boost::asio::post(runtime_.control(),
+                    [arguments = std::move(arguments)] { InitProxy(arguments); });
+}
+
+void Engine::reset() {
+  runtime_.runOnControlAndWait([] { Reset(); });
+}
+
+}  // namespace kiv::engine::proxy

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <boost/asio/buffer.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "lib/utils/leakybuf.h"
+
+// What a relay holds only while bytes are moving: pooled read buffers and a
+// kernel pipe. An idle connection holds neither.
+namespace kiv::engine {
+
+// A busy stream reads into up to this many pooled buffers at once.
+inline constexpr std::size_t kMaxBuffersPerRead = 64;
+// The kernel pipe a bulk stretch moves bytes through without copying them.
+inline constexpr int kPipeBytes = 256 * 1024;
+
+// Pooled buffers for the reads of one busy stretch, returned to the pool when
+// the stream goes idle (so an idle connection holds no buffer).
+class ChunkSet {
+ public:
+  explicit ChunkSet(std::size_t count) { resize(count); }
+  ~ChunkSet() { resize(0); }
+  ChunkSet(const ChunkSet&) = delete;
+  ChunkSet& operator=(const ChunkSet&) = delete;
+
+  std::size_t count() const { return count_; }
+  // Takes buffers from the pool or gives them back until count are held.
+  void resize(std::size_t count) {
+    for (; count_ < count; ++count_) buffers_[count_] = LeakyBuf::shared().Get();
+    for (; count_ > count; --count_) LeakyBuf::shared().Put(std::move(buffers_[count_ - 1]));
+  }
+  std::size_t capacity() const { return count_ * LeakyBuf::kBufferSize; }
+  // The buffers to read into.
+  std::span<const boost::asio::mutable_buffer> readable() {
+    for (std::size_t i = 0; i < count_; ++i)
+      views_[i] = boost::asio::buffer(buffers_[i].get(), LeakyBuf::kBufferSize);
+    return {views_.data(), count_};
+  }
+  // The buffers holding the first n bytes read.
+  std::span<const boost::asio::const_buffer> filled(std::size_t n) {
+    std::size_t used = 0;
+    for (; used < count_ && n > 0; ++used) {
+      const std::size_t take = std::min(n, LeakyBuf::kBufferSize);
+      filled_[used] = boost::asio::const_buffer(buffers_[used].get(), take);
+      n -= take;
+    }
+    return {filled_.data(), used};
+  }
+
+ private:
+  std::array<std::unique_ptr<char[]>, kMaxBuffersPerRead> buffers_;
+  std::array<boost::asio::mutable_buffer, kMaxBuffersPerRead> views_{};
+  std::array<boost::asio::const_buffer, kMaxBuffersPerRead> filled_{};
+  std::size_t count_ = 0;
+};
+
+// A kernel pipe held for one bulk stretch of one direction, so that bytes move
+// from socket to socket with splice(2) instead of through user memory. It is
+// closed when the stretch ends: an idle connection holds no pipe.
+class SplicePipe {
+ public:
+  SplicePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    readEnd_ = fds[0];
+    writeEnd_ = fds[1];
+    ::fcntl(writeEnd_, F_SETPIPE_SZ, kPipeBytes);  // best effort; the default size works too
+  }
+  ~SplicePipe() {
+    if (readEnd_ >= 0) ::close(readEnd_);
+    if (writeEnd_ >= 0) ::close(writeEnd_);
+  }
+  SplicePipe(const SplicePipe&) = delete;
+  SplicePipe& operator=(const SplicePipe&) = delete;
+
+  bool valid() const { return readEnd_ >= 0; }
+  int readEnd() const { return readEnd_; }
+  int writeEnd() const { return writeEnd_; }
+
+ private:
+  int readEnd_ = -1;
+  int writeEnd_ = -1;
+};
+
+}  // namespace kiv::engine

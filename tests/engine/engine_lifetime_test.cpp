@@ -1,0 +1,123 @@
+// The engine owns every connection it accepts: a reset leaves accepted
+// connections relaying, destroying the engine ends them and leaves no
+// descriptor of its open.
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Proxy/engine.h"
+#include "support/engine_harness.h"
+#include "support/http_call.h"
+#include "support/ports.h"
+#include "support/process.h"
+#include "support/test_servers.h"
+
+namespace kiv::test {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using engine::proxy::Engine;
+
+constexpr int kClients = 3;
+
+// A SOCKS5 client of a proxy port with a tunnel to `targetPort` open.
+std::unique_ptr<tcp::socket> openTunnel(asio::io_context& io, int port, std::uint16_t targetPort) {
+  auto socket = std::make_unique<tcp::socket>(io);
+  socket->connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)});
+  const timeval limit{10, 0};  // a missing answer fails the test instead of hanging it
+  ::setsockopt(socket->native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  asio::write(*socket, asio::buffer(bytes({5, 1, 0})));
+  EXPECT_EQ(readExactly(*socket, 2), bytes({5, 0}));
+  asio::write(*socket,
+              asio::buffer(bytes({5, 1, 0, 1, 127, 0, 0, 1, targetPort >> 8, targetPort & 0xff})));
+  EXPECT_EQ(readExactly(*socket, 10).size(), 10u);
+  return socket;
+}
+
+// One request over an open tunnel; true when the origin answered.
+bool exchange(tcp::socket& socket) {
+  const std::string request = "GET /alive HTTP/1.1\r\nHost: x\r\n\r\n";
+  boost::system::error_code ec;
+  asio::write(socket, asio::buffer(request), ec);
+  const std::string head = "HTTP/1.1 200 OK\r\n";
+  return !ec && readExactly(socket, head.size()) == head;
+}
+
+// Reads what is left; true when the connection ended (rather than the read timing out).
+bool endsWithoutTimeout(tcp::socket& socket) {
+  char buffer[4096];
+  boost::system::error_code ec;
+  while (!ec) socket.read_some(asio::buffer(buffer), ec);
+  return ec == asio::error::eof || ec == asio::error::connection_reset;
+}
+
+class EngineLifetime : public ::testing::Test {
+ protected:
+  EngineLifetime() : gatewayHost_(uniqueLoopbackAddress()) {
+    standin::StandinOptions options;
+    options.gateways = {{gatewayHost_, standin::kGatewayPort}};
+    options.accounts = {{"alice", "pw"}};
+    options.threads = 2;
+    standin_ = std::make_unique<standin::Standin>(std::move(options));
+    standin_->start();
+    ::setenv("KIV_GATEWAY_HOST", gatewayHost_.c_str(), 1);
+    ::setenv("KIV_ACCOUNT_API_URL", standin_->accountApiUrl().c_str(), 1);
+    ::setenv("KIV_LINE_API_URL", standin_->lineApiUrl().c_str(), 1);
+  }
+
+  engine::proxy::StartArguments startArguments() {
+    apiPort = freeTcpPort();
+    return {"alice", "pw", "device-1", 50000, 10, apiPort, 0, "127.0.0.1", 0, "", 0, 100, 3600};
+  }
+
+  std::uint16_t apiPort = 0;
+  TestOrigin origin;
+
+ private:
+  std::string gatewayHost_;
+  std::unique_ptr<standin::Standin> standin_;
+};
+
+TEST_F(EngineLifetime, DestroyingTheEngineNotAResetEndsItsConnections) {
+  const int port = freeTcpPort();
+  asio::io_context io;
+  asio::steady_timer reactorNow(io);  // the clients' own descriptors are not the engine's
+  std::vector<std::unique_ptr<tcp::socket>> clients;
+  std::shared_ptr<engine::TaskSet> portConnections;
+  waitFor([] { return false; }, std::chrono::milliseconds(200));  // let the stand-in settle
+  const int descriptorsBefore = openDescriptorCount();
+  {
+    auto engine = std::make_unique<Engine>();
+    engine->start(startArguments());
+    ASSERT_TRUE(waitFor([&] { return httpGet(apiPort, "/api/check_local").status == 200; }));
+    const auto bound =
+        postForm(apiPort, "/api/set_port_session", EngineHarness::bindingForm(port, "SN-OWNED"));
+    ASSERT_EQ(nlohmann::json::parse(decipher(bound.body))["code"], 0);
+    for (int i = 0; i < kClients; ++i) clients.push_back(openTunnel(io, port, origin.port()));
+    portConnections = engine->state().tasks.portConnections(port);
+    EXPECT_TRUE(waitFor([&] { return engine->connectionCount() >= kClients; }));
+
+    engine->reset();
+    EXPECT_EQ(portConnections->size(), static_cast<std::size_t>(kClients))
+        << "a reset leaves accepted connections relaying";
+    EXPECT_TRUE(exchange(*clients.front()));
+  }
+  EXPECT_EQ(portConnections->size(), 0u);
+  for (auto& client : clients) {
+    EXPECT_TRUE(endsWithoutTimeout(*client)) << "the engine closed the connection";
+  }
+  clients.clear();
+  EXPECT_TRUE(waitFor([&] { return openDescriptorCount() <= descriptorsBefore; }))
+      << openDescriptorCount() << " descriptors open, " << descriptorsBefore << " before";
+}
+
+}  // namespace
+}  // namespace kiv::test
