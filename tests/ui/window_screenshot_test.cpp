@@ -1,9 +1,14 @@
-// The whole window as a customer first sees it, signed out and signed in, in
-// both themes: 1200 x 720, drawn (not one colour), and different between the
-// themes. The pictures are saved under KIV_SHOT_DIR when it is set.
+// The whole window as a customer sees it, signed out and signed in, and every
+// screen of a signed-in window in the four languages: 1200 x 720, drawn (not
+// one colour), and different between the two themes. The pictures are saved
+// under KIV_SHOT_DIR when it is set, for a person to look at.
 #include <QImage>
 
+#include <functional>
+
 #include "host/first_frame_screenshot.h"
+#include "lang/translation_mgr.h"
+#include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
 
 namespace kiv::ui {
@@ -36,6 +41,67 @@ TEST_P(WindowScreenshots, AreDrawnInBothThemes) {
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowScreenshots, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "SignedIn" : "SignedOut"; });
+
+// One screen of the signed-in window and how a customer gets there.
+struct Screen {
+  const char* name;
+  std::function<void(HomePageController&)> open;
+};
+
+void showTab(HomePageController& c, int tab) {
+  c.leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::IspProxy);
+  c.ispProxyTopNavigationClick(tab, c.isDark.value());
+}
+
+const std::vector<Screen>& everyScreen() {
+  static const std::vector<Screen> screens{
+      {"proxy-list", [](auto& c) { showTab(c, 1); }},
+      {"today-list", [](auto& c) { showTab(c, 2); }},
+      {"favorite-list", [](auto& c) { showTab(c, 3); }},
+      {"auto-proxy", [](auto& c) { showTab(c, 4); }},
+      {"api-proxy", [](auto& c) { showTab(c, 5); }},
+      {"port-forward-list", [](auto& c) { c.openPortForwardList(); }},
+      {"invalid-list", [](auto& c) { c.openInvalidList(); }},
+      {"personal-center", [](auto& c) { c.showPersonalCenterView(); }},
+      {"static-ips",
+       [](auto& c) {
+         c.leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::StaticIPs);
+       }},
+      {"setting",
+       [](auto& c) {
+         c.leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::Setting);
+       }},
+  };
+  return screens;
+}
+
+class EveryScreen : public WindowScreenshots {};
+
+TEST_F(EveryScreen, IsDrawnInBothThemesInEveryLanguage) {
+  start(true);
+  c_->showNoticeCard = false;  // a customer closes it first
+  const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
+  for (const TextLocale& locale : locales) {
+    TranslationMgr::updateLocale(locale);
+    for (const Screen& screen : everyScreen()) {
+      c_->closeAllPopupView();
+      c_->showPortForwardList = false;
+      c_->showInvalidList = false;
+      screen.open(*c_);
+      QImage looks[2];
+      for (const bool dark : {false, true}) {
+        c_->isDark = dark;
+        const QString name =
+            QStringLiteral("%1-%2-%3")
+                .arg(QLatin1String(screen.name), locale.languageCode, dark ? "dark" : "light");
+        looks[dark] = shot(name.toLatin1().constData());
+        EXPECT_FALSE(host::isMostlyOneColour(looks[dark])) << name.toStdString();
+      }
+      EXPECT_NE(looks[0], looks[1]) << screen.name << " " << locale.languageCode.toStdString();
+    }
+  }
+  TranslationMgr::updateLocale(englishLocale());
+}
 
 }  // namespace
 }  // namespace kiv::ui

@@ -104,8 +104,9 @@ void KIVProxyPersonalCenterView::addRow(RowKind kind, const QString& name,
   row.target->setFixedHeight(kRowHeight);
   setStyleFlag(row.target, "personalCenterRow", true);
   auto* line = new QHBoxLayout(row.target);
-  line->setContentsMargins(8, 0, 6, 0);
-  line->setSpacing(6);
+  // Tight spacing leaves "Referral" room beside its badge in the narrow panel.
+  line->setContentsMargins(8, 0, 4, 0);
+  line->setSpacing(4);
   row.icon = new QLabel(row.target);
   line->addWidget(row.icon);
   row.text = new ElidedLabel(row.target);

@@ -134,6 +134,7 @@ QWidget* HomeInvalidListView::rows() {
   model_ = std::make_unique<InvalidLineTableModel>(controller_.invalidList, &invalidLineCell,
                                                    [](InvalidColumn, int) { return QVariant(); });
   table_ = new RowTable(new ListRowCell(), rows);
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("InvalidLineRows"));
   table_->setModel(model_.get());
   table_->viewport()->installEventFilter(this);
@@ -143,7 +144,8 @@ QWidget* HomeInvalidListView::rows() {
 }
 
 void HomeInvalidListView::applyColumnWidths() {
-  const QList<int> widths = listColumnWidths(invalidLineWidths(), table_->viewport()->width());
+  const QList<int> widths =
+      header_->fitColumnWidths(invalidLineWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

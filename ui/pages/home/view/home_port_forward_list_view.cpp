@@ -49,6 +49,7 @@ HomePortForwardListView::HomePortForwardListView(HomePageController& controller,
       },
       [](PortColumn, int) { return QVariant(); });
   table_ = new RowTable(new ListRowCell(), panel());
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("PortForwardRows"));
   table_->setModel(model_.get());
   table_->viewport()->installEventFilter(this);
@@ -92,7 +93,8 @@ QLayout* HomePortForwardListView::buttonRow() {
 }
 
 void HomePortForwardListView::applyColumnWidths() {
-  const QList<int> widths = listColumnWidths(portForwardWidths(), table_->viewport()->width());
+  const QList<int> widths =
+      header_->fitColumnWidths(portForwardWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

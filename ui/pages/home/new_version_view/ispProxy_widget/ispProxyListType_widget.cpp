@@ -49,7 +49,8 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
       unfavoriteAllButton_,
       [this] {
         unfavoriteAllButton_->setVisible(controller_->isFavoriteTab.value());
-        fitRow();
+        // After the selected tab's bolder title has taken its width.
+        fitRowLater();
       },
       controller_->isFavoriteTab, controller_->isDark);
 
@@ -60,6 +61,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   bindStyleFlag(invalidButton_, "alert", controller_->hasInvalidLines);
   invalidButton_->installEventFilter(this);
   auto* buttons = new QHBoxLayout();
+  buttons_ = buttons;
   buttons->setSpacing(8);
   buttons->addWidget(unfavoriteAllButton_);
   buttons->addWidget(invalidButton_);
@@ -125,6 +127,7 @@ void IspProxyListTypeWidget::bindMarks() {
           setStyleFlag(tabs_[i], "selected", i + 1 == selected);
           setStyleFlag(bars_[i], "selected", i + 1 == selected);
         }
+        fitRowLater();
       },
       controller_->ispProxyTopNavigationViewModel->selectedTab);
 }
@@ -157,6 +160,9 @@ void IspProxyListTypeWidget::fitRow() {
   row_->setSpacing(kTabGap);
   row_->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
   const auto tooWide = [this] {
+    // The buttons' own row keeps its measure until told, even when a
+    // button's text changes.
+    buttons_->invalidate();
     row_->invalidate();
     return row_->sizeHint().width() > width();
   };

@@ -58,6 +58,7 @@ class IspProxyListTypeWidget : public QWidget {
   QLabel* invalidBadge_ = nullptr;
   QPushButton* portForwardButton_ = nullptr;
   QHBoxLayout* row_ = nullptr;
+  QHBoxLayout* buttons_ = nullptr;
   bool fitPending_ = false;
 };
 

@@ -65,6 +65,7 @@ void IspProxyListWidget::buildTable() {
   model_ = std::make_unique<LineListTableModel>(controller_->lineList, &lineListCell,
                                                 [](LineColumn, int) { return QVariant(); });
   table_ = new QTableView(this);
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("LineListView"));
   table_->setFrameShape(QFrame::NoFrame);
   table_->setShowGrid(false);
@@ -112,7 +113,7 @@ void IspProxyListWidget::bindRows() {
 }
 
 void IspProxyListWidget::applyColumnWidths() {
-  const QList<int> widths = listColumnWidths(lineListWidths(), table_->viewport()->width());
+  const QList<int> widths = header_->fitColumnWidths(lineListWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
   if (table_->model() == nullptr) return;
   for (int column = 0; column < widths.size(); ++column) {

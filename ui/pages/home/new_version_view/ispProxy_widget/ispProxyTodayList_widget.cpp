@@ -42,10 +42,10 @@ QList<SortListHeader::Column> todayListTitles() {
           {"Return IP", 0}};
 }
 
-// Columns of short values get the width their values need; the texts of
-// places and providers share the rest.
 // The address, the time and the columns of short values get the width
-// their values need; the places and providers share the rest.
+// their values need; the places and providers share the rest. Fourteen
+// columns leave no room to widen them for their whole titles: a cut title
+// shows whole in its tooltip.
 QList<ListColumnWidth> todayListWidths(int tagWidth) {
   return {{.fixed = kStarColumnWidth},
           {.fixed = 108},
@@ -119,6 +119,7 @@ void IspProxyTodayListWidget::buildTable() {
   rows_ = std::make_unique<TodayRowsFilter>(controller_->todayList);
   rows_->setSourceModel(model_.get());
   table_ = new RowTable(new TodayListCell(), this);
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("TodayListView"));
   table_->viewport()->installEventFilter(this);
   connect(table_, &RowTable::controlClicked, this, &IspProxyTodayListWidget::clickedControl);
@@ -174,11 +175,9 @@ void IspProxyTodayListWidget::placeHelpButton(const QList<int>& widths) {
   int left = 0;
   for (int i = 0; i < column; ++i) left += widths[i];
   // The title gives the icon its room, eliding its text before it.
-  const int iconRoom = kHelpIconSize + 8;
+  const int iconRoom = kHelpIconSize + 8;  // as the header keeps for it
   title->resize(std::max(0, widths[column] - iconRoom), title->height());
-  const int textEnd =
-      ListRowCell::kCellInset + title->fontMetrics().horizontalAdvance(title->text());
-  const int x = left + std::min(textEnd + 2, widths[column] - iconRoom);
+  const int x = left + std::min(title->fullWidth(false), widths[column] - iconRoom);
   helpButton_->setGeometry(x, (SortListHeader::kHeight - kHelpIconSize - 6) / 2, kHelpIconSize + 6,
                            kHelpIconSize + 6);
   helpButton_->raise();

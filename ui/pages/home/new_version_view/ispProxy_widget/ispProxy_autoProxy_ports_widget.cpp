@@ -37,6 +37,7 @@ IspproxyAutoproxyPortsWidget::IspproxyAutoproxyPortsWidget(HomePageController* c
   model_ = std::make_unique<PortListTableModel>(controller_->portForwardList, &portListCell,
                                                 [](AutoPortColumn, int) { return QVariant(); });
   table_ = new QTableView(this);
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("AutoProxyPortTable"));
   table_->setFrameShape(QFrame::NoFrame);
   table_->setShowGrid(false);
@@ -78,7 +79,7 @@ IspproxyAutoproxyPortsWidget::IspproxyAutoproxyPortsWidget(HomePageController* c
 IspproxyAutoproxyPortsWidget::~IspproxyAutoproxyPortsWidget() { table_->setModel(nullptr); }
 
 void IspproxyAutoproxyPortsWidget::applyColumnWidths() {
-  const QList<int> widths = listColumnWidths(portListWidths(), table_->viewport()->width());
+  const QList<int> widths = header_->fitColumnWidths(portListWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
   if (table_->model() == nullptr) return;
   for (int column = 0; column < widths.size(); ++column) {

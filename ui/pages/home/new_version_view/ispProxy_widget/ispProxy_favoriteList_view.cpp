@@ -77,6 +77,7 @@ void IspProxyFavoriteListView::buildTable() {
       },
       [](FavoriteColumn, int) { return QVariant(); });
   table_ = new QTableView(this);
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("FavoriteListView"));
   table_->setFrameShape(QFrame::NoFrame);
   table_->setShowGrid(false);
@@ -125,7 +126,8 @@ void IspProxyFavoriteListView::bindRows() {
 }
 
 void IspProxyFavoriteListView::applyColumnWidths() {
-  const QList<int> widths = listColumnWidths(favoriteListWidths(), table_->viewport()->width());
+  const QList<int> widths =
+      header_->fitColumnWidths(favoriteListWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
   if (table_->model() == nullptr) return;
   for (int column = 0; column < widths.size(); ++column) {

@@ -8,9 +8,9 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
-#include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
 #include "widget/bindings.h"
 

@@ -3,29 +3,58 @@
 #include <algorithm>
 
 namespace kiv::ui {
+namespace {
+
+int fixedWidthOf(const ListColumnWidth& column, bool withLeast) {
+  return withLeast ? std::max(column.fixed, column.least) : column.fixed;
+}
+
+}  // namespace
+
+bool leastWidthsFit(const QList<ListColumnWidth>& columns, int width) {
+  int needed = 0;
+  for (const ListColumnWidth& column : columns) needed += std::max(column.fixed, column.least);
+  return needed <= width;
+}
 
 QList<int> listColumnWidths(const QList<ListColumnWidth>& columns, int width) {
-  int fixedTotal = 0;
-  int shareTotal = 0;
-  for (const ListColumnWidth& column : columns) {
-    fixedTotal += column.fixed;
-    shareTotal += column.share;
-  }
-  const int spread = std::max(0, width - fixedTotal);
-  QList<int> widths;
-  widths.reserve(columns.size());
-  int given = 0;
-  int lastShared = -1;
-  for (const ListColumnWidth& column : columns) {
-    if (column.share > 0 && shareTotal > 0) {
-      widths.append(spread * column.share / shareTotal);
-      given += widths.back();
-      lastShared = int(widths.size()) - 1;
+  const bool withLeast = leastWidthsFit(columns, width);
+  QList<int> widths(columns.size(), 0);
+  QList<int> pool;  // shared columns not yet held at their least
+  int spread = width;
+  for (int i = 0; i < columns.size(); ++i) {
+    if (columns[i].share > 0) {
+      pool.append(i);
     } else {
-      widths.append(column.fixed);
+      widths[i] = fixedWidthOf(columns[i], withLeast);
+      spread -= widths[i];
     }
   }
-  if (lastShared >= 0) widths[lastShared] += spread - given;
+  spread = std::max(0, spread);
+  // A shared column whose share is below its least takes its least; the
+  // others share what is left, until every share covers its column's least.
+  for (bool held = withLeast; held;) {
+    held = false;
+    int shareTotal = 0;
+    for (const int i : pool) shareTotal += columns[i].share;
+    for (int k = 0; k < pool.size(); ++k) {
+      const ListColumnWidth& column = columns[pool[k]];
+      if (spread * column.share / shareTotal >= column.least) continue;
+      widths[pool[k]] = column.least;
+      spread -= column.least;
+      pool.removeAt(k);
+      held = true;
+      break;
+    }
+  }
+  int shareTotal = 0;
+  for (const int i : pool) shareTotal += columns[i].share;
+  int given = 0;
+  for (const int i : pool) {
+    widths[i] = spread * columns[i].share / shareTotal;
+    given += widths[i];
+  }
+  if (!pool.isEmpty()) widths[pool.back()] += spread - given;
   return widths;
 }
 

@@ -5,15 +5,21 @@
 namespace kiv::ui {
 
 // One column of a list: a fixed width, or else a share of the width the
-// fixed columns leave.
+// fixed columns leave; either way at least `least` wide (its title's room)
+// when the list is wide enough for every column's least.
 struct ListColumnWidth {
   int share = 0;
   int fixed = 0;
+  int least = 0;
 };
+
+// Whether `width` holds every column at its least (or fixed) width.
+bool leastWidthsFit(const QList<ListColumnWidth>& columns, int width);
 
 // The widths of the columns across `width`. A list's header and rows both
 // take theirs from here for the same width, so titles stand over their
-// cells; the rounding remainder goes to the last shared column.
+// cells; the rounding remainder goes to the last shared column. The least
+// widths count only when they all fit.
 QList<int> listColumnWidths(const QList<ListColumnWidth>& columns, int width);
 
 }  // namespace kiv::ui

@@ -64,6 +64,11 @@ void SortTitle::placeParts() {
   icon_->setVisible(iconFits);
 }
 
+int SortTitle::fullWidth(bool withIcon) const {
+  const int text = kCellInset + text_->fontMetrics().horizontalAdvance(this->text()) + 1;
+  return text + kIconGap + (withIcon && hasIcon_ ? kIconSize + kIconGap : 0);
+}
+
 void SortTitle::paintEvent(QPaintEvent*) {
   // The style sheet draws the background; the labels draw the rest.
   QStyleOption option;
@@ -103,6 +108,16 @@ SortListHeader::SortListHeader(QList<Column> columns, QProperty<bool>& isDark, Q
   retranslate();
 }
 
+QList<int> SortListHeader::fitColumnWidths(QList<ListColumnWidth> columns, int width) const {
+  for (const bool withIcon : {true, false}) {
+    for (int i = 0; i < columns.size() && i < titles_.size(); ++i) {
+      columns[i].least = titles_[i] != nullptr ? titles_[i]->fullWidth(withIcon) : 0;
+    }
+    if (leastWidthsFit(columns, width)) break;
+  }
+  return listColumnWidths(columns, width);
+}
+
 void SortListHeader::setColumnWidths(const QList<int>& widths) {
   int left = 0;
   for (int i = 0; i < titles_.size() && i < widths.size(); ++i) {
@@ -120,6 +135,7 @@ void SortListHeader::retranslate() {
   for (int i = 0; i < titles_.size(); ++i) {
     if (titles_[i] != nullptr) titles_[i]->setTitle(trKey(columns_[i].titleKey));
   }
+  emit titlesChanged();
 }
 
 }  // namespace kiv::ui

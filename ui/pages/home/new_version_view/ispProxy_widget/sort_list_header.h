@@ -5,6 +5,8 @@
 #include <QProperty>
 #include <QWidget>
 
+#include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
+
 class QLabel;
 
 namespace kiv::ui {
@@ -17,6 +19,8 @@ class SortTitle : public QAbstractButton {
   explicit SortTitle(QWidget* parent = nullptr);
   void setTitle(const QString& text);
   void setSortIcon(const QIcon& icon);
+  // The width that shows the whole text, with the icon when `withIcon`.
+  int fullWidth(bool withIcon) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,6 +56,10 @@ class SortListHeader : public QWidget {
 
   SortListHeader(QList<Column> columns, QProperty<bool>& isDark, QWidget* parent = nullptr);
 
+  // The widths of `columns` across `width`, each column wide enough for its
+  // whole title and sort icon, or else for its whole title, when the list
+  // has room for that.
+  QList<int> fitColumnWidths(QList<ListColumnWidth> columns, int width) const;
   // Column widths from the left edge, one per column.
   void setColumnWidths(const QList<int>& widths);
   // The title of a column; none for a blank one.
@@ -59,6 +67,9 @@ class SortListHeader : public QWidget {
 
  signals:
   void sortPressed(int code);
+  // The titles' texts changed (a new language): the list fits its columns
+  // again.
+  void titlesChanged();
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -90,6 +90,7 @@ void StaticIPsListWidget::buildTable() {
       },
       [](StaticIpColumn, int) { return QVariant(); });
   table_ = new QTableView(this);
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("StaticIpListView"));
   table_->setFrameShape(QFrame::NoFrame);
   table_->setShowGrid(false);
@@ -135,7 +136,7 @@ void StaticIPsListWidget::bindRows() {
 }
 
 void StaticIPsListWidget::applyColumnWidths() {
-  const QList<int> widths = listColumnWidths(staticIpWidths(), table_->viewport()->width());
+  const QList<int> widths = header_->fitColumnWidths(staticIpWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
   if (table_->model() == nullptr) return;
   for (int column = 0; column < widths.size(); ++column) {
