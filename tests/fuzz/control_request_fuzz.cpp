@@ -29,9 +29,8 @@ constexpr int kMostRequests = 8;
 void readAsHandlersDo(const ControlRequest& request) {
   FUZZ_CHECK(request.path().find('?') == std::string::npos);
   FUZZ_CHECK(request.method() == std::string(request.message().method_string()));
-  const bool hasBody =
-      request.method() == "POST" || request.method() == "PUT" || request.method() == "PATCH";
-  if (!hasBody) FUZZ_CHECK(request.form().empty());
+  // Every method's body is read as a form; no body, no fields.
+  if (request.message().body().empty()) FUZZ_CHECK(request.form().empty());
   // The fields every route reads, as texts and as numbers.
   for (const char* name : {"port", "sn", "server", "area", "data", "balance", "num", "tag"}) {
     (void)numberOrZero(request.form().value(name));

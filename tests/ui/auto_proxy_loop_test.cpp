@@ -16,7 +16,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "support/debug_capture.h"
-#include "support/linked_engine_fixture.h"
+#include "support/linked_root_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
 
@@ -26,39 +26,19 @@ namespace {
 using test::waitUntil;
 using Bindings = std::map<int, QString>;  // port to address
 
-class AutoProxyLoop : public LinkedEngineTest {
+class AutoProxyLoop : public LinkedRootTest {
  protected:
   void SetUp() override {
-    LinkedEngineTest::SetUp();
-    ASSERT_TRUE(store_.isValid());
-    root_ = std::make_unique<MyApp>(
-        AppOptions{.hub = &hub_, .settingsFile = store_.path() + "/settings.ini", .ports = ports_});
+    LinkedRootTest::SetUp();
     Delays& delays = root_->services().delays;
     delays.autoProxyMinuteMs = 1500;
     delays.balanceRefreshMs = 100;
     delays.rebindAfterStartMs = 100;
-    LocalStorage& storage = root_->services().storage;
-    std::optional<LoginModel> login;
-    root_->services().repository.login("alice@example.com", "secret-pw", {},
-                                       [&](const LoginModel& m) { login = m; });
-    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
-    storage.saveLoginModel(*login);
-    storage.saveIsLogin(true);
-
-    root_->resize(1200, 720);
-    root_->build(englishLocale());
-    c_ = root_->homePage()->controller();
-    root_->show();
-    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    startSignedIn();
     // The start binds the stored rows again; a run started meanwhile would
     // see its rows bound back to what they were.
     ASSERT_TRUE(waitUntil([&] { return !log_.startingWith("[AutoRebind] candidates").isEmpty(); }));
     c_->ispProxyTopNavigationClick(4, false);
-  }
-
-  void TearDown() override {
-    root_.reset();
-    LinkedEngineTest::TearDown();
   }
 
   template <class Widget>
@@ -135,9 +115,6 @@ class AutoProxyLoop : public LinkedEngineTest {
   LocalStorage& storage() { return root_->services().storage; }
 
   test::DebugCapture log_;
-  QTemporaryDir store_;
-  std::unique_ptr<MyApp> root_;
-  HomePageController* c_ = nullptr;
 };
 
 TEST_F(AutoProxyLoop, EveryPortShowsTheLineTheEngineBoundThereCycleAfterCycle) {

@@ -31,6 +31,7 @@
 #include "pages/login/view/login_page.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
+#include "support/sign_in.h"
 #include "support/standin_provider.h"
 #include "utils/local_storage.h"
 #include "widget/dialog_host.h"
@@ -79,14 +80,7 @@ class IspProxyPaneTest : public ::testing::Test {
   void TearDown() override { root_.reset(); }
 
   // A sign-in as the stand-in hands it out, stored before the page starts.
-  void storeSignIn() {
-    std::optional<LoginModel> login;
-    root_->services().repository.login("alice@example.com", "secret-pw", {},
-                                       [&](const LoginModel& m) { login = m; });
-    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
-    root_->services().storage.saveLoginModel(*login);
-    root_->services().storage.saveIsLogin(true);
-  }
+  void storeSignIn() { test::storeSignIn(root_->services().repository, root_->services().storage); }
 
   IspProxyListWidget* lines() const { return pane_->lineList(); }
   QTableView* table() const { return lines()->table(); }

@@ -13,7 +13,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
 #include "pages/home/view/home_page.h"
-#include "support/linked_engine_fixture.h"
+#include "support/linked_root_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
 
@@ -33,38 +33,19 @@ bool isBound(HomePageController* controller, const QString& port) {
   return false;
 }
 
-class LinePortBindingTest : public LinkedEngineTest {
+class LinePortBindingTest : public LinkedRootTest {
  protected:
   void SetUp() override {
-    LinkedEngineTest::SetUp();
-    ASSERT_TRUE(store_.isValid());
-    root_ = std::make_unique<MyApp>(
-        AppOptions{.hub = &hub_, .settingsFile = store_.path() + "/settings.ini", .ports = ports_});
+    LinkedRootTest::SetUp();
     // One local port, free on this machine, and a stored sign-in.
     port_ = QString::number(test::freeTcpPort());
-    LocalStorage& storage = root_->services().storage;
-    storage.saveBeginPort(port_);
-    storage.savePortNum("1");
-    std::optional<LoginModel> login;
-    root_->services().repository.login("alice@example.com", "secret-pw", {},
-                                       [&](const LoginModel& m) { login = m; });
-    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
-    storage.saveLoginModel(*login);
-    storage.saveIsLogin(true);
-
-    root_->resize(1200, 720);
-    root_->build(englishLocale());
-    controller_ = root_->homePage()->controller();
-    pane_ = new IspProxyPane(controller_, root_->homePage());
+    rootStorage().saveBeginPort(port_);
+    rootStorage().savePortNum("1");
+    buildSignedIn();
+    pane_ = new IspProxyPane(c_, root_->homePage());
     pane_->setGeometry(200, 64, 1000, 656);
-    root_->show();
-    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    showAndAwaitEngine();
     ASSERT_TRUE(waitUntil([&] { return table()->model() && table()->model()->rowCount() > 0; }));
-  }
-
-  void TearDown() override {
-    root_.reset();
-    LinkedEngineTest::TearDown();
   }
 
   QTableView* table() const { return pane_->lineList()->table(); }
@@ -85,34 +66,31 @@ class LinePortBindingTest : public LinkedEngineTest {
     port->trigger();
     menu->close();
     QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
-    ASSERT_TRUE(waitUntil([&] { return isBound(controller_, port_); }));
+    ASSERT_TRUE(waitUntil([&] { return isBound(c_, port_); }));
   }
 
-  QTemporaryDir store_;
-  std::unique_ptr<MyApp> root_;
-  HomePageController* controller_ = nullptr;
   IspProxyPane* pane_ = nullptr;
   QString port_;
 };
 
 TEST_F(LinePortBindingTest, APortChosenFromTheRowMenuCarriesCurlToTheTarget) {
-  const LineModel line = controller_->lineList.at(0);
+  const LineModel line = c_->lineList.at(0);
   bindFirstRowThroughTheMenu();
   EXPECT_EQ(curlThrough(port_, target()), std::optional<std::string>(kTargetBody));
-  EXPECT_EQ(controller_->todayList.value().front().ip, line.ip);
+  EXPECT_EQ(c_->todayList.value().front().ip, line.ip);
 }
 
 TEST_F(LinePortBindingTest, AChangedLocalAddressStillBindsAndFreesThroughTheEngine) {
   // Nothing listens on the address the menu now shows.
   const QString elsewhere = QString::fromStdString(test::uniqueLoopbackAddress());
-  controller_->chooseLocalAddress(elsewhere);
-  ASSERT_EQ(controller_->localAddress.value(), elsewhere);
+  c_->chooseLocalAddress(elsewhere);
+  ASSERT_EQ(c_->localAddress.value(), elsewhere);
 
   bindFirstRowThroughTheMenu();
   EXPECT_EQ(curlThrough(port_, target()), std::optional<std::string>(kTargetBody));
 
-  controller_->freePort(port_);
-  ASSERT_TRUE(waitUntil([&] { return !isBound(controller_, port_); }));
+  c_->freePort(port_);
+  ASSERT_TRUE(waitUntil([&] { return !isBound(c_, port_); }));
   EXPECT_FALSE(curlThrough(port_, target()).has_value()) << "the engine freed the port";
 }
 

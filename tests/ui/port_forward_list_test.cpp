@@ -11,7 +11,7 @@
 #include "pages/home/view/home_page.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
 #include "pages/home/viewmodel/port_forward_cells.h"
-#include "support/linked_engine_fixture.h"
+#include "support/linked_root_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
 #include "widget/list_row_cell.h"
@@ -26,35 +26,15 @@ std::optional<std::string> curlThrough(const QString& port, const std::string& t
   return curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target});
 }
 
-class PortForwardListTest : public LinkedEngineTest {
+class PortForwardListTest : public LinkedRootTest {
  protected:
   void SetUp() override {
-    LinkedEngineTest::SetUp();
-    ASSERT_TRUE(store_.isValid());
-    root_ = std::make_unique<MyApp>(
-        AppOptions{.hub = &hub_, .settingsFile = store_.path() + "/settings.ini", .ports = ports_});
-    LocalStorage& storage = root_->services().storage;
-    storage.saveBeginPort(QString::number(test::freeTcpPort()));
-    storage.savePortNum("1");
-    std::optional<LoginModel> login;
-    root_->services().repository.login("alice@example.com", "secret-pw", {},
-                                       [&](const LoginModel& m) { login = m; });
-    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
-    storage.saveLoginModel(*login);
-    storage.saveIsLogin(true);
-
-    root_->resize(1200, 720);
-    root_->build(englishLocale());
-    root_->show();
-    c_ = root_->homePage()->controller();
-    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    LinkedRootTest::SetUp();
+    rootStorage().saveBeginPort(QString::number(test::freeTcpPort()));
+    rootStorage().savePortNum("1");
+    startSignedIn();
     ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 2; }));
     c_->chooseLocalAddress(QStringLiteral("127.0.0.1"));
-  }
-
-  void TearDown() override {
-    root_.reset();
-    LinkedEngineTest::TearDown();
   }
 
   QString bindLine(int row) {
@@ -96,10 +76,6 @@ class PortForwardListTest : public LinkedEngineTest {
     ASSERT_FALSE(button.isEmpty());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
   }
-
-  QTemporaryDir store_;
-  std::unique_ptr<MyApp> root_;
-  HomePageController* c_ = nullptr;
 };
 
 TEST_F(PortForwardListTest, FreeOneCopyAndFreeAllThroughTheEngine) {

@@ -12,7 +12,7 @@
 #include "pages/home/new_version_view/staticIPs_right_view.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_list_widget.h"
 #include "pages/home/view/home_page.h"
-#include "support/linked_engine_fixture.h"
+#include "support/linked_root_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
 
@@ -21,41 +21,21 @@ namespace {
 
 using test::waitUntil;
 
-class StaticIpBindingTest : public LinkedEngineTest {
+class StaticIpBindingTest : public LinkedRootTest {
  protected:
   StaticIpBindingTest()
-      : LinkedEngineTest({{test::uniqueLoopbackAddress(), standin::kStaticHostPort}}) {}
+      : LinkedRootTest({{test::uniqueLoopbackAddress(), standin::kStaticHostPort}}) {}
 
   void SetUp() override {
-    LinkedEngineTest::SetUp();
-    ASSERT_TRUE(store_.isValid());
-    root_ = std::make_unique<MyApp>(
-        AppOptions{.hub = &hub_, .settingsFile = store_.path() + "/settings.ini", .ports = ports_});
+    LinkedRootTest::SetUp();
     // One local port, free on this machine, and a stored sign-in.
     port_ = QString::number(test::freeTcpPort());
-    LocalStorage& storage = root_->services().storage;
-    storage.saveBeginPort(port_);
-    storage.savePortNum("1");
-    std::optional<LoginModel> login;
-    root_->services().repository.login("alice@example.com", "secret-pw", {},
-                                       [&](const LoginModel& m) { login = m; });
-    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
-    storage.saveLoginModel(*login);
-    storage.saveIsLogin(true);
-
-    root_->resize(1200, 720);
-    root_->build(englishLocale());
-    controller_ = root_->homePage()->controller();
-    root_->show();
-    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
-    controller_->selectPane(LeftNavigationViewModel::StaticIPs);
+    rootStorage().saveBeginPort(port_);
+    rootStorage().savePortNum("1");
+    startSignedIn();
+    c_->selectPane(LeftNavigationViewModel::StaticIPs);
     list_ = root_->findChild<StaticIPsRightView*>("StaticIPsRightView")->list();
     ASSERT_TRUE(waitUntil([&] { return table()->model() && table()->model()->rowCount() == 1; }));
-  }
-
-  void TearDown() override {
-    root_.reset();
-    LinkedEngineTest::TearDown();
   }
 
   QTableView* table() const { return list_->table(); }
@@ -63,9 +43,6 @@ class StaticIpBindingTest : public LinkedEngineTest {
     return table()->model()->index(0, int(StaticIpColumn::BindPort)).data().toString();
   }
 
-  QTemporaryDir store_;
-  std::unique_ptr<MyApp> root_;
-  HomePageController* controller_ = nullptr;
   StaticIPsListWidget* list_ = nullptr;
   QString port_;
 };

@@ -10,10 +10,11 @@
 #include <optional>
 
 #include "channels/channel_hub.h"
-#include "initial_binding.h"
 #include "common/instance_registry.h"
 #include "http/request_repository.h"
+#include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "sign_in.h"
 #include "standin_provider.h"
 #include "support/ports.h"
 #include "test_services.h"
@@ -62,14 +63,10 @@ class HomePageControllerTest : public ::testing::Test {
 
   // A sign-in record as the stand-in hands it out, stored as after a sign-in.
   LoginModel storeSignIn() {
-    std::optional<LoginModel> login;
-    services_.services().repository.login(kUser, kPassword, {},
-                                          [&](const LoginModel& m) { login = m; });
-    EXPECT_TRUE(waitUntil([&] { return login.has_value(); }));
-    storage().saveLoginModel(*login);
-    storage().saveIsLogin(true);
+    const LoginModel login =
+        test::storeSignIn(services_.services().repository, storage(), kUser, kPassword);
     provider_.standin().requestLog().clear();
-    return *login;
+    return login;
   }
 
   int countOf(const std::string& path) {

@@ -18,6 +18,7 @@
 #include "http/request_repository.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
+#include "sign_in.h"
 #include "standin_provider.h"
 #include "support/ports.h"
 #include "utils/local_storage.h"
@@ -87,12 +88,7 @@ class RootPageTest : public ::testing::Test {
 
  private:
   void storeSignIn() {
-    std::optional<LoginModel> login;
-    root_->services().repository.login(kUser, kPassword, {},
-                                       [&](const LoginModel& m) { login = m; });
-    ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
-    root_->services().storage.saveLoginModel(*login);
-    root_->services().storage.saveIsLogin(true);
+    test::storeSignIn(root_->services().repository, root_->services().storage, kUser, kPassword);
   }
 };
 
