@@ -166,7 +166,9 @@ TEST_F(AutoProxyLoop, AStartWithACityShowsTheLinesOfItsOnlyExtraction) {
   Bindings shown;
   expectRowsMatchTheEngine(begin, 3, &shown);
   for (const PortForwardModel& row : c_->portForwardList.value()) {
-    if (row.port.toInt() >= begin && row.port.toInt() < begin + 3) EXPECT_EQ(row.city, "dallas");
+    if (row.port.toInt() >= begin && row.port.toInt() < begin + 3) {
+      EXPECT_EQ(row.city, "dallas");
+    }
   }
 }
 

@@ -171,7 +171,9 @@ TEST_F(FavoritesTest, TheFavouritesTabFetchesTheFavouritesOfTheBillingMode) {
     const auto fetch = provider_.requestFor("/api/fetch_collect_ips");
     ASSERT_TRUE(fetch.has_value());
     EXPECT_EQ((*fetch)["form"].contains("type"), !ipBilling);
-    if (!ipBilling) EXPECT_EQ((*fetch)["form"]["type"], "flow");
+    if (!ipBilling) {
+      EXPECT_EQ((*fetch)["form"]["type"], "flow");
+    }
     EXPECT_TRUE(effects_.events.contains("loading")) << "under the loading overlay";
   }
 }
