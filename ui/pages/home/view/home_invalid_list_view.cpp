@@ -7,13 +7,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
-#include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
+#include "pages/home/view/overlay_list_table.h"
 #include "pages/home/view/overlay_title_bar.h"
 #include "widget/bindings.h"
-#include "widget/list_row_cell.h"
 #include "widget/row_table.h"
 #include "widget/theme_icons.h"
 
@@ -39,14 +39,10 @@ QLabel* label(const char* name, QWidget* parent) {
 }  // namespace
 
 HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget* parent)
-    : DimmedOverlay(QStringLiteral("HomeInvalidListView"), kPanelSize, parent),
+    : TitledOverlay(QStringLiteral("HomeInvalidListView"), kPanelSize, controller.isDark,
+                    controller.showInvalidList, parent),
       controller_(controller) {
-  auto* layout = new QVBoxLayout(panel());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  titleBar_ = new OverlayTitleBar(
-      controller_.isDark, [this] { controller_.showInvalidList = false; }, panel());
-  layout->addWidget(titleBar_);
+  QVBoxLayout* layout = panelLayout();
   layout->addLayout(countsRow());
 
   body_ = new QStackedWidget(panel());
@@ -73,18 +69,15 @@ HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.isDark.value();
-        table_->cell()->setDark(dark);
-        table_->redraw();
-        emptyPicture_->setPixmap(
-            themeIcon(QStringLiteral("empty-tray"), dark).pixmap(kEmptyPictureSize));
+        emptyPicture_->setPixmap(themeIcon(QStringLiteral("empty-tray"), controller_.isDark.value())
+                                     .pixmap(kEmptyPictureSize));
       },
       controller_.isDark);
   showCounts();
   retranslate();
 }
 
-HomeInvalidListView::~HomeInvalidListView() { table_->setModel(nullptr); }
+RowTable* HomeInvalidListView::table() const { return list_->rows(); }
 
 QLayout* HomeInvalidListView::countsRow() {
   auto* row = new QHBoxLayout();
@@ -125,34 +118,14 @@ QWidget* HomeInvalidListView::emptyState() {
 }
 
 QWidget* HomeInvalidListView::rows() {
-  auto* rows = new QWidget();
-  auto* column = new QVBoxLayout(rows);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  header_ = new SortListHeader(invalidLineTitles(), controller_.isDark, rows);
-  column->addWidget(header_);
-  model_ = std::make_unique<InvalidLineTableModel>(controller_.invalidList, &invalidLineCell,
-                                                   [](InvalidColumn, int) { return QVariant(); });
-  table_ = new RowTable(new ListRowCell(), rows);
-  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
-  table_->setObjectName(QStringLiteral("InvalidLineRows"));
-  table_->setModel(model_.get());
-  table_->viewport()->installEventFilter(this);
-  connect(table_, &RowTable::controlClicked, this, &HomeInvalidListView::clickedControl);
-  column->addWidget(table_, 1);
-  return rows;
-}
-
-void HomeInvalidListView::applyColumnWidths() {
-  const QList<int> widths =
-      header_->fitColumnWidths(invalidLineWidths(), table_->viewport()->width());
-  header_->setColumnWidths(widths);
-  table_->setColumnWidths(widths);
-}
-
-bool HomeInvalidListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
-  return DimmedOverlay::eventFilter(watched, event);
+  list_ = new OverlayListTable(
+      invalidLineTitles(), invalidLineWidths(),
+      std::make_unique<InvalidLineTableModel>(controller_.invalidList, &invalidLineCell,
+                                              [](InvalidColumn, int) { return QVariant(); }),
+      controller_.isDark);
+  table()->setObjectName(QStringLiteral("InvalidLineRows"));
+  connect(table(), &RowTable::controlClicked, this, &HomeInvalidListView::clickedControl);
+  return list_;
 }
 
 void HomeInvalidListView::clickedControl(int row, int column) {
@@ -173,17 +146,16 @@ void HomeInvalidListView::showCounts() {
 
 void HomeInvalidListView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  DimmedOverlay::changeEvent(event);
+  TitledOverlay::changeEvent(event);
 }
 
 void HomeInvalidListView::retranslate() {
-  titleBar_->setTitle(trKey("InvalidSocks5List"));
+  titleBar()->setTitle(trKey("InvalidSocks5List"));
   boundTitle_->setText(trKey("Numberofbindports"));
   invalidTitle_->setText(trKey("Numberofinvalidports"));
   freeAllButton_->setText(trKey("Free All"));
   emptyText_->setText(trKey("No data yet"));
   footer_->setText(trKey("extracted"));
-  table_->redraw();
 }
 
 }  // namespace kiv::ui

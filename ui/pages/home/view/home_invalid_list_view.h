@@ -1,9 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include "pages/home/model/todayList_model.h"
-#include "pages/home/view/dimmed_overlay.h"
+#include "pages/home/view/titled_overlay.h"
 #include "pages/home/viewmodel/port_forward_cells.h"
 #include "utils/list_table_model.h"
 
@@ -14,9 +12,8 @@ class QStackedWidget;
 namespace kiv::ui {
 
 class HomePageController;
-class OverlayTitleBar;
+class OverlayListTable;
 class RowTable;
-class SortListHeader;
 
 using InvalidLineTableModel = ListTableModel<TodayListModel, InvalidColumn>;
 
@@ -24,15 +21,14 @@ using InvalidLineTableModel = ListTableModel<TodayListModel, InvalidColumn>;
 // showInvalidList is true, listing the bound lines that went offline. A row
 // asks for its IP to be refunded ("Reture IP") or frees its port; "Free All"
 // frees every port. The bound-port count is taken each time it opens.
-class HomeInvalidListView : public DimmedOverlay {
+class HomeInvalidListView : public TitledOverlay {
   Q_OBJECT
  public:
   static constexpr QSize kPanelSize{600, 430};
 
   HomeInvalidListView(HomePageController& controller, QWidget* parent = nullptr);
-  ~HomeInvalidListView() override;
 
-  RowTable* table() const { return table_; }
+  RowTable* table() const;
   QLabel* boundCount() const { return boundCount_; }
   QLabel* invalidCount() const { return invalidCount_; }
   QPushButton* freeAllButton() const { return freeAllButton_; }
@@ -41,19 +37,16 @@ class HomeInvalidListView : public DimmedOverlay {
 
  protected:
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLayout* countsRow();
   QWidget* emptyState();
   QWidget* rows();
-  void applyColumnWidths();
   void clickedControl(int row, int column);
   void showCounts();
   void retranslate();
 
   HomePageController& controller_;
-  OverlayTitleBar* titleBar_ = nullptr;
   QLabel* boundTitle_ = nullptr;
   QLabel* boundCount_ = nullptr;
   QLabel* invalidTitle_ = nullptr;
@@ -62,9 +55,7 @@ class HomeInvalidListView : public DimmedOverlay {
   QStackedWidget* body_ = nullptr;
   QLabel* emptyPicture_ = nullptr;
   QLabel* emptyText_ = nullptr;
-  SortListHeader* header_ = nullptr;
-  RowTable* table_ = nullptr;
-  std::unique_ptr<InvalidLineTableModel> model_;
+  OverlayListTable* list_ = nullptr;
   QLabel* footer_ = nullptr;
   int boundPorts_ = 0;
 };

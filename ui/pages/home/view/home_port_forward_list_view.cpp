@@ -5,14 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
-#include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
+#include "pages/home/view/overlay_list_table.h"
 #include "pages/home/view/overlay_title_bar.h"
 #include "utils/debug_console.h"
 #include "widget/bindings.h"
-#include "widget/list_row_cell.h"
 #include "widget/row_table.h"
 
 namespace kiv::ui {
@@ -31,46 +31,36 @@ QList<ListColumnWidth> portForwardWidths() {
 }  // namespace
 
 HomePortForwardListView::HomePortForwardListView(HomePageController& controller, QWidget* parent)
-    : DimmedOverlay(QStringLiteral("HomePortForwardListView"), kPanelSize, parent),
+    : TitledOverlay(QStringLiteral("HomePortForwardListView"), kPanelSize, controller.isDark,
+                    controller.showPortForwardList, parent),
       controller_(controller) {
-  auto* layout = new QVBoxLayout(panel());
+  QVBoxLayout* layout = panelLayout();
   layout->setContentsMargins(0, 0, 0, 14);
-  layout->setSpacing(0);
-  titleBar_ = new OverlayTitleBar(
-      controller_.isDark, [this] { controller_.showPortForwardList = false; }, panel());
-  layout->addWidget(titleBar_);
 
-  header_ = new SortListHeader(portForwardTitles(), controller_.isDark, panel());
-  layout->addWidget(header_);
-  model_ = std::make_unique<PortForwardTableModel>(
-      controller_.portForwardList,
-      [c = &controller_](const PortForwardModel& row, PortColumn column, int role) {
-        return portForwardCell(row, column, role, c->localAddress.value());
-      },
-      [](PortColumn, int) { return QVariant(); });
-  table_ = new RowTable(new ListRowCell(), panel());
-  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
-  table_->setObjectName(QStringLiteral("PortForwardRows"));
-  table_->setModel(model_.get());
-  table_->viewport()->installEventFilter(this);
-  connect(table_, &RowTable::controlClicked, this, &HomePortForwardListView::clickedControl);
-  layout->addWidget(table_, 1);
+  list_ = new OverlayListTable(
+      portForwardTitles(), portForwardWidths(),
+      std::make_unique<PortForwardTableModel>(
+          controller_.portForwardList,
+          [c = &controller_](const PortForwardModel& row, PortColumn column, int role) {
+            return portForwardCell(row, column, role, c->localAddress.value());
+          },
+          [](PortColumn, int) { return QVariant(); }),
+      controller_.isDark, panel());
+  table()->setObjectName(QStringLiteral("PortForwardRows"));
+  connect(table(), &RowTable::controlClicked, this, &HomePortForwardListView::clickedControl);
+  layout->addWidget(list_, 1);
   layout->addSpacing(12);
   layout->addLayout(buttonRow());
 
+  // The addresses in the rows follow the local address.
   bindCall(
-      table_,
-      [this] {
-        table_->cell()->setDark(controller_.isDark.value());
-        table_->redraw();
-      },
-      controller_.isDark, controller_.localAddress);
+      table(), [this] { table()->redraw(); }, controller_.localAddress);
   connect(&controller_.portForwardList, &ObservableListBase::revisionChanged, this,
           &HomePortForwardListView::logRows);
   retranslate();
 }
 
-HomePortForwardListView::~HomePortForwardListView() { table_->setModel(nullptr); }
+RowTable* HomePortForwardListView::table() const { return list_->rows(); }
 
 QLayout* HomePortForwardListView::buttonRow() {
   auto* row = new QHBoxLayout();
@@ -90,18 +80,6 @@ QLayout* HomePortForwardListView::buttonRow() {
   row->addWidget(freeAllButton_);
   row->addWidget(copyAllButton_);
   return row;
-}
-
-void HomePortForwardListView::applyColumnWidths() {
-  const QList<int> widths =
-      header_->fitColumnWidths(portForwardWidths(), table_->viewport()->width());
-  header_->setColumnWidths(widths);
-  table_->setColumnWidths(widths);
-}
-
-bool HomePortForwardListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
-  return DimmedOverlay::eventFilter(watched, event);
 }
 
 void HomePortForwardListView::clickedControl(int row, int column) {
@@ -131,14 +109,13 @@ void HomePortForwardListView::logRows() const {
 
 void HomePortForwardListView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  DimmedOverlay::changeEvent(event);
+  TitledOverlay::changeEvent(event);
 }
 
 void HomePortForwardListView::retranslate() {
-  titleBar_->setTitle(trKey("Port Forward List"));
+  titleBar()->setTitle(trKey("Port Forward List"));
   freeAllButton_->setText(trKey("Free All"));
   copyAllButton_->setText(trKey("Copy All"));
-  table_->redraw();
 }
 
 }  // namespace kiv::ui

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include "pages/home/model/port_forward_model.h"
-#include "pages/home/view/dimmed_overlay.h"
+#include "pages/home/view/titled_overlay.h"
 #include "pages/home/viewmodel/port_forward_cells.h"
 #include "utils/list_table_model.h"
 
@@ -12,9 +10,8 @@ class QPushButton;
 namespace kiv::ui {
 
 class HomePageController;
-class OverlayTitleBar;
+class OverlayListTable;
 class RowTable;
-class SortListHeader;
 
 using PortForwardTableModel = ListTableModel<PortForwardModel, PortColumn>;
 
@@ -22,34 +19,28 @@ using PortForwardTableModel = ListTableModel<PortForwardModel, PortColumn>;
 // showPortForwardList is true, one row per local port with what is bound to
 // it. A bound row can be freed or its address copied; "Free All" and
 // "Copy All" act on every bound row.
-class HomePortForwardListView : public DimmedOverlay {
+class HomePortForwardListView : public TitledOverlay {
   Q_OBJECT
  public:
   static constexpr QSize kPanelSize{796, 406};
 
   HomePortForwardListView(HomePageController& controller, QWidget* parent = nullptr);
-  ~HomePortForwardListView() override;
 
-  RowTable* table() const { return table_; }
+  RowTable* table() const;
   QPushButton* freeAllButton() const { return freeAllButton_; }
   QPushButton* copyAllButton() const { return copyAllButton_; }
 
  protected:
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLayout* buttonRow();
-  void applyColumnWidths();
   void clickedControl(int row, int column);
   void logRows() const;
   void retranslate();
 
   HomePageController& controller_;
-  OverlayTitleBar* titleBar_ = nullptr;
-  SortListHeader* header_ = nullptr;
-  RowTable* table_ = nullptr;
-  std::unique_ptr<PortForwardTableModel> model_;
+  OverlayListTable* list_ = nullptr;
   QPushButton* freeAllButton_ = nullptr;
   QPushButton* copyAllButton_ = nullptr;
 };

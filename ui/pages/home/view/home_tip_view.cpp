@@ -13,13 +13,10 @@
 namespace kiv::ui {
 
 HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
-    : DimmedOverlay(QStringLiteral("HomeTipView"), kPanelSize, parent), controller_(controller) {
-  auto* layout = new QVBoxLayout(panel());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  titleBar_ = new OverlayTitleBar(
-      controller_.isDark, [this] { controller_.showTipView = false; }, panel());
-  layout->addWidget(titleBar_);
+    : TitledOverlay(QStringLiteral("HomeTipView"), kPanelSize, controller.isDark,
+                    controller.showTipView, parent),
+      controller_(controller) {
+  QVBoxLayout* layout = panelLayout();
 
   message_ = new QLabel(panel());
   message_->setObjectName(QStringLiteral("TipMessage"));
@@ -48,11 +45,11 @@ HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
 
 void HomeTipView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  DimmedOverlay::changeEvent(event);
+  TitledOverlay::changeEvent(event);
 }
 
 void HomeTipView::retranslate() {
-  titleBar_->setTitle(trKey("Tips"));
+  titleBar()->setTitle(trKey("Tips"));
   const QString result = controller_.detectResultText.value();
   message_->setText(controller_.isDetecting.value() ? trKey("Detecting, please wait...")
                     : result.isEmpty() ? trKey("The network proxy is successfully used.")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/home/view/dimmed_overlay.h"
+#include "pages/home/view/titled_overlay.h"
 
 class QLabel;
 class QPushButton;
@@ -8,13 +8,12 @@ class QPushButton;
 namespace kiv::ui {
 
 class HomePageController;
-class OverlayTitleBar;
 
 // The port-check tip: an overlay of the root page shown while showTipView
 // is true. It says "Detecting, please wait..." while a check runs, then the
 // check's result; closing it does not stop the check, whose result shows the
 // next time it opens.
-class HomeTipView : public DimmedOverlay {
+class HomeTipView : public TitledOverlay {
   Q_OBJECT
  public:
   static constexpr QSize kPanelSize{274, 146};
@@ -31,7 +30,6 @@ class HomeTipView : public DimmedOverlay {
   void retranslate();
 
   HomePageController& controller_;
-  OverlayTitleBar* titleBar_ = nullptr;
   QLabel* message_ = nullptr;
   QPushButton* okButton_ = nullptr;
 };

@@ -3,10 +3,9 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <utility>
 
-#include "utils/ipv4_number.h"
+#include "pages/home/viewmodel/filter_ip_range.h"
 
 namespace kiv::ui {
 namespace {
@@ -21,28 +20,6 @@ void keepFavoritesEqualWhereAny(QList<FavoriteListModel>& list, const QString& w
     if (valueOf(favorite) == wanted) equal.append(favorite);
   }
   if (!equal.isEmpty()) list = equal;
-}
-
-// Keeps the favourites inside the filter's IP range, when either trimmed end
-// is given. An end that is no address leaves that side open; with neither
-// end an address nothing stays. Ends given the wrong way round are swapped.
-void keepFavoritesInRange(QList<FavoriteListModel>& list, const FilterModel& filter) {
-  const QString start = filter.startIp.value_or(QString()).trimmed();
-  const QString end = filter.endIp.value_or(QString()).trimmed();
-  if (start.isEmpty() && end.isEmpty()) return;
-  const auto low = ipv4Number(start);
-  const auto high = ipv4Number(end);
-  if (!low && !high) {
-    list.clear();
-    return;
-  }
-  quint32 from = low.value_or(0);
-  quint32 to = high.value_or(0xFFFFFFFFu);
-  if (to < from) std::swap(from, to);
-  list.removeIf([&](const FavoriteListModel& f) {
-    const auto number = ipv4Number(f.ip);
-    return !number || *number < from || *number > to;
-  });
 }
 
 }  // namespace
@@ -69,7 +46,7 @@ QList<FavoriteListModel> FavoriteListFilterUtils::filterFavoriteList(
              !f.isp.value_or(QString()).toLower().contains(wanted);
     });
   }
-  keepFavoritesInRange(list, filter);
+  FilterIpRange(filter).narrow(list);
   return list;
 }
 

@@ -262,7 +262,7 @@ class HomeSearchViewModel : public QObject {
   ObservableList<PostalModel> apiPostalModels;
   ObservableList<PostalModel> autoPostalModels;
 
- private:
+  // The five drop-down lists of one picker.
   struct Lists {
     ObservableList<CountryModel>& countries;
     ObservableList<StateModel>& states;
@@ -270,6 +270,9 @@ class HomeSearchViewModel : public QObject {
     ObservableList<IspModel>& isps;
     ObservableList<PostalModel>& postals;
   };
+  Lists listsOf(LocationPicker picker);
+
+ private:
   struct Texts {
     TextEditingController& country;
     TextEditingController& state;
@@ -277,7 +280,6 @@ class HomeSearchViewModel : public QObject {
     TextEditingController& isp;
     TextEditingController& zip;
   };
-  Lists listsOf(LocationPicker picker);
   Texts textsOf(LocationPicker picker);
 
   void searchCountriesWithoutText(LocationPicker picker);

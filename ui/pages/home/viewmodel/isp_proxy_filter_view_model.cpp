@@ -4,9 +4,9 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
+#include "pages/home/viewmodel/filter_ip_range.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/today_list_filter_utils.h"
-#include "utils/ipv4_number.h"
 
 namespace kiv::ui {
 namespace {
@@ -73,12 +73,8 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
   const bool anyCriterion = given(filter.country) || given(filter.state) || given(filter.city) ||
                             given(filter.ispName) || given(filter.zip) || given(filter.startIp) ||
                             given(filter.endIp);
-  const bool rangeGiven = given(filter.startIp) || given(filter.endIp);
-  const bool rangeUnreadable = rangeGiven &&
-                               !ipv4Number(filter.startIp.value_or(QString()).trimmed()) &&
-                               !ipv4Number(filter.endIp.value_or(QString()).trimmed());
   Effects& effects = c.services().effects;
-  if (rangeUnreadable) {
+  if (FilterIpRange(filter).unreadable()) {
     c.todayList = QList<TodayListModel>();
     effects.showInfo(trKey("Please enter valid search criteria"));
     return;

@@ -1,8 +1,8 @@
 #include "pages/home/viewmodel/today_list_filter_utils.h"
 
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/filter_ip_range.h"
 #include "utils/clock.h"
-#include "utils/ipv4_number.h"
 #include "utils/local_storage.h"
 #include "utils/public_methods.h"
 
@@ -20,25 +20,6 @@ template <class Test>
 void narrowToday(QList<TodayListModel>& list, const QString& given, Test accepts) {
   if (given.isEmpty()) return;
   list.removeIf([&](const TodayListModel& entry) { return !accepts(entry); });
-}
-
-void narrowTodayToRange(QList<TodayListModel>& list, const FilterModel& filter) {
-  const QString start = todayCriterion(filter.startIp);
-  const QString end = todayCriterion(filter.endIp);
-  if (start.isEmpty() && end.isEmpty()) return;
-  const auto low = ipv4Number(start);
-  const auto high = ipv4Number(end);
-  if (!low && !high) {
-    list.clear();
-    return;
-  }
-  quint32 from = low.value_or(0);
-  quint32 to = high.value_or(0xFFFFFFFFu);
-  if (to < from) std::swap(from, to);
-  list.removeIf([&](const TodayListModel& entry) {
-    const auto number = ipv4Number(entry.ip);
-    return !number || *number < from || *number > to;
-  });
 }
 
 }  // namespace
@@ -64,7 +45,7 @@ QList<TodayListModel> TodayListFilterUtils::filterTodayList(HomePageController& 
     return e.name.value_or(QString()).toLower().contains(isp) ||
            e.isp.value_or(QString()).toLower().contains(isp);
   });
-  narrowTodayToRange(list, filter);
+  FilterIpRange(filter).narrow(list);
   return list;
 }
 

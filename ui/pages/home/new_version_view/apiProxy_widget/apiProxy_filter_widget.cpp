@@ -14,24 +14,12 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "widget/bindings.h"
 #include "widget/location_field.h"
-#include "widget/theme_icons.h"
 
 namespace kiv::ui {
 namespace {
 
-constexpr int kFieldWidth = 227;
-constexpr int kFieldGap = 10;
 constexpr int kPortFieldWidth = 110;
 constexpr int kCountFieldWidth = 90;
-
-int slot(LocationLevel level) { return static_cast<int>(level); }
-
-QHBoxLayout* rowLayout(QWidget* row) {
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(kFieldGap);
-  return layout;
-}
 
 QPushButton* button(const QString& name, QWidget* parent) {
   auto* b = new QPushButton(parent);
@@ -43,7 +31,12 @@ QPushButton* button(const QString& name, QWidget* parent) {
 }  // namespace
 
 ApiProxyFilterWidget::ApiProxyFilterWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+    : QWidget(parent),
+      controller_(controller),
+      fields_(controller, QStringLiteral("Api"),
+              [controller](LocationLevel level, const QString& now) {
+                controller->editApiLocation(level, now);
+              }) {
   setObjectName(QStringLiteral("ApiProxyFilterWidget"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(13, 13, 13, 10);
@@ -65,10 +58,6 @@ ApiProxyFilterWidget::ApiProxyFilterWidget(HomePageController* controller, QWidg
   retranslate();
 }
 
-LocationField* ApiProxyFilterWidget::field(LocationLevel level) const {
-  return fields_[slot(level)];
-}
-
 void ApiProxyFilterWidget::addRow(int row, QLabel*& label, QWidget* contents) {
   label = makeLabel(QStringLiteral("ApiRowLabel"), this);
   grid_->addWidget(label, row, 0);
@@ -78,13 +67,10 @@ void ApiProxyFilterWidget::addRow(int row, QLabel*& label, QWidget* contents) {
 QWidget* ApiProxyFilterWidget::buildLocationRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   auto* row = new QWidget(this);
-  auto* layout = rowLayout(row);
-  layout->addWidget(makeField(LocationLevel::Country, QStringLiteral("ApiCountry"), "Country",
-                              s.apiCountryController, row));
-  layout->addWidget(makeField(LocationLevel::State, QStringLiteral("ApiState"), "State",
-                              s.apiStateController, row));
-  layout->addWidget(
-      makeField(LocationLevel::City, QStringLiteral("ApiCity"), "City", s.apiCityController, row));
+  auto* layout = filterRowLayout(row);
+  layout->addWidget(fields_.add(LocationLevel::Country, s.apiCountryController, row));
+  layout->addWidget(fields_.add(LocationLevel::State, s.apiStateController, row));
+  layout->addWidget(fields_.add(LocationLevel::City, s.apiCityController, row));
   layout->addStretch(1);
   return row;
 }
@@ -92,22 +78,12 @@ QWidget* ApiProxyFilterWidget::buildLocationRow() {
 QWidget* ApiProxyFilterWidget::buildOtherInfoRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   auto* row = new QWidget(this);
-  auto* layout = rowLayout(row);
-  layout->addWidget(
-      makeField(LocationLevel::Isp, QStringLiteral("ApiIsp"), "ISP", s.apiIspController, row));
-  layout->addWidget(
-      makeField(LocationLevel::Postal, QStringLiteral("ApiZip"), "Zip", s.apiZipController, row));
-  clearButton_ = new QToolButton(row);
-  clearButton_->setObjectName(QStringLiteral("ApiClearFiltersButton"));
-  clearButton_->setCursor(Qt::PointingHandCursor);
-  clearButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  clearButton_->setIconSize({16, 16});
+  auto* layout = filterRowLayout(row);
+  layout->addWidget(fields_.add(LocationLevel::Isp, s.apiIspController, row));
+  layout->addWidget(fields_.add(LocationLevel::Postal, s.apiZipController, row));
   HomePageController* c = controller_;
+  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), c->isDark, row);
   connect(clearButton_, &QToolButton::clicked, this, [c] { c->clearApiFilters(); });
-  bindCall(
-      clearButton_,
-      [this, c] { clearButton_->setIcon(themeIcon(QStringLiteral("erase"), c->isDark.value())); },
-      c->isDark);
   layout->addWidget(clearButton_);
   layout->addStretch(1);
   return row;
@@ -117,7 +93,7 @@ QWidget* ApiProxyFilterWidget::buildPortRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   HomePageController* c = controller_;
   auto* row = new QWidget(this);
-  auto* layout = rowLayout(row);
+  auto* layout = filterRowLayout(row);
   startPortField_ = makeNumberField(QStringLiteral("ApiStartPortField"), s.apiStartPortController,
                                     kPortFieldWidth, row);
   connect(startPortField_, &QLineEdit::textEdited, this,
@@ -149,7 +125,7 @@ QWidget* ApiProxyFilterWidget::buildPortRow() {
 QWidget* ApiProxyFilterWidget::buildDataTypeRow() {
   HomePageController* c = controller_;
   auto* row = new QWidget(this);
-  auto* layout = rowLayout(row);
+  auto* layout = filterRowLayout(row);
   layout->setSpacing(24);
   txtRadio_ = new QRadioButton(QStringLiteral("TXT"), row);
   txtRadio_->setObjectName(QStringLiteral("ApiTxtRadio"));
@@ -176,7 +152,7 @@ QWidget* ApiProxyFilterWidget::buildDataTypeRow() {
 QWidget* ApiProxyFilterWidget::buildLinkRow() {
   HomePageController* c = controller_;
   auto* row = new QWidget(this);
-  auto* layout = rowLayout(row);
+  auto* layout = filterRowLayout(row);
   linkField_ = new QLineEdit(row);
   linkField_->setObjectName(QStringLiteral("ApiLinkField"));
   linkField_->setReadOnly(true);
@@ -197,23 +173,6 @@ QWidget* ApiProxyFilterWidget::buildLinkRow() {
   layout->addWidget(copyButton_);
   layout->addWidget(openButton_);
   return row;
-}
-
-LocationField* ApiProxyFilterWidget::makeField(LocationLevel level, const QString& name,
-                                               const char* hintKey, TextEditingController& text,
-                                               QWidget* parent) {
-  HomePageController* c = controller_;
-  HomeSearchViewModel& s = *c->homeSearchViewModel;
-  LocationField::Actions actions{
-      .edited = [c, level](const QString& now) { c->editApiLocation(level, now); },
-      .tapped = [c, level] { c->tapLocationField(level); },
-      .arrowTapped = [c, level] { c->toggleLocationDropDown(level); }};
-  auto* field = new LocationField(name, hintKey,
-                                  {text, s.dropDownFlag(level), s.arrowHovered(level), c->isDark},
-                                  std::move(actions), parent);
-  field->setFixedWidth(kFieldWidth);
-  fields_[slot(level)] = field;
-  return field;
 }
 
 QLineEdit* ApiProxyFilterWidget::makeNumberField(const QString& name, TextEditingController& text,

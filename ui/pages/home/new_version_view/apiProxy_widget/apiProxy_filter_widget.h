@@ -2,8 +2,7 @@
 
 #include <QWidget>
 
-#include <array>
-
+#include "pages/home/new_version_view/location_filter_parts.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 
 class QGridLayout;
@@ -31,7 +30,7 @@ class ApiProxyFilterWidget : public QWidget {
 
   explicit ApiProxyFilterWidget(HomePageController* controller, QWidget* parent = nullptr);
 
-  LocationField* field(LocationLevel level) const;
+  LocationField* field(LocationLevel level) const { return fields_.at(level); }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -43,8 +42,6 @@ class ApiProxyFilterWidget : public QWidget {
   QWidget* buildDataTypeRow();
   QWidget* buildLinkRow();
   void addRow(int row, QLabel*& label, QWidget* contents);
-  LocationField* makeField(LocationLevel level, const QString& name, const char* hintKey,
-                           TextEditingController& text, QWidget* parent);
   QLineEdit* makeNumberField(const QString& name, TextEditingController& text, int width,
                              QWidget* parent);
   QLabel* makeLabel(const QString& name, QWidget* parent);
@@ -52,7 +49,7 @@ class ApiProxyFilterWidget : public QWidget {
 
   HomePageController* controller_;
   QGridLayout* grid_ = nullptr;
-  std::array<LocationField*, 5> fields_{};
+  LocationFields fields_;
   QLabel* locationsLabel_ = nullptr;
   QLabel* otherInfoLabel_ = nullptr;
   QLabel* portRangeLabel_ = nullptr;

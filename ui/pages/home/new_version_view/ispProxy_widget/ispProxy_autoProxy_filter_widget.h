@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
-#include <array>
-
+#include "pages/home/new_version_view/location_filter_parts.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 
 class QLineEdit;
@@ -15,8 +13,8 @@ namespace kiv::ui {
 
 class HomePageController;
 class HomeSearchView;
+class LocationDropDowns;
 class LocationField;
-class TextEditingController;
 
 // The conditions block of the auto-proxy tab: the country, state, city and
 // ISP fields; the zip and the IP range on a second row shown while the
@@ -29,39 +27,29 @@ class TextEditingController;
 class IspproxyAutoproxyFilterWidget : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kFieldWidth = 227;
-
   explicit IspproxyAutoproxyFilterWidget(HomePageController* controller, QWidget* parent = nullptr);
-  ~IspproxyAutoproxyFilterWidget() override;
 
-  LocationField* field(LocationLevel level) const;
+  LocationField* field(LocationLevel level) const { return fields_.at(level); }
   HomeSearchView* dropDown(LocationLevel level) const;
   QPushButton* startButton() const { return startButton_; }
 
  protected:
   void changeEvent(QEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QWidget* buildLocationRow();
   QWidget* buildExtraRow();
   QWidget* buildButtonRow();
-  LocationField* makeField(LocationLevel level, const QString& name, const char* hintKey,
-                           TextEditingController& text, QWidget* parent);
   QLineEdit* makeRangeField(const QString& name, bool start, QWidget* parent);
   void buildDropDowns();
   void bindButtons();
   void setExpanded(bool expanded);
-  QWidget* dropDownHost();
-  void syncDropDown(LocationLevel level);
-  void placeDropDowns();
   void retranslate();
 
   HomePageController* controller_;
   bool expanded_ = false;
-  std::array<LocationField*, 5> fields_{};
-  std::array<QPointer<HomeSearchView>, 5> dropDowns_{};
+  LocationFields fields_;
+  LocationDropDowns* dropDowns_ = nullptr;
   QWidget* extraRow_ = nullptr;
   QLineEdit* startIpField_ = nullptr;
   QLineEdit* endIpField_ = nullptr;

@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/new_version_view/location_drop_downs.h"
 #include "utils/public_methods.h"
 #include "widget/bindings.h"
 #include "widget/home_search_view.h"
@@ -21,72 +21,51 @@
 namespace kiv::ui {
 namespace {
 
-constexpr int kRowSpacing = 10;
-constexpr int kRangeFieldWidth = 160;
-constexpr int kDropDownGap = 4;
-
-constexpr std::array kLevels{LocationLevel::Country, LocationLevel::State, LocationLevel::City,
-                             LocationLevel::Isp, LocationLevel::Postal};
-
-int slot(LocationLevel level) { return static_cast<int>(level); }
-
-QToolButton* textButton(const QString& name, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setIconSize({16, 16});
-  return button;
-}
-
-QHBoxLayout* rowLayout(QWidget* row) {
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(kRowSpacing);
-  return layout;
+// The ISP text narrows the drop-down by name; the others search the picker.
+void editLocation(HomePageController* c, LocationLevel level, const QString& now) {
+  if (level == LocationLevel::Isp) {
+    c->ispProxyFilterViewModel->ispTextEdited(*c, now);
+  } else {
+    c->homeSearchViewModel->search(LocationPicker::LineList, level, now);
+  }
 }
 
 }  // namespace
 
 IspProxyFilterWidget::IspProxyFilterWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+    : QWidget(parent),
+      controller_(controller),
+      fields_(controller, QString(), [controller](LocationLevel level, const QString& now) {
+        editLocation(controller, level, now);
+      }) {
   setObjectName(QStringLiteral("IspProxyFilterWidget"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(kRowSpacing);
+  QVBoxLayout* layout = filterColumnLayout(this);
   layout->addWidget(buildLocationRow());
   layout->addWidget(buildRangeRow());
   layout->addWidget(buildActionRow());
-  buildDropDowns();
+  dropDowns_ = new LocationDropDowns(
+      controller_, LocationPicker::LineList,
+      [c = controller_](LocationLevel level, int row) {
+        c->ispProxyFilterViewModel->pickLocation(*c, level, row);
+      },
+      [this](LocationLevel level) { return field(level); }, this,
+      LocationDropDowns::Host::OwnerParent);
   bindActions();
   retranslate();
 }
 
-// The drop-downs live in the host, not in the bar: they go with it.
-IspProxyFilterWidget::~IspProxyFilterWidget() {
-  for (const QPointer<HomeSearchView>& dropDown : dropDowns_) delete dropDown.data();
-}
-
-LocationField* IspProxyFilterWidget::field(LocationLevel level) const {
-  return fields_[slot(level)];
-}
-
 HomeSearchView* IspProxyFilterWidget::dropDown(LocationLevel level) const {
-  return dropDowns_[slot(level)];
+  return dropDowns_->view(level);
 }
 
 QWidget* IspProxyFilterWidget::buildLocationRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   auto* row = new QWidget(this);
-  auto* layout = rowLayout(row);
-  layout->addWidget(makeField(LocationLevel::Country, QStringLiteral("Country"), "Country",
-                              s.countryController, row));
-  layout->addWidget(
-      makeField(LocationLevel::State, QStringLiteral("State"), "State", s.stateController, row));
-  layout->addWidget(
-      makeField(LocationLevel::City, QStringLiteral("City"), "City", s.cityController, row));
-  layout->addWidget(
-      makeField(LocationLevel::Isp, QStringLiteral("Isp"), "ISP", s.ispController, row));
+  auto* layout = filterRowLayout(row);
+  layout->addWidget(fields_.add(LocationLevel::Country, s.countryController, row));
+  layout->addWidget(fields_.add(LocationLevel::State, s.stateController, row));
+  layout->addWidget(fields_.add(LocationLevel::City, s.cityController, row));
+  layout->addWidget(fields_.add(LocationLevel::Isp, s.ispController, row));
   layout->addStretch(1);
   return row;
 }
@@ -95,16 +74,11 @@ QWidget* IspProxyFilterWidget::buildRangeRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   auto* row = new QWidget(this);
   row->setObjectName(QStringLiteral("FilterRangeRow"));
-  auto* layout = rowLayout(row);
-  layout->addWidget(
-      makeField(LocationLevel::Postal, QStringLiteral("Zip"), "Zip", s.zipController, row));
+  auto* layout = filterRowLayout(row);
+  layout->addWidget(fields_.add(LocationLevel::Postal, s.zipController, row));
   startIpField_ = makeRangeField(QStringLiteral("StartIpField"), s.startIpController, row);
   endIpField_ = makeRangeField(QStringLiteral("EndIpField"), s.endIpController, row);
-  layout->addWidget(startIpField_);
-  auto* dash = new QLabel(QStringLiteral("-"), row);
-  dash->setObjectName(QStringLiteral("RangeDash"));
-  layout->addWidget(dash);
-  layout->addWidget(endIpField_);
+  addIpRange(layout, startIpField_, endIpField_, row);
   layout->addStretch(1);
   bindVisible(row, controller_->isFilterExpanded);
   return row;
@@ -112,18 +86,18 @@ QWidget* IspProxyFilterWidget::buildRangeRow() {
 
 QWidget* IspProxyFilterWidget::buildActionRow() {
   auto* row = new QWidget(this);
-  auto* layout = rowLayout(row);
+  auto* layout = filterRowLayout(row);
   searchButton_ = new QPushButton(row);
   searchButton_->setObjectName(QStringLiteral("SearchButton"));
   searchButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(searchButton_, "primary", true);
-  clearButton_ = textButton(QStringLiteral("ClearFiltersButton"), row);
-  expandToggle_ = textButton(QStringLiteral("ExpandToggle"), row);
+  clearButton_ = clearFiltersButton(QStringLiteral("ClearFiltersButton"), controller_->isDark, row);
+  expandToggle_ = filterTextButton(QStringLiteral("ExpandToggle"), row);
   offlineCheck_ = new QCheckBox(row);
   offlineCheck_->setObjectName(QStringLiteral("ShowOfflineIpCheck"));
   offlineCheck_->setCursor(Qt::PointingHandCursor);
-  refreshButton_ = textButton(QStringLiteral("RefreshButton"), row);
-  gearButton_ = textButton(QStringLiteral("AutoRefreshGear"), row);
+  refreshButton_ = filterTextButton(QStringLiteral("RefreshButton"), row);
+  gearButton_ = filterTextButton(QStringLiteral("AutoRefreshGear"), row);
   gearButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   gearButton_->setIconSize({18, 18});
 
@@ -141,10 +115,10 @@ QWidget* IspProxyFilterWidget::buildActionRow() {
 QWidget* IspProxyFilterWidget::buildAutoRefreshBox() {
   auto* box = new QWidget(this);
   box->setObjectName(QStringLiteral("AutoRefreshBox"));
-  auto* layout = rowLayout(box);
+  auto* layout = filterRowLayout(box);
   layout->setSpacing(6);
   autoRefreshLabel_ = new QLabel(box);
-  autoRefreshButton_ = textButton(QStringLiteral("AutoRefreshButton"), box);
+  autoRefreshButton_ = filterTextButton(QStringLiteral("AutoRefreshButton"), box);
   // The arrow after the minutes.
   autoRefreshButton_->setLayoutDirection(Qt::RightToLeft);
   minutesLabel_ = new QLabel(box);
@@ -156,63 +130,12 @@ QWidget* IspProxyFilterWidget::buildAutoRefreshBox() {
   return box;
 }
 
-LocationField* IspProxyFilterWidget::makeField(LocationLevel level, const QString& name,
-                                               const char* hintKey, TextEditingController& text,
-                                               QWidget* parent) {
-  HomePageController* c = controller_;
-  HomeSearchViewModel& s = *c->homeSearchViewModel;
-  LocationField::Actions actions{
-      .edited = [&s, level](const QString& now) { s.search(LocationPicker::LineList, level, now); },
-      .tapped = [c, level] { c->tapLocationField(level); },
-      .arrowTapped = [c, level] { c->toggleLocationDropDown(level); }};
-  if (level == LocationLevel::Isp) {
-    actions.edited = [c](const QString& now) {
-      c->ispProxyFilterViewModel->ispTextEdited(*c, now);
-    };
-  }
-  auto* field = new LocationField(name, hintKey,
-                                  {text, s.dropDownFlag(level), s.arrowHovered(level), c->isDark},
-                                  std::move(actions), parent);
-  field->setFixedWidth(kFieldWidth);
-  fields_[slot(level)] = field;
-  return field;
-}
-
-// Digits and dots only; a fourth digit in a row becomes the dot that ends
-// the group.
+// A fourth digit in a row becomes the dot that ends the group.
 QLineEdit* IspProxyFilterWidget::makeRangeField(const QString& name, TextEditingController& text,
                                                 QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setObjectName(name);
-  field->setFixedWidth(kRangeFieldWidth);
-  field->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
-  bindText(field, text);
+  QLineEdit* field = ipRangeField(name, text, parent);
   connect(field, &QLineEdit::textEdited, this, [&text] { correctInputIp(text.text(), text); });
   return field;
-}
-
-void IspProxyFilterWidget::buildDropDowns() {
-  HomePageController* c = controller_;
-  HomeSearchViewModel& s = *c->homeSearchViewModel;
-  const auto onSelect = [c](LocationLevel level) {
-    return [c, level](int row) { c->ispProxyFilterViewModel->pickLocation(*c, level, row); };
-  };
-  QWidget* host = dropDownHost();
-  dropDowns_[slot(LocationLevel::Country)] =
-      new HomeSearchView(s.countryModels, c->isDark, onSelect(LocationLevel::Country), host);
-  dropDowns_[slot(LocationLevel::State)] =
-      new HomeSearchView(s.stateModels, c->isDark, onSelect(LocationLevel::State), host);
-  dropDowns_[slot(LocationLevel::City)] =
-      new HomeSearchView(s.cityModels, c->isDark, onSelect(LocationLevel::City), host);
-  dropDowns_[slot(LocationLevel::Isp)] =
-      new HomeSearchView(s.ispModels, c->isDark, onSelect(LocationLevel::Isp), host);
-  dropDowns_[slot(LocationLevel::Postal)] =
-      new HomeSearchView(s.postalModels, c->isDark, onSelect(LocationLevel::Postal), host);
-  for (const LocationLevel level : kLevels) {
-    bindCall(
-        dropDown(level), [this, level] { syncDropDown(level); }, s.dropDownFlag(level));
-  }
 }
 
 void IspProxyFilterWidget::bindActions() {
@@ -235,11 +158,7 @@ void IspProxyFilterWidget::bindActions() {
       this,
       [this, c] {
         const bool dark = c->isDark.value();
-        const bool expanded = c->isFilterExpanded.value();
-        expandToggle_->setText(trKey(expanded ? "retract" : "expand"));
-        expandToggle_->setIcon(
-            themeIcon(expanded ? QStringLiteral("retract") : QStringLiteral("expand"), dark));
-        clearButton_->setIcon(themeIcon(QStringLiteral("erase"), dark));
+        showExpandToggle(expandToggle_, c->isFilterExpanded.value(), dark);
         refreshButton_->setIcon(themeIcon(QStringLiteral("refresh"), dark));
         gearButton_->setIcon(themeIcon(
             QStringLiteral("gear"), dark,
@@ -255,55 +174,21 @@ void IspProxyFilterWidget::bindActions() {
       c->autoRefreshText);
 }
 
-QWidget* IspProxyFilterWidget::dropDownHost() { return parentWidget() ? parentWidget() : this; }
-
-void IspProxyFilterWidget::syncDropDown(LocationLevel level) {
-  HomeSearchView* view = dropDown(level);
-  if (!view) return;
-  const bool open = controller_->homeSearchViewModel->dropDownFlag(level).value();
-  view->setVisible(open);
-  if (!open) return;
-  LocationField* anchor = field(level);
-  view->move(anchor->mapTo(view->parentWidget(), QPoint(0, anchor->height() + kDropDownGap)));
-  view->raise();
-}
-
-void IspProxyFilterWidget::placeDropDowns() {
-  for (const LocationLevel level : kLevels) syncDropDown(level);
-}
-
 void IspProxyFilterWidget::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
-  if (event->type() == QEvent::ParentChange) {
-    QWidget* host = dropDownHost();
-    for (const QPointer<HomeSearchView>& view : dropDowns_) {
-      if (view && view->parentWidget() != host) view->setParent(host);
-    }
-    placeDropDowns();
-  }
   QWidget::changeEvent(event);
-}
-
-void IspProxyFilterWidget::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  placeDropDowns();
-}
-
-void IspProxyFilterWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeDropDowns();
 }
 
 void IspProxyFilterWidget::retranslate() {
   searchButton_->setText(trKey("Search"));
   clearButton_->setText(trKey("Clearfilters"));
-  expandToggle_->setText(trKey(controller_->isFilterExpanded.value() ? "retract" : "expand"));
+  showExpandToggle(expandToggle_, controller_->isFilterExpanded.value(),
+                   controller_->isDark.value());
   offlineCheck_->setText(trKey("Show Offline IP"));
   refreshButton_->setText(trKey("Refresh"));
   autoRefreshLabel_->setText(trKey("Auto Refresh"));
   minutesLabel_->setText(trKey("(min)"));
-  startIpField_->setPlaceholderText(trKey("88.88.0.0"));
-  endIpField_->setPlaceholderText(trKey("88.88.255.255"));
+  retranslateIpRange(startIpField_, endIpField_);
 }
 
 }  // namespace kiv::ui

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
-#include <array>
-
+#include "pages/home/new_version_view/location_filter_parts.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 
 class QCheckBox;
@@ -17,8 +15,8 @@ namespace kiv::ui {
 
 class HomePageController;
 class HomeSearchView;
+class LocationDropDowns;
 class LocationField;
-class TextEditingController;
 
 // The bar of search criteria above the line, today and favourite lists: the
 // country, state, city, ISP and zip fields with their drop-downs, the IP
@@ -32,40 +30,28 @@ class TextEditingController;
 class IspProxyFilterWidget : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kFieldWidth = 227;
   static constexpr int kDropDownReach = 270;
 
   explicit IspProxyFilterWidget(HomePageController* controller, QWidget* parent = nullptr);
-  ~IspProxyFilterWidget() override;
 
-  LocationField* field(LocationLevel level) const;
+  LocationField* field(LocationLevel level) const { return fields_.at(level); }
   HomeSearchView* dropDown(LocationLevel level) const;
 
  protected:
   void changeEvent(QEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QWidget* buildLocationRow();
   QWidget* buildRangeRow();
   QWidget* buildActionRow();
   QWidget* buildAutoRefreshBox();
-  LocationField* makeField(LocationLevel level, const QString& name, const char* hintKey,
-                           TextEditingController& text, QWidget* parent);
   QLineEdit* makeRangeField(const QString& name, TextEditingController& text, QWidget* parent);
-  void buildDropDowns();
   void bindActions();
-  QWidget* dropDownHost();
-  // Shows or hides one drop-down by its flag; a shown one stands under its
-  // field over everything else of the host.
-  void syncDropDown(LocationLevel level);
-  void placeDropDowns();
   void retranslate();
 
   HomePageController* controller_;
-  std::array<LocationField*, 5> fields_{};
-  std::array<QPointer<HomeSearchView>, 5> dropDowns_{};
+  LocationFields fields_;
+  LocationDropDowns* dropDowns_ = nullptr;
   QLineEdit* startIpField_ = nullptr;
   QLineEdit* endIpField_ = nullptr;
   QPushButton* searchButton_ = nullptr;

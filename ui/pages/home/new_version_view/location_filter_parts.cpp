@@ -1,0 +1,115 @@
+#include "pages/home/new_version_view/location_filter_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "lang/tr.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "widget/bindings.h"
+#include "widget/location_field.h"
+#include "widget/theme_icons.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kRowSpacing = 10;
+constexpr int kRangeFieldWidth = 160;
+
+struct LevelNames {
+  const char* name;
+  const char* hintKey;
+};
+
+// In LocationLevel order.
+constexpr std::array<LevelNames, 5> kLevelNames{
+    {{"Country", "Country"}, {"State", "State"}, {"City", "City"}, {"Isp", "ISP"}, {"Zip", "Zip"}}};
+
+}  // namespace
+
+LocationFields::LocationFields(HomePageController* controller, QString prefix, Edited edited)
+    : controller_(controller), prefix_(std::move(prefix)), edited_(std::move(edited)) {}
+
+LocationField* LocationFields::add(LocationLevel level, TextEditingController& text,
+                                   QWidget* parent) {
+  HomePageController* c = controller_;
+  HomeSearchViewModel& s = *c->homeSearchViewModel;
+  const LevelNames& names = kLevelNames[static_cast<int>(level)];
+  LocationField::Actions actions{
+      .edited = [edited = edited_, level](const QString& now) { edited(level, now); },
+      .tapped = [c, level] { c->tapLocationField(level); },
+      .arrowTapped = [c, level] { c->toggleLocationDropDown(level); }};
+  auto* field = new LocationField(prefix_ + QLatin1String(names.name), names.hintKey,
+                                  {text, s.dropDownFlag(level), s.arrowHovered(level), c->isDark},
+                                  std::move(actions), parent);
+  field->setFixedWidth(kWidth);
+  fields_[static_cast<int>(level)] = field;
+  return field;
+}
+
+QVBoxLayout* filterColumnLayout(QWidget* form) {
+  auto* layout = new QVBoxLayout(form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(kRowSpacing);
+  return layout;
+}
+
+QHBoxLayout* filterRowLayout(QWidget* row) {
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(kRowSpacing);
+  return layout;
+}
+
+QToolButton* filterTextButton(const QString& name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setIconSize({16, 16});
+  return button;
+}
+
+QToolButton* clearFiltersButton(const QString& name, QProperty<bool>& isDark, QWidget* parent) {
+  QToolButton* button = filterTextButton(name, parent);
+  bindCall(
+      button,
+      [button, &isDark] { button->setIcon(themeIcon(QStringLiteral("erase"), isDark.value())); },
+      isDark);
+  return button;
+}
+
+void showExpandToggle(QToolButton* toggle, bool expanded, bool dark) {
+  toggle->setText(trKey(expanded ? "retract" : "expand"));
+  toggle->setIcon(themeIcon(expanded ? QStringLiteral("retract") : QStringLiteral("expand"), dark));
+}
+
+QLineEdit* ipRangeField(const QString& name, TextEditingController& text, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(name);
+  field->setFixedWidth(kRangeFieldWidth);
+  field->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
+  bindText(field, text);
+  return field;
+}
+
+void addIpRange(QHBoxLayout* layout, QLineEdit* start, QLineEdit* end, QWidget* row) {
+  layout->addWidget(start);
+  auto* dash = new QLabel(QStringLiteral("-"), row);
+  dash->setObjectName(QStringLiteral("RangeDash"));
+  layout->addWidget(dash);
+  layout->addWidget(end);
+}
+
+void retranslateIpRange(QLineEdit* start, QLineEdit* end) {
+  start->setPlaceholderText(trKey("88.88.0.0"));
+  end->setPlaceholderText(trKey("88.88.255.255"));
+}
+
+}  // namespace kiv::ui
