@@ -137,7 +137,7 @@ QWidget* HomeInvalidListView::rows() {
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("InvalidLineRows"));
   table_->setModel(model_.get());
-  table_->viewport()->installEventFilter(this);
+  connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
   connect(table_, &RowTable::controlClicked, this, &HomeInvalidListView::clickedControl);
   column->addWidget(table_, 1);
   return rows;
@@ -148,11 +148,6 @@ void HomeInvalidListView::applyColumnWidths() {
       header_->fitColumnWidths(invalidLineWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
-}
-
-bool HomeInvalidListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
-  return DimmedOverlay::eventFilter(watched, event);
 }
 
 void HomeInvalidListView::clickedControl(int row, int column) {

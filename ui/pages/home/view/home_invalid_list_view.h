@@ -41,7 +41,6 @@ class HomeInvalidListView : public DimmedOverlay {
 
  protected:
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLayout* countsRow();

@@ -52,7 +52,7 @@ HomePortForwardListView::HomePortForwardListView(HomePageController& controller,
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("PortForwardRows"));
   table_->setModel(model_.get());
-  table_->viewport()->installEventFilter(this);
+  connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
   connect(table_, &RowTable::controlClicked, this, &HomePortForwardListView::clickedControl);
   layout->addWidget(table_, 1);
   layout->addSpacing(12);
@@ -97,11 +97,6 @@ void HomePortForwardListView::applyColumnWidths() {
       header_->fitColumnWidths(portForwardWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
-}
-
-bool HomePortForwardListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
-  return DimmedOverlay::eventFilter(watched, event);
 }
 
 void HomePortForwardListView::clickedControl(int row, int column) {

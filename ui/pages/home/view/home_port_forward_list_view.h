@@ -36,7 +36,6 @@ class HomePortForwardListView : public DimmedOverlay {
 
  protected:
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLayout* buttonRow();
