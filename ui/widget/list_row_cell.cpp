@@ -91,7 +91,9 @@ void ListRowCell::paintText(QPainter* painter, const QStyleOptionViewItem& optio
   const ThemeColor colour = tone == CellTone::Good  ? ThemeColor::Success
                             : tone == CellTone::Bad ? ThemeColor::Error
                                                     : ThemeColor::TextPrimary;
-  painter->setPen(themeColor(colour, dark_));
+  // A cell may give a colour of its own instead of a tone.
+  const QVariant own = index.data(Qt::ForegroundRole);
+  painter->setPen(own.canConvert<QColor>() ? own.value<QColor>() : themeColor(colour, dark_));
   const QString value = index.data(Qt::DisplayRole).toString();
   if (index.data(kCellFitRole).toBool()) painter->setFont(fitted(option.font, value, text.width()));
   painter->drawText(

@@ -9,9 +9,9 @@ namespace kiv::ui {
 // Draws one row of a list screen from the roles of list_cell_roles.h: the
 // row's shade (by parity, a faint red for an offline row, the hover shade
 // under the pointer), then per cell either a small bordered button, an
-// underlined link, a favourite star, or the flag and text (coloured by the
-// cell's tone), on one line, cut with an ellipsis or shrunk to fit. Subclasses draw cells
-// of their own kind first.
+// underlined link, a favourite star, or the flag and text (in the cell's
+// own colour, Qt::ForegroundRole, or its tone's), on one line, cut with an
+// ellipsis or shrunk to fit. Subclasses draw cells of their own kind first.
 class ListRowCell : public QStyledItemDelegate {
   Q_OBJECT
  public:

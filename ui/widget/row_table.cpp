@@ -39,11 +39,29 @@ RowTable::RowTable(ListRowCell* cell, QWidget* parent) : QTableView(parent), cel
 }
 
 void RowTable::setColumnWidths(const QList<int>& widths) {
+  widths_ = widths;
   if (model() == nullptr) return;
   for (int column = 0; column < widths.size(); ++column) setColumnWidth(column, widths[column]);
 }
 
+void RowTable::showRows(QAbstractItemModel* rows) {
+  if (model() == rows) return;
+  setModel(rows);
+  setColumnWidths(widths_);
+}
+
+void RowTable::setHoverShaded(bool shaded) {
+  hoverRowAt({-1, -1});
+  hoverShaded_ = shaded;
+  viewport()->setMouseTracking(shaded);
+}
+
 void RowTable::redraw() { viewport()->update(); }
+
+void RowTable::setDark(bool dark) {
+  cell_->setDark(dark);
+  redraw();
+}
 
 bool RowTable::viewportEvent(QEvent* event) {
   switch (event->type()) {
@@ -65,6 +83,9 @@ bool RowTable::viewportEvent(QEvent* event) {
     case QEvent::Leave:
       hoverRowAt({-1, -1});
       break;
+    case QEvent::Resize:
+      emit viewportResized();
+      break;
     default:
       break;
   }
@@ -72,7 +93,8 @@ bool RowTable::viewportEvent(QEvent* event) {
 }
 
 void RowTable::hoverRowAt(const QPoint& position) {
-  const int row = viewport()->rect().contains(position) ? rowAt(position.y()) : -1;
+  const bool inside = hoverShaded_ && viewport()->rect().contains(position);
+  const int row = inside ? rowAt(position.y()) : -1;
   if (row == cell_->hoveredRow()) return;
   cell_->setHoveredRow(row);
   viewport()->update();

@@ -16,14 +16,23 @@ class RowTable : public QTableView {
   RowTable(ListRowCell* cell, QWidget* parent = nullptr);
 
   ListRowCell* cell() const { return cell_; }
-  // Widths from the left edge, one per column of the model.
+  // Widths from the left edge, one per column of the model; kept for the
+  // next model shown.
   void setColumnWidths(const QList<int>& widths);
+  // Shows the rows of `rows`, or none for nullptr, in the kept widths.
+  void showRows(QAbstractItemModel* rows);
+  // Rows that only show leave the row under the pointer unshaded.
+  void setHoverShaded(bool shaded);
   // Draws the rows again, e.g. in the other theme.
   void redraw();
+  // Draws the rows in the dark theme or the light one.
+  void setDark(bool dark);
 
  signals:
   void controlClicked(int row, int column);
   void rowPressed(int row, QMouseEvent* event);
+  // The rows' width changed: the columns are laid out again.
+  void viewportResized();
 
  protected:
   bool viewportEvent(QEvent* event) override;
@@ -32,6 +41,8 @@ class RowTable : public QTableView {
   void hoverRowAt(const QPoint& position);
 
   ListRowCell* cell_;
+  QList<int> widths_;
+  bool hoverShaded_ = true;
 };
 
 }  // namespace kiv::ui

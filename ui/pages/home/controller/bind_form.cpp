@@ -111,7 +111,8 @@ BindForm buildBindForm(const BindSource& source, const QString& port, const QStr
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     area.remove(blanks);
   }
-  BindForm form{.sn = r.sn,
+  BindForm form{.fields = Json::object(),
+                .sn = r.sn,
                 .server = r.server,
                 .clientIp = r.ip,
                 .city = r.city,
@@ -119,7 +120,6 @@ BindForm buildBindForm(const BindSource& source, const QString& port, const QStr
                 .state = r.state,
                 .postal = r.postal,
                 .sessionId = CryptoUtils::md5String(decipheredOrSelf(r.sn) + uuid)};
-  form.fields = Json::object();
   form.fields["user_session"] = CryptoUtils::tavroskEncrypto(userName).toStdString();
   form.fields["area"] = area.toStdString();
   form.fields["sn"] = r.sn.toStdString();

@@ -84,12 +84,18 @@ Json batchItem(const BatchSlot& slot, const BatchPlan& plan) {
 
 BatchPlan planBatch(const QList<LineModel>& lines, int begin, int count, bool ipBilling,
                     const QString& userSession, const QString& uuid) {
-  BatchPlan plan{
-      .begin = begin, .count = count, .ipBilling = ipBilling, .userSession = userSession};
+  BatchPlan plan{.begin = begin,
+                 .count = count,
+                 .ipBilling = ipBilling,
+                 .userSession = userSession,
+                 .bindings = {},
+                 .items = Json::array()};
   for (int i = 0; i < lines.size(); ++i) {
-    BatchSlot slot{.port = begin + i, .line = lines[i]};
-    slot.plainSerial = decipheredOrSelf(lines[i].sn);
-    slot.sessionId = CryptoUtils::md5String(slot.plainSerial + uuid);
+    const QString plainSerial = decipheredOrSelf(lines[i].sn);
+    BatchSlot slot{.port = begin + i,
+                   .line = lines[i],
+                   .plainSerial = plainSerial,
+                   .sessionId = CryptoUtils::md5String(plainSerial + uuid)};
     plan.items.push_back(batchItem(slot, plan));
     plan.bindings.append(slot);
   }

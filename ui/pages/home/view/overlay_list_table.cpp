@@ -25,15 +25,10 @@ OverlayListTable::OverlayListTable(QList<SortListHeader::Column> titles,
   rows_ = new RowTable(new ListRowCell(), this);
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   rows_->setModel(model_.get());
-  rows_->viewport()->installEventFilter(this);
+  connect(rows_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
   column->addWidget(rows_, 1);
   bindCall(
-      rows_,
-      [this, &isDark] {
-        rows_->cell()->setDark(isDark.value());
-        rows_->redraw();
-      },
-      isDark);
+      rows_, [this, &isDark] { rows_->setDark(isDark.value()); }, isDark);
 }
 
 // The rows outlive the model otherwise.
@@ -43,11 +38,6 @@ void OverlayListTable::applyColumnWidths() {
   const QList<int> widths = header_->fitColumnWidths(widths_, rows_->viewport()->width());
   header_->setColumnWidths(widths);
   rows_->setColumnWidths(widths);
-}
-
-bool OverlayListTable::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == rows_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
-  return QWidget::eventFilter(watched, event);
 }
 
 // The cells draw their texts in the language of the moment.

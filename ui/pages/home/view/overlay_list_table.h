@@ -30,7 +30,6 @@ class OverlayListTable : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void applyColumnWidths();

@@ -2,6 +2,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/viewmodel/line_list_cells.h"
+#include "pages/home/viewmodel/list_cell_roles.h"
 #include "pages/home/viewmodel/today_list_cells.h"
 #include "utils/decimal_text.h"
 #include "utils/public_methods.h"
@@ -14,7 +15,9 @@ bool isOnlineFavorite(const FavoriteListModel& favorite) {
 
 QVariant favoriteListCell(const FavoriteListModel& favorite, FavoriteColumn column, int role,
                           const QString& bindPort) {
-  if (role == kFavoriteOnlineRole) return isOnlineFavorite(favorite);
+  if (role == kRowToneRole) {
+    return QVariant::fromValue(isOnlineFavorite(favorite) ? RowTone::Plain : RowTone::Offline);
+  }
   if (role == kCountryFlagRole) {
     return column == FavoriteColumn::Country ? GetCountryFlagWithStirng(favorite.country)
                                              : QVariant();

@@ -32,17 +32,13 @@ inline constexpr int kFavoriteStarColumnWidth = 25;
 inline constexpr std::array<int, int(FavoriteColumn::Count)> kFavoriteColumnShares{0, 4, 2, 3, 2, 2,
                                                                                    2, 4, 3, 2, 4};
 
-// Whether the favourite's row is drawn as online: its status is exactly
-// "Online" (a bool, on every cell).
-inline constexpr int kFavoriteOnlineRole = Qt::UserRole + 40;
-
 // A favourite counts as online only with the status "Online", written so.
 bool isOnlineFavorite(const FavoriteListModel& favorite);
 
 // What a favourites cell shows: its text (DisplayRole), the country's flag
-// (kCountryFlagRole of the line list) and whether the row is online
-// (kFavoriteOnlineRole). `bindPort` is the local port the favourite's
-// address is bound to, as the port table says.
+// (kCountryFlagRole of the line list) and, on every cell, the row's shade
+// (kRowToneRole): offline unless the favourite is online. `bindPort` is the
+// local port the favourite's address is bound to, as the port table says.
 QVariant favoriteListCell(const FavoriteListModel& favorite, FavoriteColumn column, int role,
                           const QString& bindPort);
 

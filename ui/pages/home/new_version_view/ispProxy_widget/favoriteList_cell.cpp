@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "pages/home/viewmodel/favorite_list_cells.h"
+#include "pages/home/viewmodel/list_cell_roles.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
@@ -43,49 +44,37 @@ QRect FavoriteListCell::editIconRect(const QRect& cell) {
           kEditIconSize, kEditIconSize};
 }
 
-QColor FavoriteListCell::rowColor(const QModelIndex& index) const {
-  if (index.row() == hoveredRow()) return themeColor(ThemeColor::RowHover, isDark());
-  if (index.data(kFavoriteOnlineRole).toBool()) return ProxyListCell::rowColor(index);
-  return themeColor(ThemeColor::ErrorTint, isDark());
-}
-
-void FavoriteListCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const {
+bool FavoriteListCell::paintOwnCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
   const FavoriteColumn column = columnOf(index);
-  if (column != FavoriteColumn::Star && column != FavoriteColumn::Online &&
-      column != FavoriteColumn::Remark) {
-    ProxyListCell::paint(painter, option, index);
-    return;
-  }
-  painter->save();
-  painter->fillRect(option.rect, themeColor(ThemeColor::Card, isDark()));
-  painter->fillRect(option.rect, rowColor(index));
   const QString text = index.data(Qt::DisplayRole).toString();
   switch (column) {
     case FavoriteColumn::Star:
       themeIcon(QStringLiteral("star-filled"), isDark(), ThemeColor::Warning)
           .paint(painter, starRect(option.rect));
-      break;
-    case FavoriteColumn::Online:
-      paintText(painter, option, option.rect, text,
-                index.data(kFavoriteOnlineRole).toBool() ? ThemeColor::Success : ThemeColor::Error,
-                true);
-      break;
-    default: {
+      return true;
+    case FavoriteColumn::Online: {
+      const bool online = index.data(kRowToneRole).value<RowTone>() != RowTone::Offline;
+      paintFavoriteText(painter, option, option.rect, text,
+                        online ? ThemeColor::Success : ThemeColor::Error, true);
+      return true;
+    }
+    case FavoriteColumn::Remark: {
       const QRect icon = editIconRect(option.rect);
       QRect area = option.rect;
       area.setRight(icon.left() - 4);
-      paintText(painter, option, area, text, ThemeColor::TextPrimary);
+      paintFavoriteText(painter, option, area, text, ThemeColor::TextPrimary);
       themeIcon(QStringLiteral("edit"), isDark(), ThemeColor::Accent).paint(painter, icon);
-      break;
+      return true;
     }
+    default:
+      return false;
   }
-  painter->restore();
 }
 
-void FavoriteListCell::paintText(QPainter* painter, const QStyleOptionViewItem& option,
-                                 const QRect& area, const QString& text, ThemeColor tone,
-                                 bool shrink) const {
+void FavoriteListCell::paintFavoriteText(QPainter* painter, const QStyleOptionViewItem& option,
+                                         const QRect& area, const QString& text, ThemeColor tone,
+                                         bool shrink) const {
   const QRect inner = area.adjusted(kCellInset, 0, -4, 0);
   QFont font = option.font;
   if (shrink) font = fittedFont(font, text, inner.width());

@@ -1,26 +1,20 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 
-#include <QCursor>
-#include <QHeaderView>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
-#include "pages/home/new_version_view/ispProxy_widget/proxyList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "widget/bindings.h"
 #include "widget/lazy_load_scroll_view.h"
+#include "widget/list_row_cell.h"
 
 namespace kiv::ui {
 namespace {
 
 // How close to the end of the rows counts as the end.
 constexpr int kEndDistance = 20;
-// One wheel notch moves the rows this many pixels, a little over a row.
-constexpr int kWheelStep = 48;
 
 QList<SortListHeader::Column> lineListTitles() {
   return {{"ProxyIP", kSortIp},  {"Ping", kSortPing}, {"Country", kSortCountry},
@@ -64,98 +58,34 @@ IspProxyListWidget::~IspProxyListWidget() {
 void IspProxyListWidget::buildTable() {
   model_ = std::make_unique<LineListTableModel>(controller_->lineList, &lineListCell,
                                                 [](LineColumn, int) { return QVariant(); });
-  table_ = new QTableView(this);
-  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
+  // The country flags are drawn once and kept by the cell: the list holds
+  // a thousand lines and more.
+  table_ = new RowTable(new ListRowCell(), this);
   table_->setObjectName(QStringLiteral("LineListView"));
-  table_->setFrameShape(QFrame::NoFrame);
-  table_->setShowGrid(false);
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setFocusPolicy(Qt::NoFocus);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  table_->verticalScrollBar()->setSingleStep(kWheelStep);
-  table_->viewport()->setMouseTracking(true);
-  table_->horizontalHeader()->hide();
-  table_->verticalHeader()->hide();
-  // Every row is as high as the others, so the view never measures one.
-  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->verticalHeader()->setDefaultSectionSize(ProxyListCell::kRowHeight);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->horizontalHeader()->setMinimumSectionSize(0);
-  cell_ = new ProxyListCell(table_);
-  table_->setItemDelegate(cell_);
-  table_->viewport()->installEventFilter(this);
-  // Rows move under a still pointer while the list scrolls.
-  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { hoverRowAt(table_->viewport()->mapFromGlobal(QCursor::pos())); });
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
+  connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
+  connect(table_, &RowTable::rowPressed, this, &IspProxyListWidget::pressedRow);
 }
 
 void IspProxyListWidget::bindRows() {
+  // Signed out, the list shows no rows whatever lineList holds.
   bindCall(
-      this,
-      [this] {
-        // Signed out, the list shows no rows whatever lineList holds.
-        QAbstractItemModel* shown = controller_->isLogin.value() ? model_.get() : nullptr;
-        if (table_->model() != shown) {
-          table_->setModel(shown);
-          applyColumnWidths();
-        }
-      },
+      this, [this] { table_->showRows(controller_->isLogin.value() ? model_.get() : nullptr); },
       controller_->isLogin);
   bindCall(
-      this,
-      [this] {
-        cell_->setDark(controller_->isDark.value());
-        table_->viewport()->update();
-      },
-      controller_->isDark);
+      this, [this] { table_->setDark(controller_->isDark.value()); }, controller_->isDark);
 }
 
 void IspProxyListWidget::applyColumnWidths() {
   const QList<int> widths = header_->fitColumnWidths(lineListWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
-  if (table_->model() == nullptr) return;
-  for (int column = 0; column < widths.size(); ++column) {
-    table_->setColumnWidth(column, widths[column]);
-  }
+  table_->setColumnWidths(widths);
 }
 
-bool IspProxyListWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_->viewport()) {
-    switch (event->type()) {
-      case QEvent::Resize:
-        applyColumnWidths();
-        break;
-      case QEvent::MouseButtonPress:
-        pressedRow(static_cast<QMouseEvent*>(event));
-        break;
-      case QEvent::MouseMove:
-        hoverRowAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        break;
-      case QEvent::Leave:
-        hoverRowAt({-1, -1});
-        break;
-      default:
-        break;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void IspProxyListWidget::hoverRowAt(const QPoint& position) {
-  const int row = table_->viewport()->rect().contains(position) ? table_->rowAt(position.y()) : -1;
-  if (row == cell_->hoveredRow()) return;
-  cell_->setHoveredRow(row);
-  table_->viewport()->update();
-}
-
-void IspProxyListWidget::pressedRow(QMouseEvent* event) {
-  const QModelIndex index = table_->indexAt(event->position().toPoint());
-  if (!index.isValid() || index.row() >= controller_->lineList.size()) return;
+void IspProxyListWidget::pressedRow(int row, QMouseEvent* event) {
+  if (row >= controller_->lineList.size()) return;
   controller_->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                          HomePageController::kRowMenu,
-                          {.line = controller_->lineList.at(index.row())});
+                          HomePageController::kRowMenu, {.line = controller_->lineList.at(row)});
 }
 
 }  // namespace kiv::ui

@@ -7,13 +7,11 @@
 #include "pages/home/model/line_model.h"
 #include "pages/home/viewmodel/line_list_cells.h"
 #include "utils/list_table_model.h"
-
-class QTableView;
+#include "widget/row_table.h"
 
 namespace kiv::ui {
 
 class HomePageController;
-class ProxyListCell;
 class SortListHeader;
 
 using LineListTableModel = ListTableModel<LineModel, LineColumn>;
@@ -28,12 +26,9 @@ class IspProxyListWidget : public QWidget {
   explicit IspProxyListWidget(HomePageController* controller, QWidget* parent = nullptr);
   ~IspProxyListWidget() override;
 
-  QTableView* table() const { return table_; }
+  RowTable* table() const { return table_; }
   SortListHeader* header() const { return header_; }
   LineListTableModel* model() const { return model_.get(); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildTable();
@@ -41,14 +36,11 @@ class IspProxyListWidget : public QWidget {
   void applyColumnWidths();
   // A right press on a row opens its port menu; the controller ignores
   // every other press.
-  void pressedRow(QMouseEvent* event);
-  // The whole row under the pointer is shaded, not just its cell.
-  void hoverRowAt(const QPoint& position);
+  void pressedRow(int row, QMouseEvent* event);
 
   HomePageController* controller_;
   SortListHeader* header_ = nullptr;
-  QTableView* table_ = nullptr;
-  ProxyListCell* cell_ = nullptr;
+  RowTable* table_ = nullptr;
   std::unique_ptr<LineListTableModel> model_;
 };
 

@@ -121,7 +121,7 @@ void IspProxyTodayListWidget::buildTable() {
   table_ = new RowTable(new TodayListCell(), this);
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   table_->setObjectName(QStringLiteral("TodayListView"));
-  table_->viewport()->installEventFilter(this);
+  connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
   connect(table_, &RowTable::controlClicked, this, &IspProxyTodayListWidget::clickedControl);
   connect(table_, &RowTable::rowPressed, this, [this](int row, QMouseEvent* event) {
     controller_->pressTodayRow(event->globalPosition().toPoint(), event->buttons(), entryAt(row));
@@ -134,11 +134,7 @@ void IspProxyTodayListWidget::bindRows() {
       this,
       [this, c] {
         // Signed out, the list shows no rows whatever todayList holds.
-        QAbstractItemModel* shown = c->isLogin.value() ? rows_.get() : nullptr;
-        if (table_->model() != shown) {
-          table_->setModel(shown);
-          applyColumnWidths();
-        }
+        table_->showRows(c->isLogin.value() ? rows_.get() : nullptr);
       },
       c->isLogin);
   bindCall(
@@ -181,11 +177,6 @@ void IspProxyTodayListWidget::placeHelpButton(const QList<int>& widths) {
   helpButton_->setGeometry(x, (SortListHeader::kHeight - kHelpIconSize - 6) / 2, kHelpIconSize + 6,
                            kHelpIconSize + 6);
   helpButton_->raise();
-}
-
-bool IspProxyTodayListWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
-  return QWidget::eventFilter(watched, event);
 }
 
 void IspProxyTodayListWidget::changeEvent(QEvent* event) {

@@ -52,7 +52,6 @@ class IspProxyTodayListWidget : public QWidget {
   const TodayListModel& entryAt(int row) const;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

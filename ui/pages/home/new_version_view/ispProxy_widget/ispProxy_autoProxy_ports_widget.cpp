@@ -1,15 +1,12 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_ports_widget.h"
 
-#include <QEvent>
-#include <QHeaderView>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
-#include "pages/home/new_version_view/ispProxy_widget/proxyList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "widget/bindings.h"
+#include "widget/list_row_cell.h"
 
 namespace kiv::ui {
 namespace {
@@ -36,44 +33,18 @@ IspproxyAutoproxyPortsWidget::IspproxyAutoproxyPortsWidget(HomePageController* c
 
   model_ = std::make_unique<PortListTableModel>(controller_->portForwardList, &portListCell,
                                                 [](AutoPortColumn, int) { return QVariant(); });
-  table_ = new QTableView(this);
-  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
+  table_ = new RowTable(new ListRowCell(), this);
   table_->setObjectName(QStringLiteral("AutoProxyPortTable"));
-  table_->setFrameShape(QFrame::NoFrame);
-  table_->setShowGrid(false);
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setFocusPolicy(Qt::NoFocus);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  table_->horizontalHeader()->hide();
-  table_->verticalHeader()->hide();
-  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->verticalHeader()->setDefaultSectionSize(ProxyListCell::kRowHeight);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->horizontalHeader()->setMinimumSectionSize(0);
-  cell_ = new ProxyListCell(table_);
-  table_->setItemDelegate(cell_);
-  table_->viewport()->installEventFilter(this);
+  table_->setHoverShaded(false);
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
+  connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
   layout->addWidget(table_, 1);
 
   bindCall(
-      this,
-      [this] {
-        QAbstractItemModel* shown = controller_->isLogin.value() ? model_.get() : nullptr;
-        if (table_->model() != shown) {
-          table_->setModel(shown);
-          applyColumnWidths();
-        }
-      },
+      this, [this] { table_->showRows(controller_->isLogin.value() ? model_.get() : nullptr); },
       controller_->isLogin);
   bindCall(
-      this,
-      [this] {
-        cell_->setDark(controller_->isDark.value());
-        table_->viewport()->update();
-      },
-      controller_->isDark);
+      this, [this] { table_->setDark(controller_->isDark.value()); }, controller_->isDark);
 }
 
 IspproxyAutoproxyPortsWidget::~IspproxyAutoproxyPortsWidget() { table_->setModel(nullptr); }
@@ -81,15 +52,7 @@ IspproxyAutoproxyPortsWidget::~IspproxyAutoproxyPortsWidget() { table_->setModel
 void IspproxyAutoproxyPortsWidget::applyColumnWidths() {
   const QList<int> widths = header_->fitColumnWidths(portListWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
-  if (table_->model() == nullptr) return;
-  for (int column = 0; column < widths.size(); ++column) {
-    table_->setColumnWidth(column, widths[column]);
-  }
-}
-
-bool IspproxyAutoproxyPortsWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_->viewport() && event->type() == QEvent::Resize) applyColumnWidths();
-  return QWidget::eventFilter(watched, event);
+  table_->setColumnWidths(widths);
 }
 
 }  // namespace kiv::ui

@@ -7,13 +7,11 @@
 #include "pages/home/model/port_forward_model.h"
 #include "pages/home/viewmodel/port_list_cells.h"
 #include "utils/list_table_model.h"
-
-class QTableView;
+#include "widget/row_table.h"
 
 namespace kiv::ui {
 
 class HomePageController;
-class ProxyListCell;
 class SortListHeader;
 
 using PortListTableModel = ListTableModel<PortForwardModel, AutoPortColumn>;
@@ -28,18 +26,14 @@ class IspproxyAutoproxyPortsWidget : public QWidget {
   explicit IspproxyAutoproxyPortsWidget(HomePageController* controller, QWidget* parent = nullptr);
   ~IspproxyAutoproxyPortsWidget() override;
 
-  QTableView* table() const { return table_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  RowTable* table() const { return table_; }
 
  private:
   void applyColumnWidths();
 
   HomePageController* controller_;
   SortListHeader* header_ = nullptr;
-  QTableView* table_ = nullptr;
-  ProxyListCell* cell_ = nullptr;
+  RowTable* table_ = nullptr;
   std::unique_ptr<PortListTableModel> model_;
 };
 

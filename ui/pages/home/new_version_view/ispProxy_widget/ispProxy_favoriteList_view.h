@@ -7,13 +7,10 @@
 #include "pages/home/model/favoriteList_model.h"
 #include "pages/home/viewmodel/favorite_list_cells.h"
 #include "utils/list_table_model.h"
-
-class QMouseEvent;
-class QTableView;
+#include "widget/row_table.h"
 
 namespace kiv::ui {
 
-class FavoriteListCell;
 class HomePageController;
 class SortListHeader;
 
@@ -30,24 +27,19 @@ class IspProxyFavoriteListView : public QWidget {
   explicit IspProxyFavoriteListView(HomePageController* controller, QWidget* parent = nullptr);
   ~IspProxyFavoriteListView() override;
 
-  QTableView* table() const { return table_; }
+  RowTable* table() const { return table_; }
   SortListHeader* header() const { return header_; }
   FavoriteListTableModel* model() const { return model_.get(); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildTable();
   void bindRows();
   void applyColumnWidths();
-  void pressedRow(QMouseEvent* event);
-  void hoverRowAt(const QPoint& position);
+  void pressedRow(int row, QMouseEvent* event);
 
   HomePageController* controller_;
   SortListHeader* header_ = nullptr;
-  QTableView* table_ = nullptr;
-  FavoriteListCell* cell_ = nullptr;
+  RowTable* table_ = nullptr;
   std::unique_ptr<FavoriteListTableModel> model_;
 };
 

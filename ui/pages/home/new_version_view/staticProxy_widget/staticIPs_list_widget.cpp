@@ -1,20 +1,16 @@
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_list_widget.h"
 
-#include <QCursor>
-#include <QHeaderView>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
-#include "pages/home/new_version_view/ispProxy_widget/proxyList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_bottom_widget.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_identity_gate.h"
 #include "utils/clock.h"
 #include "widget/bindings.h"
+#include "widget/list_row_cell.h"
 #include "widget/theme_palette.h"
 
 namespace kiv::ui {
@@ -89,59 +85,30 @@ void StaticIPsListWidget::buildTable() {
                           isDark.value());
       },
       [](StaticIpColumn, int) { return QVariant(); });
-  table_ = new QTableView(this);
-  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
+  table_ = new RowTable(new ListRowCell(), this);
   table_->setObjectName(QStringLiteral("StaticIpListView"));
-  table_->setFrameShape(QFrame::NoFrame);
-  table_->setShowGrid(false);
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setFocusPolicy(Qt::NoFocus);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  table_->viewport()->setMouseTracking(true);
-  table_->horizontalHeader()->hide();
-  table_->verticalHeader()->hide();
-  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->verticalHeader()->setDefaultSectionSize(ProxyListCell::kRowHeight);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->horizontalHeader()->setMinimumSectionSize(0);
-  cell_ = new ProxyListCell(table_);
-  table_->setItemDelegate(cell_);
-  table_->viewport()->installEventFilter(this);
-  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { hoverRowAt(table_->viewport()->mapFromGlobal(QCursor::pos())); });
+  connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
+  connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
+  connect(table_, &RowTable::rowPressed, this, &StaticIPsListWidget::pressedRow);
 }
 
 void StaticIPsListWidget::bindRows() {
+  // Rows only for a signed-in user whose identity the provider confirmed.
   bindCall(
       this,
       [this] {
-        // Rows only for a signed-in user whose identity the provider confirmed.
         const bool shown = controller_->isLogin.value() && controller_->isIdentityVerified.value();
-        QAbstractItemModel* model = shown ? model_.get() : nullptr;
-        if (table_->model() != model) {
-          table_->setModel(model);
-          applyColumnWidths();
-        }
+        table_->showRows(shown ? model_.get() : nullptr);
       },
       controller_->isLogin, controller_->isIdentityVerified);
   bindCall(
-      this,
-      [this] {
-        cell_->setDark(controller_->isDark.value());
-        table_->viewport()->update();
-      },
-      controller_->isDark);
+      this, [this] { table_->setDark(controller_->isDark.value()); }, controller_->isDark);
 }
 
 void StaticIPsListWidget::applyColumnWidths() {
   const QList<int> widths = header_->fitColumnWidths(staticIpWidths(), table_->viewport()->width());
   header_->setColumnWidths(widths);
-  if (table_->model() == nullptr) return;
-  for (int column = 0; column < widths.size(); ++column) {
-    table_->setColumnWidth(column, widths[column]);
-  }
+  table_->setColumnWidths(widths);
 }
 
 void StaticIPsListWidget::resizeEvent(QResizeEvent* event) {
@@ -149,41 +116,11 @@ void StaticIPsListWidget::resizeEvent(QResizeEvent* event) {
   gate_->setGeometry(rect());
 }
 
-bool StaticIPsListWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_->viewport()) {
-    switch (event->type()) {
-      case QEvent::Resize:
-        applyColumnWidths();
-        break;
-      case QEvent::MouseButtonPress:
-        pressedRow(static_cast<QMouseEvent*>(event));
-        break;
-      case QEvent::MouseMove:
-        hoverRowAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        break;
-      case QEvent::Leave:
-        hoverRowAt({-1, -1});
-        break;
-      default:
-        break;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void StaticIPsListWidget::hoverRowAt(const QPoint& position) {
-  const int row = table_->viewport()->rect().contains(position) ? table_->rowAt(position.y()) : -1;
-  if (row == cell_->hoveredRow()) return;
-  cell_->setHoveredRow(row);
-  table_->viewport()->update();
-}
-
-void StaticIPsListWidget::pressedRow(QMouseEvent* event) {
-  const QModelIndex index = table_->indexAt(event->position().toPoint());
-  if (!index.isValid() || index.row() >= controller_->staticIpList.size()) return;
+void StaticIPsListWidget::pressedRow(int row, QMouseEvent* event) {
+  if (row >= controller_->staticIpList.size()) return;
   controller_->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
                           HomePageController::kStaticIpMenu,
-                          {.staticIp = controller_->staticIpList.at(index.row())});
+                          {.staticIp = controller_->staticIpList.at(row)});
 }
 
 }  // namespace kiv::ui

@@ -7,13 +7,11 @@
 #include "pages/home/model/staticIP_model.h"
 #include "pages/home/viewmodel/static_ip_list_cells.h"
 #include "utils/list_table_model.h"
-
-class QTableView;
+#include "widget/row_table.h"
 
 namespace kiv::ui {
 
 class HomePageController;
-class ProxyListCell;
 class SortListHeader;
 class StaticIPsBottomWidget;
 class StaticIPsIdentityGate;
@@ -33,26 +31,23 @@ class StaticIPsListWidget : public QWidget {
   ~StaticIPsListWidget() override;
 
   SortListHeader* header() const { return header_; }
-  QTableView* table() const { return table_; }
+  RowTable* table() const { return table_; }
   StaticIpTableModel* model() const { return model_.get(); }
   StaticIPsBottomWidget* bottomBar() const { return bottomBar_; }
   StaticIPsIdentityGate* gate() const { return gate_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildTable();
   void bindRows();
   void applyColumnWidths();
-  void pressedRow(QMouseEvent* event);
-  void hoverRowAt(const QPoint& position);
+  void pressedRow(int row, QMouseEvent* event);
 
   HomePageController* controller_;
   SortListHeader* header_ = nullptr;
-  QTableView* table_ = nullptr;
-  ProxyListCell* cell_ = nullptr;
+  RowTable* table_ = nullptr;
   std::unique_ptr<StaticIpTableModel> model_;
   StaticIPsBottomWidget* bottomBar_ = nullptr;
   StaticIPsIdentityGate* gate_ = nullptr;
