@@ -61,16 +61,10 @@ bool endsWithoutTimeout(tcp::socket& socket) {
 
 class EngineLifetime : public ::testing::Test {
  protected:
-  EngineLifetime() : gatewayHost_(uniqueLoopbackAddress()) {
+  EngineLifetime() {
     standin::StandinOptions options;
-    options.gateways = {{gatewayHost_, standin::kGatewayPort}};
     options.accounts = {{"alice", "pw"}};
-    options.threads = 2;
-    standin_ = std::make_unique<standin::Standin>(std::move(options));
-    standin_->start();
-    ::setenv("KIV_GATEWAY_HOST", gatewayHost_.c_str(), 1);
-    ::setenv("KIV_ACCOUNT_API_URL", standin_->accountApiUrl().c_str(), 1);
-    ::setenv("KIV_LINE_API_URL", standin_->lineApiUrl().c_str(), 1);
+    standin_ = startProvider(std::move(options), uniqueLoopbackAddress());
   }
 
   engine::proxy::StartArguments startArguments() {
@@ -82,7 +76,6 @@ class EngineLifetime : public ::testing::Test {
   TestOrigin origin;
 
  private:
-  std::string gatewayHost_;
   std::unique_ptr<standin::Standin> standin_;
 };
 

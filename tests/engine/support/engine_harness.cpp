@@ -10,19 +10,29 @@
 
 namespace kiv::test {
 
-std::string encipher(const std::string& plain) { return tavrosk::TkEncode(plain, settings::cipherKey()); }
-std::string decipher(const std::string& message) { return tavrosk::TkDecode(message, settings::cipherKey()); }
+std::string encipher(const std::string& plain) {
+  return tavrosk::TkEncode(plain, settings::cipherKey());
+}
+std::string decipher(const std::string& message) {
+  return tavrosk::TkDecode(message, settings::cipherKey());
+}
+
+std::unique_ptr<standin::Standin> startProvider(standin::StandinOptions options,
+                                                const std::string& gatewayHost) {
+  options.gateways = {{gatewayHost, standin::kGatewayPort}};
+  options.threads = 2;
+  auto provider = std::make_unique<standin::Standin>(std::move(options));
+  provider->start();
+  ::setenv("KIV_GATEWAY_HOST", gatewayHost.c_str(), 1);
+  ::setenv("KIV_ACCOUNT_API_URL", provider->accountApiUrl().c_str(), 1);
+  ::setenv("KIV_LINE_API_URL", provider->lineApiUrl().c_str(), 1);
+  return provider;
+}
 
 EngineHarness::EngineHarness(EngineStart start, standin::StandinOptions options)
     : gatewayHost_(uniqueLoopbackAddress()) {
-  options.gateways = {{gatewayHost_, standin::kGatewayPort}};
   if (options.accounts.empty()) options.accounts = {{start.user, start.password}};
-  options.threads = 2;
-  standin_ = std::make_unique<standin::Standin>(std::move(options));
-  standin_->start();
-  ::setenv("KIV_GATEWAY_HOST", gatewayHost_.c_str(), 1);
-  ::setenv("KIV_ACCOUNT_API_URL", standin_->accountApiUrl().c_str(), 1);
-  ::setenv("KIV_LINE_API_URL", standin_->lineApiUrl().c_str(), 1);
+  standin_ = startProvider(std::move(options), gatewayHost_);
   this->start(start);
 }
 
@@ -35,11 +45,13 @@ bool EngineHarness::start(const EngineStart& s) {
   apiPort_ = freeTcpPort();
   InitS5Config(s.user.data(), static_cast<std::int64_t>(s.user.size()), s.password.data(),
                static_cast<std::int64_t>(s.password.size()), s.uuid.data(),
-               static_cast<std::int64_t>(s.uuid.size()), s.startPort, s.portNum, apiPort_, s.keepPort,
-               s.innerIp.data(), static_cast<std::int64_t>(s.innerIp.size()), s.udpPort, s.overrideHost.data(),
-               static_cast<std::int64_t>(s.overrideHost.size()), s.overridePort, s.ipBalance, s.effectiveTime);
+               static_cast<std::int64_t>(s.uuid.size()), s.startPort, s.portNum, apiPort_,
+               s.keepPort, s.innerIp.data(), static_cast<std::int64_t>(s.innerIp.size()), s.udpPort,
+               s.overrideHost.data(), static_cast<std::int64_t>(s.overrideHost.size()),
+               s.overridePort, s.ipBalance, s.effectiveTime);
   const std::string host = s.innerIp.empty() ? "127.0.0.1" : s.innerIp;
-  return waitFor([&] { return httpRequest("GET", apiPort_, "/api/check_local", {}, {}, host).status == 200; });
+  return waitFor(
+      [&] { return httpRequest("GET", apiPort_, "/api/check_local", {}, {}, host).status == 200; });
 }
 
 void EngineHarness::reset() { ResetS5Config(); }
@@ -51,11 +63,9 @@ HttpAnswer EngineHarness::post(const std::string& path,
 
 HttpAnswer EngineHarness::get(const std::string& target) { return httpGet(apiPort_, target); }
 
-std::vector<std::pair<std::string, std::string>> EngineHarness::bindingForm(int port, const std::string& sn,
-                                                                            const std::string& server,
-                                                                            const std::string& area,
-                                                                            const std::string& region,
-                                                                            const std::string& checkType) {
+std::vector<std::pair<std::string, std::string>> EngineHarness::bindingForm(
+    int port, const std::string& sn, const std::string& server, const std::string& area,
+    const std::string& region, const std::string& checkType) {
   return {{"user_session", encipher("alice")},
           {"area", area},
           {"sn", encipher(sn)},
@@ -71,7 +81,8 @@ std::vector<std::pair<std::string, std::string>> EngineHarness::bindingForm(int 
 
 nlohmann::json EngineHarness::bindLine(int port, const std::string& sn, const std::string& server,
                                        const std::string& region, const std::string& checkType) {
-  const auto answer = post("/api/set_port_session", bindingForm(port, sn, server, "US-dallas-TX", region, checkType));
+  const auto answer = post("/api/set_port_session",
+                           bindingForm(port, sn, server, "US-dallas-TX", region, checkType));
   const std::string plain = decipher(answer.body);
   if (plain.empty()) return nlohmann::json::parse(answer.body, nullptr, false);
   return nlohmann::json::parse(plain, nullptr, false);
@@ -80,8 +91,9 @@ nlohmann::json EngineHarness::bindLine(int port, const std::string& sn, const st
 std::optional<std::string> curl(const std::vector<std::string>& arguments, int timeoutSeconds) {
   std::vector<std::string> argv = {"curl", "-s", "-S", "-m", std::to_string(timeoutSeconds)};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const auto result = runProcess(argv, std::chrono::seconds(timeoutSeconds + 5), {},
-                                 {"http_proxy=", "https_proxy=", "HTTP_PROXY=", "HTTPS_PROXY=", "ALL_PROXY=", "all_proxy="});
+  const auto result = runProcess(
+      argv, std::chrono::seconds(timeoutSeconds + 5), {},
+      {"http_proxy=", "https_proxy=", "HTTP_PROXY=", "HTTPS_PROXY=", "ALL_PROXY=", "all_proxy="});
   if (result.exitCode != 0) return std::nullopt;
   return result.out;
 }

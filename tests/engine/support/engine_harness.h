@@ -44,16 +44,16 @@ class EngineHarness {
   standin::Standin& standin() { return *standin_; }
   const std::string& gatewayHost() const { return gatewayHost_; }
 
-  HttpAnswer post(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields = {});
+  HttpAnswer post(const std::string& path,
+                  const std::vector<std::pair<std::string, std::string>>& fields = {});
   HttpAnswer get(const std::string& target);
 
   // The form of a single-port binding of a line (serial and server plain; they
   // are enciphered here).
-  static std::vector<std::pair<std::string, std::string>> bindingForm(int port, const std::string& sn,
-                                                                      const std::string& server = "gw-1",
-                                                                      const std::string& area = "US-dallas-TX",
-                                                                      const std::string& region = "",
-                                                                      const std::string& checkType = "0");
+  static std::vector<std::pair<std::string, std::string>> bindingForm(
+      int port, const std::string& sn, const std::string& server = "gw-1",
+      const std::string& area = "US-dallas-TX", const std::string& region = "",
+      const std::string& checkType = "0");
   // Binds a line with set_port_session and returns the deciphered envelope.
   nlohmann::json bindLine(int port, const std::string& sn, const std::string& server = "gw-1",
                           const std::string& region = "", const std::string& checkType = "0");
@@ -63,6 +63,11 @@ class EngineHarness {
   std::string gatewayHost_;
   std::uint16_t apiPort_ = 0;
 };
+
+// Starts the stand-in as the provider with its gateway on `gatewayHost`, and
+// points the engine at it through the environment.
+std::unique_ptr<standin::Standin> startProvider(standin::StandinOptions options,
+                                                const std::string& gatewayHost);
 
 // Enciphers / deciphers with the build's key.
 std::string encipher(const std::string& plain);
