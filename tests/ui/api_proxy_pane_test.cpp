@@ -46,6 +46,9 @@ class ApiProxyPaneTest : public RootPageTest {
  public:
   void SetUp() override {
     start(true);
+    // The start's line list comes under the loading overlay, whose end would
+    // also take away a toast this test looks for.
+    ASSERT_TRUE(waitUntil([&] { return !c_->lineList.value().isEmpty(); }));
     HomeSearchViewModel& s = *c_->homeSearchViewModel;
     ASSERT_TRUE(waitUntil([&] { return s.apiCityModels.size() == 23; }));
     clickOn(find<IspProxyListTypeWidget>("IspProxyListTypeWidget")->tab(5));
