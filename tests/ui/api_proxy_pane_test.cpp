@@ -20,22 +20,11 @@
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
 #include "support/qstring_printer.h"
+#include "support/recording_browser.h"
 #include "support/root_page_fixture.h"
 #include "widget/home_search_view.h"
 #include "widget/location_field.h"
 #include "widget/theme_palette.h"
-
-// Takes the desktop's web addresses in place of a browser.
-class LinkBrowser : public QObject {
-  Q_OBJECT
- public:
-  LinkBrowser() { QDesktopServices::setUrlHandler("http", this, "open"); }
-  ~LinkBrowser() override { QDesktopServices::unsetUrlHandler("http"); }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace kiv::ui {
 namespace {
@@ -267,7 +256,7 @@ TEST_F(ApiProxyPaneTest, DropDownsOpenUnderTheirFieldsNarrowAndClose) {
 }
 
 TEST_F(ApiProxyPaneTest, GenerateCopyAndOpen) {
-  LinkBrowser browser;
+  test::RecordingBrowser browser;
   click(child<QPushButton>("GenerateLinkButton"));
   EXPECT_EQ(root_->overlay()->text(), "Successfully generated");
 
@@ -328,5 +317,3 @@ TEST_F(ApiProxyPaneTest, FitsItsTextsInEachLanguageAndKeepsTheCodeBoxDark) {
 
 }  // namespace
 }  // namespace kiv::ui
-
-#include "api_proxy_pane_test.moc"

@@ -15,6 +15,7 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "support/qstring_printer.h"
+#include "support/recording_browser.h"
 #include "support/root_page_fixture.h"
 #include "utils/balance_text.h"
 #include "utils/event_bus.h"
@@ -22,24 +23,6 @@
 #include "widget/elided_label.h"
 #include "widget/network_image.h"
 #include "widget/theme_palette.h"
-
-// Takes the desktop's web addresses in place of a browser.
-class RecordingBrowser : public QObject {
-  Q_OBJECT
- public:
-  RecordingBrowser() {
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
-  }
-  ~RecordingBrowser() override {
-    QDesktopServices::unsetUrlHandler("http");
-    QDesktopServices::unsetUrlHandler("https");
-  }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace kiv::ui {
 namespace {
@@ -73,7 +56,7 @@ class OverlaysTest : public RootPageTest {
     return root_->dialogs()->cardOf(DialogKind::AutoProxyPauseConfirm);
   }
 
-  RecordingBrowser browser_;
+  test::RecordingBrowser browser_;
 };
 
 TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
@@ -315,5 +298,3 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
 
 }  // namespace
 }  // namespace kiv::ui
-
-#include "home_page_overlays_test.moc"

@@ -31,29 +31,12 @@
 #include "pages/login/view/login_page.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
+#include "support/recording_browser.h"
 #include "support/sign_in.h"
 #include "support/standin_provider.h"
 #include "utils/local_storage.h"
 #include "widget/dialog_host.h"
 #include "widget/theme_palette.h"
-
-// Takes the desktop's web addresses in place of a browser.
-class PaneBrowser : public QObject {
-  Q_OBJECT
- public:
-  PaneBrowser() {
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
-  }
-  ~PaneBrowser() override {
-    QDesktopServices::unsetUrlHandler("http");
-    QDesktopServices::unsetUrlHandler("https");
-  }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace kiv::ui {
 namespace {
@@ -90,7 +73,7 @@ class IspProxyPaneTest : public ::testing::Test {
 
   test::StandinProvider provider_;
   QTemporaryDir store_;
-  PaneBrowser browser_;
+  test::RecordingBrowser browser_;
   std::unique_ptr<MyApp> root_;
   HomePageController* controller_ = nullptr;
   IspProxyPane* pane_ = nullptr;
@@ -360,5 +343,3 @@ TEST_F(IspProxyPaneTest, DISABLED_ScreensForALook) {
 
 }  // namespace
 }  // namespace kiv::ui
-
-#include "isp_proxy_pane_test.moc"

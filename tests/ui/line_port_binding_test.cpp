@@ -3,8 +3,6 @@
 // chosen port is bound, and curl reaches the stand-in's target through it.
 // Engine calls keep going to the address the engine was started with when
 // the local-address menu shows another one.
-#include <QApplication>
-#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -53,19 +51,7 @@ class LinePortBindingTest : public LinkedRootTest {
   // Right press on the first row, then the port in its submenu, as a user
   // picks it.
   void bindFirstRowThroughTheMenu() {
-    const QPoint row = table()->visualRect(table()->model()->index(0, 2)).center();
-    QTest::mousePress(table()->viewport(), Qt::RightButton, {}, row);
-    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    auto* ports = menu->findChild<QMenu*>("ContextSubmenu");
-    ASSERT_NE(ports, nullptr);
-    ASSERT_EQ(ports->actions().size(), 1);
-    QAction* port = ports->actions().front();
-    EXPECT_EQ(port->text(), port_ + "(free)");
-    port->trigger();
-    menu->close();
-    QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
+    ASSERT_NO_FATAL_FAILURE(pickTheOnePortOfTheRowMenu(table(), 2, port_));
     ASSERT_TRUE(waitUntil([&] { return isBound(c_, port_); }));
   }
 

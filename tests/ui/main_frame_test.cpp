@@ -23,29 +23,12 @@
 #include "support/debug_capture.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
+#include "support/recording_browser.h"
 #include "support/standin_provider.h"
 #include "widget/dialog_host.h"
 #include "widget/network_image.h"
 #include "widget/theme_icons.h"
 #include "widget/theme_palette.h"
-
-// Takes the desktop's web addresses in place of a browser.
-class RecordingBrowser : public QObject {
-  Q_OBJECT
- public:
-  RecordingBrowser() {
-    QDesktopServices::setUrlHandler("http", this, "open");
-    QDesktopServices::setUrlHandler("https", this, "open");
-  }
-  ~RecordingBrowser() override {
-    QDesktopServices::unsetUrlHandler("http");
-    QDesktopServices::unsetUrlHandler("https");
-  }
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace kiv::ui {
 namespace {
@@ -164,7 +147,7 @@ class MainFrameTest : public ::testing::Test {
   test::DebugCapture debug_;
   test::StandinProvider provider_{providerOptions()};
   QTemporaryDir store_;
-  RecordingBrowser browser_;
+  test::RecordingBrowser browser_;
   std::unique_ptr<MyApp> root_;
   HomePageController* c_ = nullptr;
 };
@@ -315,5 +298,3 @@ TEST_F(MainFrameTest, DoubleClicksOnTheLogoAndTheBarsFreeSpaceToggleMaximising) 
 
 }  // namespace
 }  // namespace kiv::ui
-
-#include "main_frame_test.moc"

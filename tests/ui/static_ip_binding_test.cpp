@@ -2,8 +2,6 @@
 // stand-in with a static-IP host: a right press on the row opens its port
 // menu, the chosen port is bound through the engine to that host, the row
 // then shows the port, and curl reaches the stand-in's target through it.
-#include <QApplication>
-#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -49,19 +47,7 @@ class StaticIpBindingTest : public LinkedRootTest {
 
 TEST_F(StaticIpBindingTest, APortChosenFromTheRowMenuCarriesCurlThroughTheStaticHost) {
   EXPECT_EQ(bindPortShown(), "") << "not bound yet";
-  const QPoint row = table()->visualRect(table()->model()->index(0, 0)).center();
-  QTest::mousePress(table()->viewport(), Qt::RightButton, {}, row);
-  ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  ASSERT_NE(menu, nullptr);
-  auto* ports = menu->findChild<QMenu*>("ContextSubmenu");
-  ASSERT_NE(ports, nullptr);
-  ASSERT_EQ(ports->actions().size(), 1);
-  QAction* port = ports->actions().front();
-  EXPECT_EQ(port->text(), port_ + "(free)");
-  port->trigger();
-  menu->close();
-  QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
+  ASSERT_NO_FATAL_FAILURE(pickTheOnePortOfTheRowMenu(table(), 0, port_));
 
   // The binding reloads the list, whose row now names the port.
   ASSERT_TRUE(waitUntil([&] { return bindPortShown() == port_; }));

@@ -4,6 +4,9 @@
 // engine's channel hub, with a stored sign-in, so that its start signs in
 // and starts the engine as a customer's start does.
 
+#include <QApplication>
+#include <QMenu>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -51,6 +54,24 @@ class LinkedRootTest : public LinkedEngineTest {
   void startSignedIn() {
     buildSignedIn();
     showAndAwaitEngine();
+  }
+
+  // Right press on a row of a list, then the one port its port menu offers,
+  // as a customer picks it; `port` is the port the menu should offer free.
+  void pickTheOnePortOfTheRowMenu(QTableView* table, int column, const QString& port) {
+    const QPoint row = table->visualRect(table->model()->index(0, column)).center();
+    QTest::mousePress(table->viewport(), Qt::RightButton, {}, row);
+    ASSERT_TRUE(test::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    auto* ports = menu->findChild<QMenu*>("ContextSubmenu");
+    ASSERT_NE(ports, nullptr);
+    ASSERT_EQ(ports->actions().size(), 1);
+    QAction* offered = ports->actions().front();
+    EXPECT_EQ(offered->text(), port + "(free)");
+    offered->trigger();
+    menu->close();
+    QTest::mouseRelease(table->viewport(), Qt::RightButton, {}, row);
   }
 
   QTemporaryDir store_;
