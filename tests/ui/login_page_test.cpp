@@ -65,13 +65,7 @@ class LoginPageTest : public ::testing::Test {
   }
 
   int openDialogs() const { return root_->dialogs()->depth(); }
-  int countOf(const std::string& path) {
-    int count = 0;
-    for (const auto& entry : provider_.standin().requestLog().entries()) {
-      if (entry.value("path", "") == path) ++count;
-    }
-    return count;
-  }
+  int countOf(const std::string& path) { return provider_.countOf(path); }
 
   test::StandinProvider provider_;
   QTemporaryDir store_;

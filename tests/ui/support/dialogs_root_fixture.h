@@ -72,13 +72,7 @@ class DialogsRootTest : public ::testing::Test {
 
   QString toast() const { return root_->overlay()->text(); }
 
-  int countOf(const std::string& path) {
-    int count = 0;
-    for (const auto& entry : provider_.standin().requestLog().entries()) {
-      if (entry.value("path", "") == path) ++count;
-    }
-    return count;
-  }
+  int countOf(const std::string& path) { return provider_.countOf(path); }
 
   test::StandinProvider provider_;
   QTemporaryDir store_;

@@ -69,13 +69,7 @@ class HomePageControllerTest : public ::testing::Test {
     return login;
   }
 
-  int countOf(const std::string& path) {
-    int count = 0;
-    for (const auto& entry : provider_.standin().requestLog().entries()) {
-      if (entry.value("path", "") == path) ++count;
-    }
-    return count;
-  }
+  int countOf(const std::string& path) { return provider_.countOf(path); }
 
   QList<EngineCall> callsOf(const QString& method) const {
     QList<EngineCall> calls;

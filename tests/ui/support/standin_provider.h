@@ -43,6 +43,15 @@ class StandinProvider {
 
   standin::Standin& standin() { return *standin_; }
 
+  // How many requests for the path the log holds now.
+  int countOf(const std::string& path) {
+    int count = 0;
+    for (const auto& entry : standin_->requestLog().entries()) {
+      if (entry.value("path", "") == path) ++count;
+    }
+    return count;
+  }
+
   // The first logged request for the path (clear the log before a call).
   // Waits generously, running the event loop so that the request goes out.
   std::optional<standin::LogEntry> requestFor(const std::string& path) {
