@@ -1,13 +1,21 @@
 #include "support/ports.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 
 namespace kiv::test {
 namespace {
@@ -24,6 +32,64 @@ bool canBind(int type, std::uint16_t port) {
   return ok;
 }
 
+// ctest runs several test processes at once (and CI clones may share a
+// machine), and each draws its ports from the same range: one process could
+// take a port that another found free a moment ago, or bind a port just after
+// another freed it and looks for it to refuse connections. A port handed out
+// is therefore reserved for the life of the process: a file named after the
+// port holds the process id, and a port whose file names a live process is
+// not handed out again. The files are read and written under one lock, held
+// only meanwhile, so that no descriptor stays open (tests count them).
+class Reservations {
+ public:
+  Reservations() {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);
+    lock_ = ::open((folder_ / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+  }
+  ~Reservations() {
+    if (lock_ >= 0) ::close(lock_);
+  }
+
+  // Whether no live process (this one included) holds the port.
+  bool free(int type, std::uint16_t port) const {
+    if (lock_ < 0) return true;  // No shared folder: only the bind check protects the port.
+    const auto owner = ownerOf(pathOf(type, port));
+    return !owner || (*owner != ::getpid() && !alive(*owner));
+  }
+  void hold(int type, std::uint16_t port) const {
+    if (lock_ >= 0) std::ofstream(pathOf(type, port), std::ios::trunc) << ::getpid();
+  }
+
+ private:
+  std::filesystem::path pathOf(int type, std::uint16_t port) const {
+    return folder_ / ((type == SOCK_STREAM ? "tcp-" : "udp-") + std::to_string(port));
+  }
+  static std::optional<pid_t> ownerOf(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    pid_t pid = 0;
+    if (file >> pid && pid > 0) return pid;
+    return std::nullopt;
+  }
+  static bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+  std::filesystem::path folder_ = std::filesystem::temp_directory_path() / "kiv-test-ports";
+  int lock_ = -1;
+};
+
+// Reserves `count` consecutive ports from `first` when all of them can be
+// bound and no other test process holds any of them.
+bool claim(int type, std::uint16_t first, int count) {
+  Reservations reservations;
+  for (int i = 0; i < count; ++i) {
+    const auto port = static_cast<std::uint16_t>(first + i);
+    if (!canBind(type, port) || !reservations.free(type, port)) return false;
+  }
+  for (int i = 0; i < count; ++i) reservations.hold(type, static_cast<std::uint16_t>(first + i));
+  return true;
+}
+
 std::mt19937& rng() {
   static std::mt19937 engine{std::random_device{}()};
   return engine;
@@ -35,8 +101,9 @@ std::uint16_t freeTcpPort() { return freeTcpPortRange(1); }
 
 std::uint16_t freeUdpPort() {
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const auto port = static_cast<std::uint16_t>(std::uniform_int_distribution<int>(20000, 59000)(rng()));
-    if (canBind(SOCK_DGRAM, port)) return port;
+    const auto port =
+        static_cast<std::uint16_t>(std::uniform_int_distribution<int>(20000, 59000)(rng()));
+    if (claim(SOCK_DGRAM, port, 1)) return port;
   }
   throw std::runtime_error("no free UDP port");
 }
@@ -46,11 +113,9 @@ std::uint16_t freeTcpPortRange(int count) {
   // (32768-60999 by default would collide with outgoing connections).
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const int first = std::uniform_int_distribution<int>(20000, 32000 - count)(rng());
-    bool allFree = true;
-    for (int i = 0; i < count && allFree; ++i) {
-      allFree = canBind(SOCK_STREAM, static_cast<std::uint16_t>(first + i));
+    if (claim(SOCK_STREAM, static_cast<std::uint16_t>(first), count)) {
+      return static_cast<std::uint16_t>(first);
     }
-    if (allFree) return static_cast<std::uint16_t>(first);
   }
   throw std::runtime_error("no free TCP port range");
 }
