@@ -340,7 +340,10 @@ TEST_F(PortSessions, AProgramStartedMeanwhileDoesNotKeepAFreedPortOpen) {
   ASSERT_EQ(engine.bindLine(port, "SN-CHILD")["code"], 0);
   // The desktop program launches other programs (the system's open tool);
   // they must not inherit the engine's sockets.
-  ChildProcess child({"sleep", "30"});
+  // The kernel lets the starting program go on before it has closed the
+  // descriptors marked close-on-exec; once it runs its own code, it has.
+  ChildProcess child({"sh", "-c", "echo started; exec sleep 30"});
+  ASSERT_TRUE(waitFor([&] { return child.out() == "started\n"; }, std::chrono::seconds(15)));
   engine.post("/api/del_port_session", {{"port", std::to_string(port)}});
   asio::io_context io;
   tcp::socket socket(io);

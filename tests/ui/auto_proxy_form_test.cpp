@@ -209,7 +209,7 @@ class AutoProxyForm : public ::testing::Test {
     auto* c = registry_.find<HomePageController>();
     EXPECT_TRUE(waitUntil([&] { return c->configModel.value().flush_country.has_value(); }));
     // The signed-out start asks for a sign-in; the start-up's toasts are not the form's.
-    QTest::qWait(50);
+    EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
     while (effects_.isDialogOpen()) effects_.closeTopDialog();
     effects_.toasts.clear();
     effects_.errors.clear();

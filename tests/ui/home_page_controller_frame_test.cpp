@@ -2,6 +2,8 @@
 // menus' switches and the background tap, pane and tab switching, the menus'
 // choices, the billing switch with its pause confirmation, the start-up
 // flows behind the frame, and sign-out with an unreachable engine.
+#include <algorithm>
+
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "support/home_controller_fixture.h"
@@ -194,9 +196,10 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());
   EXPECT_EQ((*lineList)["form"]["country"], "") << "the line list reloads with the empty filter";
-  EXPECT_TRUE(c->homeSearchViewModel->apiLinkController.text().endsWith("&auth=1"))
-      << "both links follow the billing mode";
-  EXPECT_TRUE(c->homeSearchViewModel->autoApiUrl.value().endsWith("&auth=1"));
+  EXPECT_TRUE(waitUntil([&] {
+    return c->homeSearchViewModel->apiLinkController.text().endsWith("&auth=1") &&
+           c->homeSearchViewModel->autoApiUrl.value().endsWith("&auth=1");
+  })) << "both links follow the billing mode";
   const auto favourites = provider_.requestFor("/api/fetch_collect_ips");
   ASSERT_TRUE(favourites.has_value());
   EXPECT_EQ((*favourites)["form"]["type"], "flow") << "the favourites of the new mode reload";
@@ -210,7 +213,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
 
 TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
   auto* c = start();
-  QTest::qWait(50);
+  ASSERT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   effects_.closeTopDialog();  // the sign-in dialog of the signed-out start
   int stops = 0;
   QObject context;
@@ -357,7 +360,10 @@ TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) 
                                   std::nullopt);
   c->portForwardList = storage().getPortForwardList();
   c->logout();
-  QTest::qWait(200);
+  ASSERT_TRUE(waitUntil([&] {
+    const auto rows = storage().getPortForwardList();
+    return std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row.isUsed(); });
+  }));
   for (const PortForwardModel& row : storage().getPortForwardList()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }

@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BillingMode,
 
 TEST_F(HomePageControllerTest, SignedOutBalanceOpensTheSignInDialogWithoutARequest) {
   auto* controller = start();
-  QTest::qWait(50);
+  // The signed-out start asks for a sign-in first.
+  ASSERT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   effects_.dialogs.clear();
   provider_.standin().requestLog().clear();
   std::optional<int> balance;

@@ -238,9 +238,11 @@ TEST_F(RequestLayer, ConnectThatNeverCompletesTimesOut) {
 
 TEST_F(RequestLayer, SlowAnswerAfterTheConnectIsNoTimeOut) {
   auto settings = provider_->standin().controls().lineListSettings();
-  settings.delayMs = 1500;
+  // The answer comes well after the connect limit; the limit itself leaves a
+  // busy machine seconds to connect on loopback.
+  settings.delayMs = 4000;
   provider_->standin().controls().setLineListSettings(settings);
-  http().setConnectTimeout(200ms);
+  http().setConnectTimeout(2000ms);
   const auto outcome = post("/v2/get_line_list", Json{{"user", ""}, {"pwd", ""}}, lineApiBaseUrl());
   ASSERT_TRUE(outcome.failure.has_value()) << "the provider refuses the empty account";
   EXPECT_EQ(outcome.failure->first, -1);

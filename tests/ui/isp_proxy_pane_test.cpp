@@ -132,6 +132,9 @@ TEST_F(IspProxyPaneTest, InvalidAndPortForwardButtonsFollowTheStoredSignInFlag) 
   } buttons[] = {
       {"Invalid S5", bar->invalidButton(), &controller_->showInvalidList},
       {"Port Forward List", bar->portForwardButton(), &controller_->showPortForwardList}};
+  // The start-up's flows read the stored flag too: let them finish first
+  // (the bulletins come last after a sign-in; they raise the notice card).
+  ASSERT_TRUE(waitUntil([&] { return controller_->showNoticeCard.value(); }));
   for (const auto& button : buttons) {
     SCOPED_TRACE(button.name);
     for (const bool stored : {true, false}) {
@@ -139,8 +142,14 @@ TEST_F(IspProxyPaneTest, InvalidAndPortForwardButtonsFollowTheStoredSignInFlag) 
       *button.overlay = false;
       QTest::mouseClick(button.button, Qt::LeftButton);
       EXPECT_EQ(button.overlay->value(), stored);
-      EXPECT_EQ(waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }, 300), !stored)
-          << "signed in as far as the controller knows, the stored flag decides";
+      // The sign-in dialog opens on the next turn of the event loop.
+      if (stored) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(root_->homePage()->loginPage(), nullptr)
+            << "signed in as far as the controller knows, the stored flag decides";
+      } else {
+        EXPECT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }));
+      }
       root_->dialogs()->closeTop();
     }
   }

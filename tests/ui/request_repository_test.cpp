@@ -573,7 +573,7 @@ TEST_F(RepositoryAnswers, SingleTodayReportFailureShowsTheOverlay) {
   test::DebugCapture capture;
   answer("/api/add_today_list", {{"code", 2}, {"msg", "exists"}});
   repository_.MianAddTodayListRequest("1.2.3.4", "PLAIN-SN-10", "gw", "US", "TX", "D", "sid");
-  settle("/api/add_today_list");
+  ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
   EXPECT_EQ(effects_.errors, QStringList{"exists\n-add_today_list-"});
   EXPECT_EQ(capture.startingWith("[AddTodayListSingle] http fail"),
             QStringList{"[AddTodayListSingle] http fail code=2 msg=exists"});
