@@ -15,7 +15,8 @@
 #
 # Sets: asio (Asio, Beast, JSON, fmt), gtest, json, qt_core, qt_network (for
 # targets that link Qt Network), qt_widgets (qt_core and Qt Widgets), qt_test
-# (qt_widgets, Qt Test, gtest). Each set also holds the common standard headers.
+# (qt_widgets, Qt Test, gtest), qt_gui_test (qt_core, Qt GUI, Qt Test, gtest).
+# Each set also holds the common standard headers.
 # Only headers of installed libraries belong here: a project header would make
 # every file of the target rebuild when it changes.
 #
@@ -42,6 +43,8 @@ set(_kiv_pch_qt_core ${_kiv_pch_std}
 set(_kiv_pch_qt_network <QHostAddress> <QNetworkAccessManager> <QNetworkReply>)
 set(_kiv_pch_qt_widgets ${_kiv_pch_qt_core}
   <QApplication> <QBoxLayout> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QWidget>)
+set(_kiv_pch_qt_gui_test ${_kiv_pch_qt_core}
+  <QGuiApplication> <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 set(_kiv_pch_qt_test ${_kiv_pch_qt_widgets}
   <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 

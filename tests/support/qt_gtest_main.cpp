@@ -1,11 +1,19 @@
-// Runs GoogleTest inside a QApplication on the offscreen platform, with
+// Runs GoogleTest inside a QApplication (a QGuiApplication for tests without
+// widgets, built with KIV_TEST_WITHOUT_WIDGETS) on the offscreen platform, with
 // fresh configuration, cache and home folders, so that no test sees stored
 // settings of another test and nothing a test does (autostart entries,
 // settings) reaches the user's own.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
+
+#ifdef KIV_TEST_WITHOUT_WIDGETS
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QApplication>
+using TestApplication = QApplication;
+#endif
 
 #include <cstdlib>
 
@@ -18,9 +26,9 @@ int main(int argc, char** argv) {
   ::setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
   ::setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
   ::setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName("KIVProxyTest");
-  QApplication::setApplicationName("KIV_S5_Proxy_Test");
+  TestApplication app(argc, argv);
+  TestApplication::setOrganizationName("KIVProxyTest");
+  TestApplication::setApplicationName("KIV_S5_Proxy_Test");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -11,6 +11,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/auto_proxy_runner.h"
+#include "standin/asio_common.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
 #include "support/qstring_printer.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/asio_common.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
 #include "support/standin_provider.h"

@@ -1,5 +1,7 @@
 #include "http_router.h"
 
+#include "asio_common.h"
+
 namespace kiv::standin {
 namespace {
 

@@ -5,11 +5,16 @@
 #include <string>
 #include <utility>
 
-#include "asio_common.h"
+#include <boost/asio/awaitable.hpp>
+
 #include "http_types.h"
 #include "reply_faults.h"
 
 namespace kiv::standin {
+
+// Only the coroutine type: every test that starts a stand-in includes this
+// header, and the whole of Asio would cost each of them seconds to compile.
+using boost::asio::awaitable;
 
 // A route's handler. The router keeps it for the life of the server, so what it captures
 // lives as long as the requests it serves.
