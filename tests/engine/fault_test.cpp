@@ -169,6 +169,37 @@ TEST_F(Faults, ProviderFailuresAnswerWithoutBinding) {
   expectRecovered("provider failures");
 }
 
+// A provider answer that is not JSON is passed on once, and the parser's
+// message after it does not repeat it.
+TEST_F(Faults, BrokenProviderAnswerIsPassedOnOnce) {
+  const std::string broken = "{\"code\":0,\"data\":\"" + std::string(1 << 20, 'x');
+  {
+    ScriptedServer provider([&](tcp::socket& socket) {
+      std::string request;
+      char buffer[4096];
+      boost::system::error_code ec;
+      // The form ends with the multipart closing boundary.
+      while (request.find("--\r\n", request.find("\r\n\r\n")) == std::string::npos && !ec) {
+        request.append(buffer, socket.read_some(asio::buffer(buffer), ec));
+      }
+      asio::write(
+          socket,
+          asio::buffer("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(broken.size()) +
+                       "\r\nConnection: close\r\n\r\n" + broken),
+          ec);
+    });
+    const std::string saved = std::getenv("KIV_LINE_API_URL");
+    ::setenv("KIV_LINE_API_URL", ("http://127.0.0.1:" + std::to_string(provider.port())).c_str(),
+             1);
+    const std::string answer =
+        engine_.get("/api/batch_get_ip?num=1&port=" + std::to_string(freeTcpPortRange(1))).body;
+    ::setenv("KIV_LINE_API_URL", saved.c_str(), 1);
+    EXPECT_EQ(answer.rfind(broken + ":", 0), 0u) << answer.substr(0, 100);
+    EXPECT_LT(answer.size(), broken.size() + 1000) << answer.substr(broken.size());
+  }
+  expectRecovered("broken provider answer");
+}
+
 TEST_F(Faults, ProviderThatClosesEarly) {
   {
     ScriptedServer closesEarly([](tcp::socket& socket) {
