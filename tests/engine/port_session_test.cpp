@@ -43,6 +43,29 @@ class RawClient {
   tcp::socket socket_;
 };
 
+// True when nothing listens on the port of 127.0.0.1.
+bool refusesConnections(int port) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)}, ec);
+  return static_cast<bool>(ec);
+}
+
+// A free port whose double is a free port too.
+int portWithFreeDouble() {
+  for (;;) {
+    const int port = freeTcpPort();
+    asio::io_context io;
+    tcp::acceptor probe(io);
+    boost::system::error_code ec;
+    probe.open(tcp::v4(), ec);
+    probe.set_option(asio::socket_base::reuse_address(true), ec);
+    probe.bind({asio::ip::address_v4::any(), static_cast<std::uint16_t>(2 * port)}, ec);
+    if (!ec) return port;
+  }
+}
+
 class PortSessions : public ::testing::Test {
  protected:
   EngineHarness engine;
@@ -292,13 +315,6 @@ TEST_F(PortSessions, FreeingOneAListAndAll) {
   ASSERT_EQ(engine.bindLine(a, "SN-A")["code"], 0);
   ASSERT_EQ(engine.bindLine(b, "SN-B")["code"], 0);
   ASSERT_EQ(engine.bindLine(c, "SN-C")["code"], 0);
-  const auto refusesConnections = [](int p) {
-    asio::io_context io;
-    tcp::socket socket(io);
-    boost::system::error_code ec;
-    socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(p)}, ec);
-    return static_cast<bool>(ec);
-  };
   EXPECT_EQ(engine.post("/api/del_port_session", {{"port", std::to_string(a)}}).body,
             R"({"code":0,"data":{},"msg":"OK"})");
   EXPECT_TRUE(refusesConnections(a));
@@ -334,6 +350,47 @@ TEST_F(PortSessions, FreeingOneAListAndAll) {
   EXPECT_TRUE(refusesConnections(a)) << "the displaced port's listener is freed too";
   EXPECT_TRUE(refusesConnections(b));
   EXPECT_EQ(engine.post("/api/get_proxy_port").body, R"({"code":0,"data":null,"msg":"OK"})");
+}
+
+// A listener is known by its address and port: freeing a port closes its own
+// listener, bound or displaced, and never another port's (port x 200 and
+// port x 100 keys once made freeing 2P close P).
+TEST_F(PortSessions, FreeingAPortLeavesEveryOtherPortServing) {
+  enum class Other { kBound, kDisplaced, kNeverBound };
+  struct Case {
+    const char* name;
+    bool doubled;  // the other port is 2P, else P + 1
+    Other other;
+    const char* route;
+  };
+  const Case cases[] = {
+      {"P and 2P, free_port", true, Other::kBound, "/api/free_port"},
+      {"P and 2P, del_port_session", true, Other::kBound, "/api/del_port_session"},
+      {"P and P + 1", false, Other::kBound, "/api/free_port"},
+      {"P and an unbound 2P", true, Other::kNeverBound, "/api/free_port"},
+      {"P and a displaced 2P", true, Other::kDisplaced, "/api/del_port_session"},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = "SN-KEPT-" + std::to_string(++row);
+    const int kept = c.doubled ? portWithFreeDouble() : freeTcpPortRange(2);
+    const int other = c.doubled ? 2 * kept : kept + 1;
+    if (c.other != Other::kNeverBound) {
+      // The same line bound to the kept port afterwards displaces the other port.
+      const std::string otherLine = c.other == Other::kDisplaced ? line : line + "-OTHER";
+      ASSERT_EQ(engine.bindLine(other, otherLine)["code"], 0);
+    }
+    ASSERT_EQ(engine.bindLine(kept, line)["code"], 0);
+
+    EXPECT_EQ(engine.post(c.route, {{"port", std::to_string(other)}}).status, 200);
+    EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(kept), originUrl()}),
+              "origin GET /x");
+    if (c.other != Other::kNeverBound) {
+      EXPECT_TRUE(refusesConnections(other));
+    }
+    engine.post("/api/freed_proxy_port");
+  }
 }
 
 TEST_F(PortSessions, AProgramStartedMeanwhileDoesNotKeepAFreedPortOpen) {
