@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Proxy/engine_limits.h"
 #include "Proxy/engine_tasks.h"
 #include "Proxy/records.h"
 #include "Proxy/session.h"
@@ -79,6 +80,7 @@ struct EngineState {
   std::map<std::string, std::string> errorRecord;
 
   Auth auth;
+  EngineLimits limits;  // control loop only
   std::atomic<std::int64_t> keepPort{0};
   std::atomic<std::int64_t> ipBalance{0};
 

@@ -3,9 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
@@ -16,6 +14,7 @@
 #include "Proxy/http_rewrite.h"
 #include "lib/utils/awaitables.h"
 #include "lib/utils/buffered_conn.h"
+#include "lib/utils/graceful_close.h"
 #include "lib/utils/host_port.h"
 #include "lib/utils/https5.h"
 #include "lib/utils/https5_reader.h"
@@ -30,39 +29,14 @@ namespace kiv::engine::proxy {
 namespace asio = boost::asio;
 using asio::awaitable;
 using tcp = asio::ip::tcp;
-using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
 constexpr std::size_t kFirstReadSize = 4096;
 constexpr std::size_t kPeekLimit = 2048;
-constexpr auto kHeadDeadline = std::chrono::seconds(20);
-constexpr auto kLingerAfterRefusal = std::chrono::seconds(2);
 constexpr std::string_view kConnectEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
 // The success reply to a CONNECT: 05 00 00 01 and a zero address and port.
 const std::string kConnectSucceeded = socks::NewReply(0, "0.0.0.0:0");
-
-// Reads and drops what the client still sends until it closes.
-awaitable<void> drain(tcp::socket& client) {
-  char sink[1024];
-  for (;;) {
-    const IoResult read = co_await readSome(client, asio::buffer(sink));
-    if (read.error) co_return;
-  }
-}
-
-// Answers and closes gracefully: closing with unread bytes from the client
-// (its request, sent right after the handshake) would reset the connection
-// and could destroy the answer before the client reads it.
-awaitable<void> sendAndClose(tcp::socket& client, std::string bytes) {
-  if (!(co_await writeAll(client, asio::buffer(bytes))).error) {
-    boost::system::error_code ignored;
-    client.shutdown(tcp::socket::shutdown_send, ignored);
-    asio::steady_timer linger(co_await asio::this_coro::executor, kLingerAfterRefusal);
-    co_await (drain(client) || linger.async_wait(asio::use_awaitable));
-  }
-  CloseConn(client);
-}
 
 // What the client asked for, once its handshake has been answered.
 struct ClientRequest {
@@ -103,7 +77,7 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
 }
 
 // Reads until a CONNECT head is complete (its blank line arrived), up to the
-// peek limit; false when the client went away.
+// peek limit; false when the client went away or ran out of time.
 awaitable<bool> completeConnectHead(BufferedConn& conn) {
   while (headLength(conn.Peek(kPeekLimit)) == std::string_view::npos &&
          conn.Buffered() < kPeekLimit) {
@@ -123,15 +97,10 @@ bool startsWithConnect(std::string_view peek) {
 awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   tcp::socket& client = conn.Conn();
   const bool isConnect = startsWithConnect(conn.Peek(kPeekLimit));
-  if (isConnect) {
-    // The head is read within 20 s; a client that sends it in pieces is waited for.
-    asio::steady_timer deadline(co_await asio::this_coro::executor, kHeadDeadline);
-    auto finished =
-        co_await (completeConnectHead(conn) || deadline.async_wait(asio::use_awaitable));
-    if (finished.index() == 1 || !std::get<0>(finished)) {
-      CloseConn(client);
-      co_return std::nullopt;
-    }
+  // A client that sends its CONNECT head in pieces is waited for.
+  if (isConnect && !co_await completeConnectHead(conn)) {
+    CloseConn(client);
+    co_return std::nullopt;
   }
   auto outcome = co_await NewHTTPRequest(conn, kPeekLimit);
   if (!outcome.request) {
@@ -151,17 +120,19 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll()};
 }
 
-// Finds out what the client wants and answers its handshake.
-awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client) {
-  // The first bytes have usually arrived by the time the connection is
-  // served; when they have not, wait without a buffer, so that a connection
-  // that sends nothing holds no memory.
+// Finds out what the client wants and answers its handshake, which must be
+// whole within `limit`: every wait for the client's bytes ends at one
+// deadline. The timer is only waited on while bytes are awaited and goes with
+// the handshake, so a relayed connection carries none.
+awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client,
+                                                          std::chrono::milliseconds limit) {
+  asio::steady_timer deadline(client.get_executor(), limit);
   BufferedConn conn(client);
-  if (!conn.fillNow(kFirstReadSize)) {
-    auto [waitError] = co_await client.async_wait(tcp::socket::wait_read, kAsTuple);
-    if (waitError) co_return std::nullopt;
-    co_await conn.fill(kFirstReadSize);
-  }
+  conn.setDeadline(&deadline);
+  // The first bytes have usually arrived by the time the connection is
+  // served; when they have not, the wait holds no buffer, so that a
+  // connection that sends nothing holds no memory.
+  co_await conn.fill(kFirstReadSize);
   if (conn.Buffered() == 0) {
     CloseConn(client);
     co_return std::nullopt;
@@ -235,8 +206,9 @@ struct Tunnel {
 };
 
 awaitable<std::optional<Tunnel>> openTunnel(tcp::socket& client, int port,
-                                            const Credentials& credentials) {
-  auto request = co_await readClientRequest(client);
+                                            const Credentials& credentials,
+                                            std::chrono::milliseconds handshakeLimit) {
+  auto request = co_await readClientRequest(client, handshakeLimit);
   if (!request) co_return std::nullopt;
   auto upstream =
       co_await dialUpstream(client, port, credentials.user, credentials.password, request->target);
@@ -261,10 +233,11 @@ std::string refusalText(std::string_view message) {
 }
 
 awaitable<void> handleHTTPProxy(tcp::socket client, int port,
-                                std::shared_ptr<const Credentials> credentials) {
+                                std::shared_ptr<const Credentials> credentials,
+                                std::chrono::milliseconds handshakeLimit) {
   // The handshake's own coroutine ends before the relay starts, so that
   // what stays for the connection's life is as small as it can be.
-  std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials);
+  std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials, handshakeLimit);
   if (!tunnel) co_return;
   // (Built before the co_await: GCC 12 destroys braced temporaries of a
   // co_await expression twice.)

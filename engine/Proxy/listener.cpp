@@ -33,8 +33,10 @@ Status PortListener::listen(const tcp::endpoint& endpoint) {
 }
 
 void PortListener::startAccepting() {
+  // Runs on the control loop, where the engine's limits are kept.
   auto serve = [self = shared_from_this()](tcp::socket client, tcp::endpoint) {
-    return handleHTTPProxy(std::move(client), self->port_, self->credentials_);
+    return handleHTTPProxy(std::move(client), self->port_, self->credentials_,
+                           state().limits.proxyHandshake);
   };
   auto pickLoop = []() -> asio::io_context& { return Runtime::instance().nextLoop(); };
   // The accept loop keeps the listener alive until the listener is closed.

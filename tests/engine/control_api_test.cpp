@@ -3,6 +3,11 @@
 
 #include <unistd.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+
+#include "Proxy/engine.h"
 #include "lib/lib.h"
 #include "main.h"
 #include "support/engine_harness.h"
@@ -12,6 +17,36 @@
 
 namespace kiv::test {
 namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// A raw connection to the control API.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port) : socket_(io_) {
+    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
+    // A connection the engine never closes fails the test instead of hanging it.
+    const timeval limit{30, 0};
+    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  void send(const std::string& bytes) {
+    boost::system::error_code ignored;
+    asio::write(socket_, asio::buffer(bytes), ignored);
+  }
+  // What arrives until the engine ends the connection; false when it didn't.
+  std::pair<std::string, bool> readUntilClosed() {
+    std::string received;
+    char buffer[4096];
+    boost::system::error_code ec;
+    while (!ec) received.append(buffer, socket_.read_some(asio::buffer(buffer), ec));
+    return {received, ec == asio::error::eof || ec == asio::error::connection_reset};
+  }
+
+ private:
+  asio::io_context io_;
+  tcp::socket socket_;
+};
 
 TEST(ControlApi, EnvelopesAreByteExactWithStatusAndContentType) {
   EngineHarness engine;
@@ -164,6 +199,90 @@ TEST(ControlApi, KeepPortSurvivesALaterStartWithoutOne) {
   const auto sessions = nlohmann::json::parse(engine.post("/api/get_proxy_port").body);
   ASSERT_EQ(sessions["data"].size(), 1u);
   EXPECT_EQ(sessions["data"][0]["port"], keep);
+}
+
+// A caller that is slow to send its request, or idle between requests, is
+// closed once the limit has passed.
+TEST(ControlApi, SlowAndIdleConnectionsAreClosedAtTheLimits) {
+  EngineHarness engine;
+  engine::proxy::EngineLimits limits;
+  limits.control.head = std::chrono::milliseconds(300);
+  limits.control.idle = std::chrono::milliseconds(300);
+  engine.setLimits(limits);
+  const std::string request = "GET /api/check_local HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::string answerStart;
+  };
+  const Case cases[] = {
+      {"sends nothing", "", ""},
+      {"half a request line", "GET /api/check_lo", ""},
+      {"a head without its end", "GET /api/check_local HTTP/1.1\r\nHost: x\r\n", ""},
+      {"half a body", "POST /api/check_local HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc",
+       ""},
+      {"idle after an answer", request, "HTTP/1.1 200 OK\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(engine.apiPort());
+    connection.send(c.sent);
+    const auto [received, closed] = connection.readUntilClosed();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(received.rfind(c.answerStart, 0), 0u) << received;
+  }
+  EXPECT_EQ(engine.get("/api/check_local").status, 200);
+}
+
+// The control API holds only so many connections; more are accepted and
+// closed at once, and room comes back as soon as one leaves.
+TEST(ControlApi, ConnectionsBeyondTheCapAreClosedAtOnce) {
+  EngineHarness engine;
+  engine::proxy::EngineLimits limits;
+  limits.control.connections = 4;
+  engine.setLimits(limits);
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawConnection>(engine.apiPort()));
+  ASSERT_TRUE(waitFor([] { return engine::proxy::Engine::current()->connectionCount() == 4; },
+                      std::chrono::seconds(20)));
+  RawConnection extra(engine.apiPort());
+  extra.send("GET /api/check_local HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto [received, closed] = extra.readUntilClosed();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(received, "");
+  held.pop_back();
+  EXPECT_TRUE(waitFor([&] { return engine.get("/api/check_local").status == 200; },
+                      std::chrono::seconds(20)));
+}
+
+// A request over a size limit is answered with its status, then closed.
+TEST(ControlApi, OversizedRequestsAreAnsweredThenClosed) {
+  EngineHarness engine;
+  const std::string big(1 << 20, 'a');
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string statusLine;
+  };
+  const Case cases[] = {
+      {"a request line over the limit",
+       "GET /api/check_local?q=" + big + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414 "},
+      {"header fields over the limit",
+       "GET /api/check_local HTTP/1.1\r\nHost: x\r\nX-Big: " + big + "\r\n\r\n", "HTTP/1.1 431 "},
+      {"a body over the limit",
+       "POST /api/batch_set_port_session HTTP/1.1\r\nHost: x\r\nContent-Type: "
+       "application/x-www-form-urlencoded\r\nContent-Length: 100000000\r\n\r\n",
+       "HTTP/1.1 413 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(engine.apiPort());
+    connection.send(c.request);
+    const auto [received, closed] = connection.readUntilClosed();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(received.rfind(c.statusLine, 0), 0u) << received.substr(0, 100);
+  }
+  EXPECT_EQ(engine.get("/api/check_local").status, 200);
 }
 
 }  // namespace
