@@ -11,6 +11,7 @@
 
 #include "Proxy/Auth.h"
 #include "Proxy/engine_state.h"
+#include "Proxy/http_exchange.h"
 #include "Proxy/http_rewrite.h"
 #include "lib/utils/awaitables.h"
 #include "lib/utils/buffered_conn.h"
@@ -34,6 +35,10 @@ namespace {
 
 constexpr std::size_t kFirstReadSize = 4096;
 constexpr std::size_t kPeekLimit = 2048;
+// A plain request's head is read whole before anything goes upstream (its
+// connection header is replaced and its body's end found from it); heads of
+// real clients, cookies included, stay far below this.
+constexpr std::size_t kPlainHeadLimit = 64 * 1024;
 constexpr std::string_view kConnectEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
 // The success reply to a CONNECT: 05 00 00 01 and a zero address and port.
 const std::string kConnectSucceeded = socks::NewReply(0, "0.0.0.0:0");
@@ -42,6 +47,9 @@ const std::string kConnectSucceeded = socks::NewReply(0, "0.0.0.0:0");
 struct ClientRequest {
   std::string target;           // host:port to reach
   std::string firstToUpstream;  // bytes that go to the upstream before the relay
+  // A plain HTTP request (not a tunnel): the connection carries this one
+  // request and its answer, and firstToUpstream holds its whole head.
+  bool plainExchange = false;
 };
 
 // Answers the SOCKS5 greeting and reads the request; nothing when the client
@@ -76,12 +84,11 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   }
 }
 
-// Reads until a CONNECT head is complete (its blank line arrived), up to the
-// peek limit; false when the client went away or ran out of time.
-awaitable<bool> completeConnectHead(BufferedConn& conn) {
-  while (headLength(conn.Peek(kPeekLimit)) == std::string_view::npos &&
-         conn.Buffered() < kPeekLimit) {
-    const std::string error = co_await conn.fill(kPeekLimit - conn.Buffered());
+// Reads until the head is complete (its blank line arrived) or `limit`
+// bytes are buffered; false when the client went away or ran out of time.
+awaitable<bool> completeHead(BufferedConn& conn, std::size_t limit) {
+  while (headLength(conn.Peek(limit)) == std::string_view::npos && conn.Buffered() < limit) {
+    const std::string error = co_await conn.fill(limit - conn.Buffered());
     if (!error.empty()) co_return false;
   }
   co_return true;
@@ -97,12 +104,18 @@ bool startsWithConnect(std::string_view peek) {
 awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   tcp::socket& client = conn.Conn();
   const bool isConnect = startsWithConnect(conn.Peek(kPeekLimit));
-  // A client that sends its CONNECT head in pieces is waited for.
-  if (isConnect && !co_await completeConnectHead(conn)) {
+  // A client that sends its head in pieces is waited for.
+  const std::size_t limit = isConnect ? kPeekLimit : kPlainHeadLimit;
+  if (!co_await completeHead(conn, limit)) {
     CloseConn(client);
     co_return std::nullopt;
   }
-  auto outcome = co_await NewHTTPRequest(conn, kPeekLimit);
+  const std::size_t headEnd = headLength(conn.Peek(limit));
+  if (!isConnect && headEnd == std::string_view::npos) {
+    co_await sendAndClose(client, refusalText("request head too large"));
+    co_return std::nullopt;
+  }
+  auto outcome = co_await NewHTTPRequest(conn, isConnect ? kPeekLimit : headEnd);
   if (!outcome.request) {
     if (!outcome.closeConnection)
       co_await sendAndClose(client, refusalText(outcome.request.error()));
@@ -111,13 +124,15 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   const HTTPRequest& request = outcome.request.value();
   if (isConnect) {
     // Bytes sent right after the head (a pipelined TLS hello) go to the target.
-    const std::size_t headEnd = headLength(request.HeadBuf);
-    std::string early =
-        headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd);
+    const std::size_t connectHeadEnd = headLength(request.HeadBuf);
+    std::string early = connectHeadEnd == std::string::npos
+                            ? std::string()
+                            : request.HeadBuf.substr(connectHeadEnd);
     co_await writeAll(client, asio::buffer(kConnectEstablished));
     co_return ClientRequest{request.Host, early + conn.ReadAll()};
   }
-  co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll()};
+  co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll(),
+                          true};
 }
 
 // Finds out what the client wants and answers its handshake, which must be
@@ -203,6 +218,7 @@ awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port
 struct Tunnel {
   tcp::socket upstream;
   std::string firstToUpstream;
+  bool plainExchange = false;
 };
 
 awaitable<std::optional<Tunnel>> openTunnel(tcp::socket& client, int port,
@@ -213,7 +229,8 @@ awaitable<std::optional<Tunnel>> openTunnel(tcp::socket& client, int port,
   auto upstream =
       co_await dialUpstream(client, port, credentials.user, credentials.password, request->target);
   if (!upstream) co_return std::nullopt;
-  co_return Tunnel{std::move(*upstream), std::move(request->firstToUpstream)};
+  co_return Tunnel{std::move(*upstream), std::move(request->firstToUpstream),
+                   request->plainExchange};
 }
 
 void countTraffic(std::size_t fromUpstream, std::size_t toUpstream) {
@@ -239,6 +256,10 @@ awaitable<void> handleHTTPProxy(tcp::socket client, int port,
   // what stays for the connection's life is as small as it can be.
   std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials, handshakeLimit);
   if (!tunnel) co_return;
+  if (tunnel->plainExchange) {
+    co_await relayPlainExchange(client, tunnel->upstream, tunnel->firstToUpstream, countTraffic);
+    co_return;
+  }
   // (Built before the co_await: GCC 12 destroys braced temporaries of a
   // co_await expression twice.)
   RelayOptions options{std::move(tunnel->firstToUpstream), countTraffic};

@@ -393,6 +393,81 @@ TEST_F(PortSessions, FreeingAPortLeavesEveryOtherPortServing) {
   }
 }
 
+// An absolute-URI request goes upstream with "Connection: close" and its
+// connection ends after the answer, so a later request on that connection
+// never reaches a host it did not name.
+TEST_F(PortSessions, EachPlainRequestReachesOnlyTheHostItNames) {
+  ASSERT_EQ(engine.bindLine(port, "SN-PLAIN")["code"], 0);
+  const std::string proxy = "127.0.0.1:" + std::to_string(port);
+  const auto url = [](const TestOrigin& o, const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(o.port()) + path;
+  };
+  const auto requestFor = [&](const TestOrigin& o, const std::string& path) {
+    return "GET " + url(o, path) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(o.port()) +
+           "\r\nConnection: keep-alive\r\n\r\n";
+  };
+  {
+    SCOPED_TRACE("two requests sent together on one connection");
+    TestOrigin first, second;
+    RawClient client(static_cast<std::uint16_t>(port));
+    client.send(requestFor(first, "/one") + requestFor(second, "/two"));
+    const std::string answer = client.readToEnd();
+    EXPECT_NE(answer.find("origin GET /one"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("/two"), std::string::npos) << answer;
+    ASSERT_EQ(first.heads().size(), 1u);
+    EXPECT_EQ(first.heads()[0], "GET /one HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    std::to_string(first.port()) + "\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(second.heads().empty());
+  }
+  {
+    SCOPED_TRACE("a client that goes on to a second host");
+    TestOrigin first, second;
+    EXPECT_EQ(curl({"-x", "http://" + proxy, url(first, "/one"), url(second, "/two")}),
+              "origin GET /oneorigin GET /two");
+    EXPECT_EQ(first.heads().size(), 1u);
+    EXPECT_EQ(second.heads().size(), 1u);
+  }
+}
+
+// A request body goes upstream whole, as far as its framing reaches.
+TEST_F(PortSessions, PlainRequestBodiesArriveWhole) {
+  ASSERT_EQ(engine.bindLine(port, "SN-BODY")["code"], 0);
+  std::mutex lock;
+  std::string received;
+  // Answers once the last chunk of a chunked body has arrived.
+  ScriptedServer target([&](tcp::socket& socket) {
+    std::string bytes;
+    char buffer[4096];
+    boost::system::error_code ec;
+    while (bytes.find("\r\n0\r\n\r\n") == std::string::npos && !ec) {
+      bytes.append(buffer, socket.read_some(asio::buffer(buffer), ec));
+    }
+    {
+      std::lock_guard guard(lock);
+      received = bytes;
+    }
+    asio::write(socket, asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")),
+                ec);
+    socket.shutdown(tcp::socket::shutdown_send, ec);
+  });
+  const std::string body(50000, 'b');
+  EXPECT_EQ(curl({"-x", "http://127.0.0.1:" + std::to_string(port), "-H",
+                  "Transfer-Encoding: chunked", "-H", "Expect:", "--data-binary", body,
+                  "http://127.0.0.1:" + std::to_string(target.port()) + "/upload"}),
+            "ok");
+  std::lock_guard guard(lock);
+  EXPECT_EQ(received.rfind("POST /upload HTTP/1.1\r\n", 0), 0u) << received.substr(0, 200);
+  std::string unchunked;
+  for (std::size_t at = received.find("\r\n\r\n") + 4;;) {
+    const std::size_t sizeEnd = received.find("\r\n", at);
+    const std::size_t size = std::stoul(received.substr(at, sizeEnd - at), nullptr, 16);
+    if (size == 0) break;
+    unchunked += received.substr(sizeEnd + 2, size);
+    at = sizeEnd + 2 + size + 2;
+  }
+  EXPECT_EQ(unchunked, body);
+}
+
 TEST_F(PortSessions, AProgramStartedMeanwhileDoesNotKeepAFreedPortOpen) {
   ASSERT_EQ(engine.bindLine(port, "SN-CHILD")["code"], 0);
   // The desktop program launches other programs (the system's open tool);
