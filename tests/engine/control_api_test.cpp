@@ -3,10 +3,6 @@
 
 #include <unistd.h>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
-
 #include "Proxy/engine.h"
 #include "lib/lib.h"
 #include "main.h"
@@ -17,36 +13,6 @@
 
 namespace kiv::test {
 namespace {
-
-namespace asio = boost::asio;
-using tcp = asio::ip::tcp;
-
-// A raw connection to the control API.
-class RawConnection {
- public:
-  explicit RawConnection(std::uint16_t port) : socket_(io_) {
-    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
-    // A connection the engine never closes fails the test instead of hanging it.
-    const timeval limit{30, 0};
-    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  }
-  void send(const std::string& bytes) {
-    boost::system::error_code ignored;
-    asio::write(socket_, asio::buffer(bytes), ignored);
-  }
-  // What arrives until the engine ends the connection; false when it didn't.
-  std::pair<std::string, bool> readUntilClosed() {
-    std::string received;
-    char buffer[4096];
-    boost::system::error_code ec;
-    while (!ec) received.append(buffer, socket_.read_some(asio::buffer(buffer), ec));
-    return {received, ec == asio::error::eof || ec == asio::error::connection_reset};
-  }
-
- private:
-  asio::io_context io_;
-  tcp::socket socket_;
-};
 
 TEST(ControlApi, EnvelopesAreByteExactWithStatusAndContentType) {
   EngineHarness engine;
@@ -225,7 +191,7 @@ TEST(ControlApi, SlowAndIdleConnectionsAreClosedAtTheLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RawConnection connection(engine.apiPort());
+    RawClient connection(engine.apiPort());
     connection.send(c.sent);
     const auto [received, closed] = connection.readUntilClosed();
     EXPECT_TRUE(closed);
@@ -241,11 +207,11 @@ TEST(ControlApi, ConnectionsBeyondTheCapAreClosedAtOnce) {
   engine::proxy::EngineLimits limits;
   limits.control.connections = 4;
   engine.setLimits(limits);
-  std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawConnection>(engine.apiPort()));
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawClient>(engine.apiPort()));
   ASSERT_TRUE(waitFor([] { return engine::proxy::Engine::current()->connectionCount() == 4; },
                       std::chrono::seconds(20)));
-  RawConnection extra(engine.apiPort());
+  RawClient extra(engine.apiPort());
   extra.send("GET /api/check_local HTTP/1.1\r\nHost: x\r\n\r\n");
   const auto [received, closed] = extra.readUntilClosed();
   EXPECT_TRUE(closed);
@@ -276,7 +242,7 @@ TEST(ControlApi, OversizedRequestsAreAnsweredThenClosed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RawConnection connection(engine.apiPort());
+    RawClient connection(engine.apiPort());
     connection.send(c.request);
     const auto [received, closed] = connection.readUntilClosed();
     EXPECT_TRUE(closed);

@@ -153,37 +153,20 @@ TEST_F(Faults, ClientsThatLeaveAtEveryStep) {
   }
 }
 
-// True when the engine ends the connection (rather than the read timing out).
-bool closedByEngine(tcp::socket& client) {
-  const timeval limit{30, 0};
-  ::setsockopt(client.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char buffer[4096];
-  boost::system::error_code ec;
-  while (!ec) client.read_some(asio::buffer(buffer), ec);
-  return ec == asio::error::eof || ec == asio::error::connection_reset;
-}
-
 // A client whose handshake is not whole within the limit is closed; the
 // limit ends with the handshake, so a relayed connection is never cut by it.
 TEST_F(Faults, StalledHandshakesAreClosedAtTheLimitAndTunnelsCarryNone) {
   engine::proxy::EngineLimits limits;
   limits.proxyHandshake = std::chrono::milliseconds(300);
   engine_.setLimits(limits);
-  asio::io_context io;
-  const auto connect = [&] {
-    auto client = std::make_unique<tcp::socket>(io);
-    client->connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)});
-    return client;
-  };
+  const auto proxyPort = static_cast<std::uint16_t>(port);
   // Opened first: every stalled client below is closed after this tunnel's
   // own handshake limit has passed.
-  const auto tunnel = connect();
-  asio::write(*tunnel, asio::buffer(bytes({5, 1, 0})));
-  ASSERT_EQ(readExactly(*tunnel, 2), bytes({5, 0}));
-  asio::write(
-      *tunnel,
-      asio::buffer(bytes({5, 1, 0, 1, 127, 0, 0, 1, target->port() >> 8, target->port() & 0xff})));
-  ASSERT_EQ(readExactly(*tunnel, 10).size(), 10u);
+  RawClient tunnel(proxyPort);
+  tunnel.send(bytes({5, 1, 0}));
+  ASSERT_EQ(tunnel.read(2), bytes({5, 0}));
+  tunnel.send(bytes({5, 1, 0, 1, 127, 0, 0, 1, target->port() >> 8, target->port() & 0xff}));
+  ASSERT_EQ(tunnel.read(10).size(), 10u);
 
   struct Case {
     const char* name;
@@ -199,16 +182,16 @@ TEST_F(Faults, StalledHandshakesAreClosedAtTheLimitAndTunnelsCarryNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto client = connect();
+    RawClient client(proxyPort);
     if (!c.greeting.empty()) {
-      asio::write(*client, asio::buffer(c.greeting));
-      EXPECT_EQ(readExactly(*client, 2), bytes({5, 0}));
+      client.send(c.greeting);
+      EXPECT_EQ(client.read(2), bytes({5, 0}));
     }
-    asio::write(*client, asio::buffer(c.rest));
-    EXPECT_TRUE(closedByEngine(*client));
+    client.send(c.rest);
+    EXPECT_TRUE(client.readUntilClosed().second);
   }
-  asio::write(*tunnel, asio::buffer(std::string("GET / HTTP/1.1\r\nHost: x\r\n\r\n")));
-  EXPECT_EQ(readExactly(*tunnel, 15), "HTTP/1.1 200 OK");
+  tunnel.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(tunnel.read(15), "HTTP/1.1 200 OK");
 }
 
 TEST_F(Faults, ProviderFailuresAnswerWithoutBinding) {

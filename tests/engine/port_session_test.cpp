@@ -24,25 +24,6 @@ const std::string kRefusalPrefix =
     "HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\nWWW-Authenticate: Basic "
     "realm=\"proxy\"\n\nerrorMsg: ";
 
-// A raw client of a proxy port: writes, then reads what the engine answers.
-class RawClient {
- public:
-  explicit RawClient(std::uint16_t port) : socket_(io_) {
-    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
-    // A test that waits for bytes that never come fails instead of hanging.
-    const timeval limit{10, 0};
-    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  }
-  void send(const std::string& data) { asio::write(socket_, asio::buffer(data)); }
-  std::string read(std::size_t n) { return readExactly(socket_, n); }
-  std::string readToEnd() { return readAll(socket_); }
-  tcp::socket& socket() { return socket_; }
-
- private:
-  asio::io_context io_;
-  tcp::socket socket_;
-};
-
 // True when nothing listens on the port of 127.0.0.1.
 bool refusesConnections(int port) {
   asio::io_context io;
