@@ -1,6 +1,7 @@
 // The program KIV_S5_Proxy: the main window with the host's channels, the
 // linked engine behind them, and the user interface loaded from libApp.so.
 #include "host/app_library.h"
+#include "host/descriptor_limit.h"
 #include "host/first_frame_screenshot.h"
 #include "host/linked_engine.h"
 #include "host/main_host_window.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+  kiv::host::raiseDescriptorLimit();
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("KIVProxy"));
   QApplication::setApplicationName(QStringLiteral("KIV_S5_Proxy"));

@@ -1,5 +1,7 @@
 #include "host/s5_open_file_plugin.h"
 
+#include "host/descriptor_limit.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
@@ -69,6 +71,8 @@ void S5OpenFilePlugin::openWithSystem(const QString& path, const channels::Reply
   process->setArguments({file.absoluteFilePath()});
   process->setProcessChannelMode(QProcess::MergedChannels);
   process->setStandardInputFile(QProcess::nullDevice());
+  // The tool gets the descriptor limit the program started with, not the raised one.
+  process->setChildProcessModifier(restoreDescriptorLimit);
 
   connect(process, &QProcess::finished, this, [process, reply] {
     reply(channels::ChannelReply::success(decodeOutput(process->readAll())));

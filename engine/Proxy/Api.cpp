@@ -49,7 +49,7 @@ void closeReportSocket(Auth& auth) {
 std::shared_ptr<ControlServer> makeControlServer() {
   const EngineTasks& tasks = state().tasks;
   auto server = std::make_shared<ControlServer>(Runtime::instance().control(), tasks.acceptLoops(),
-                                                tasks.controlConnections());
+                                                tasks.controlConnections(), state().limits.control);
   server->addRoute("POST", "/api/get_server_status", GetServerStatus);
   server->addRoute("POST", "/api/set_port_session", SetPortSession);
   server->addRoute("POST", "/api/batch_set_port_session", BatchSetPortSessionForToday);

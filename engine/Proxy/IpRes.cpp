@@ -1,5 +1,6 @@
 #include "Proxy/IpRes.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "Proxy/Center.h"
@@ -124,10 +125,14 @@ struct BoundLines {
   std::string text;
 };
 
+// Binds the first lines delivered, at most as many as the query asked for (a
+// provider that sends more does not get more ports bound or charged); a line
+// whose port can't listen is left out. The counter falls by the lines bound.
 BoundLines bindExtractedLines(const std::vector<IpInfo>& delivered, const ExtractionQuery& q,
                               const RouteLog& log) {
   EngineState& s = state();
-  s.ipBalance.fetch_sub(static_cast<std::int64_t>(delivered.size()));
+  const std::int64_t asked = std::max<std::int64_t>(0, parseDecimal(q.numText).value_or(0));
+  const std::size_t count = std::min(delivered.size(), static_cast<std::size_t>(asked));
   std::size_t listedBefore = 0;
   {
     std::lock_guard lock(s.todayLock);
@@ -137,7 +142,7 @@ BoundLines bindExtractedLines(const std::vector<IpInfo>& delivered, const Extrac
   const std::int64_t checkType = numberOrZero(q.authText);
   const std::string innerIp = s.auth.InnerIp;
   BoundLines bound;
-  for (std::size_t i = 0; i < delivered.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     IpInfo line = delivered[i];
     line.Port = static_cast<int>(firstPort + static_cast<std::int64_t>(i));
     line.CheckType = static_cast<int>(checkType);
@@ -157,6 +162,7 @@ BoundLines bindExtractedLines(const std::vector<IpInfo>& delivered, const Extrac
                           line.City, line.Port, boolText(line.IsOnline), boolText(line.IsUsable)));
     bound.lines.push_back(std::move(line));
   }
+  s.ipBalance.fetch_sub(static_cast<std::int64_t>(bound.lines.size()));
   return bound;
 }
 
@@ -200,6 +206,11 @@ awaitable<void> BatchSetPortSession(ControlExchange& exchange) {
     co_return;
   }
   BoundLines bound = bindExtractedLines(provided.lines->Data, query, log);
+  if (bound.lines.empty()) {
+    co_await exchange.reply(TextReturn(kNoUsableIp));
+    log.end(" reason=no_port_bound");
+    co_return;
+  }
   recordTodayLines(bound.lines);
   // (Built before the co_await: GCC 12 mishandles conditional temporaries in it.)
   ControlResponse response =

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "lib/control_server.h"
 #include "lib/utils/log.h"
 
 namespace kiv::engine::proxy {
@@ -43,6 +44,13 @@ void Engine::start(StartArguments arguments) {
 
 void Engine::reset() {
   runtime_.runOnControlAndWait([] { Reset(); });
+}
+
+void Engine::setLimits(const EngineLimits& limits) {
+  runtime_.runOnControlAndWait([this, &limits] {
+    state_.limits = limits;
+    for (const auto& server : state_.controlServers) server->setLimits(limits.control);
+  });
 }
 
 }  // namespace kiv::engine::proxy

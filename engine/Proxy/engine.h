@@ -29,6 +29,9 @@ class Engine {
   void start(StartArguments arguments);
   // Reset on the control loop; returns when it is done.
   void reset();
+  // Makes these the engine's limits; connections accepted from now on and
+  // every later request of the control API follow them.
+  void setLimits(const EngineLimits& limits);
 
   // Open client connections of the proxy ports and the control API.
   std::size_t connectionCount() const { return state_.tasks.connectionCount(); }

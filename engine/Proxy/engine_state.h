@@ -4,6 +4,7 @@
 #include <boost/asio/ip/udp.hpp>
 
 #include <atomic>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,9 +12,9 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "Proxy/engine_limits.h"
 #include "Proxy/engine_tasks.h"
 #include "Proxy/records.h"
 #include "Proxy/session.h"
@@ -25,6 +26,16 @@ class ControlServer;
 namespace kiv::engine::proxy {
 
 class PortListener;
+
+// What identifies a listener: its port and the address it listens on. (Keys
+// made by arithmetic on the port collide: port x 200 of one port is port x
+// 100 of its double.) Ordered by port first, so a port's listeners are
+// neighbours in the listener map.
+struct ListenerAddress {
+  int port = 0;
+  std::string address;
+  auto operator<=>(const ListenerAddress&) const = default;
+};
 
 // The gateway addresses (host:port), replaced as a whole under their lock.
 struct GatewaySlots {
@@ -63,12 +74,13 @@ struct EngineState {
   std::map<int, Session> sessions;
 
   std::mutex listenerLock;
-  std::unordered_map<std::int64_t, std::shared_ptr<PortListener>> listeners;
+  std::map<ListenerAddress, std::shared_ptr<PortListener>> listeners;
 
   std::mutex errorLock;
   std::map<std::string, std::string> errorRecord;
 
   Auth auth;
+  EngineLimits limits;  // control loop only
   std::atomic<std::int64_t> keepPort{0};
   std::atomic<std::int64_t> ipBalance{0};
 

@@ -3,9 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
@@ -13,9 +11,11 @@
 
 #include "Proxy/Auth.h"
 #include "Proxy/engine_state.h"
+#include "Proxy/http_exchange.h"
 #include "Proxy/http_rewrite.h"
 #include "lib/utils/awaitables.h"
 #include "lib/utils/buffered_conn.h"
+#include "lib/utils/graceful_close.h"
 #include "lib/utils/host_port.h"
 #include "lib/utils/https5.h"
 #include "lib/utils/https5_reader.h"
@@ -30,44 +30,26 @@ namespace kiv::engine::proxy {
 namespace asio = boost::asio;
 using asio::awaitable;
 using tcp = asio::ip::tcp;
-using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
 constexpr std::size_t kFirstReadSize = 4096;
 constexpr std::size_t kPeekLimit = 2048;
-constexpr auto kHeadDeadline = std::chrono::seconds(20);
-constexpr auto kLingerAfterRefusal = std::chrono::seconds(2);
+// A plain request's head is read whole before anything goes upstream (its
+// connection header is replaced and its body's end found from it); heads of
+// real clients, cookies included, stay far below this.
+constexpr std::size_t kPlainHeadLimit = 64 * 1024;
 constexpr std::string_view kConnectEstablished = "HTTP/1.1 200 Connection established\r\n\r\n";
 // The success reply to a CONNECT: 05 00 00 01 and a zero address and port.
 const std::string kConnectSucceeded = socks::NewReply(0, "0.0.0.0:0");
-
-// Reads and drops what the client still sends until it closes.
-awaitable<void> drain(tcp::socket& client) {
-  char sink[1024];
-  for (;;) {
-    const IoResult read = co_await readSome(client, asio::buffer(sink));
-    if (read.error) co_return;
-  }
-}
-
-// Answers and closes gracefully: closing with unread bytes from the client
-// (its request, sent right after the handshake) would reset the connection
-// and could destroy the answer before the client reads it.
-awaitable<void> sendAndClose(tcp::socket& client, std::string bytes) {
-  if (!(co_await writeAll(client, asio::buffer(bytes))).error) {
-    boost::system::error_code ignored;
-    client.shutdown(tcp::socket::shutdown_send, ignored);
-    asio::steady_timer linger(co_await asio::this_coro::executor, kLingerAfterRefusal);
-    co_await (drain(client) || linger.async_wait(asio::use_awaitable));
-  }
-  CloseConn(client);
-}
 
 // What the client asked for, once its handshake has been answered.
 struct ClientRequest {
   std::string target;           // host:port to reach
   std::string firstToUpstream;  // bytes that go to the upstream before the relay
+  // A plain HTTP request (not a tunnel): the connection carries this one
+  // request and its answer, and firstToUpstream holds its whole head.
+  bool plainExchange = false;
 };
 
 // Answers the SOCKS5 greeting and reads the request; nothing when the client
@@ -102,12 +84,11 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   }
 }
 
-// Reads until a CONNECT head is complete (its blank line arrived), up to the
-// peek limit; false when the client went away.
-awaitable<bool> completeConnectHead(BufferedConn& conn) {
-  while (headLength(conn.Peek(kPeekLimit)) == std::string_view::npos &&
-         conn.Buffered() < kPeekLimit) {
-    const std::string error = co_await conn.fill(kPeekLimit - conn.Buffered());
+// Reads until the head is complete (its blank line arrived) or `limit`
+// bytes are buffered; false when the client went away or ran out of time.
+awaitable<bool> completeHead(BufferedConn& conn, std::size_t limit) {
+  while (headLength(conn.Peek(limit)) == std::string_view::npos && conn.Buffered() < limit) {
+    const std::string error = co_await conn.fill(limit - conn.Buffered());
     if (!error.empty()) co_return false;
   }
   co_return true;
@@ -123,17 +104,18 @@ bool startsWithConnect(std::string_view peek) {
 awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   tcp::socket& client = conn.Conn();
   const bool isConnect = startsWithConnect(conn.Peek(kPeekLimit));
-  if (isConnect) {
-    // The head is read within 20 s; a client that sends it in pieces is waited for.
-    asio::steady_timer deadline(co_await asio::this_coro::executor, kHeadDeadline);
-    auto finished =
-        co_await (completeConnectHead(conn) || deadline.async_wait(asio::use_awaitable));
-    if (finished.index() == 1 || !std::get<0>(finished)) {
-      CloseConn(client);
-      co_return std::nullopt;
-    }
+  // A client that sends its head in pieces is waited for.
+  const std::size_t limit = isConnect ? kPeekLimit : kPlainHeadLimit;
+  if (!co_await completeHead(conn, limit)) {
+    CloseConn(client);
+    co_return std::nullopt;
   }
-  auto outcome = co_await NewHTTPRequest(conn, kPeekLimit);
+  const std::size_t headEnd = headLength(conn.Peek(limit));
+  if (!isConnect && headEnd == std::string_view::npos) {
+    co_await sendAndClose(client, refusalText("request head too large"));
+    co_return std::nullopt;
+  }
+  auto outcome = co_await NewHTTPRequest(conn, isConnect ? kPeekLimit : headEnd);
   if (!outcome.request) {
     if (!outcome.closeConnection)
       co_await sendAndClose(client, refusalText(outcome.request.error()));
@@ -142,26 +124,30 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
   const HTTPRequest& request = outcome.request.value();
   if (isConnect) {
     // Bytes sent right after the head (a pipelined TLS hello) go to the target.
-    const std::size_t headEnd = headLength(request.HeadBuf);
-    std::string early =
-        headEnd == std::string::npos ? std::string() : request.HeadBuf.substr(headEnd);
+    const std::size_t connectHeadEnd = headLength(request.HeadBuf);
+    std::string early = connectHeadEnd == std::string::npos
+                            ? std::string()
+                            : request.HeadBuf.substr(connectHeadEnd);
     co_await writeAll(client, asio::buffer(kConnectEstablished));
     co_return ClientRequest{request.Host, early + conn.ReadAll()};
   }
-  co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll()};
+  co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll(),
+                          true};
 }
 
-// Finds out what the client wants and answers its handshake.
-awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client) {
-  // The first bytes have usually arrived by the time the connection is
-  // served; when they have not, wait without a buffer, so that a connection
-  // that sends nothing holds no memory.
+// Finds out what the client wants and answers its handshake, which must be
+// whole within `limit`: every wait for the client's bytes ends at one
+// deadline. The timer is only waited on while bytes are awaited and goes with
+// the handshake, so a relayed connection carries none.
+awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client,
+                                                          std::chrono::milliseconds limit) {
+  asio::steady_timer deadline(client.get_executor(), limit);
   BufferedConn conn(client);
-  if (!conn.fillNow(kFirstReadSize)) {
-    auto [waitError] = co_await client.async_wait(tcp::socket::wait_read, kAsTuple);
-    if (waitError) co_return std::nullopt;
-    co_await conn.fill(kFirstReadSize);
-  }
+  conn.setDeadline(&deadline);
+  // The first bytes have usually arrived by the time the connection is
+  // served; when they have not, the wait holds no buffer, so that a
+  // connection that sends nothing holds no memory.
+  co_await conn.fill(kFirstReadSize);
   if (conn.Buffered() == 0) {
     CloseConn(client);
     co_return std::nullopt;
@@ -232,16 +218,19 @@ awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port
 struct Tunnel {
   tcp::socket upstream;
   std::string firstToUpstream;
+  bool plainExchange = false;
 };
 
 awaitable<std::optional<Tunnel>> openTunnel(tcp::socket& client, int port,
-                                            const Credentials& credentials) {
-  auto request = co_await readClientRequest(client);
+                                            const Credentials& credentials,
+                                            std::chrono::milliseconds handshakeLimit) {
+  auto request = co_await readClientRequest(client, handshakeLimit);
   if (!request) co_return std::nullopt;
   auto upstream =
       co_await dialUpstream(client, port, credentials.user, credentials.password, request->target);
   if (!upstream) co_return std::nullopt;
-  co_return Tunnel{std::move(*upstream), std::move(request->firstToUpstream)};
+  co_return Tunnel{std::move(*upstream), std::move(request->firstToUpstream),
+                   request->plainExchange};
 }
 
 void countTraffic(std::size_t fromUpstream, std::size_t toUpstream) {
@@ -261,11 +250,16 @@ std::string refusalText(std::string_view message) {
 }
 
 awaitable<void> handleHTTPProxy(tcp::socket client, int port,
-                                std::shared_ptr<const Credentials> credentials) {
+                                std::shared_ptr<const Credentials> credentials,
+                                std::chrono::milliseconds handshakeLimit) {
   // The handshake's own coroutine ends before the relay starts, so that
   // what stays for the connection's life is as small as it can be.
-  std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials);
+  std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials, handshakeLimit);
   if (!tunnel) co_return;
+  if (tunnel->plainExchange) {
+    co_await relayPlainExchange(client, tunnel->upstream, tunnel->firstToUpstream, countTraffic);
+    co_return;
+  }
   // (Built before the co_await: GCC 12 destroys braced temporaries of a
   // co_await expression twice.)
   RelayOptions options{std::move(tunnel->firstToUpstream), countTraffic};

@@ -3,6 +3,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,8 +22,10 @@ struct Credentials {
 
 // Serves one accepted client of a proxy port to its end: SOCKS5 or HTTP
 // (CONNECT or absolute URI) on the same port, through the gateway of the
-// port's line or through the port's static IP.
+// port's line or through the port's static IP. A client whose handshake is
+// not whole within `handshakeLimit` is closed.
 boost::asio::awaitable<void> handleHTTPProxy(boost::asio::ip::tcp::socket client, int port,
-                                             std::shared_ptr<const Credentials> credentials);
+                                             std::shared_ptr<const Credentials> credentials,
+                                             std::chrono::milliseconds handshakeLimit);
 
 }  // namespace kiv::engine::proxy

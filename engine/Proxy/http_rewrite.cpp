@@ -47,6 +47,32 @@ std::optional<std::string> SetHttpOPTIONS(std::string_view bytes) {
   return rewrite(bytes, "OPTIONS");
 }
 
+std::string withConnectionClose(std::string_view head) {
+  const std::size_t firstLineEnd = head.find('\n');
+  if (firstLineEnd == std::string_view::npos) return std::string(head);
+  const bool crlf = firstLineEnd > 0 && head[firstLineEnd - 1] == '\r';
+  std::string out(head.substr(0, firstLineEnd + 1));
+  std::size_t start = firstLineEnd + 1;
+  while (start < head.size()) {
+    std::size_t end = head.find('\n', start);
+    end = end == std::string_view::npos ? head.size() : end + 1;
+    const std::string_view line = head.substr(start, end - start);
+    start = end;
+    if (line == "\n" || line == "\r\n") {
+      // The empty line that ends the head: ours goes just before it.
+      out += crlf ? "Connection: close\r\n" : "Connection: close\n";
+      out += line;
+      break;
+    }
+    const std::size_t colon = line.find(':');
+    std::string_view name = line.substr(0, colon == std::string_view::npos ? 0 : colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    if (!equalsIgnoringCase(name, "Connection")) out += line;
+  }
+  out += head.substr(start);
+  return out;
+}
+
 std::string rewriteAbsoluteRequest(std::string_view bytes) {
   if (auto rewritten = SetHttpGet(bytes)) return std::move(*rewritten);
   if (auto rewritten = SetHttpPOST(bytes)) return std::move(*rewritten);

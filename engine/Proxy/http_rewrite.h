@@ -20,4 +20,9 @@ std::optional<std::string> SetHttpOPTIONS(std::string_view bytes);
 // The three in turn; the bytes unchanged when none applies.
 std::string rewriteAbsoluteRequest(std::string_view bytes);
 
+// A request head (through its empty line) with every Connection header
+// replaced by "Connection: close", so that the upstream answers this one
+// request and then ends the connection. Lines keep the head's own line ends.
+std::string withConnectionClose(std::string_view head);
+
 }  // namespace kiv::engine::proxy

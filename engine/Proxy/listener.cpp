@@ -11,8 +11,6 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr std::int64_t kLoopbackKeyFactor = 100;
-constexpr std::int64_t kOtherKeyFactor = 200;
 // The binding routes listen on every interface.
 constexpr char kEveryInterface[] = "0.0.0.0";
 
@@ -35,8 +33,10 @@ Status PortListener::listen(const tcp::endpoint& endpoint) {
 }
 
 void PortListener::startAccepting() {
+  // Runs on the control loop, where the engine's limits are kept.
   auto serve = [self = shared_from_this()](tcp::socket client, tcp::endpoint) {
-    return handleHTTPProxy(std::move(client), self->port_, self->credentials_);
+    return handleHTTPProxy(std::move(client), self->port_, self->credentials_,
+                           state().limits.proxyHandshake);
   };
   auto pickLoop = []() -> asio::io_context& { return Runtime::instance().nextLoop(); };
   // The accept loop keeps the listener alive until the listener is closed.
@@ -54,18 +54,9 @@ boost::system::error_code PortListener::close() {
   return ec;
 }
 
-std::int64_t listenerKey(const std::string& address, int port) {
-  const bool loopback = address.find("127.0.0.1") != std::string::npos;
-  return static_cast<std::int64_t>(port) * (loopback ? kLoopbackKeyFactor : kOtherKeyFactor);
-}
-
-std::array<std::int64_t, 2> listenerKeys(int port) {
-  return {listenerKey("127.0.0.1", port), listenerKey(kEveryInterface, port)};
-}
-
 Status HttpToSocks5(int port, const std::string& user, const std::string& password) {
   EngineState& s = state();
-  const std::int64_t key = listenerKey(kEveryInterface, port);
+  const ListenerAddress key{port, kEveryInterface};
   std::lock_guard lock(s.listenerLock);
   if (s.listeners.count(key) != 0) return {};
   if (port < 1 || port > 65535) {
@@ -84,11 +75,10 @@ Status HttpToSocks5(int port, const std::string& user, const std::string& passwo
 void closePortListeners(int port) {
   EngineState& s = state();
   std::lock_guard lock(s.listenerLock);
-  for (const std::int64_t key : listenerKeys(port)) {
-    const auto it = s.listeners.find(key);
-    if (it == s.listeners.end()) continue;
+  auto it = s.listeners.lower_bound(ListenerAddress{port, {}});
+  while (it != s.listeners.end() && it->first.port == port) {
     it->second->close();
-    s.listeners.erase(it);
+    it = s.listeners.erase(it);
   }
 }
 

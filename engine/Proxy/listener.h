@@ -3,8 +3,6 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,20 +35,14 @@ class PortListener : public std::enable_shared_from_this<PortListener> {
   std::shared_ptr<TaskSet> connections_;
 };
 
-// The listener map key of a port listening on `address`: port x 100 for an
-// address that contains "127.0.0.1", else port x 200.
-std::int64_t listenerKey(const std::string& address, int port);
-// Both keys a port may be registered under, as freeing closes both.
-std::array<std::int64_t, 2> listenerKeys(int port);
-
-// Starts serving a port on every interface unless its key is registered
-// already (the existing listener then goes on serving). Must run on the
+// Starts serving a port on every interface unless a listener is registered
+// for that address and port already (it then goes on serving). Must run on the
 // control loop. Returns the listen error, so a port that can't be listened
 // on is never reported bound.
 Status HttpToSocks5(int port, const std::string& user, const std::string& password);
 
-// Closes and unregisters both listener keys of a port (callers hold the
-// session lock; this takes the listener lock).
+// Closes and unregisters the port's own listeners, and no other port's
+// (callers hold the session lock; this takes the listener lock).
 void closePortListeners(int port);
 
 }  // namespace kiv::engine::proxy

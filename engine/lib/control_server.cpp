@@ -2,15 +2,19 @@
 
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <chrono>
+#include <optional>
+#include <sstream>
 
 #include "lib/utils/accept_loop.h"
 #include "lib/utils/awaitables.h"
 #include "lib/utils/go_text.h"
+#include "lib/utils/graceful_close.h"
 #include "lib/utils/log.h"
 
 namespace kiv::engine {
@@ -20,8 +24,59 @@ using asio::use_awaitable;
 
 namespace {
 
+namespace beast = boost::beast;
+
 // Batch bindings of a whole port range arrive as one form field.
 constexpr std::uint64_t kBodyLimit = 64 * 1024 * 1024;
+// The request line and the header fields together.
+constexpr std::uint32_t kHeadLimit = 8 * 1024;
+// What one read takes while a connection waits for its next request.
+constexpr std::size_t kWaitingRead = 1024;
+
+// Reads the next request into `parser`: its first bytes within the idle
+// limit (unless they are here already or the connection is new), its whole
+// head within the head limit from then on, and its body within the idle limit.
+awaitable<boost::system::error_code> readRequest(beast::tcp_stream& stream,
+                                                 beast::flat_buffer& buffer,
+                                                 http::request_parser<http::string_body>& parser,
+                                                 const ControlLimits& limits, bool firstRequest) {
+  if (!firstRequest && buffer.size() == 0) {
+    stream.expires_after(limits.idle);
+    auto [waitError, n] = co_await stream.async_read_some(buffer.prepare(kWaitingRead), kAsTuple);
+    buffer.commit(n);
+    if (waitError) co_return waitError;
+  }
+  stream.expires_after(limits.head);
+  auto [headError, headBytes] = co_await http::async_read_header(stream, buffer, parser, kAsTuple);
+  (void)headBytes;
+  if (headError) co_return headError;
+  stream.expires_after(limits.idle);
+  auto [bodyError, bodyBytes] = co_await http::async_read(stream, buffer, parser, kAsTuple);
+  (void)bodyBytes;
+  co_return bodyError;
+}
+
+// The status for a request that failed on a size limit, if it did.
+std::optional<http::status> oversizedStatus(const boost::system::error_code& readError,
+                                            const http::request_parser<http::string_body>& parser) {
+  if (readError == http::error::body_limit) return http::status::payload_too_large;
+  if (readError != http::error::header_limit) return std::nullopt;
+  // The request line is parsed first: without a target it was the line that ran over.
+  return parser.get().target().empty() ? http::status::uri_too_long
+                                       : http::status::request_header_fields_too_large;
+}
+
+std::string closingAnswer(http::status status) {
+  http::response<http::string_body> message{status, 11};
+  message.set(http::field::content_type, "text/plain; charset=utf-8");
+  message.body() = std::to_string(static_cast<unsigned>(status)) + " " +
+                   std::string(http::obsolete_reason(status));
+  message.keep_alive(false);
+  message.prepare_payload();
+  std::ostringstream text;
+  text << message;
+  return text.str();
+}
 
 std::string trimmedCopy(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -73,11 +128,12 @@ awaitable<void> ControlExchange::reply(ControlResponse response) {
 }
 
 ControlServer::ControlServer(asio::io_context& loop, std::shared_ptr<TaskSet> acceptLoops,
-                             std::shared_ptr<TaskSet> connections)
+                             std::shared_ptr<TaskSet> connections, ControlLimits limits)
     : loop_(loop),
       acceptor_(loop),
       acceptLoops_(std::move(acceptLoops)),
-      connections_(std::move(connections)) {}
+      connections_(std::move(connections)),
+      limits_(limits) {}
 
 void ControlServer::addRoute(std::string method, std::string path, RouteHandler handler) {
   routes_.push_back({std::move(method), std::move(path), std::move(handler)});
@@ -117,7 +173,12 @@ void ControlServer::start() {
   auto onControlLoop = [this]() -> asio::io_context& { return loop_; };
   auto accepting = [](std::shared_ptr<ControlServer> self, auto pick,
                       ConnectionHandler handler) -> awaitable<void> {
-    co_await acceptLoop(self->acceptor_, std::move(pick), *self->connections_, std::move(handler));
+    // A full server still accepts, and closes what it can't hold at once.
+    auto admit = [raw = self.get()] {
+      return raw->connections_->size() < raw->limits_.connections;
+    };
+    co_await acceptLoop(self->acceptor_, std::move(pick), *self->connections_, std::move(handler),
+                        admit);
   };
   acceptLoops_->spawn(loop_.get_executor(), accepting(shared_from_this(), onControlLoop, serveOne));
 }
@@ -139,12 +200,19 @@ const ControlServer::Route* ControlServer::findRoute(const std::string& method,
 
 awaitable<void> ControlServer::serve(std::shared_ptr<ControlServer> self, tcp::socket socket,
                                      tcp::endpoint remote) {
-  boost::beast::flat_buffer buffer;
-  for (;;) {
+  beast::tcp_stream stream(std::move(socket));
+  beast::flat_buffer buffer;
+  for (bool firstRequest = true;; firstRequest = false) {
     http::request_parser<http::string_body> parser;
+    parser.header_limit(kHeadLimit);
     parser.body_limit(kBodyLimit);
-    auto [readError, readBytes] = co_await http::async_read(socket, buffer, parser, kAsTuple);
-    (void)readBytes;
+    const auto readError =
+        co_await readRequest(stream, buffer, parser, self->limits_, firstRequest);
+    stream.expires_never();
+    if (const auto status = oversizedStatus(readError, parser)) {
+      co_await sendAndClose(stream.socket(), closingAnswer(*status));
+      co_return;
+    }
     // A request that arrives as the server closes is not served.
     if (readError || self->closed_) break;
     const bool keepAlive = parser.get().keep_alive();
@@ -163,8 +231,11 @@ awaitable<void> ControlServer::serve(std::shared_ptr<ControlServer> self, tcp::s
       message.keep_alive(keepAlive);
       message.prepare_payload();
       status = response.status;
-      auto [writeError, written] = co_await http::async_write(socket, message, kAsTuple);
+      // A caller that doesn't take its answer is idle too.
+      stream.expires_after(self->limits_.idle);
+      auto [writeError, written] = co_await http::async_write(stream, message, kAsTuple);
       (void)written;
+      stream.expires_never();
       writeFailed = static_cast<bool>(writeError);
     };
     ControlExchange exchange(request, send);
@@ -196,8 +267,8 @@ awaitable<void> ControlServer::serve(std::shared_ptr<ControlServer> self, tcp::s
     if (writeFailed || !keepAlive || self->closed_) break;
   }
   boost::system::error_code ignored;
-  socket.shutdown(tcp::socket::shutdown_send, ignored);
-  socket.close(ignored);
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream.socket().close(ignored);
 }
 
 }  // namespace kiv::engine

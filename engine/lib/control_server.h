@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/control_limits.h"
 #include "lib/utils/form.h"
 #include "lib/utils/result.h"
 #include "lib/utils/task_set.h"
@@ -75,13 +76,19 @@ class ControlExchange {
 using RouteHandler = std::function<boost::asio::awaitable<void>(ControlExchange&)>;
 
 // The control API's HTTP server: exact routes by method and path, a 404 for
-// everything else, a 500 when a handler fails unexpectedly; no time-outs.
-// It accepts only local peers. It runs on one io_context (the control loop);
-// its accept loop belongs to `acceptLoops` and its connections to `connections`.
+// everything else, a 500 when a handler fails unexpectedly, 414, 431 or 413
+// for a request line, head or body over its limit. It accepts only local
+// peers, and only as many at once as its limits allow; a connection that is
+// slow to send a head, or idle too long, is closed. It runs on one
+// io_context (the control loop); its accept loop belongs to `acceptLoops`
+// and its connections to `connections`.
 class ControlServer : public std::enable_shared_from_this<ControlServer> {
  public:
   ControlServer(boost::asio::io_context& loop, std::shared_ptr<TaskSet> acceptLoops,
-                std::shared_ptr<TaskSet> connections);
+                std::shared_ptr<TaskSet> connections, ControlLimits limits = {});
+
+  // Applies to connections accepted and requests read from now on (control loop).
+  void setLimits(const ControlLimits& limits) { limits_ = limits; }
 
   void addRoute(std::string method, std::string path, RouteHandler handler);
   // Binds and listens; an empty host means every interface.
@@ -107,6 +114,7 @@ class ControlServer : public std::enable_shared_from_this<ControlServer> {
   std::vector<Route> routes_;
   std::shared_ptr<TaskSet> acceptLoops_;
   std::shared_ptr<TaskSet> connections_;
+  ControlLimits limits_;
   bool closed_ = false;
 };
 

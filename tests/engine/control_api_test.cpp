@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "Proxy/engine.h"
 #include "lib/lib.h"
 #include "main.h"
 #include "support/engine_harness.h"
@@ -164,6 +165,90 @@ TEST(ControlApi, KeepPortSurvivesALaterStartWithoutOne) {
   const auto sessions = nlohmann::json::parse(engine.post("/api/get_proxy_port").body);
   ASSERT_EQ(sessions["data"].size(), 1u);
   EXPECT_EQ(sessions["data"][0]["port"], keep);
+}
+
+// A caller that is slow to send its request, or idle between requests, is
+// closed once the limit has passed.
+TEST(ControlApi, SlowAndIdleConnectionsAreClosedAtTheLimits) {
+  EngineHarness engine;
+  engine::proxy::EngineLimits limits;
+  limits.control.head = std::chrono::milliseconds(300);
+  limits.control.idle = std::chrono::milliseconds(300);
+  engine.setLimits(limits);
+  const std::string request = "GET /api/check_local HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::string answerStart;
+  };
+  const Case cases[] = {
+      {"sends nothing", "", ""},
+      {"half a request line", "GET /api/check_lo", ""},
+      {"a head without its end", "GET /api/check_local HTTP/1.1\r\nHost: x\r\n", ""},
+      {"half a body", "POST /api/check_local HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc",
+       ""},
+      {"idle after an answer", request, "HTTP/1.1 200 OK\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient connection(engine.apiPort());
+    connection.send(c.sent);
+    const auto [received, closed] = connection.readUntilClosed();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(received.rfind(c.answerStart, 0), 0u) << received;
+  }
+  EXPECT_EQ(engine.get("/api/check_local").status, 200);
+}
+
+// The control API holds only so many connections; more are accepted and
+// closed at once, and room comes back as soon as one leaves.
+TEST(ControlApi, ConnectionsBeyondTheCapAreClosedAtOnce) {
+  EngineHarness engine;
+  engine::proxy::EngineLimits limits;
+  limits.control.connections = 4;
+  engine.setLimits(limits);
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawClient>(engine.apiPort()));
+  ASSERT_TRUE(waitFor([] { return engine::proxy::Engine::current()->connectionCount() == 4; },
+                      std::chrono::seconds(20)));
+  RawClient extra(engine.apiPort());
+  extra.send("GET /api/check_local HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto [received, closed] = extra.readUntilClosed();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(received, "");
+  held.pop_back();
+  EXPECT_TRUE(waitFor([&] { return engine.get("/api/check_local").status == 200; },
+                      std::chrono::seconds(20)));
+}
+
+// A request over a size limit is answered with its status, then closed.
+TEST(ControlApi, OversizedRequestsAreAnsweredThenClosed) {
+  EngineHarness engine;
+  const std::string big(1 << 20, 'a');
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string statusLine;
+  };
+  const Case cases[] = {
+      {"a request line over the limit",
+       "GET /api/check_local?q=" + big + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414 "},
+      {"header fields over the limit",
+       "GET /api/check_local HTTP/1.1\r\nHost: x\r\nX-Big: " + big + "\r\n\r\n", "HTTP/1.1 431 "},
+      {"a body over the limit",
+       "POST /api/batch_set_port_session HTTP/1.1\r\nHost: x\r\nContent-Type: "
+       "application/x-www-form-urlencoded\r\nContent-Length: 100000000\r\n\r\n",
+       "HTTP/1.1 413 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient connection(engine.apiPort());
+    connection.send(c.request);
+    const auto [received, closed] = connection.readUntilClosed();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(received.rfind(c.statusLine, 0), 0u) << received.substr(0, 100);
+  }
+  EXPECT_EQ(engine.get("/api/check_local").status, 200);
 }
 
 }  // namespace

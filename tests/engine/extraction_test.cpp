@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "lib/tavrosk/tavrosk.h"
 #include "support/engine_harness.h"
@@ -159,7 +160,7 @@ TEST_F(Extraction, RegionAutoTakesTheLinesOwn) {
   EXPECT_EQ(json::parse(engine.post("/api/get_proxy_port").body)["data"][0]["server_region"], "US");
 }
 
-TEST_F(Extraction, CounterFallsByTheLinesDeliveredWhateverTheAuth) {
+TEST_F(Extraction, CounterFallsByTheLinesBoundWhateverTheAuth) {
   EngineHarness engine(withReports(0, 4));
   const int port = freeTcpPortRange(3);
   EXPECT_NE(engine.get("/api/batch_get_ip?num=3&auth=1&port=" + std::to_string(port)).body, "");
@@ -221,16 +222,36 @@ TEST_F(Extraction, TodayListFileAndRoute) {
   EXPECT_EQ(json::parse(engine.get("/api/get_today_list").body).size(), 1u);
 }
 
-TEST_F(Extraction, APortThatCantListenIsNeitherAnsweredNorReported) {
+// An extraction binds at most the lines asked for, and leaves out a line
+// whose port can't listen: from the answer, the report, the today list and
+// the counter.
+TEST_F(Extraction, OnlyTheLinesAskedForAndBoundAreAnsweredReportedAndCounted) {
   UdpSink sink;
-  EngineHarness engine(withReports(sink.port()));
-  const int port = freeTcpPortRange(3);
+  EngineHarness engine(withReports(sink.port(), 100));
+  engine.standin().controls().setLineListSettings({5, 500, standin::LineListFault::None, 0});
+  const int port = freeTcpPortRange(5);
   boost::asio::io_context io;
-  boost::asio::ip::tcp::acceptor squatter(io, {boost::asio::ip::address_v4::any(), static_cast<std::uint16_t>(port + 1)});
+  boost::asio::ip::tcp::acceptor squatter(
+      io, {boost::asio::ip::address_v4::any(), static_cast<std::uint16_t>(port + 1)});
   const auto answer = engine.get("/api/batch_get_ip?num=3&port=" + std::to_string(port));
-  EXPECT_EQ(answer.body, "127.0.0.1:" + std::to_string(port) + "\r\n127.0.0.1:" + std::to_string(port + 2) + "\r\n");
-  ASSERT_TRUE(sink.waitForCount(1, std::chrono::seconds(5)));
+  EXPECT_EQ(answer.body, "127.0.0.1:" + std::to_string(port) +
+                             "\r\n127.0.0.1:" + std::to_string(port + 2) + "\r\n");
+  ASSERT_TRUE(sink.waitForCount(1, std::chrono::seconds(15)));
   EXPECT_EQ(json::parse(sink.datagrams()[0].text)["data"].size(), 2u);
+  EXPECT_EQ(json::parse(engine.get("/api/get_today_list").body).size(), 2u);
+  std::set<int> bound;
+  const auto sessions = json::parse(engine.post("/api/get_proxy_port").body);
+  for (const auto& session : sessions["data"]) bound.insert(session["port"].get<int>());
+  EXPECT_EQ(bound, (std::set<int>{port, port + 2})) << "the provider's extra lines are not bound";
+  // The counter fell by the two lines bound (a binding answers it less one).
+  const int other = freeTcpPortRange(1);
+  EXPECT_EQ(engine.bindLine(other, "SN-COUNTER")["data"]["user_rem_ip_num"], 97);
+
+  // When no line could be bound the caller learns so, and nothing is counted.
+  const auto none = engine.get("/api/batch_get_ip?num=1&port=" + std::to_string(port + 1));
+  EXPECT_EQ(none.body, "No usable IP was obtained");
+  EXPECT_EQ(json::parse(engine.get("/api/get_today_list").body).size(), 2u);
+  EXPECT_EQ(engine.bindLine(other, "SN-COUNTER")["data"]["user_rem_ip_num"], 97);
 }
 
 TEST_F(Extraction, TodayBatchBindsGoodItemsAndPassesOverBadOnes) {

@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
+#include "Proxy/engine_limits.h"
 #include "socks/client.h"
 #include "support/engine_harness.h"
 #include "support/ports.h"
@@ -152,6 +153,47 @@ TEST_F(Faults, ClientsThatLeaveAtEveryStep) {
   }
 }
 
+// A client whose handshake is not whole within the limit is closed; the
+// limit ends with the handshake, so a relayed connection is never cut by it.
+TEST_F(Faults, StalledHandshakesAreClosedAtTheLimitAndTunnelsCarryNone) {
+  engine::proxy::EngineLimits limits;
+  limits.proxyHandshake = std::chrono::milliseconds(300);
+  engine_.setLimits(limits);
+  const auto proxyPort = static_cast<std::uint16_t>(port);
+  // Opened first: every stalled client below is closed after this tunnel's
+  // own handshake limit has passed.
+  RawClient tunnel(proxyPort);
+  tunnel.send(bytes({5, 1, 0}));
+  ASSERT_EQ(tunnel.read(2), bytes({5, 0}));
+  tunnel.send(bytes({5, 1, 0, 1, 127, 0, 0, 1, target->port() >> 8, target->port() & 0xff}));
+  ASSERT_EQ(tunnel.read(10).size(), 10u);
+
+  struct Case {
+    const char* name;
+    std::string greeting;  // answered with 05 00 before `rest` is sent
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"sends nothing", "", ""},
+      {"one byte of a SOCKS5 greeting", "", bytes({5})},
+      {"a greeting and one byte of the request", bytes({5, 1, 0}), bytes({5})},
+      {"half an absolute-URI head", "", "GET http://127.0.0.1/ HTTP/1.1\r\nHost: x\r\n"},
+      {"half a CONNECT head", "", "CONNECT 127.0.0.1:80 HTTP/1.1\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client(proxyPort);
+    if (!c.greeting.empty()) {
+      client.send(c.greeting);
+      EXPECT_EQ(client.read(2), bytes({5, 0}));
+    }
+    client.send(c.rest);
+    EXPECT_TRUE(client.readUntilClosed().second);
+  }
+  tunnel.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(tunnel.read(15), "HTTP/1.1 200 OK");
+}
+
 TEST_F(Faults, ProviderFailuresAnswerWithoutBinding) {
   using standin::LineListFault;
   engine_.standin().controls().setLineListSettings({std::nullopt, 500, LineListFault::NotJson, 0});
@@ -167,6 +209,37 @@ TEST_F(Faults, ProviderFailuresAnswerWithoutBinding) {
   EXPECT_EQ(engine_.post("/api/get_proxy_port").body.find(std::to_string(first)),
             std::string::npos);
   expectRecovered("provider failures");
+}
+
+// A provider answer that is not JSON is passed on once, and the parser's
+// message after it does not repeat it.
+TEST_F(Faults, BrokenProviderAnswerIsPassedOnOnce) {
+  const std::string broken = "{\"code\":0,\"data\":\"" + std::string(1 << 20, 'x');
+  {
+    ScriptedServer provider([&](tcp::socket& socket) {
+      std::string request;
+      char buffer[4096];
+      boost::system::error_code ec;
+      // The form ends with the multipart closing boundary.
+      while (request.find("--\r\n", request.find("\r\n\r\n")) == std::string::npos && !ec) {
+        request.append(buffer, socket.read_some(asio::buffer(buffer), ec));
+      }
+      asio::write(
+          socket,
+          asio::buffer("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(broken.size()) +
+                       "\r\nConnection: close\r\n\r\n" + broken),
+          ec);
+    });
+    const std::string saved = std::getenv("KIV_LINE_API_URL");
+    ::setenv("KIV_LINE_API_URL", ("http://127.0.0.1:" + std::to_string(provider.port())).c_str(),
+             1);
+    const std::string answer =
+        engine_.get("/api/batch_get_ip?num=1&port=" + std::to_string(freeTcpPortRange(1))).body;
+    ::setenv("KIV_LINE_API_URL", saved.c_str(), 1);
+    EXPECT_EQ(answer.rfind(broken + ":", 0), 0u) << answer.substr(0, 100);
+    EXPECT_LT(answer.size(), broken.size() + 1000) << answer.substr(broken.size());
+  }
+  expectRecovered("broken provider answer");
 }
 
 TEST_F(Faults, ProviderThatClosesEarly) {

@@ -24,24 +24,28 @@ const std::string kRefusalPrefix =
     "HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\nWWW-Authenticate: Basic "
     "realm=\"proxy\"\n\nerrorMsg: ";
 
-// A raw client of a proxy port: writes, then reads what the engine answers.
-class RawClient {
- public:
-  explicit RawClient(std::uint16_t port) : socket_(io_) {
-    socket_.connect({asio::ip::make_address("127.0.0.1"), port});
-    // A test that waits for bytes that never come fails instead of hanging.
-    const timeval limit{10, 0};
-    ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  }
-  void send(const std::string& data) { asio::write(socket_, asio::buffer(data)); }
-  std::string read(std::size_t n) { return readExactly(socket_, n); }
-  std::string readToEnd() { return readAll(socket_); }
-  tcp::socket& socket() { return socket_; }
+// True when nothing listens on the port of 127.0.0.1.
+bool refusesConnections(int port) {
+  asio::io_context io;
+  tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(port)}, ec);
+  return static_cast<bool>(ec);
+}
 
- private:
-  asio::io_context io_;
-  tcp::socket socket_;
-};
+// A free port whose double is a free port too.
+int portWithFreeDouble() {
+  for (;;) {
+    const int port = freeTcpPort();
+    asio::io_context io;
+    tcp::acceptor probe(io);
+    boost::system::error_code ec;
+    probe.open(tcp::v4(), ec);
+    probe.set_option(asio::socket_base::reuse_address(true), ec);
+    probe.bind({asio::ip::address_v4::any(), static_cast<std::uint16_t>(2 * port)}, ec);
+    if (!ec) return port;
+  }
+}
 
 class PortSessions : public ::testing::Test {
  protected:
@@ -292,13 +296,6 @@ TEST_F(PortSessions, FreeingOneAListAndAll) {
   ASSERT_EQ(engine.bindLine(a, "SN-A")["code"], 0);
   ASSERT_EQ(engine.bindLine(b, "SN-B")["code"], 0);
   ASSERT_EQ(engine.bindLine(c, "SN-C")["code"], 0);
-  const auto refusesConnections = [](int p) {
-    asio::io_context io;
-    tcp::socket socket(io);
-    boost::system::error_code ec;
-    socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<std::uint16_t>(p)}, ec);
-    return static_cast<bool>(ec);
-  };
   EXPECT_EQ(engine.post("/api/del_port_session", {{"port", std::to_string(a)}}).body,
             R"({"code":0,"data":{},"msg":"OK"})");
   EXPECT_TRUE(refusesConnections(a));
@@ -334,6 +331,122 @@ TEST_F(PortSessions, FreeingOneAListAndAll) {
   EXPECT_TRUE(refusesConnections(a)) << "the displaced port's listener is freed too";
   EXPECT_TRUE(refusesConnections(b));
   EXPECT_EQ(engine.post("/api/get_proxy_port").body, R"({"code":0,"data":null,"msg":"OK"})");
+}
+
+// A listener is known by its address and port: freeing a port closes its own
+// listener, bound or displaced, and never another port's (port x 200 and
+// port x 100 keys once made freeing 2P close P).
+TEST_F(PortSessions, FreeingAPortLeavesEveryOtherPortServing) {
+  enum class Other { kBound, kDisplaced, kNeverBound };
+  struct Case {
+    const char* name;
+    bool doubled;  // the other port is 2P, else P + 1
+    Other other;
+    const char* route;
+  };
+  const Case cases[] = {
+      {"P and 2P, free_port", true, Other::kBound, "/api/free_port"},
+      {"P and 2P, del_port_session", true, Other::kBound, "/api/del_port_session"},
+      {"P and P + 1", false, Other::kBound, "/api/free_port"},
+      {"P and an unbound 2P", true, Other::kNeverBound, "/api/free_port"},
+      {"P and a displaced 2P", true, Other::kDisplaced, "/api/del_port_session"},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = "SN-KEPT-" + std::to_string(++row);
+    const int kept = c.doubled ? portWithFreeDouble() : freeTcpPortRange(2);
+    const int other = c.doubled ? 2 * kept : kept + 1;
+    if (c.other != Other::kNeverBound) {
+      // The same line bound to the kept port afterwards displaces the other port.
+      const std::string otherLine = c.other == Other::kDisplaced ? line : line + "-OTHER";
+      ASSERT_EQ(engine.bindLine(other, otherLine)["code"], 0);
+    }
+    ASSERT_EQ(engine.bindLine(kept, line)["code"], 0);
+
+    EXPECT_EQ(engine.post(c.route, {{"port", std::to_string(other)}}).status, 200);
+    EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(kept), originUrl()}),
+              "origin GET /x");
+    if (c.other != Other::kNeverBound) {
+      EXPECT_TRUE(refusesConnections(other));
+    }
+    engine.post("/api/freed_proxy_port");
+  }
+}
+
+// An absolute-URI request goes upstream with "Connection: close" and its
+// connection ends after the answer, so a later request on that connection
+// never reaches a host it did not name.
+TEST_F(PortSessions, EachPlainRequestReachesOnlyTheHostItNames) {
+  ASSERT_EQ(engine.bindLine(port, "SN-PLAIN")["code"], 0);
+  const std::string proxy = "127.0.0.1:" + std::to_string(port);
+  const auto url = [](const TestOrigin& o, const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(o.port()) + path;
+  };
+  const auto requestFor = [&](const TestOrigin& o, const std::string& path) {
+    return "GET " + url(o, path) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(o.port()) +
+           "\r\nConnection: keep-alive\r\n\r\n";
+  };
+  {
+    SCOPED_TRACE("two requests sent together on one connection");
+    TestOrigin first, second;
+    RawClient client(static_cast<std::uint16_t>(port));
+    client.send(requestFor(first, "/one") + requestFor(second, "/two"));
+    const std::string answer = client.readToEnd();
+    EXPECT_NE(answer.find("origin GET /one"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("/two"), std::string::npos) << answer;
+    ASSERT_EQ(first.heads().size(), 1u);
+    EXPECT_EQ(first.heads()[0], "GET /one HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                    std::to_string(first.port()) + "\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(second.heads().empty());
+  }
+  {
+    SCOPED_TRACE("a client that goes on to a second host");
+    TestOrigin first, second;
+    EXPECT_EQ(curl({"-x", "http://" + proxy, url(first, "/one"), url(second, "/two")}),
+              "origin GET /oneorigin GET /two");
+    EXPECT_EQ(first.heads().size(), 1u);
+    EXPECT_EQ(second.heads().size(), 1u);
+  }
+}
+
+// A request body goes upstream whole, as far as its framing reaches.
+TEST_F(PortSessions, PlainRequestBodiesArriveWhole) {
+  ASSERT_EQ(engine.bindLine(port, "SN-BODY")["code"], 0);
+  std::mutex lock;
+  std::string received;
+  // Answers once the last chunk of a chunked body has arrived.
+  ScriptedServer target([&](tcp::socket& socket) {
+    std::string bytes;
+    char buffer[4096];
+    boost::system::error_code ec;
+    while (bytes.find("\r\n0\r\n\r\n") == std::string::npos && !ec) {
+      bytes.append(buffer, socket.read_some(asio::buffer(buffer), ec));
+    }
+    {
+      std::lock_guard guard(lock);
+      received = bytes;
+    }
+    asio::write(socket, asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")),
+                ec);
+    socket.shutdown(tcp::socket::shutdown_send, ec);
+  });
+  const std::string body(50000, 'b');
+  EXPECT_EQ(curl({"-x", "http://127.0.0.1:" + std::to_string(port), "-H",
+                  "Transfer-Encoding: chunked", "-H", "Expect:", "--data-binary", body,
+                  "http://127.0.0.1:" + std::to_string(target.port()) + "/upload"}),
+            "ok");
+  std::lock_guard guard(lock);
+  EXPECT_EQ(received.rfind("POST /upload HTTP/1.1\r\n", 0), 0u) << received.substr(0, 200);
+  std::string unchunked;
+  for (std::size_t at = received.find("\r\n\r\n") + 4;;) {
+    const std::size_t sizeEnd = received.find("\r\n", at);
+    const std::size_t size = std::stoul(received.substr(at, sizeEnd - at), nullptr, 16);
+    if (size == 0) break;
+    unchunked += received.substr(sizeEnd + 2, size);
+    at = sizeEnd + 2 + size + 2;
+  }
+  EXPECT_EQ(unchunked, body);
 }
 
 TEST_F(PortSessions, AProgramStartedMeanwhileDoesNotKeepAFreedPortOpen) {

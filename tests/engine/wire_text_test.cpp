@@ -7,6 +7,7 @@
 #include "Proxy/records.h"
 #include "lib/utils/form.h"
 #include "lib/utils/go_text.h"
+#include "lib/utils/http_framing.h"
 #include "lib/utils/https5.h"
 #include "socks/socks.h"
 #include "support/test_servers.h"
@@ -138,6 +139,60 @@ TEST(Rewrite, AbsoluteUrisBecomeOriginForm) {
       {"GET xhttp://h/x HTTP/1.1\r\n", "GET xhttp://h/x HTTP/1.1\r\n"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(proxy::rewriteAbsoluteRequest(in), out) << in;
+}
+
+TEST(Rewrite, PlainRequestsGoUpstreamWithConnectionClose) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"GET / HTTP/1.1\r\nHost: a\r\n\r\n",
+       "GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"},
+      {"GET / HTTP/1.1\r\nconnection : keep-alive\r\nHost: a\r\nConnection: Upgrade\r\n\r\n",
+       "GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"},
+      {"GET / HTTP/1.1\nHost: a\nConnection-Token: 1\n\n",
+       "GET / HTTP/1.1\nHost: a\nConnection-Token: 1\nConnection: close\n\n"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(proxy::withConnectionClose(in), out) << in;
+}
+
+// Where a request body ends, fed in pieces as it arrives.
+TEST(BodyFramings, FindTheEndOfABody) {
+  struct Case {
+    const char* name;
+    std::string head;
+    std::vector<std::string> pieces;
+    std::size_t bodyLength;  // of all the pieces together
+    bool complete;
+  };
+  const std::string chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: gzip, Chunked\r\n\r\n";
+  const std::string withLength = "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\n";
+  const Case cases[] = {
+      {"no body", "GET / HTTP/1.1\r\n\r\n", {"GET /next"}, 0, true},
+      {"a length, in pieces", withLength, {"ab", "cdeGET"}, 5, true},
+      {"a length not yet reached", withLength, {"abc"}, 3, false},
+      {"chunks with an extension and a trailer",
+       chunked,
+       {"3;x=1\r\nabc\r\n", "A\r\n0123456789\r\n0\r\nX: y\r\n\r\nGET /next"},
+       38,
+       true},
+      {"a chunk size split across pieces",
+       chunked,
+       {"1", "0\r\n0123456789abcdef\r\n0\r\n\r\n"},
+       27,
+       true},
+      {"bare line feeds", chunked, {"2\nab\n0\n\nrest"}, 8, true},
+      {"the last chunk without its empty line", chunked, {"0\r\n"}, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BodyFraming framing = BodyFraming::of(c.head);
+    std::size_t taken = 0;
+    for (const auto& piece : c.pieces) taken += framing.take(piece);
+    EXPECT_EQ(taken, c.bodyLength);
+    EXPECT_EQ(framing.complete(), c.complete);
+    EXPECT_FALSE(framing.failed());
+  }
+  BodyFraming unreadable = BodyFraming::of(chunked);
+  unreadable.take("zz\r\n");
+  EXPECT_TRUE(unreadable.failed());
 }
 
 TEST(Socks5Requests, AreReadByTheirLengths) {

@@ -1,5 +1,6 @@
 // The HTTP side of a local proxy port: the method sniff on the first bytes,
-// the head reader, its header lookup and the default port of a target.
+// the head reader, its header lookup, the default port of a target and where
+// a plain request's body ends.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "lib/utils/http_framing.h"
 #include "lib/utils/https5.h"
 
 namespace {
@@ -70,6 +72,24 @@ void checkHead(std::string_view bytes) {
   }
 }
 
+// Where a body ends does not depend on how its bytes arrive.
+void checkBodyFraming(std::string_view bytes) {
+  const std::size_t headEnd = headLength(bytes);
+  if (headEnd == std::string_view::npos) return;
+  const std::string_view head = bytes.substr(0, headEnd);
+  const std::string_view rest = bytes.substr(headEnd);
+  BodyFraming whole = BodyFraming::of(head);
+  const std::size_t taken = whole.take(rest);
+  FUZZ_CHECK(taken <= rest.size());
+  FUZZ_CHECK(whole.complete() || whole.failed() || taken == rest.size());
+  FUZZ_CHECK(whole.take(rest.substr(taken)) == 0 || (!whole.complete() && !whole.failed()));
+  BodyFraming byteByByte = BodyFraming::of(head);
+  std::size_t takenOneByOne = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) takenOneByOne += byteByByte.take(rest.substr(i, 1));
+  FUZZ_CHECK(takenOneByOne == taken);
+  FUZZ_CHECK(byteByByte.complete() == whole.complete() && byteByByte.failed() == whole.failed());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The sniff looks at the method word only.
   FUZZ_CHECK(IsHTTP(bytes) == IsHTTP(bytes.substr(0, kLongestMethod)));
   checkHead(bytes);
+  checkBodyFraming(bytes);
   const auto [first, rest] = kiv::fuzz::splitFirstLine(bytes);
   checkDefaultPort(first, "CONNECT");
   checkDefaultPort(rest, "GET");

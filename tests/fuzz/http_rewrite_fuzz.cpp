@@ -1,5 +1,6 @@
-// The rewrite of an absolute-URI request line into origin form, applied to
-// the first bytes of every plain HTTP proxy connection.
+// The rewrite of an absolute-URI request line into origin form, and of a
+// plain request's Connection headers into "Connection: close", applied to
+// the head of every plain HTTP proxy connection.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "Proxy/http_rewrite.h"
 #include "fuzz_check.h"
+#include "lib/utils/https5.h"
 
 namespace {
 
@@ -36,6 +38,16 @@ void checkRewrite(std::string_view bytes, const std::optional<std::string>& rewr
   FUZZ_CHECK(rewriteAbsoluteRequest(out) == out);
 }
 
+// A whole head keeps its end and gains "Connection: close", once.
+void checkConnectionClose(std::string_view bytes) {
+  const std::size_t headEnd = kiv::engine::headLength(bytes);
+  if (headEnd == std::string_view::npos) return;
+  const std::string out = withConnectionClose(bytes.substr(0, headEnd));
+  FUZZ_CHECK(kiv::engine::headLength(out) == out.size());
+  FUZZ_CHECK(out.find("Connection: close") != std::string::npos);
+  FUZZ_CHECK(withConnectionClose(out) == out);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (post) FUZZ_CHECK(chosen == *post);
   if (options) FUZZ_CHECK(chosen == *options);
   if (!get && !post && !options) FUZZ_CHECK(chosen == bytes);
+  checkConnectionClose(bytes);
   return 0;
 }

@@ -45,6 +45,8 @@ TEST(Program, SavesA1200By720ScreenshotOfItsFirstFrameAndExits) {
                                  home.environment());
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  // At start the program raises its descriptor limit and says so.
+  EXPECT_NE(result.out.find("open descriptor limit: soft "), std::string::npos) << result.out;
   const QImage image(QString::fromStdString(home.shot), "PNG");
   ASSERT_FALSE(image.isNull()) << "no PNG at " << home.shot;
   EXPECT_EQ(image.size(), QSize(1200, 720));

@@ -74,7 +74,8 @@ boost::system::error_code listenOn(tcp::acceptor& acceptor, const tcp::endpoint&
 }
 
 awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::function<asio::io_context&()> pickLoop,
-                           TaskSet& connections, ConnectionHandler serve) {
+                           TaskSet& connections, ConnectionHandler serve,
+                           std::function<bool()> admit) {
   int acceptedSinceYield = 0;
   for (;;) {
     if (!acceptor.is_open()) co_return;
@@ -99,7 +100,7 @@ awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::function<asio::io_conte
       continue;
     }
     const tcp::endpoint remote = endpointOf(peer, length);
-    if (!isLocalPeer(remote.address())) {
+    if (!isLocalPeer(remote.address()) || (admit && !admit())) {
       ::close(fd);
       continue;
     }

@@ -24,11 +24,13 @@ boost::system::error_code listenOn(tcp::acceptor& acceptor, const tcp::endpoint&
 using ConnectionHandler = std::function<boost::asio::awaitable<void>(tcp::socket, tcp::endpoint)>;
 
 // Accepts until the acceptor is closed. A connection from a peer that is not
-// local is closed at once; every other one is served by `serve` on the loop
-// that `pickLoop` names, and belongs to `connections` until it ends. Runs on
-// the acceptor's own loop, where the acceptor is also closed.
+// local is closed at once, and so is one that `admit` (when given) turns
+// away; every other one is served by `serve` on the loop that `pickLoop`
+// names, and belongs to `connections` until it ends. Runs on the acceptor's
+// own loop, where the acceptor is also closed.
 boost::asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor,
                                         std::function<boost::asio::io_context&()> pickLoop,
-                                        TaskSet& connections, ConnectionHandler serve);
+                                        TaskSet& connections, ConnectionHandler serve,
+                                        std::function<bool()> admit = {});
 
 }  // namespace kiv::engine

@@ -7,6 +7,7 @@
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/socket_io.h"
+#include "lib/utils/wait_first.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -37,9 +38,22 @@ asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
     if (read.error != asio::error::would_block) {
       co_return read.error ? read.error.message() : std::string();
     }
-    auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAsTuple);
-    if (waitError) co_return waitError.message();
+    if (std::string waitError = co_await waitReadable(); !waitError.empty()) co_return waitError;
   }
+}
+
+asio::awaitable<std::string> BufferedConn::waitReadable() {
+  if (deadline_ == nullptr) {
+    auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAsTuple);
+    co_return waitError ? waitError.message() : std::string();
+  }
+  WaitSet waits;
+  waits.add(conn_, tcp::socket::wait_read);
+  waits.timer = deadline_;
+  auto [waitError] = co_await asyncWaitFirst(waits, kAsTuple);
+  if (waitError) co_return waitError.message();
+  if (std::chrono::steady_clock::now() >= deadline_->expiry()) co_return "i/o timeout";
+  co_return std::string();
 }
 
 bool BufferedConn::fillNow(std::size_t limit) {

@@ -2,6 +2,7 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ class BufferedConn {
   std::string Read(std::size_t n);
   // Takes everything buffered.
   std::string ReadAll();
+  // Bounds every later wait of `fill` by the timer's expiry (a handshake's
+  // deadline): a fill that reaches it fails with "i/o timeout". The timer
+  // is only waited on while a fill waits, so it costs nothing when the bytes
+  // are already there; it must outlive those waits and have no others.
+  void setDeadline(boost::asio::steady_timer* deadline) { deadline_ = deadline; }
   // Reads once from the connection onto the buffer, at most `limit` bytes;
   // the error text reads "EOF" at the end of the stream.
   boost::asio::awaitable<std::string> fill(std::size_t limit);
@@ -35,9 +41,12 @@ class BufferedConn {
  private:
   // One read of what has arrived, without waiting.
   IoResult readNow(std::size_t limit);
+  // Waits until the connection is readable; the error text, or "".
+  boost::asio::awaitable<std::string> waitReadable();
 
   boost::asio::ip::tcp::socket& conn_;
   std::string buffer_;
+  boost::asio::steady_timer* deadline_ = nullptr;
 };
 
 }  // namespace kiv::engine

@@ -50,8 +50,12 @@ std::string getHTTPURL(const HTTPRequest& request) {
 }  // namespace
 
 std::string HTTPRequest::getHeader(std::string_view name) const {
+  return headerValue(HeadBuf, name);
+}
+
+std::string headerValue(std::string_view head, std::string_view name) {
   const std::string wanted = upper(name);
-  std::string_view rest = HeadBuf;
+  std::string_view rest = head;
   for (;;) {
     // Lines end in CR LF or a bare line feed; the CR goes with the trimming.
     const std::size_t end = rest.find('\n');

@@ -21,6 +21,10 @@ struct HTTPRequest {
   std::string getHeader(std::string_view name) const;
 };
 
+// The value of the first header `name` (any case) of a head, blanks
+// trimmed, or "". Lines may end in CR LF or in a bare line feed.
+std::string headerValue(std::string_view head, std::string_view name);
+
 // The length of a head through the empty line that ends it, or npos while it
 // has not arrived. Lines may end in CR LF or in a bare line feed.
 std::size_t headLength(std::string_view bytes);

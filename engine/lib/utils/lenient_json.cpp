@@ -99,6 +99,22 @@ std::string withoutHugeNumbers(const std::string& text) {
   return out;
 }
 
+// The parser's message ends with the token it stopped at ("last read:
+// '...'"), which can be most of the text (an unterminated string). Callers
+// show the text beside the message, so the token is cut to an excerpt.
+std::string withTokenExcerpt(std::string message) {
+  constexpr std::string_view kLastRead = "last read: '";
+  constexpr std::size_t kExcerpt = 32;
+  const std::size_t found = message.find(kLastRead);
+  if (found == std::string::npos) return message;
+  const std::size_t tokenStart = found + kLastRead.size();
+  std::size_t tokenEnd = message.rfind("'; expected ");
+  if (tokenEnd == std::string::npos || tokenEnd < tokenStart) tokenEnd = message.rfind('\'');
+  if (tokenEnd == std::string::npos || tokenEnd < tokenStart + kExcerpt) return message;
+  message.replace(tokenStart + kExcerpt, tokenEnd - tokenStart - kExcerpt, "...");
+  return message;
+}
+
 }  // namespace
 
 bool parse(const std::string& text, Json& out, std::string& error) {
@@ -106,7 +122,7 @@ bool parse(const std::string& text, Json& out, std::string& error) {
     out = Json::parse(withoutHugeNumbers(text));
     return true;
   } catch (const Json::exception& e) {
-    error = e.what();
+    error = withTokenExcerpt(e.what());
     return false;
   }
 }

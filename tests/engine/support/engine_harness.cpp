@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Proxy/engine.h"
 #include "lib/tavrosk/tavrosk.h"
 #include "main.h"
 #include "settings/runtime_settings.h"
@@ -38,7 +39,14 @@ EngineHarness::EngineHarness(EngineStart start, standin::StandinOptions options)
 
 EngineHarness::~EngineHarness() {
   reset();
+  // The engine outlives the harness: the next test starts with the defaults.
+  if (limitsSet_) engine::proxy::Engine::current()->setLimits({});
   standin_->stop();
+}
+
+void EngineHarness::setLimits(const engine::proxy::EngineLimits& limits) {
+  engine::proxy::Engine::current()->setLimits(limits);
+  limitsSet_ = true;
 }
 
 bool EngineHarness::start(const EngineStart& s) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Proxy/engine_limits.h"
 #include "standin/standin.h"
 #include "support/http_call.h"
 
@@ -39,6 +40,8 @@ class EngineHarness {
   // Calls InitS5Config with the arguments and waits until the control API answers.
   bool start(const EngineStart& start);
   void reset();
+  // Makes the engine's limits these until the harness ends (the defaults again then).
+  void setLimits(const engine::proxy::EngineLimits& limits);
 
   std::uint16_t apiPort() const { return apiPort_; }
   standin::Standin& standin() { return *standin_; }
@@ -62,6 +65,7 @@ class EngineHarness {
   std::unique_ptr<standin::Standin> standin_;
   std::string gatewayHost_;
   std::uint16_t apiPort_ = 0;
+  bool limitsSet_ = false;
 };
 
 // Starts the stand-in as the provider with its gateway on `gatewayHost`, and

@@ -37,6 +37,29 @@ std::string readExactly(tcp::socket& socket, std::size_t n) {
   return out;
 }
 
+RawClient::RawClient(std::uint16_t port) : socket_(io_) {
+  socket_.connect({asio::ip::make_address("127.0.0.1"), port});
+  const timeval limit{30, 0};
+  ::setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+void RawClient::send(const std::string& data) {
+  boost::system::error_code ignored;
+  asio::write(socket_, asio::buffer(data), ignored);
+}
+
+std::string RawClient::read(std::size_t n) { return readExactly(socket_, n); }
+
+std::string RawClient::readToEnd() { return readAll(socket_); }
+
+std::pair<std::string, bool> RawClient::readUntilClosed() {
+  std::string received;
+  char buffer[4096];
+  boost::system::error_code ec;
+  while (!ec) received.append(buffer, socket_.read_some(asio::buffer(buffer), ec));
+  return {received, ec == asio::error::eof || ec == asio::error::connection_reset};
+}
+
 TestOrigin::TestOrigin(std::string address, std::string fixedBody)
     : acceptor_(io_, tcp::endpoint(asio::ip::make_address(address), 0)),
       address_(std::move(address)),

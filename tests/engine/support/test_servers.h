@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kiv::test {
@@ -87,6 +88,26 @@ class UdpSink {
   std::vector<Datagram> received_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
+};
+
+// A raw client of a port of 127.0.0.1 (a proxy port, the control API):
+// writes, then reads what the engine answers. A read gives up after 30 s, so
+// that a test waiting for bytes that never come fails instead of hanging.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port);
+  // Write failures are left for the reads to show.
+  void send(const std::string& data);
+  std::string read(std::size_t n);
+  std::string readToEnd();
+  // What arrives until the peer ends the connection, and whether it did
+  // (rather than the read giving up).
+  std::pair<std::string, bool> readUntilClosed();
+  boost::asio::ip::tcp::socket& socket() { return socket_; }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::socket socket_;
 };
 
 // Reads from a blocking socket until the peer closes or `limit` bytes arrive.
