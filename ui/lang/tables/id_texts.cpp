@@ -238,7 +238,7 @@ constexpr TextRow kRows[] = {
     {"nosrp", "Jumlah proxy residensial statis:"},
     {"offline", "tidak aktif"},
     {"ok", "Oke"},
-    {"please enter the Cdkey redeem code", "Silakan masukkan kode penukaran CDKey"},
+    {"please enter the Cdkey redeem code", "Masukkan kode penukaran CDKey"},
     {"refresh failed", "Gagal menyegarkan"},
     {"refresh successful", "Berhasil disegarkan"},
     {"release", "Lepaskan"},
