@@ -103,7 +103,7 @@ QWidget* make(C& controller, QWidget* parent) {
 
 constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::PortForwardList, &C::showPortForwardList, wholeWindow, make<HomePortForwardListView>},
-    {Layer::InvalidList, &C::showInvalidList, wholeWindow, make<HomeInvalidListView>},
+    {Layer::InvalidList, &C::showInvalidList, wholeWindow, make<HomeInvalidlistView>},
     {Layer::MessageView, &C::showMessageView, wholeWindow, make<HomeMessageView>},
     {Layer::NoteView, &C::showNoteView, wholeWindow, make<HomeNoteView>},
     {Layer::GroupTip, &C::showGroupTipView, wholeWindow, make<HomeGroupTipView>},

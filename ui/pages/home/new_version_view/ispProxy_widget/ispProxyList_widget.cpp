@@ -37,7 +37,7 @@ IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortListHeader(lineListTitles(), controller_->isDark, this);
+  header_ = new SortProxyListWidget(lineListTitles(), controller_->isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortLineList(code); });
   layout->addWidget(header_);
@@ -60,7 +60,7 @@ void IspProxyListWidget::buildTable() {
                                                 [](LineColumn, int) { return QVariant(); });
   // The country flags are drawn once and kept by the cell: the list holds
   // a thousand lines and more.
-  table_ = new RowTable(new ListRowCell(), this);
+  table_ = new RowTable(new ProxyListCell(), this);
   table_->setObjectName(QStringLiteral("LineListView"));
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });

@@ -12,9 +12,14 @@
 namespace kiv::ui {
 
 class HomePageController;
+class ListRowCell;
 class SortListHeader;
 
 using LineListTableModel = ListTableModel<LineModel, LineColumn>;
+// One row of the line list and its sort header: the rows and header that
+// every list shares, with the line list's columns.
+using ProxyListCell = ListRowCell;
+using SortProxyListWidget = SortListHeader;
 
 // The line list of the rotating-IP pane: the sort header over the rows of
 // the controller's lineList, one row per line while a user is signed in and

@@ -83,7 +83,7 @@ IspProxyTodayListWidget::IspProxyTodayListWidget(HomePageController* controller,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortListHeader(todayListTitles(), controller_->isDark, this);
+  header_ = new SortTodayListWidget(todayListTitles(), controller_->isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortTodayList(code); });
   helpButton_ = new QToolButton(header_);

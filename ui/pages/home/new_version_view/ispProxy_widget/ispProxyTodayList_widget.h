@@ -18,6 +18,9 @@ class RowTable;
 class SortListHeader;
 
 using TodayListTableModel = ListTableModel<TodayListModel, TodayColumn>;
+// The today list's sort header: the header every list shares, with the
+// today list's titles.
+using SortTodayListWidget = SortListHeader;
 
 // The rows the today list shows: every entry, or only the online ones while
 // "Show Offline IP" is off.

@@ -44,7 +44,7 @@ IspProxyFavoriteListView::IspProxyFavoriteListView(HomePageController* controlle
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortListHeader(favoriteListTitles(), controller_->isDark, this);
+  header_ = new SortFavoriteListWidget(favoriteListTitles(), controller_->isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortFavoriteList(code); });
   layout->addWidget(header_);
