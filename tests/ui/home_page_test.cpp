@@ -1,13 +1,14 @@
 // The root page's layers in a real window against the stand-in provider:
 // each flag shows its overlay at its place and nothing else, overlapping
 // overlays resolve by their layer, and a tap that no control takes closes
-// exactly the menus and location drop-downs.
+// exactly the menus and location drop-downs, on a list as anywhere else.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 
 #include <functional>
 
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "support/root_page_fixture.h"
 
 namespace kiv::ui {
@@ -184,7 +185,21 @@ struct TapCase {
   std::optional<Layer> overlay;
   // Where the tap lands.
   std::function<QPoint(const RootPageTest&)> point;
+  // The tab of the rotating-IP pane shown first; 0 leaves the tab as it is.
+  int tab = 0;
 };
+
+// The middle of a list's cell, in the window, or of its rows' area when it
+// has no such cell; none when something else lies over the point.
+QPoint cellOf(const RootPageTest& t, const char* list, int row, int column) {
+  auto* table = qobject_cast<RowTable*>(t.onScreen(list));
+  if (table == nullptr) return {};
+  const QModelIndex cell = table->model() ? table->model()->index(row, column) : QModelIndex();
+  const QPoint inViewport =
+      cell.isValid() ? table->visualRect(cell).center() : table->viewport()->rect().center();
+  const QPoint point = t.placeOf(table->viewport()).topLeft() + inViewport;
+  return t.root_->childAt(point) == table->viewport() ? point : QPoint();
+}
 
 TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
   fillEmptySlots();
@@ -202,16 +217,27 @@ TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
       {"the personal centre's header", std::nullopt, centreOf("PersonalCenterHeader")},
       {"the notice card's text", Layer::NoticeCard, centreOf("NoticeSubtitle")},
       {"the partners panel's title", Layer::PartnerView, centreOf("PartnerTitle")},
+      // A list takes only the presses of its buttons, links and stars.
+      {"a row of the line list", std::nullopt,
+       [](const RootPageTest& t) { return cellOf(t, "LineListView", 5, int(LineColumn::City)); },
+       1},
+      {"the empty favourites list", std::nullopt,
+       [](const RootPageTest& t) { return cellOf(t, "FavoriteListView", -1, 0); }, 3},
+      {"a tab of the tab bar", std::nullopt,
+       [](const RootPageTest& t) { return t.placeOf(t.onScreen("TabLabel")).center(); }, 1},
   };
   for (const TapCase& tap : cases) {
     SCOPED_TRACE(tap.name);
+    if (tap.tab != 0) c_->ispProxyTopNavigationClick(tap.tab, false);
     for (QProperty<bool>* flag : otherFlags()) *flag = false;
     for (QProperty<bool>* flag : menuFlags()) *flag = true;
     if (tap.overlay) c_->*layerRow(*tap.overlay).flag = true;
     QList<bool> others;
     for (QProperty<bool>* flag : otherFlags()) others.append(flag->value());
 
-    clickAt(tap.point(*this));
+    const QPoint point = tap.point(*this);
+    ASSERT_FALSE(point.isNull());
+    clickAt(point);
 
     for (QProperty<bool>* flag : menuFlags()) EXPECT_FALSE(flag->value());
     for (qsizetype i = 0; i < others.size(); ++i) {
