@@ -9,6 +9,7 @@
 #include "widget/bindings.h"
 #include "widget/lazy_load_scroll_view.h"
 #include "widget/list_row_cell.h"
+#include "widget/pull_to_refresh.h"
 
 namespace kiv::ui {
 namespace {
@@ -48,6 +49,13 @@ IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* 
   // Reaching the end loads nothing more: the whole list came in one answer.
   new LazyLoadScrollView(
       table_, kEndDistance, controller_->isLineListComplete, [] {}, table_);
+  new PullToRefresh(
+      table_, [this] { refresh(); }, table_);
+}
+
+// Quietly: no loading overlay, and nothing waits for the answer.
+void IspProxyListWidget::refresh() {
+  controller_->MaingetLineListRequest(controller_->proxyListFilter.value());
 }
 
 IspProxyListWidget::~IspProxyListWidget() {
