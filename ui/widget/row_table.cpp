@@ -56,6 +56,13 @@ void RowTable::setHoverShaded(bool shaded) {
   viewport()->setMouseTracking(shaded);
 }
 
+int RowTable::rowsWidth() const {
+  const QScrollBar* bar = verticalScrollBar();
+  // A transient bar lies over the rows and takes none.
+  const bool takesRoom = !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
+  return viewport()->width() - (takesRoom && !bar->isVisible() ? bar->sizeHint().width() : 0);
+}
+
 void RowTable::redraw() { viewport()->update(); }
 
 void RowTable::setDark(bool dark) {

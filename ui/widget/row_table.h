@@ -27,6 +27,10 @@ class RowTable : public QTableView {
   void showRows(QAbstractItemModel* rows);
   // Rows that only show leave the row under the pointer unshaded.
   void setHoverShaded(bool shaded);
+  // The width the rows' columns share: the viewport's, less the room of a
+  // scroll bar that takes room of its own even while it is hidden, so the
+  // columns keep their widths when enough rows arrive to need it.
+  int rowsWidth() const;
   // Draws the rows again, e.g. in the other theme.
   void redraw();
   // Draws the rows in the dark theme or the light one.

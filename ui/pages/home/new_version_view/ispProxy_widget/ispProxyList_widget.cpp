@@ -85,7 +85,7 @@ void IspProxyListWidget::bindRows() {
 }
 
 void IspProxyListWidget::applyColumnWidths() {
-  const QList<int> widths = header_->fitColumnWidths(lineListWidths(), table_->viewport()->width());
+  const QList<int> widths = header_->fitColumnWidths(lineListWidths(), table_->rowsWidth());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

@@ -54,14 +54,10 @@ class IspProxyTodayListWidget : public QWidget {
   // The entry shown in a row of the table.
   const TodayListModel& entryAt(int row) const;
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void buildTable();
   void bindRows();
   void applyColumnWidths();
-  void placeHelpButton(const QList<int>& widths);
   void clickedControl(int row, int column);
 
   HomePageController* controller_;

@@ -109,7 +109,7 @@ void StaticIPsListWidget::bindRows() {
 }
 
 void StaticIPsListWidget::applyColumnWidths() {
-  const QList<int> widths = header_->fitColumnWidths(staticIpWidths(), table_->viewport()->width());
+  const QList<int> widths = header_->fitColumnWidths(staticIpWidths(), table_->rowsWidth());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }
