@@ -13,6 +13,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
+#include "widget/theme_palette.h"
 
 namespace kiv::ui {
 namespace {
@@ -207,6 +208,27 @@ TEST_F(HomePageTest, TheLocalAddressMenuListsEachAddressOnce) {
     EXPECT_EQ(rows, k.rows);
     EXPECT_TRUE(liesAgainst(placeOf(menu), placeOf(onScreen("LocalAddressBox"))));
   }
+}
+
+// A dialog dims the overlays under it like the rest of the window: the
+// billing panel under the auto-proxy pause confirmation takes the same
+// shade as the top bar beside it, both cards.
+TEST_F(HomePageTest, ADialogDimsTheBillingPanelAsTheRest) {
+  clickOn(onScreen("BalanceBox"));
+  QWidget* panel = view(Layer::BillingPanel);
+  ASSERT_TRUE(panel->isVisible());
+  const QPoint inPanel = placeOf(panel).topLeft() + QPoint(4, panel->height() / 2);
+  const QPoint inTopBar(860, 35);
+  const auto colourAt = [this](QPoint point) { return root_->grab().toImage().pixel(point); };
+  ASSERT_EQ(colourAt(inPanel), colourAt(inTopBar)) << "both are cards";
+  c_->homeSearchViewModel->isAutoProxyRunning = true;
+  c_->switchBillingMode(false);
+  ASSERT_TRUE(waitUntil([&] { return root_->dialogs()->isOpen(); }));
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_NE(colourAt(inTopBar), themeColor(ThemeColor::Card, false).rgb()) << "dimmed";
+  EXPECT_EQ(colourAt(inPanel), colourAt(inTopBar));
+  root_->dialogs()->closeTop();
+  c_->homeSearchViewModel->isAutoProxyRunning = false;
 }
 
 // The overlays that are no menus keep their distances from the window's edges.
