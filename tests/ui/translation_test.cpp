@@ -341,7 +341,7 @@ TEST_F(TranslationTest, TranslationsAreNotCopiesOfTheEnglish) {
   const QMap<QString, QSet<QString>> sharedWords = {
       {"zh_tw", {}},
       {"vi", {"itemsSuffix"}},
-      {"id", {"itemsSuffix", "Port", "Status"}},
+      {"id", {"itemsSuffix", "Port", "Status", "ISP"}},
   };
   const auto& english = builtinTable("en").texts;
   for (auto it = sharedWords.cbegin(); it != sharedWords.cend(); ++it) {

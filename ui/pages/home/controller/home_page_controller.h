@@ -222,7 +222,8 @@ class HomePageController : public BaseGetController {
   // The notice card's "View Details": the bulletin dialog with its first bulletin.
   void viewNoticeDetails();
   // The personal centre's header: the signed-in account's user name and
-  // e-mail, "--" while signed out or when the account has none.
+  // e-mail as they are (an empty name shows empty), "--" while signed out
+  // or without an account record.
   QString accountNameText() const;
   QString accountEmailText() const;
   // Puts the account's e-mail on the clipboard.

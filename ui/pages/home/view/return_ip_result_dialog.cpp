@@ -25,8 +25,9 @@ ReturnIpResultDialog::ReturnIpResultDialog(HomePageController* controller, QWidg
       // What the dialog reports is fixed as it opens.
       succeeded_(controller->returnIpSucceeded.value()),
       balanceText_(controller->returnIpBalanceText.value()) {
-  setObjectName(succeeded_ ? QStringLiteral("ReturnIpSuccessDialog")
-                           : QStringLiteral("ReturnIpFailedDialog"));
+  // The two dialogs by the names they are known by.
+  setObjectName(succeeded_ ? QStringLiteral("ReturnIPSuccessWidget")
+                           : QStringLiteral("ReturnIPFailedWidget"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 26, 0, 0);
   layout->setSpacing(10);
