@@ -773,6 +773,9 @@ TEST_F(RepositoryAgainstStandin, FavouriteRoundTripAndTodayReport) {
   ASSERT_TRUE(waitUntil([&] { return lines.has_value(); }));
   ASSERT_EQ(lines->size(), 1);
   const LineModel line = lines->first();
+  // Listing a line makes it nobody's: it is the account's once extracted.
+  provider_.extract(login.info->username.toStdString(), line.ip.toStdString(),
+                    CryptoUtils::tavroskDecrypto(line.sn).toStdString());
 
   std::optional<Json> added;
   repository_.addCollectRequest(line.ip, line.sn, {}, [&](const Json& data) { added = data; });
