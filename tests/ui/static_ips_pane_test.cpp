@@ -227,7 +227,8 @@ TEST_F(StaticIPsPaneTest, GateDimsTheListUntilTheProviderConfirmsTheIdentity) {
   ASSERT_TRUE(waitUntil([&] { return !c_->isLogin.value(); }));
   EXPECT_EQ(rows(), 0) << "signed out: no rows";
   EXPECT_FALSE(gate->isVisible()) << "the last answer still holds";
-  EXPECT_EQ(list()->bottomBar()->countLabel()->text(), "3") << "the last list's length";
+  EXPECT_EQ(list()->bottomBar()->countLabel()->text(), "0")
+      << "sign-out clears the account's lists";
 }
 
 TEST_F(StaticIPsPaneTest, VerifiedAccountSeesEveryStaticIpWithItsExpiry) {

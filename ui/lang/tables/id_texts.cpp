@@ -8,6 +8,7 @@ namespace {
 // clang-format off
 constexpr TextRow kRows[] = {
     {" days", " hari"},
+    {"%1 of %2 ports were bound", "%1 dari %2 port berhasil diikat"},
     {"(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])", "(Setelah waktu diatur, IP yang sudah diekstrak tidak akan ditampilkan lagi selama waktu tersebut, [Satuan: jam])"},
     {"(e.g: US,JP,SG or All for no limit)", "(mis.: US,JP,SG atau All untuk tanpa batas)"},
     {"(free)", "(kosong)"},

@@ -98,9 +98,14 @@ void AutoProxyRunner::startOrStop() {
   const qint64 count =
       readDecimalInteger(controller_.homeSettingViewModel->autoPortNumController.text().trimmed())
           .value_or(0);
-  controller_.getIpsNumber(true, false, [this, count](int balance) {
+  controller_.getIpsNumber(true, false, [this, count](std::optional<int> balance) {
     if (!starting_) return;
-    if (balance < count) {
+    // A balance that could not be read starts nothing and asks for nothing.
+    if (!balance) {
+      starting_ = false;
+      return;
+    }
+    if (*balance < count) {
       starting_ = false;
       controller_.showInsufficientIpBalanceAlert();
       return;
