@@ -296,6 +296,9 @@ class HomePageController : public BaseGetController {
   QProperty<QString> defaultBillingCode{QStringLiteral("0")};
   // A billing switch happened; the today-list merge then keeps its ports.
   bool isBillingSwitching = false;
+  // Counts the customer's billing switches, so a late start-up check of the
+  // stored mode does not undo one.
+  int billingSwitchCount = 0;
 
   // ---- Provider data ----
   QProperty<ConfigModel> configModel;

@@ -29,6 +29,7 @@ void HomePageController::switchBillingMode(bool toIpBilling) {
 }
 
 void HomePageController::applyBillingMode(bool toIpBilling) {
+  ++billingSwitchCount;
   billingType = toIpBilling ? QStringLiteral("1") : QStringLiteral("2");
   isIpBilling = toIpBilling;
   services_.shared.ipBillingActive = toIpBilling;

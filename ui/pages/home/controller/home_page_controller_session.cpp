@@ -197,8 +197,14 @@ void HomePageController::ChekBM(Done done) {
   const bool ipBilling = mode == 0;
   billingType = ipBilling ? QStringLiteral("1") : QStringLiteral("2");
   isFlowBilling = !ipBilling;
-  // The rest of the mode shows once its balance is known.
-  auto settle = [this, ipBilling, done = std::move(done)](std::optional<int> balance) {
+  // The rest of the mode shows once its balance is known, unless the
+  // customer has switched modes while the balance was on its way.
+  auto settle = [this, ipBilling, switches = billingSwitchCount,
+                 done = std::move(done)](std::optional<int> balance) {
+    if (switches != billingSwitchCount) {
+      finish(done);
+      return;
+    }
     if (balance) currentBalance = *balance;
     balanceUnit = ipBilling ? QStringLiteral("IPS") : QStringLiteral("G");
     isIpBilling = ipBilling;
