@@ -19,6 +19,7 @@
 #include "support/linked_root_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
+#include "utils/socket_udp_utils.h"
 
 namespace kiv::ui {
 namespace {
@@ -121,7 +122,12 @@ TEST_F(AutoProxyLoop, EveryPortShowsTheLineTheEngineBoundThereCycleAfterCycle) {
   const int begin = test::freeTcpPortRange(45);
   startThroughTheForm(begin, 45);
   // 45 lines come in two reports with a pause between them.
-  ASSERT_TRUE(waitUntil([&] { return cyclesShown() == 1 && runner().isTimerArmed(); }, 30000));
+  // A busy machine may run the next tick at once, so wait for a cycle and
+  // for the gap after it rather than for one exact count.
+  ASSERT_TRUE(waitUntil(
+      [&] { return cyclesShown() >= 1 && runner().isTimerArmed() && !runner().isCycleUnderWay(); },
+      30000));
+  const int firstCycles = cyclesShown();
   EXPECT_EQ(find<QPushButton>("AutoProxyStartButton")->text(), "Stop Auto Proxy");
   EXPECT_EQ(runner().timerPeriodMs(), 1500);
 
@@ -141,7 +147,8 @@ TEST_F(AutoProxyLoop, EveryPortShowsTheLineTheEngineBoundThereCycleAfterCycle) {
   EXPECT_EQ(mirrored, 45);
 
   // The next cycle binds a fresh line to every port.
-  ASSERT_TRUE(waitUntil([&] { return cyclesShown() == 2 && !runner().isCycleUnderWay(); }, 30000));
+  ASSERT_TRUE(
+      waitUntil([&] { return cyclesShown() > firstCycles && !runner().isCycleUnderWay(); }, 30000));
   Bindings second;
   expectRowsMatchTheEngine(begin, 45, &second);
   for (const auto& [port, ip] : second) EXPECT_NE(ip, first[port]) << port;
@@ -177,12 +184,18 @@ TEST_F(AutoProxyLoop, AStopWhileTheReportsArriveLeavesTheRowsToTheReports) {
   const qint64 before = root_->services().udp.storedLineCount();
   const auto reported = [&] { return root_->services().udp.storedLineCount() - before; };
   const int begin = test::freeTcpPortRange(45);
+  // The engine reports 30 lines, then the rest. Stop as the first report is
+  // stored: a busy machine may read both reports in one wake-up.
+  bool stoppedAt30 = false;
+  QObject::connect(&root_->services().udp, &SocketUDPUtils::portForwardListChanged, c_, [&] {
+    if (stoppedAt30 || reported() < 30) return;
+    stoppedAt30 = true;
+    EXPECT_LT(reported(), 45) << "the second report came before the stop";
+    EXPECT_TRUE(runner().isCycleUnderWay());
+    QTest::mouseClick(find<QPushButton>("AutoProxyStartButton"), Qt::LeftButton);
+  });
   startThroughTheForm(begin, 45);
-  // The engine waits after the first 30 lines before it reports the rest.
-  ASSERT_TRUE(waitUntil([&] { return reported() >= 30; }, 30000));
-  ASSERT_LT(reported(), 45) << "the second report came before the stop";
-  ASSERT_TRUE(runner().isCycleUnderWay());
-  QTest::mouseClick(find<QPushButton>("AutoProxyStartButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return stoppedAt30; }, 30000));
   EXPECT_FALSE(running());
   EXPECT_FALSE(runner().isCycleUnderWay());
   EXPECT_FALSE(root_->services().shared.autoProxyAuthLock.has_value());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <chrono>
@@ -83,9 +85,19 @@ class StandinProvider {
   std::unique_ptr<standin::Standin> standin_;
 };
 
-// Waits on the event loop until the condition holds (15 s at most).
+// Waits on the event loop until the condition holds (15 s at most). The
+// condition is looked at between short slices of the loop: on a busy
+// machine the loop never runs dry, and QTest::qWaitFor would then look only
+// when its whole time is up, missing a state that lasts between two events.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
-  return QTest::qWaitFor(condition, timeoutMs);
+  QDeadlineTimer deadline(timeoutMs);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qSleep(1);
+  }
+  return true;
 }
 
 }  // namespace kiv::test
