@@ -37,7 +37,7 @@ class ApiLinkEngineTest : public LinkedEngineTest {
     bool signedIn = false;
     controller_->login([&] { signedIn = true; });
     ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
     ASSERT_TRUE(waitUntil([&] { return controller_->ipBalance.value() > 0; }));
 
     pane_ = std::make_unique<ApiProxyWidget>(controller_);

@@ -107,7 +107,7 @@ TEST_F(SettingsStore, NumbersAndFlagsComeBackFromTheFileAndAsText) {
   EXPECT_EQ(storage().readSetting(setting::TextKey{"Exnum"}), "500");
   reopenFromDisk();
   EXPECT_EQ(storage().getEXNum(), 500);
-  EXPECT_TRUE(storage().getIsLogin());
+  EXPECT_TRUE(storage().readSetting(setting::kIsLogin));
   EXPECT_EQ(storage().readSetting(setting::kDefaultBillingModel), 1);
   EXPECT_EQ(storage().readSetting(setting::TextKey{"Exnum"}), "500");
 
@@ -116,6 +116,41 @@ TEST_F(SettingsStore, NumbersAndFlagsComeBackFromTheFileAndAsText) {
   EXPECT_EQ(storage().getEXNum(), 200);
   storage().writeSetting(setting::TextKey{"Exnum"}, "many");
   EXPECT_EQ(storage().getEXNum(), 100);
+}
+
+TEST_F(SettingsStore, AFlagWithoutTheRecordOfAnAccountIsNoSignIn) {
+  using State = LocalStorage::StoredSignIn;
+  EXPECT_EQ(storage().storedSignIn(), State::None);
+  storage().saveIsLogin(true);
+  const auto account = [](const QString& user) {
+    LoginModel login;
+    login.info = LoginInfoModel{.email = "a@b.c", .username = user, .pwd = "x"};
+    return model_json::dump(login.toJson());
+  };
+  const struct {
+    const char* name;
+    std::optional<QString> record;
+    State expected;
+  } cases[] = {
+      {"no record", std::nullopt, State::Unreadable},
+      {"a list", "[]", State::Unreadable},
+      {"not JSON", "{", State::Unreadable},
+      {"an object of another shape", R"({"foo":1})", State::Unreadable},
+      {"an account without a user name", account(""), State::Unreadable},
+      {"an account", account("alice"), State::Usable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.record) {
+      storage().writeSetting(setting::kLoginModel, *c.record);
+    } else {
+      storage().removeSetting(setting::kLoginModel);
+    }
+    EXPECT_EQ(storage().storedSignIn(), c.expected);
+    EXPECT_EQ(storage().getIsLogin(), c.expected == State::Usable);
+  }
+  storage().saveIsLogin(false);
+  EXPECT_EQ(storage().storedSignIn(), State::None);
 }
 
 TEST_F(SettingsStore, DistinctKeysNeverShareAnEntry) {

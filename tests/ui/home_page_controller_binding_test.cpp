@@ -3,8 +3,8 @@
 // line is bound to a local port; curl reaches a loopback target through it;
 // the stored row is bound again after the engine lost its sessions; and the
 // port is freed.
-#include "initial_binding.h"
 #include "common/instance_registry.h"
+#include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -51,7 +51,7 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   bool signedIn = false;
   controller->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
   ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
   ASSERT_TRUE(waitUntil([&] { return controller->ipBalance.value() > 0; }));
 
@@ -96,7 +96,9 @@ TEST_F(ControllerMainRoad, UnreachableEngineIsTriedOnceMoreOnLoopbackThenGivesUp
   auto* controller = registry_.find<HomePageController>();
   services_.services().engine.setRepeatDelay(std::chrono::milliseconds(50));
   controller->localAddress = "127.0.0.1";
-  // Nobody signed in: nothing listens on the control port.
+  // The window believes its engine serves, but nothing listens on the
+  // control port (an engine that died).
+  services_.services().engine.setEngineServing();
   LineModel line;
   line.ip = "203.0.113.9";
   line.sn = "sn";

@@ -119,11 +119,11 @@ TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
   EXPECT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
 }
 
-TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordMakesNoRequest) {
+TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordCountsAsSignedOut) {
   storage().saveIsLogin(true);
   auto* controller = start();
-  EXPECT_TRUE(controller->isLogin.value());
-  QTest::qWait(200);
+  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   EXPECT_EQ(countOf("/api/login"), 0);
   EXPECT_TRUE(engineCalls_.isEmpty());
 }

@@ -88,6 +88,9 @@ class PaidBindings : public ::testing::Test {
     EXPECT_TRUE(waitUntil([&] { return !engineAnswers(); }, 30000));
   }
 
+  // The engine answers and the window took its start's answer.
+  bool engineServes() { return services_.services().engine.isEngineServing() && engineAnswers(); }
+
   bool engineAnswers() {
     std::optional<bool> answered;
     services_.http().request(
@@ -161,7 +164,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   bool signedIn = false;
   c_->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 3; }));
   const LineModel fromList = c_->lineList.at(0);
   const LineModel forToday = c_->lineList.at(1);
@@ -225,7 +228,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   provider_.reset();
   startProvider();
   startProgram();
-  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "signed in by itself";
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "signed in by itself";
   for (const auto& [port, ip] : bound) {
     EXPECT_TRUE(waitUntil([&] { return through(port).has_value(); }, 30000))
         << port.toStdString() << " is bound again";

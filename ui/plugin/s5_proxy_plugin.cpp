@@ -13,7 +13,7 @@ void S5ProxyPlugin::call(const QString& method, const QVariant& arguments,
   if (hub == nullptr) {
     // Without a host there is no engine; answer like a channel would, later.
     QTimer::singleShot(0, [answered = std::move(answered), method] {
-      answered(channels::ChannelReply::failure(QStringLiteral("NO_HOST"),
+      answered(channels::ChannelReply::failure(QLatin1String(kNoHostCode),
                                                QStringLiteral("no host channel for ") + method));
     });
     return;

@@ -55,6 +55,9 @@ struct EngineStartAnswer {
 // every call fails that way.
 class S5ProxyPlugin {
  public:
+  // The error code of every call made without a host.
+  static constexpr char kNoHostCode[] = "NO_HOST";
+
   using Done = std::function<void(const std::optional<channels::ChannelError>& error)>;
   using StartDone = std::function<void(const EngineStartAnswer& answer)>;
 

@@ -18,7 +18,11 @@ bool takeEngineStart(Services& services, const EngineStartAnswer& answer) {
     const QString said = trKey("The local proxy could not start: %1").arg(answer.error->message);
     services.engine.setEngineDown(said);
     services.udp.acceptReportsFrom(0);
-    services.effects.showError(said);
+    // Without a host (a tool, a test of the screens) there is no engine to
+    // miss and no one to tell.
+    if (answer.error->code != QLatin1String(S5ProxyPlugin::kNoHostCode)) {
+      services.effects.showError(said);
+    }
     return false;
   }
   debugPrint(QStringLiteral("[engine] serving; reports from port %1").arg(answer.reportPort));

@@ -54,7 +54,9 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   autoProxyRunner = new AutoProxyRunner(*this, services);
-  engineStop_ = new PendingEngineStop(services.channel, this);
+  // Until the stop goes out, a binding answered late can still be freed.
+  engineStop_ = new PendingEngineStop(
+      services.channel, [&services] { forgetEngine(services); }, this);
   engineNotices_ = new EngineFreeNotices(*this, services);
   returnIps_ = new ReturnIpRequests(*this, services);
   storedSignInRetry = new StoredSignInRetry(

@@ -109,8 +109,6 @@ void HomePageController::logout() {
   loginModel = LoginModel{};
   isProxyStarted = false;
   freeAllPort();
-  // The free above is the last call this session's engine gets.
-  forgetEngine(services_);
   // The rows are not kept per account and are bound again after the next
   // sign-in: a free that never reached the engine must not leave them bound
   // to this account's lines.

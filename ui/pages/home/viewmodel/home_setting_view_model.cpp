@@ -39,17 +39,16 @@ qint64 numberOf(const QString& text) {
   return digits ? kHighestPort + 1 : 0;
 }
 
-// The stored range value when it reads as a port or a count (1 to 65535);
-// none when absent. One that can't be read counts as absent: a range that is
-// no number would keep the engine from ever starting.
+// The stored range value when it reads as a number; none when absent. One
+// that can't be read counts as absent: a range that is no number would keep
+// the engine from ever starting. (A number out of bounds is the range
+// check's to refuse.)
 std::optional<QString> readableRangeValue(const LocalStorage& storage,
                                           const setting::TextKey& key) {
   if (!storage.hasSetting(key)) return std::nullopt;
   const QString stored = storage.readSetting(key).value_or(QString());
-  const auto value = readDecimalInteger(stored);
-  if (value && *value >= 1 && *value <= kHighestPort) return stored;
-  debugPrint(QStringLiteral("[settings] stored %1 \"%2\" is not a number from 1 to 65535; "
-                            "the default is used")
+  if (readDecimalInteger(stored)) return stored;
+  debugPrint(QStringLiteral("[settings] stored %1 \"%2\" is not a number; the default is used")
                  .arg(QLatin1String(key.name), stored));
   return std::nullopt;
 }

@@ -24,8 +24,8 @@ class HomeSettingViewModel : public QObject {
   explicit HomeSettingViewModel(Services& services, QObject* parent = nullptr);
 
   // Loads the stored port range (storing 50000 and 10 on a first start, and
-  // in place of a stored value that is no number from 1 to 65535), the
-  // country limit and the selected language into the fields.
+  // in place of a stored value that is no number), the country limit and
+  // the selected language into the fields.
   void initializeSettings();
   // Checks and stores the port range and rebuilds the port table; none, after
   // a toast saying why, when a check fails. At start the stored range is
