@@ -7,13 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "common/instance_registry.h"
-#include "initial_binding.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_example_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
-#include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/signed_in_engine_fixture.h"
 
 namespace kiv::ui {
 namespace {
@@ -24,20 +21,10 @@ std::optional<std::string> curlThrough(int port, const std::string& target) {
   return curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), target});
 }
 
-class ApiLinkEngineTest : public LinkedEngineTest {
+class ApiLinkEngineTest : public SignedInEngineTest {
  protected:
   void SetUp() override {
-    LinkedEngineTest::SetUp();
-    services_.services().delays.engineStopMs = 0;
-    InitialBinding::dependencies(registry_, services_.services());
-    controller_ = registry_.find<HomePageController>();
-    controller_->localAddress = "127.0.0.1";
-    controller_->loginEmailController.setText("alice@example.com");
-    controller_->loginPasswordController.setText("secret-pw");
-    bool signedIn = false;
-    controller_->login([&] { signedIn = true; });
-    ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-    ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
+    SignedInEngineTest::SetUp();
     ASSERT_TRUE(waitUntil([&] { return controller_->ipBalance.value() > 0; }));
 
     pane_ = std::make_unique<ApiProxyWidget>(controller_);
@@ -47,8 +34,7 @@ class ApiLinkEngineTest : public LinkedEngineTest {
 
   void TearDown() override {
     pane_.reset();
-    registry_.reset();
-    LinkedEngineTest::TearDown();
+    SignedInEngineTest::TearDown();
   }
 
   template <class Widget>
@@ -77,8 +63,6 @@ class ApiLinkEngineTest : public LinkedEngineTest {
     return curl({link_});
   }
 
-  InstanceRegistry registry_;
-  HomePageController* controller_ = nullptr;
   std::unique_ptr<ApiProxyWidget> pane_;
   std::string link_;
 };

@@ -228,17 +228,14 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
       if (port >= begin && port < begin + kRange) ++listed;
     }
     EXPECT_EQ(listed, batch.bound) << "a today entry for each bound port only";
-    const auto report = provider_.standin().requestLog().waitFor(
-        [](const standin::LogEntry& e) {
-          return e.value("path", "") == "/api/add_today_list_batch";
-        },
-        batch.bound > 0 ? std::chrono::seconds(10) : std::chrono::seconds(0));
+    // The report leaves from the event loop: wait on the loop, not on the log.
     if (batch.bound > 0) {
+      const auto report = provider_.requestFor("/api/add_today_list_batch");
       ASSERT_TRUE(report.has_value());
       EXPECT_EQ(Json::parse((*report)["form"]["data"].get<std::string>()).size(),
                 size_t(batch.bound));
     } else {
-      EXPECT_FALSE(report.has_value());
+      EXPECT_EQ(provider_.countOf("/api/add_today_list_batch"), 0);
     }
     // The engine charges what it bound, no more than the confirmed count.
     EXPECT_TRUE(waitUntil([&] {
