@@ -3,6 +3,8 @@
 // line is bound to a local port; curl reaches a loopback target through it;
 // the stored row is bound again after the engine lost its sessions; and the
 // port is freed.
+#include <QTcpServer>
+
 #include "common/instance_registry.h"
 #include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
@@ -109,6 +111,53 @@ TEST_F(ControllerMainRoad, UnreachableEngineIsTriedOnceMoreOnLoopbackThenGivesUp
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
   EXPECT_EQ(effects_.errors.size(), 2) << "the first attempt and its one repeat";
+}
+
+// Another program holds the control port: the engine does not start, the
+// window says so once with the cause, and nothing is sent to whoever
+// listens there, neither the stored rows nor a new binding.
+TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
+  QTcpServer squatter;
+  ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(ports_.apiPort)));
+  int reached = 0;
+  QObject::connect(&squatter, &QTcpServer::newConnection, [&] { ++reached; });
+  auto* controller = registry_.find<HomePageController>();
+  controller->localAddress = "127.0.0.1";
+  const int port = test::freeTcpPort();
+  services_.storage().updatePortForwardList(kPortFromLine, QString::number(port), "10.0.0.1",
+                                            "Dallas", "US",
+                                            PortBinding{.lineModel = LineModel{
+                                                            .ip = "10.0.0.1",
+                                                            .sn = "sn",
+                                                            .server = "server",
+                                                        }});
+  controller->loginEmailController.setText("alice@example.com");
+  controller->loginPasswordController.setText("secret-pw");
+  controller->login();
+  const auto told = [&] {
+    return effects_.errors.filter("The local proxy could not start: ").size();
+  };
+  ASSERT_TRUE(waitUntil([&] { return told() > 0; }, 30000));
+  EXPECT_EQ(told(), 1);
+  EXPECT_TRUE(effects_.errors.filter("The local proxy could not start: ")
+                  .front()
+                  .contains(QString::number(ports_.apiPort)))
+      << effects_.errors.join('\n').toStdString();
+  EXPECT_FALSE(controller->isProxyStarted);
+
+  std::optional<bool> bound;
+  ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
+  controller->MiansetPortSession(QString::number(port + 1), SetPortType::fromProxyList,
+                                 std::nullopt, controller->lineList.at(0), std::nullopt,
+                                 {.isLoading = true}, [&](bool ok) { bound = ok; });
+  ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
+  EXPECT_FALSE(*bound);
+  EXPECT_EQ(reached, 0) << "nothing went to the control port";
+  EXPECT_FALSE(squatter.hasPendingConnections());
+  const auto rows = services_.storage().getPortForwardList();
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const PortForwardModel& row) {
+    return row.port == QString::number(port) && row.isUsed();
+  })) << "the stored row stays for an engine that serves";
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "kiv/build_settings.h"
+#include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
+#include "pages/home/viewmodel/login_view_model.h"
 #include "support/debug_capture.h"
 #include "support/full_backlog_listener.h"
 #include "support/home_controller_fixture.h"
@@ -180,6 +183,80 @@ TEST_F(HomePageControllerTest, RefusedSignInChangesNothing) {
   EXPECT_FALSE(storage().getIsLogin());
   EXPECT_FALSE(storage().getLoginModel().has_value());
   EXPECT_EQ(controller->loginPasswordController.text(), "wrong");
+}
+
+// A provider that fails the start's sign-in: the window says why and reads
+// as signed out, and the stored sign-in is tried again (here at a Refresh)
+// until it succeeds; only then does the engine start.
+TEST_F(HomePageControllerTest, AStartSignInThatFailsIsTriedAgainUntilTheEngineStarts) {
+  storeSignIn();
+  provider_.standin().account().faults.set(
+      "/api/login", standin::HttpReply::text("<html>Internal Server Error</html>", 500));
+  auto* controller = start();
+  ASSERT_TRUE(waitUntil([&] { return controller->storedSignInRetry->isWaiting(); }));
+  EXPECT_FALSE(effects_.errors.isEmpty()) << "the request layer's message is shown";
+  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_TRUE(storage().getLoginModel().has_value()) << "the stored sign-in is kept";
+  EXPECT_TRUE(callsOf("start").isEmpty());
+
+  // Still down at the next Refresh: still waiting, still no engine.
+  const int attempts = countOf("/api/login");
+  controller->ispProxyBottomViewModel->refreshLineList(*controller);
+  ASSERT_TRUE(waitUntil([&] { return countOf("/api/login") == attempts + 1; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->storedSignInRetry->isWaiting(); }));
+  EXPECT_TRUE(callsOf("start").isEmpty());
+
+  provider_.standin().account().faults.clear("/api/login");
+  controller->ispProxyBottomViewModel->refreshLineList(*controller);
+  ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
+  EXPECT_TRUE(controller->isLogin.value());
+  EXPECT_FALSE(controller->storedSignInRetry->isWaiting());
+}
+
+// Whatever comes back instead of an account, the sign-in and registration
+// dialogs say so (the request layer's message) and nothing is signed in.
+TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
+  auto* c = start();
+  const struct {
+    const char* name;
+    standin::HttpReply reply;
+  } cases[] = {
+      {"a server error page", standin::HttpReply::text("<html>Internal Server Error</html>", 500)},
+      {"no JSON", standin::HttpReply::text("<html>maintenance</html>")},
+      {"a list", standin::HttpReply::json(nlohmann::ordered_json::array())},
+      {"success without an account", standin::HttpReply::json({{"code", 0}, {"data", "x"}})},
+      {"30 MB", standin::HttpReply::text(std::string(30 * 1024 * 1024, 'x'))},
+  };
+  auto& faults = provider_.standin().account().faults;
+  for (const auto& broken : cases) {
+    SCOPED_TRACE(broken.name);
+    faults.set("/api/login", broken.reply);
+    faults.set("/api/register", broken.reply);
+
+    const qsizetype before = effects_.errors.size();
+    c->loginEmailController.setText(kUser);
+    c->loginPasswordController.setText(kPassword);
+    bool signedIn = false;
+    c->login([&] { signedIn = true; });
+    ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > before; }, 30000))
+        << "the sign-in dialog tells the failure";
+    EXPECT_FALSE(signedIn);
+
+    const qsizetype beforeRegistration = effects_.errors.size();
+    LoginViewModel* form = c->loginViewModel;
+    form->emailController.setText("new@user.example");
+    form->passwordController.setText("hunter22");
+    form->codeController.setText("1234");
+    bool registered = false;
+    form->registerAccount(*c, [&] { registered = true; });
+    ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > beforeRegistration; }, 30000))
+        << "the registration dialog tells the failure";
+    EXPECT_FALSE(registered);
+    EXPECT_FALSE(c->isLogin.value());
+    EXPECT_FALSE(storage().getIsLogin());
+    EXPECT_TRUE(effects_.events.count("loading") == effects_.events.count("dismiss"));
+  }
+  EXPECT_TRUE(callsOf("start").isEmpty());
 }
 
 TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll) {
