@@ -1,5 +1,6 @@
 // The home controller's start-up and account session against the stand-in
 // provider on loopback.
+#include <algorithm>
 #include <cstdlib>
 
 #include "kiv/build_settings.h"
@@ -129,6 +130,91 @@ TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordCountsAsSignedOut) 
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   EXPECT_EQ(countOf("/api/login"), 0);
   EXPECT_TRUE(engineCalls_.isEmpty());
+}
+
+// Stored files that can't be read lose nothing: a sign-in record that can't
+// be read keeps every stored row and list as it is (the lists are keyed by
+// its user), and an unreadable port table is rebuilt from the range and the
+// bindings the today lists know, with a word to the customer.
+class StoredFaults : public HomePageControllerTest {
+ protected:
+  // A today entry of the stored account, bound to `port` `age` seconds ago,
+  // and its row.
+  TodayListModel bindStored(int port, const QString& ip, qint64 age) {
+    const qint64 when = services_.clock.unixSeconds() - age;
+    TodayListModel entry("sn-" + ip, "server", ip, QString::number(when), "US", "TX", "Dallas",
+                         "75001");
+    entry.isBind = true;
+    entry.status = "Online";
+    entry.port = port;
+    entry.BindPort = QString::number(port);
+    services_.clock.pinned = when;
+    storage().updatePortForwardList(kPortFromToday, QString::number(port), ip, "Dallas", "US",
+                                    PortBinding{.todayListModel = entry});
+    services_.clock.pinned.reset();
+    return entry;
+  }
+  int usedOnDisk() {
+    const auto rows = storage().readWholePortForwardList().records;
+    return int(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); }));
+  }
+};
+
+TEST_F(StoredFaults, AnUnreadableSignInRecordFreesAndRewritesNothing) {
+  const LoginModel account = storeSignIn();
+  storage().saveBeginPort("50000");
+  storage().savePortNum("10");
+  storage().updateTodayList({bindStored(50001, "10.0.0.1", 60), bindStored(50002, "10.0.0.2", 60)});
+  const auto table = services_.store().text("PortForwardListData");
+  for (const char* record : {"[]", R"({"foo":1})"}) {
+    SCOPED_TRACE(record);
+    storage().writeSetting(setting::kLoginModel, QString::fromLatin1(record));
+    auto* c = registry_.find<HomePageController>();
+    EXPECT_FALSE(c->isLogin.value());
+    EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
+    EXPECT_EQ(services_.store().text("PortForwardListData"), table) << "the table stays";
+    EXPECT_EQ(usedOnDisk(), 2);
+    EXPECT_TRUE(callsOf("start").isEmpty()) << "no engine";
+    EXPECT_EQ(countOf("/api/login"), 0);
+    registry_.reset();
+    InitialBinding::dependencies(registry_, services_.services());
+  }
+  storage().saveLoginModel(account);
+  ASSERT_TRUE(storage().getTodayList().has_value());
+  EXPECT_EQ(storage().getTodayList()->size(), 2) << "the account's today list stays";
+}
+
+TEST_F(StoredFaults, AnUnreadablePortTableIsRebuiltFromTheTodayLists) {
+  storeSignIn();
+  storage().saveBeginPort("50000");
+  storage().savePortNum("10");
+  storage().updateTodayList({bindStored(50003, "10.0.0.3", 60)});
+  storage().writeSetting(setting::kPortForwardListData, "{not a table");
+  registry_.find<HomePageController>();
+  EXPECT_TRUE(effects_.toasts.contains("The port table was rebuilt"));
+  const auto rows = storage().getPortForwardList();
+  EXPECT_EQ(rows.size(), 10);
+  const auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); });
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(row->port, "50003");
+  EXPECT_EQ(row->bindIP, "10.0.0.3");
+  EXPECT_EQ(usedOnDisk(), 1);
+  EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
+  EXPECT_EQ(effects_.toasts.count("The port table was rebuilt"), 1);
+}
+
+TEST_F(StoredFaults, PortsOfExpiredLinesAreFreedAtStartWithOneNotice) {
+  storeSignIn();
+  storage().saveBeginPort("50000");
+  storage().savePortNum("10");
+  const qint64 twoDays = 2 * 86400;
+  storage().updateTodayList({bindStored(50001, "10.0.0.1", twoDays),
+                             bindStored(50002, "10.0.0.2", twoDays),
+                             bindStored(50004, "10.0.0.4", 60)});
+  registry_.find<HomePageController>();
+  EXPECT_EQ(effects_.toasts.filter("expired ports were freed"),
+            QStringList{"2 expired ports were freed"});
+  EXPECT_EQ(usedOnDisk(), 1);
 }
 
 TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRange) {
