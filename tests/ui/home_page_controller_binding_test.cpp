@@ -160,5 +160,33 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
   })) << "the stored row stays for an engine that serves";
 }
 
+// A port another program holds: the customer reads the occupied-port
+// words, not the engine's text, and no row is bound.
+TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
+  auto* controller = registry_.find<HomePageController>();
+  controller->localAddress = "127.0.0.1";
+  controller->loginEmailController.setText("alice@example.com");
+  controller->loginPasswordController.setText("secret-pw");
+  controller->login();
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, quint16(test::freeTcpPort())));
+  const QString port = QString::number(holder.serverPort());
+
+  std::optional<bool> bound;
+  controller->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                 controller->lineList.at(0), std::nullopt, {.isLoading = true},
+                                 [&](bool ok) { bound = ok; });
+  ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
+  EXPECT_FALSE(*bound);
+  EXPECT_TRUE(
+      effects_.toastsOf(ToastKind::Info)
+          .contains("The port you entered is occupied, please change another port to input!"))
+      << effects_.toasts.join('\n').toStdString();
+  const PortForwardModel* row = rowOf(controller->portForwardList.value(), port);
+  EXPECT_TRUE(row == nullptr || !row->isUsed());
+}
+
 }  // namespace
 }  // namespace kiv::ui
