@@ -1,5 +1,7 @@
 #include "main.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +56,19 @@ void InitS5Config(const char* username, std::int64_t usernameLength, const char*
                                   effectiveTime};
   // Starts and resets both run on the control loop, in the order called.
   engine().start(std::move(arguments));
+}
+
+std::int64_t S5StartOutcome(char* reason, std::int64_t reasonCapacity, std::int64_t* reasonLength,
+                            std::int64_t* reportPort) {
+  const kiv::engine::proxy::StartOutcome outcome = engine().lastStartOutcome();
+  const auto length = static_cast<std::int64_t>(outcome.reason.size());
+  if (reason != nullptr && reasonCapacity > 0) {
+    std::memcpy(reason, outcome.reason.data(),
+                static_cast<std::size_t>(std::min(length, reasonCapacity)));
+  }
+  if (reasonLength != nullptr) *reasonLength = length;
+  if (reportPort != nullptr) *reportPort = outcome.reportPort;
+  return outcome.serving ? 1 : 0;
 }
 
 void ResetS5Config() { engine().reset(); }

@@ -19,17 +19,20 @@ class LinkedEngine final : public EngineCalls {
                                 std::int64_t udpPort, const char* overrideHost,
                                 std::int64_t overrideHostLength, std::int64_t overridePort,
                                 std::int64_t userBalanceIpT, std::int64_t effectiveTime);
+  using OutcomeFunction = std::int64_t (*)(char* reason, std::int64_t reasonCapacity,
+                                            std::int64_t* reasonLength, std::int64_t* reportPort);
   using ResetFunction = void (*)();
 
-  // Bound to InitS5Config and ResetS5Config.
+  // Bound to InitS5Config, S5StartOutcome and ResetS5Config.
   LinkedEngine();
-  LinkedEngine(InitFunction init, ResetFunction reset);
+  LinkedEngine(InitFunction init, OutcomeFunction outcome, ResetFunction reset);
 
-  void init(const EngineStartArguments& arguments) override;
+  EngineStartOutcome init(const EngineStartArguments& arguments) override;
   void reset() override;
 
  private:
   InitFunction init_;
+  OutcomeFunction outcome_;
   ResetFunction reset_;
 };
 

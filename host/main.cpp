@@ -5,6 +5,7 @@
 #include "host/first_frame_screenshot.h"
 #include "host/linked_engine.h"
 #include "host/main_host_window.h"
+#include "host/single_instance.h"
 
 #include "kiv/build_settings.h"
 
@@ -22,7 +23,16 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QString::fromLatin1(kiv::build::kAppVersion));
   QApplication::setQuitOnLastWindowClosed(true);
 
+  // A second start on the same profile brings the running window forward.
+  kiv::host::SingleInstance single(kiv::host::SingleInstance::programProfile());
+  if (!single.claim()) return 0;
+
   kiv::host::MainHostWindow window({std::make_shared<kiv::host::LinkedEngine>()});
+  QObject::connect(&single, &kiv::host::SingleInstance::anotherStartAsked, &window, [&window] {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+  });
 
   kiv::host::AppLibrary ui;
   QString error;

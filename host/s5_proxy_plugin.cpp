@@ -1,6 +1,8 @@
 #include "host/s5_proxy_plugin.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
+#include <QVariantMap>
 #include <QScreen>
 
 #include <cstdio>
@@ -30,8 +32,7 @@ void S5ProxyPlugin::handleMethodCall(const QString& method, const QVariant& argu
       reply(channels::ChannelReply::failure(QLatin1String(kInvalidArgumentsCode), parsed.error));
       return;
     }
-    launchEngine(std::move(*parsed.arguments));
-    reply(channels::ChannelReply::success(QStringLiteral("")));
+    launchEngine(std::move(*parsed.arguments), reply);
   } else if (method == QLatin1String("close")) {
     stopEngine();
     reply(channels::ChannelReply::success(QStringLiteral("")));
@@ -47,11 +48,26 @@ double S5ProxyPlugin::mainScreenVisibleWidth() {
   return screen != nullptr ? screen->availableGeometry().width() : 1920.0;
 }
 
-void S5ProxyPlugin::launchEngine(EngineStartArguments arguments) {
-  engineQueue_.post([engine = engine_, arguments = std::move(arguments)] {
+void S5ProxyPlugin::launchEngine(EngineStartArguments arguments, channels::ReplyCallback reply) {
+  // The queue is drained before replies_ goes, and an answer still queued
+  // for it then is dropped with it.
+  QObject* replies = &replies_;
+  engineQueue_.post([engine = engine_, arguments = std::move(arguments), replies, reply] {
     std::printf("----------------------------startProxy----------------------------\n");
     std::fflush(stdout);
-    engine->init(arguments);
+    const EngineStartOutcome outcome = engine->init(arguments);
+    QMetaObject::invokeMethod(
+        replies,
+        [reply, outcome] {
+          if (outcome.serving) {
+            reply(channels::ChannelReply::success(
+                QVariantMap{{QStringLiteral("reportPort"), int(outcome.reportPort)}}));
+          } else {
+            reply(channels::ChannelReply::failure(QLatin1String(kEngineNotStartedCode),
+                                                  outcome.reason));
+          }
+        },
+        Qt::QueuedConnection);
   });
 }
 

@@ -13,8 +13,11 @@ namespace kiv::host {
 
 // Handler of the channel "s5_proxy_plugin": the only road by which the user
 // interface starts and stops the engine.
-//  "start"  (ten texts)  checks them, queues the engine start, answers "" at
-//                        once; bad arguments answer an error and start nothing.
+//  "start"  (ten texts)  checks them and queues the engine start; answers once
+//                        the start has ended: {"reportPort": the UDP port the
+//                        engine's reports come from} when it serves, else the
+//                        error kEngineNotStartedCode with the engine's reason.
+//                        Bad arguments answer an error and start nothing.
 //  "close"               queues the engine reset, answers "" at once.
 //  "screen"              answers the main screen's visible width as "%f".
 //  anything else         answers "".
@@ -22,6 +25,7 @@ class S5ProxyPlugin {
  public:
   static constexpr char kChannel[] = "s5_proxy_plugin";
   static constexpr char kInvalidArgumentsCode[] = "INVALID_ARGUMENTS";
+  static constexpr char kEngineNotStartedCode[] = "ENGINE_NOT_STARTED";
 
   using ScreenWidthSource = std::function<double()>;
 
@@ -40,12 +44,14 @@ class S5ProxyPlugin {
   static double mainScreenVisibleWidth();
 
  private:
-  void launchEngine(EngineStartArguments arguments);
+  void launchEngine(EngineStartArguments arguments, channels::ReplyCallback reply);
   void stopEngine();
 
   std::shared_ptr<EngineCalls> engine_;
   ScreenWidthSource screenWidth_;
   QPointer<channels::ChannelHub> hub_;
+  // Lives on the UI thread: the engine's answers are delivered through it.
+  QObject replies_;
   SerialTaskQueue engineQueue_;  // last: drained before the engine it calls goes away
 };
 

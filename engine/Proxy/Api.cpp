@@ -115,12 +115,12 @@ void startRefresherOnce() {
                               refreshGatewaysForever());
 }
 
-// The report socket, connected to 127.0.0.1 on the report port; false when
-// it can't be opened (the start then ends without a control API).
-bool openReportSocket(std::int64_t udpPort) {
+// The report socket, connected to 127.0.0.1 on the report port; an error
+// when it can't be opened (the start then ends without a control API).
+Status openReportSocket(std::int64_t udpPort) {
   Auth& auth = state().auth;
   closeReportSocket(auth);
-  if (udpPort <= 0) return true;
+  if (udpPort <= 0) return {};
   auto socket = std::make_shared<asio::ip::udp::socket>(Runtime::instance().control());
   boost::system::error_code ec;
   if (udpPort > 65535) {
@@ -133,41 +133,56 @@ bool openReportSocket(std::int64_t udpPort) {
     if (!ec) socket->connect(reports, ec);
   }
   if (ec) {
-    printLine("connect server failed err: dial udp 127.0.0.1:" + std::to_string(udpPort) + ": " +
-              ec.message());
-    return false;
+    const std::string cause =
+        "dial udp 127.0.0.1:" + std::to_string(udpPort) + ": " + ec.message();
+    printLine("connect server failed err: " + cause);
+    return Error{cause};
   }
   auth.UdpConn = std::move(socket);
-  return true;
+  return {};
 }
 
-void serveControlApi(const std::string& innerIp, std::int64_t apiPort) {
+std::uint16_t reportPort() {
+  const auto& socket = state().auth.UdpConn;
+  if (!socket) return 0;
+  boost::system::error_code ec;
+  return socket->local_endpoint(ec).port();
+}
+
+Status serveControlApi(const std::string& innerIp, std::int64_t apiPort) {
   if (apiPort < 0 || apiPort > 65535) {
-    printLine("Started failed: listen tcp " + innerIp + ":" + std::to_string(apiPort) +
-              ": invalid port");
-    return;
+    const std::string cause =
+        "listen tcp " + innerIp + ":" + std::to_string(apiPort) + ": invalid port";
+    printLine("Started failed: " + cause);
+    return Error{cause};
   }
   auto server = makeControlServer();
   if (Status listening = server->listen(innerIp, static_cast<std::uint16_t>(apiPort)); !listening) {
     printLine("Started failed: " + listening.error());
-    return;
+    return listening;
   }
   state().controlServers.push_back(server);
   server->start();
+  return {};
 }
 
 }  // namespace
 
-void InitProxy(const StartArguments& a) {
+StartOutcome InitProxy(const StartArguments& a) {
   if (a.username.empty() || a.password.empty() || a.startPort == 0 || a.portNum == 0 ||
       a.apiPort == 0) {
     printLine("Run parameter error");
-    return;
+    return {.reason = "Run parameter error"};
   }
   applyAccount(a);
   startRefresherOnce();
-  if (!openReportSocket(a.udpPort)) return;
-  serveControlApi(a.innerIp, a.apiPort);
+  if (Status opened = openReportSocket(a.udpPort); !opened) return {.reason = opened.error()};
+  if (Status serving = serveControlApi(a.innerIp, a.apiPort); !serving) {
+    // No control API: the report socket has no one to report for.
+    closeReportSocket(state().auth);
+    return {.reason = serving.error()};
+  }
+  return {.serving = true, .reportPort = reportPort()};
 }
 
 void Reset() {

@@ -27,9 +27,19 @@ struct StartArguments {
   std::int64_t effectiveTime = 0;
 };
 
+// How a start ended: serving its control API, or not, and why. The report
+// port is the local port of the socket the engine sends its reports from (0
+// without one): the receiver tells the engine's reports from anyone else's
+// datagrams by it.
+struct StartOutcome {
+  bool serving = false;
+  std::string reason;
+  std::uint16_t reportPort = 0;
+};
+
 // Starts the engine with an account (control loop). Bad arguments print
 // "Run parameter error" and start nothing; the host's process goes on.
-void InitProxy(const StartArguments& arguments);
+StartOutcome InitProxy(const StartArguments& arguments);
 
 // Stops the control API, the report socket and every port listener, and
 // empties the session and listener maps (control loop). Accepted connections

@@ -38,12 +38,22 @@ Engine::~Engine() {
 Engine* Engine::current() { return currentEngine.load(); }
 
 void Engine::start(StartArguments arguments) {
-  boost::asio::post(runtime_.control(),
-                    [arguments = std::move(arguments)] { InitProxy(arguments); });
+  boost::asio::post(runtime_.control(), [this, arguments = std::move(arguments)] {
+    state_.lastStart = InitProxy(arguments);
+  });
+}
+
+StartOutcome Engine::lastStartOutcome() {
+  StartOutcome outcome;
+  runtime_.runOnControlAndWait([this, &outcome] { outcome = state_.lastStart; });
+  return outcome;
 }
 
 void Engine::reset() {
-  runtime_.runOnControlAndWait([] { Reset(); });
+  runtime_.runOnControlAndWait([this] {
+    Reset();
+    state_.lastStart = {.reason = "stopped"};
+  });
 }
 
 void Engine::setLimits(const EngineLimits& limits) {

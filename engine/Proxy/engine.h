@@ -27,6 +27,9 @@ class Engine {
 
   // InitProxy on the control loop, in call order with resets; returns at once.
   void start(StartArguments arguments);
+  // How the last start ended, once every start and reset called before this
+  // has run.
+  StartOutcome lastStartOutcome();
   // Reset on the control loop; returns when it is done.
   void reset();
   // Makes these the engine's limits; connections accepted from now on and

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Proxy/Api.h"
 #include "Proxy/engine_limits.h"
 #include "Proxy/engine_tasks.h"
 #include "Proxy/records.h"
@@ -84,6 +85,8 @@ struct EngineState {
   std::atomic<std::int64_t> keepPort{0};
   std::atomic<std::int64_t> ipBalance{0};
 
+  // How the last start ended; a reset ends its serving (control loop only).
+  StartOutcome lastStart;
   // Control servers started and not yet closed (control loop only).
   std::vector<std::shared_ptr<ControlServer>> controlServers;
   bool refresherRunning = false;  // control loop only

@@ -28,9 +28,10 @@ Session staticSession(int port, std::string ip);
 
 // Binds a session's port: listens first, so that a port that can't be
 // listened on is never answered as bound and never displaces a line from
-// another port; then stores the session and removes every other port bound
+// another port; then stores the session and frees every other port bound
 // to the same line (same deciphered serial) or, for a static IP, the same
-// address. Runs on the control loop; returns the listen error.
+// address: its session goes and its listener closes. Runs on the control
+// loop; returns the listen error.
 Status bindPort(const Session& session);
 
 // Charges a binding on a task of its own; a failure is logged with

@@ -161,18 +161,7 @@ TEST_F(PortSessions, ExtraAreaPartsAreIgnored) {
 }
 
 TEST_F(PortSessions, RefusalsArriveAsRawBytes) {
-  // A displaced port keeps its listener but has no session.
-  const int displaced = freeTcpPort();
-  ASSERT_EQ(engine.bindLine(displaced, "SN-MOVE")["code"], 0);
-  ASSERT_EQ(engine.bindLine(port, "SN-MOVE")["code"], 0);
-  {
-    RawClient client(static_cast<std::uint16_t>(displaced));
-    client.send(bytes({5, 1, 0}));
-    EXPECT_EQ(client.read(2), bytes({5, 0}));
-    client.send(bytes({5, 1, 0, 1, 127, 0, 0, 1, 0, 80}));
-    EXPECT_EQ(client.readToEnd(), bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0}) + kRefusalPrefix +
-                                      "No IP selected for this port!");
-  }
+  ASSERT_EQ(engine.bindLine(port, "SN-RAW")["code"], 0);
   struct Case {
     const char* name;
     std::string greeting;
@@ -466,16 +455,17 @@ TEST_F(PortSessions, AProgramStartedMeanwhileDoesNotKeepAFreedPortOpen) {
   child.kill();
 }
 
-TEST_F(PortSessions, DisplacedPortRefusesAndIsNotListed) {
+TEST_F(PortSessions, ALineBoundToAnotherPortFreesItsOldPort) {
   const int a = freeTcpPort();
   ASSERT_EQ(engine.bindLine(a, "SN-D")["code"], 0);
   ASSERT_EQ(engine.bindLine(port, "SN-D")["code"], 0);
   const auto sessions = json::parse(engine.post("/api/get_proxy_port").body)["data"];
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0]["port"], port);
-  // The refusal arrives inside the established stream, as if the target sent it.
+  // Nothing listens at the old port any more: nothing there can pass for the line.
   EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(a), originUrl()}),
-            "errorMsg: No IP selected for this port!");
+            std::nullopt);
+  EXPECT_TRUE(refusesConnections(a)) << "nothing listens at the old port";
   EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), originUrl()}),
             "origin GET /x");
 }
@@ -525,6 +515,7 @@ TEST(StaticIps, StaticPortDialsTheStaticHostWithTheAccount) {
   ASSERT_EQ(sessions.size(), 1u);
   EXPECT_EQ(sessions[0]["port"], b);
   EXPECT_EQ(sessions[0]["ip_type"], 1);
+  EXPECT_TRUE(refusesConnections(a)) << "the static IP left its old port";
   EXPECT_EQ(
       engine
           .post("/api/set_static_port_session", {{"port", std::to_string(a)}, {"ip", "not-an-ip"}})

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTest>
 #include <QVariantMap>
 
@@ -23,19 +25,57 @@ kiv::test::ProcessResult postCheckLocal(int port) {
                                std::chrono::seconds(10));
 }
 
+QVariantMap startOn(int apiPort, int udpPort) {
+  return {
+      {"username", "e2e-user"}, {"password", "e2e-pass"},   {"uuid", "e2e-device"},
+      {"startPort", "50000"},   {"portNum", "10"},          {"apiPort", QString::number(apiPort)},
+      {"innerIp", "127.0.0.1"}, {"effectiveTime", "86400"}, {"userBalanceIpT", "100"},
+      {"udpPort", QString::number(udpPort)},
+  };
+}
+
+TEST(EngineChannel, AStartOnATakenControlPortIsAnsweredWithItsCause) {
+  kiv::channels::ChannelHub hub;
+  S5ProxyPlugin plugin(std::make_shared<kiv::host::LinkedEngine>());
+  plugin.registerOn(hub);
+  // Another program (or another copy of this one) holds the control port.
+  QTcpServer other;
+  ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+
+  const auto started =
+      kiv::test::callAndWait(hub, S5ProxyPlugin::kChannel, "start",
+                             startOn(other.serverPort(), kiv::test::freeUdpPort()));
+  ASSERT_TRUE(started.has_value());
+  ASSERT_TRUE(started->isError);
+  EXPECT_EQ(started->error.code, QString::fromLatin1(S5ProxyPlugin::kEngineNotStartedCode));
+  EXPECT_TRUE(started->error.message.startsWith(
+      QStringLiteral("listen tcp 127.0.0.1:%1: ").arg(other.serverPort())))
+      << started->error.message.toStdString();
+  EXPECT_TRUE(started->error.message.contains("in use", Qt::CaseInsensitive));
+  kiv::test::callAndWait(hub, S5ProxyPlugin::kChannel, "close");
+}
+
+TEST(EngineChannel, AServingStartNamesThePortItsReportsComeFrom) {
+  kiv::channels::ChannelHub hub;
+  S5ProxyPlugin plugin(std::make_shared<kiv::host::LinkedEngine>());
+  plugin.registerOn(hub);
+  const auto started =
+      kiv::test::callAndWait(hub, S5ProxyPlugin::kChannel, "start",
+                             startOn(kiv::test::freeTcpPort(), kiv::test::freeUdpPort()));
+  ASSERT_TRUE(started.has_value());
+  ASSERT_FALSE(started->isError) << started->error.message.toStdString();
+  EXPECT_GT(started->value.toMap().value("reportPort").toInt(), 0);
+  kiv::test::callAndWait(hub, S5ProxyPlugin::kChannel, "close");
+}
+
 TEST(EngineChannel, StartServesTheControlApiAndCloseStopsIt) {
   kiv::channels::ChannelHub hub;
   S5ProxyPlugin plugin(std::make_shared<kiv::host::LinkedEngine>());
   plugin.registerOn(hub);
   const int apiPort = kiv::test::freeTcpPort();
 
-  const QVariantMap arguments{
-      {"username", "e2e-user"}, {"password", "e2e-pass"},   {"uuid", "e2e-device"},
-      {"startPort", "50000"},   {"portNum", "10"},          {"apiPort", QString::number(apiPort)},
-      {"innerIp", "127.0.0.1"}, {"effectiveTime", "86400"}, {"userBalanceIpT", "100"},
-      {"udpPort", "0"},
-  };
-  const auto started = kiv::test::callAndWait(hub, S5ProxyPlugin::kChannel, "start", arguments);
+  const auto started =
+      kiv::test::callAndWait(hub, S5ProxyPlugin::kChannel, "start", startOn(apiPort, 0));
   ASSERT_TRUE(started.has_value());
   ASSERT_FALSE(started->isError) << started->error.message.toStdString();
 

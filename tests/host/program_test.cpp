@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,41 @@ TEST(Program, SignedInFrameAfterTheAutomaticSignIn) {
   const QImage image(QString::fromStdString(home.shot), "PNG");
   ASSERT_EQ(image.size(), QSize(1200, 720));
   EXPECT_FALSE(kiv::host::isMostlyOneColour(image));
+}
+
+TEST(Program, ASecondStartOnTheSameProfileBringsTheFirstForwardAndEnds) {
+  Home home;
+  // Signed out: neither copy starts an engine. The first runs until killed.
+  std::vector<std::string> environment = home.environment();
+  std::erase_if(environment, [](const std::string& v) { return v.starts_with("KIV_SCREENSHOT"); });
+  ChildProcess first({kiv::test::binPath("KIV_S5_Proxy")}, environment);
+  const std::string lock = home.root + "/config/KIVProxy/KIV_S5_Proxy.lock";
+  ASSERT_TRUE(kiv::test::waitFor([&] { return QFile::exists(QString::fromStdString(lock)); },
+                                 std::chrono::seconds(30)))
+      << first.err();
+
+  const auto second =
+      runProcess({kiv::test::binPath("KIV_S5_Proxy")}, std::chrono::seconds(60), {}, environment);
+  ASSERT_FALSE(second.timedOut);
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(second.out.find("another copy runs on this profile; it was asked to come forward"),
+            std::string::npos)
+      << second.out;
+  EXPECT_TRUE(kiv::test::waitFor(
+      [&] {
+        return first.out().find("another start brought this window forward") != std::string::npos;
+      },
+      std::chrono::seconds(30)))
+      << first.out();
+  EXPECT_TRUE(first.running()) << "the first copy goes on";
+
+  // Another profile is another copy: it starts.
+  Home other;
+  const auto elsewhere = runProcess({kiv::test::binPath("KIV_S5_Proxy")}, std::chrono::seconds(60),
+                                    {}, other.environment());
+  EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+  EXPECT_TRUE(QImage(QString::fromStdString(other.shot), "PNG").size() == QSize(1200, 720))
+      << "the copy on another profile showed its window";
 }
 
 TEST(ScreenshotCheck, ABlankFrameIsMostlyOneColour) {

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -76,7 +79,7 @@ TEST_P(StartArguments, AreCheckedBeforeTheEngineSeesThem) {
 
   if (GetParam().accepted) {
     EXPECT_FALSE(reply->isError) << reply->error.message.toStdString();
-    EXPECT_EQ(reply->value, QVariant(QStringLiteral("")));
+    EXPECT_EQ(reply->value.toMap().value("reportPort"), QVariant(40123));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].isInit);
     EXPECT_FALSE(calls[0].onUiThread);
@@ -166,17 +169,32 @@ TEST(S5ProxyPlugin, StartThatIsNotAMapIsRefused) {
   EXPECT_TRUE(fixture.callsBeforeBarrier().empty());
 }
 
-TEST(S5ProxyPlugin, StartIsAnsweredBeforeTheEngineRuns) {
+TEST(S5ProxyPlugin, StartIsAnsweredOnceTheEngineStartHasEnded) {
   Fixture fixture;
   fixture.engine->hold();
-  const auto reply = callAndWait(fixture.hub, kChannel, "start", validStart());
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_FALSE(reply->isError);
-  EXPECT_EQ(fixture.engine->callCount(), 0u);
+  std::optional<kiv::channels::ChannelReply> reply;
+  fixture.hub.invoke(kChannel, "start", validStart(),
+                     [&reply](const kiv::channels::ChannelReply& answer) { reply = answer; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.engine->waiting() == 1; }, 10000));
+  QTest::qWait(50);
+  EXPECT_FALSE(reply.has_value()) << "answered before the engine said how its start ended";
 
   fixture.engine->release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.engine->callCount() == 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }, 10000));
+  EXPECT_FALSE(reply->isError);
+  EXPECT_EQ(reply->value.toMap().value("reportPort"), QVariant(40123));
   EXPECT_FALSE(fixture.engine->calls()[0].onUiThread);
+}
+
+TEST(S5ProxyPlugin, AStartThatDoesNotServeIsAnsweredWithTheEnginesReason) {
+  Fixture fixture;
+  fixture.engine->setOutcome(
+      {.serving = false, .reason = "listen tcp 127.0.0.1:10456: address already in use"});
+  const auto reply = callAndWait(fixture.hub, kChannel, "start", validStart());
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_TRUE(reply->isError);
+  EXPECT_EQ(reply->error.code, QString::fromLatin1(S5ProxyPlugin::kEngineNotStartedCode));
+  EXPECT_EQ(reply->error.message, "listen tcp 127.0.0.1:10456: address already in use");
 }
 
 TEST(S5ProxyPlugin, StartAndCloseReachTheEngineInOrderOffTheUiThread) {
@@ -185,14 +203,17 @@ TEST(S5ProxyPlugin, StartAndCloseReachTheEngineInOrderOffTheUiThread) {
   fixture.engine->hold();
   QVariantMap second = validStart();
   second["username"] = "bob";
+  int answered = 0;
   for (const auto& [method, arguments] : std::vector<std::pair<QString, QVariant>>{
            {"start", validStart()}, {"close", {}}, {"start", second}, {"close", {}}}) {
-    const auto reply = callAndWait(fixture.hub, kChannel, method, arguments);
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(reply->value, QVariant(QStringLiteral("")));
+    fixture.hub.invoke(kChannel, method, arguments, [&answered](const auto& reply) {
+      EXPECT_FALSE(reply.isError);
+      ++answered;
+    });
   }
   fixture.engine->release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.engine->callCount() == 4; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 4; }, 10000));
 
   const auto calls = fixture.engine->calls();
   EXPECT_TRUE(calls[0].isInit);
@@ -265,10 +286,17 @@ void recordInit(const char* username, std::int64_t usernameLength, const char* p
   seen.effectiveTime = effectiveTime;
 }
 void recordReset() { ++seen.resets; }
+std::int64_t servingOutcome(char*, std::int64_t, std::int64_t* reasonLength,
+                            std::int64_t* reportPort) {
+  *reasonLength = 0;
+  *reportPort = 40999;
+  return 1;
+}
 
 TEST(LinkedEngine, PassesEveryValueInItsPlaceWithUtf8ByteLengths) {
   seen = {};
-  auto engine = std::make_shared<kiv::host::LinkedEngine>(&recordInit, &recordReset);
+  auto engine =
+      std::make_shared<kiv::host::LinkedEngine>(&recordInit, &servingOutcome, &recordReset);
   ChannelHub hub;
   S5ProxyPlugin plugin(engine);
   plugin.registerOn(hub);
@@ -276,7 +304,9 @@ TEST(LinkedEngine, PassesEveryValueInItsPlaceWithUtf8ByteLengths) {
   arguments["username"] = QString::fromUtf8("Jörg用户");
 
   testing::internal::CaptureStdout();
-  ASSERT_FALSE(callAndWait(hub, kChannel, "start", arguments)->isError);
+  const auto started = callAndWait(hub, kChannel, "start", arguments);
+  ASSERT_FALSE(started->isError);
+  EXPECT_EQ(started->value.toMap().value("reportPort"), QVariant(40999));
   callAndWait(hub, kChannel, "close");
   ASSERT_TRUE(QTest::qWaitFor([] { return seen.resets == 1; }, 10000));
   const std::string printed = testing::internal::GetCapturedStdout();
@@ -299,6 +329,25 @@ TEST(LinkedEngine, PassesEveryValueInItsPlaceWithUtf8ByteLengths) {
   EXPECT_NE(printed.find("----------------------------startProxy----------------------------\n"),
             std::string::npos);
   EXPECT_EQ(printed.find("s3cret-pass"), std::string::npos) << "the password was printed";
+}
+
+// A reason longer than the host's buffer is cut, not overrun.
+std::int64_t longReason(char* reason, std::int64_t capacity, std::int64_t* reasonLength,
+                        std::int64_t* reportPort) {
+  const std::string text(2000, 'x');
+  std::memcpy(reason, text.data(), static_cast<std::size_t>(std::min<std::int64_t>(capacity, 2000)));
+  *reasonLength = 2000;
+  *reportPort = 0;
+  return 0;
+}
+
+TEST(LinkedEngine, AStartThatDoesNotServeCarriesItsReasonCut) {
+  kiv::host::LinkedEngine engine(&recordInit, &longReason, &recordReset);
+  kiv::host::EngineStartArguments arguments;
+  arguments.username = "alice";
+  const kiv::host::EngineStartOutcome outcome = engine.init(arguments);
+  EXPECT_FALSE(outcome.serving);
+  EXPECT_EQ(outcome.reason, QString(512, 'x'));
 }
 
 }  // namespace

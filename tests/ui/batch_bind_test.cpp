@@ -87,7 +87,7 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   c->loginEmailController.setText(kUser);
   c->loginPasswordController.setText(kPassword);
   c->login();
-  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
   ASSERT_TRUE(waitUntil([&] { return !c->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
   provider_.standin().controls().setLinePatches(realShapes());
   provider_.standin().requestLog().clear();
@@ -183,7 +183,7 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
   c->loginEmailController.setText(kUser);
   c->loginPasswordController.setText(kPassword);
   c->login();
-  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil([&] { return !c->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
   for (const BatchCase& batch : cases) {
     SCOPED_TRACE(batch.name);

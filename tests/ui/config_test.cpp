@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <ostream>
 
+#include "support/test_services.h"
 #include "utils/clock.h"
 #include "utils/key_value_store.h"
 #include "utils/local_storage.h"
@@ -107,7 +110,7 @@ TEST_F(SettingsStore, NumbersAndFlagsComeBackFromTheFileAndAsText) {
   EXPECT_EQ(storage().readSetting(setting::TextKey{"Exnum"}), "500");
   reopenFromDisk();
   EXPECT_EQ(storage().getEXNum(), 500);
-  EXPECT_TRUE(storage().getIsLogin());
+  EXPECT_TRUE(storage().readSetting(setting::kIsLogin));
   EXPECT_EQ(storage().readSetting(setting::kDefaultBillingModel), 1);
   EXPECT_EQ(storage().readSetting(setting::TextKey{"Exnum"}), "500");
 
@@ -116,6 +119,41 @@ TEST_F(SettingsStore, NumbersAndFlagsComeBackFromTheFileAndAsText) {
   EXPECT_EQ(storage().getEXNum(), 200);
   storage().writeSetting(setting::TextKey{"Exnum"}, "many");
   EXPECT_EQ(storage().getEXNum(), 100);
+}
+
+TEST_F(SettingsStore, AFlagWithoutTheRecordOfAnAccountIsNoSignIn) {
+  using State = LocalStorage::StoredSignIn;
+  EXPECT_EQ(storage().storedSignIn(), State::None);
+  storage().saveIsLogin(true);
+  const auto account = [](const QString& user) {
+    LoginModel login;
+    login.info = LoginInfoModel{.email = "a@b.c", .username = user, .pwd = "x"};
+    return model_json::dump(login.toJson());
+  };
+  const struct {
+    const char* name;
+    std::optional<QString> record;
+    State expected;
+  } cases[] = {
+      {"no record", std::nullopt, State::Unreadable},
+      {"a list", "[]", State::Unreadable},
+      {"not JSON", "{", State::Unreadable},
+      {"an object of another shape", R"({"foo":1})", State::Unreadable},
+      {"an account without a user name", account(""), State::Unreadable},
+      {"an account", account("alice"), State::Usable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.record) {
+      storage().writeSetting(setting::kLoginModel, *c.record);
+    } else {
+      storage().removeSetting(setting::kLoginModel);
+    }
+    EXPECT_EQ(storage().storedSignIn(), c.expected);
+    EXPECT_EQ(storage().getIsLogin(), c.expected == State::Usable);
+  }
+  storage().saveIsLogin(false);
+  EXPECT_EQ(storage().storedSignIn(), State::None);
 }
 
 TEST_F(SettingsStore, DistinctKeysNeverShareAnEntry) {
@@ -240,6 +278,46 @@ TEST_F(SettingsStore, TightensAFileThatOthersCouldRead) {
   EXPECT_EQ(storage().getEXNum(), 200);
   EXPECT_EQ(modeOf(storePath()), 0600u);
   EXPECT_EQ(modeOf(storeFolder()), 0700u);
+}
+
+// A settings file that can't be written: the customer is told once, with
+// the path, the program goes on with what it holds, and nothing but a
+// regular file at the path is made owner-only.
+TEST_F(SettingsStore, AStoreThatCannotBeWrittenIsToldOnceAndTheProgramGoesOn) {
+  const struct {
+    const char* name;
+    std::function<QString()> prepare;  // the settings path
+  } cases[] = {
+      {"a folder in its place",
+       [&] {
+         const QString path = dir_.path() + "/folder/KIV_S5_Proxy.ini";
+         QDir().mkpath(path);
+         ::chmod(QFile::encodeName(path).constData(), 0755);
+         return path;
+       }},
+      {"its folder is a file",
+       [&] {
+         QFile blocker(dir_.path() + "/blocker");
+         EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+         return blocker.fileName() + "/KIV_S5_Proxy.ini";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.prepare();
+    test::TestServices services({.settingsFile = path});
+    LocalStorage& stored = services.storage();
+    stored.saveEXNum(300);
+    stored.saveBeginPort("40000");
+    const QString told = "Settings cannot be saved: " + path;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services.effects.errors.contains(told); }, 15000));
+    stored.saveEXNum(400);
+    services.store().flush();
+    EXPECT_EQ(services.effects.errors, QStringList{told}) << "told once";
+    EXPECT_EQ(stored.getEXNum(), 400) << "kept for this run";
+    EXPECT_EQ(stored.getBeginPort(), "40000");
+    if (QFileInfo(path).isDir()) EXPECT_EQ(modeOf(path), 0755u) << "a folder is not ours to change";
+  }
 }
 
 }  // namespace

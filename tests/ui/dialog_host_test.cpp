@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/overlay_widget.h"
 #include "app/window_effects.h"
@@ -134,6 +135,58 @@ TEST_F(Dialogs, AMenuReportsItsChoiceOrNoneOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !choices.isEmpty(); }, 5000));
   QTest::qWait(20);
   EXPECT_EQ(choices, QList<std::optional<QString>>{std::nullopt});
+}
+
+// A port list taller than its 330 px keeps its height and its order, and
+// every port can be reached: by the wheel and by the arrow keys.
+TEST_F(Dialogs, ALongPortSubmenuScrollsToItsLastPort) {
+  MenuEntry forward{.id = "forward", .text = "Forward Port To Proxy", .submenuMaxHeight = 330};
+  for (int port = 50000; port < 50040; ++port) {
+    forward.submenu.append({.id = QString::number(port), .text = QString::number(port) + "(free)"});
+  }
+  const auto lastShown = [](QMenu* submenu) {
+    return submenu->rect().contains(submenu->actionGeometry(submenu->actions().last()));
+  };
+  const auto openSubmenu = [&]() -> QMenu* {
+    effects_.openMenu(root_.mapToGlobal(QPoint(40, 40)), {forward}, {});
+    if (!QTest::qWaitFor([] { return openMenu() != nullptr; }, 15000)) return nullptr;
+    QMenu* submenu = openMenu()->actions().first()->menu();
+    openMenu()->setActiveAction(openMenu()->actions().first());
+    submenu->popup(openMenu()->mapToGlobal(QPoint(openMenu()->width(), 0)));
+    if (!QTest::qWaitFor([&] { return submenu->isVisible(); }, 15000)) return nullptr;
+    return submenu;
+  };
+
+  QMenu* submenu = openSubmenu();
+  ASSERT_NE(submenu, nullptr);
+  EXPECT_LE(submenu->height(), 330);
+  EXPECT_EQ(submenu->actions().first()->text(), "50000(free)");
+  EXPECT_EQ(submenu->actions().last()->text(), "50039(free)");
+  ASSERT_FALSE(lastShown(submenu)) << "the list is longer than the menu";
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QPoint inside = submenu->rect().center();
+        QWheelEvent wheel(inside, submenu->mapToGlobal(inside), {}, {0, -120}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(submenu, &wheel);
+        return lastShown(submenu);
+      },
+      15000))
+      << "the wheel reaches the last port";
+  openMenu()->hide();
+  ASSERT_TRUE(QTest::qWaitFor([] { return openMenu() == nullptr; }, 15000));
+
+  submenu = openSubmenu();
+  ASSERT_NE(submenu, nullptr);
+  ASSERT_FALSE(lastShown(submenu));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QTest::keyClick(submenu, Qt::Key_Down);
+        return submenu->activeAction() == submenu->actions().last() && lastShown(submenu);
+      },
+      15000))
+      << "the arrow keys reach the last port";
+  openMenu()->hide();
 }
 
 }  // namespace

@@ -40,6 +40,13 @@ class EngineChannelClient : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
     return error;
   }
+  // Starts and waits for the answer.
+  EngineStartAnswer start(const S5ProxyPlugin& plugin) {
+    std::optional<EngineStartAnswer> answer;
+    plugin.startProxy(values(), [&](const EngineStartAnswer& a) { answer = a; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    return answer.value_or(EngineStartAnswer{});
+  }
 
   static ProxyStartValues values() {
     return ProxyStartValues{.effectiveTime = 86400,
@@ -60,8 +67,8 @@ class EngineChannelClient : public ::testing::Test {
 };
 
 TEST_F(EngineChannelClient, StartSendsTenTexts) {
-  const auto error = run([&](auto done) { plugin_.startProxy(values(), done); });
-  EXPECT_FALSE(error.has_value());
+  const EngineStartAnswer answer = start(plugin_);
+  EXPECT_FALSE(answer.error.has_value());
   EXPECT_EQ(methods_, QStringList{"start"});
   const QVariantMap expected{{"username", "alice@example.com"},
                              {"password", "pässword"},
@@ -81,17 +88,24 @@ TEST_F(EngineChannelClient, StartSendsTenTexts) {
 
 TEST_F(EngineChannelClient, PortsCanBeChosen) {
   const S5ProxyPlugin plugin(&hub_, {.apiPort = 21456, .udpPort = 21003});
-  run([&](auto done) { plugin.startProxy(values(), done); });
+  start(plugin);
   EXPECT_EQ(arguments_.toMap().value("apiPort"), "21456");
   EXPECT_EQ(arguments_.toMap().value("udpPort"), "21003");
 }
 
 TEST_F(EngineChannelClient, AnErrorAnswerReachesTheCaller) {
   answer_ = ChannelReply::failure("INVALID_ARGUMENTS", "portNum is not a number");
-  const auto error = run([&](auto done) { plugin_.startProxy(values(), done); });
+  const auto error = start(plugin_).error;
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->code, "INVALID_ARGUMENTS");
   EXPECT_EQ(error->message, "portNum is not a number");
+}
+
+TEST_F(EngineChannelClient, AServingStartTellsWhereTheReportsComeFrom) {
+  answer_ = ChannelReply::success(QVariantMap{{"reportPort", 40123}});
+  const EngineStartAnswer answer = start(plugin_);
+  EXPECT_FALSE(answer.error.has_value());
+  EXPECT_EQ(answer.reportPort, 40123);
 }
 
 TEST_F(EngineChannelClient, CloseIsCalledAndAnswered) {
@@ -105,8 +119,8 @@ TEST_F(EngineChannelClient, WithoutAHostTheCallFailsLater) {
   bool answeredInside = false;
   bool finished = false;
   std::optional<ChannelError> error;
-  hostless.startProxy(values(), [&](const std::optional<ChannelError>& e) {
-    error = e;
+  hostless.startProxy(values(), [&](const EngineStartAnswer& answer) {
+    error = answer.error;
     finished = true;
   });
   answeredInside = finished;

@@ -35,7 +35,7 @@ class EngineControl : public LinkedEngineTest {
     storage().saveLoginModel(*login);
     user_ = login->info->username;
 
-    std::optional<std::optional<channels::ChannelError>> started;
+    std::optional<EngineStartAnswer> started;
     services_.services().channel.startProxy(
         {.effectiveTime = 86400,
          .innerIp = "127.0.0.1",
@@ -45,8 +45,10 @@ class EngineControl : public LinkedEngineTest {
          .userBalanceIpT = 1000,
          .username = user_,
          .uuid = getUUID(storage(), services_.device)},
-        [&](const auto& error) { started = error; });
+        [&](const EngineStartAnswer& answer) { started = answer; });
     ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
+    ASSERT_FALSE(started->error.has_value()) << started->error->message.toStdString();
+    services_.services().udp.acceptReportsFrom(started->reportPort);
     ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000));
     engine().setHost("127.0.0.1");
 

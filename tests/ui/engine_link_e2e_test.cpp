@@ -64,7 +64,7 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
 
   // Start the engine through the host's real channel handler.
   const int firstPort = test::freeTcpPortRange(10);
-  std::optional<std::optional<channels::ChannelError>> started;
+  std::optional<EngineStartAnswer> started;
   services_.services().channel.startProxy({.effectiveTime = 86400,
                                            .innerIp = "127.0.0.1",
                                            .password = password,
@@ -73,9 +73,11 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
                                            .userBalanceIpT = *balance,
                                            .username = user,
                                            .uuid = uuid()},
-                                          [&](const auto& error) { started = error; });
+                                          [&](const EngineStartAnswer& a) { started = a; });
   ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
-  ASSERT_FALSE(started->has_value()) << (*started)->message.toStdString();
+  ASSERT_FALSE(started->error.has_value()) << started->error->message.toStdString();
+  ASSERT_GT(started->reportPort, 0) << "the host names where the engine's reports come from";
+  udp_.acceptReportsFrom(started->reportPort);
   udp_.waitUDPMsg();
   ASSERT_TRUE(udp_.isListening());
   ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "the control API never came up";

@@ -3,8 +3,10 @@
 // line is bound to a local port; curl reaches a loopback target through it;
 // the stored row is bound again after the engine lost its sessions; and the
 // port is freed.
-#include "initial_binding.h"
+#include <QTcpServer>
+
 #include "common/instance_registry.h"
+#include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -51,7 +53,7 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   bool signedIn = false;
   controller->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
   ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
   ASSERT_TRUE(waitUntil([&] { return controller->ipBalance.value() > 0; }));
 
@@ -96,7 +98,9 @@ TEST_F(ControllerMainRoad, UnreachableEngineIsTriedOnceMoreOnLoopbackThenGivesUp
   auto* controller = registry_.find<HomePageController>();
   services_.services().engine.setRepeatDelay(std::chrono::milliseconds(50));
   controller->localAddress = "127.0.0.1";
-  // Nobody signed in: nothing listens on the control port.
+  // The window believes its engine serves, but nothing listens on the
+  // control port (an engine that died).
+  services_.services().engine.setEngineServing();
   LineModel line;
   line.ip = "203.0.113.9";
   line.sn = "sn";
@@ -107,6 +111,81 @@ TEST_F(ControllerMainRoad, UnreachableEngineIsTriedOnceMoreOnLoopbackThenGivesUp
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
   EXPECT_EQ(effects_.errors.size(), 2) << "the first attempt and its one repeat";
+}
+
+// Another program holds the control port: the engine does not start, the
+// window says so once with the cause, and nothing is sent to whoever
+// listens there, neither the stored rows nor a new binding.
+TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
+  QTcpServer squatter;
+  ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(ports_.apiPort)));
+  int reached = 0;
+  QObject::connect(&squatter, &QTcpServer::newConnection, [&] { ++reached; });
+  auto* controller = registry_.find<HomePageController>();
+  controller->localAddress = "127.0.0.1";
+  const int port = test::freeTcpPort();
+  services_.storage().updatePortForwardList(kPortFromLine, QString::number(port), "10.0.0.1",
+                                            "Dallas", "US",
+                                            PortBinding{.lineModel = LineModel{
+                                                            .ip = "10.0.0.1",
+                                                            .sn = "sn",
+                                                            .server = "server",
+                                                        }});
+  controller->loginEmailController.setText("alice@example.com");
+  controller->loginPasswordController.setText("secret-pw");
+  controller->login();
+  const auto told = [&] {
+    return effects_.errors.filter("The local proxy could not start: ").size();
+  };
+  ASSERT_TRUE(waitUntil([&] { return told() > 0; }, 30000));
+  EXPECT_EQ(told(), 1);
+  EXPECT_TRUE(effects_.errors.filter("The local proxy could not start: ")
+                  .front()
+                  .contains(QString::number(ports_.apiPort)))
+      << effects_.errors.join('\n').toStdString();
+  EXPECT_FALSE(controller->isProxyStarted);
+
+  std::optional<bool> bound;
+  ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
+  controller->MiansetPortSession(QString::number(port + 1), SetPortType::fromProxyList,
+                                 std::nullopt, controller->lineList.at(0), std::nullopt,
+                                 {.isLoading = true}, [&](bool ok) { bound = ok; });
+  ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
+  EXPECT_FALSE(*bound);
+  EXPECT_EQ(reached, 0) << "nothing went to the control port";
+  EXPECT_FALSE(squatter.hasPendingConnections());
+  const auto rows = services_.storage().getPortForwardList();
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const PortForwardModel& row) {
+    return row.port == QString::number(port) && row.isUsed();
+  })) << "the stored row stays for an engine that serves";
+}
+
+// A port another program holds: the customer reads the occupied-port
+// words, not the engine's text, and no row is bound.
+TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
+  auto* controller = registry_.find<HomePageController>();
+  controller->localAddress = "127.0.0.1";
+  controller->loginEmailController.setText("alice@example.com");
+  controller->loginPasswordController.setText("secret-pw");
+  controller->login();
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, quint16(test::freeTcpPort())));
+  const QString port = QString::number(holder.serverPort());
+
+  std::optional<bool> bound;
+  controller->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                 controller->lineList.at(0), std::nullopt, {.isLoading = true},
+                                 [&](bool ok) { bound = ok; });
+  ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
+  EXPECT_FALSE(*bound);
+  EXPECT_TRUE(
+      effects_.toastsOf(ToastKind::Info)
+          .contains("The port you entered is occupied, please change another port to input!"))
+      << effects_.toasts.join('\n').toStdString();
+  const PortForwardModel* row = rowOf(controller->portForwardList.value(), port);
+  EXPECT_TRUE(row == nullptr || !row->isUsed());
 }
 
 }  // namespace

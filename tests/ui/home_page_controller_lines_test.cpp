@@ -1,6 +1,8 @@
 // The home controller's line list against the stand-in's line-resource API:
 // the criteria it sends, the completed IP range, and what each kind of answer
 // does to the list.
+#include <functional>
+
 #include "lang/tr.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -126,6 +128,35 @@ TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
   EXPECT_EQ(seenCode, -1);
   EXPECT_TRUE(controller->lineList.value().isEmpty());
   EXPECT_TRUE(effects_.toasts.contains(trKey("No matching IP found")));
+}
+
+// No list came: the shown one says nothing wrong, so it stays, and the
+// request layer's message says why ("No matching IP found" is for a provider
+// that answered with no line).
+TEST_F(LineList, ATransportFailureKeepsTheShownListAndSaysWhy) {
+  auto* controller = signedInController();
+  fetch(controller);
+  const QList<LineModel> shown = controller->lineList.value();
+  ASSERT_FALSE(shown.isEmpty());
+  const struct {
+    const char* name;
+    std::function<void()> breakIt;
+  } cases[] = {
+      {"an answer that is no JSON",
+       [&] { setLineList({.fault = standin::LineListFault::NotJson}); }},
+      {"the provider is down", [&] { provider_.standin().stop(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakIt();
+    effects_.errors.clear();
+    effects_.toasts.clear();
+    fetch(controller);
+    EXPECT_EQ(controller->lineList.value().size(), shown.size());
+    EXPECT_EQ(controller->lineList.value().front().ip, shown.front().ip);
+    EXPECT_EQ(effects_.errors.size(), 1) << effects_.errors.join('\n').toStdString();
+    EXPECT_FALSE(effects_.toasts.contains(trKey("No matching IP found")));
+  }
 }
 
 TEST_F(LineList, RateLimitIsAskedAgainUntilLinesCome) {

@@ -1,8 +1,12 @@
 // The home controller's start-up and account session against the stand-in
 // provider on loopback.
+#include <algorithm>
 #include <cstdlib>
 
 #include "kiv/build_settings.h"
+#include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
+#include "pages/home/viewmodel/login_view_model.h"
 #include "support/debug_capture.h"
 #include "support/full_backlog_listener.h"
 #include "support/home_controller_fixture.h"
@@ -119,13 +123,98 @@ TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
   EXPECT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
 }
 
-TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordMakesNoRequest) {
+TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordCountsAsSignedOut) {
   storage().saveIsLogin(true);
   auto* controller = start();
-  EXPECT_TRUE(controller->isLogin.value());
-  QTest::qWait(200);
+  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   EXPECT_EQ(countOf("/api/login"), 0);
   EXPECT_TRUE(engineCalls_.isEmpty());
+}
+
+// Stored files that can't be read lose nothing: a sign-in record that can't
+// be read keeps every stored row and list as it is (the lists are keyed by
+// its user), and an unreadable port table is rebuilt from the range and the
+// bindings the today lists know, with a word to the customer.
+class StoredFaults : public HomePageControllerTest {
+ protected:
+  // A today entry of the stored account, bound to `port` `age` seconds ago,
+  // and its row.
+  TodayListModel bindStored(int port, const QString& ip, qint64 age) {
+    const qint64 when = services_.clock.unixSeconds() - age;
+    TodayListModel entry("sn-" + ip, "server", ip, QString::number(when), "US", "TX", "Dallas",
+                         "75001");
+    entry.isBind = true;
+    entry.status = "Online";
+    entry.port = port;
+    entry.BindPort = QString::number(port);
+    services_.clock.pinned = when;
+    storage().updatePortForwardList(kPortFromToday, QString::number(port), ip, "Dallas", "US",
+                                    PortBinding{.todayListModel = entry});
+    services_.clock.pinned.reset();
+    return entry;
+  }
+  int usedOnDisk() {
+    const auto rows = storage().readWholePortForwardList().records;
+    return int(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); }));
+  }
+};
+
+TEST_F(StoredFaults, AnUnreadableSignInRecordFreesAndRewritesNothing) {
+  const LoginModel account = storeSignIn();
+  storage().saveBeginPort("50000");
+  storage().savePortNum("10");
+  storage().updateTodayList({bindStored(50001, "10.0.0.1", 60), bindStored(50002, "10.0.0.2", 60)});
+  const auto table = services_.store().text("PortForwardListData");
+  for (const char* record : {"[]", R"({"foo":1})"}) {
+    SCOPED_TRACE(record);
+    storage().writeSetting(setting::kLoginModel, QString::fromLatin1(record));
+    auto* c = registry_.find<HomePageController>();
+    EXPECT_FALSE(c->isLogin.value());
+    EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
+    EXPECT_EQ(services_.store().text("PortForwardListData"), table) << "the table stays";
+    EXPECT_EQ(usedOnDisk(), 2);
+    EXPECT_TRUE(callsOf("start").isEmpty()) << "no engine";
+    EXPECT_EQ(countOf("/api/login"), 0);
+    registry_.reset();
+    InitialBinding::dependencies(registry_, services_.services());
+  }
+  storage().saveLoginModel(account);
+  ASSERT_TRUE(storage().getTodayList().has_value());
+  EXPECT_EQ(storage().getTodayList()->size(), 2) << "the account's today list stays";
+}
+
+TEST_F(StoredFaults, AnUnreadablePortTableIsRebuiltFromTheTodayLists) {
+  storeSignIn();
+  storage().saveBeginPort("50000");
+  storage().savePortNum("10");
+  storage().updateTodayList({bindStored(50003, "10.0.0.3", 60)});
+  storage().writeSetting(setting::kPortForwardListData, "{not a table");
+  registry_.find<HomePageController>();
+  EXPECT_TRUE(effects_.toasts.contains("The port table was rebuilt"));
+  const auto rows = storage().getPortForwardList();
+  EXPECT_EQ(rows.size(), 10);
+  const auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); });
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(row->port, "50003");
+  EXPECT_EQ(row->bindIP, "10.0.0.3");
+  EXPECT_EQ(usedOnDisk(), 1);
+  EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
+  EXPECT_EQ(effects_.toasts.count("The port table was rebuilt"), 1);
+}
+
+TEST_F(StoredFaults, PortsOfExpiredLinesAreFreedAtStartWithOneNotice) {
+  storeSignIn();
+  storage().saveBeginPort("50000");
+  storage().savePortNum("10");
+  const qint64 twoDays = 2 * 86400;
+  storage().updateTodayList({bindStored(50001, "10.0.0.1", twoDays),
+                             bindStored(50002, "10.0.0.2", twoDays),
+                             bindStored(50004, "10.0.0.4", 60)});
+  registry_.find<HomePageController>();
+  EXPECT_EQ(effects_.toasts.filter("expired ports were freed"),
+            QStringList{"2 expired ports were freed"});
+  EXPECT_EQ(usedOnDisk(), 1);
 }
 
 TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRange) {
@@ -180,6 +269,80 @@ TEST_F(HomePageControllerTest, RefusedSignInChangesNothing) {
   EXPECT_FALSE(storage().getIsLogin());
   EXPECT_FALSE(storage().getLoginModel().has_value());
   EXPECT_EQ(controller->loginPasswordController.text(), "wrong");
+}
+
+// A provider that fails the start's sign-in: the window says why and reads
+// as signed out, and the stored sign-in is tried again (here at a Refresh)
+// until it succeeds; only then does the engine start.
+TEST_F(HomePageControllerTest, AStartSignInThatFailsIsTriedAgainUntilTheEngineStarts) {
+  storeSignIn();
+  provider_.standin().account().faults.set(
+      "/api/login", standin::HttpReply::text("<html>Internal Server Error</html>", 500));
+  auto* controller = start();
+  ASSERT_TRUE(waitUntil([&] { return controller->storedSignInRetry->isWaiting(); }));
+  EXPECT_FALSE(effects_.errors.isEmpty()) << "the request layer's message is shown";
+  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_TRUE(storage().getLoginModel().has_value()) << "the stored sign-in is kept";
+  EXPECT_TRUE(callsOf("start").isEmpty());
+
+  // Still down at the next Refresh: still waiting, still no engine.
+  const int attempts = countOf("/api/login");
+  controller->ispProxyBottomViewModel->refreshLineList(*controller);
+  ASSERT_TRUE(waitUntil([&] { return countOf("/api/login") == attempts + 1; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->storedSignInRetry->isWaiting(); }));
+  EXPECT_TRUE(callsOf("start").isEmpty());
+
+  provider_.standin().account().faults.clear("/api/login");
+  controller->ispProxyBottomViewModel->refreshLineList(*controller);
+  ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
+  EXPECT_TRUE(controller->isLogin.value());
+  EXPECT_FALSE(controller->storedSignInRetry->isWaiting());
+}
+
+// Whatever comes back instead of an account, the sign-in and registration
+// dialogs say so (the request layer's message) and nothing is signed in.
+TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
+  auto* c = start();
+  const struct {
+    const char* name;
+    standin::HttpReply reply;
+  } cases[] = {
+      {"a server error page", standin::HttpReply::text("<html>Internal Server Error</html>", 500)},
+      {"no JSON", standin::HttpReply::text("<html>maintenance</html>")},
+      {"a list", standin::HttpReply::json(nlohmann::ordered_json::array())},
+      {"success without an account", standin::HttpReply::json({{"code", 0}, {"data", "x"}})},
+      {"30 MB", standin::HttpReply::text(std::string(30 * 1024 * 1024, 'x'))},
+  };
+  auto& faults = provider_.standin().account().faults;
+  for (const auto& broken : cases) {
+    SCOPED_TRACE(broken.name);
+    faults.set("/api/login", broken.reply);
+    faults.set("/api/register", broken.reply);
+
+    const qsizetype before = effects_.errors.size();
+    c->loginEmailController.setText(kUser);
+    c->loginPasswordController.setText(kPassword);
+    bool signedIn = false;
+    c->login([&] { signedIn = true; });
+    ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > before; }, 30000))
+        << "the sign-in dialog tells the failure";
+    EXPECT_FALSE(signedIn);
+
+    const qsizetype beforeRegistration = effects_.errors.size();
+    LoginViewModel* form = c->loginViewModel;
+    form->emailController.setText("new@user.example");
+    form->passwordController.setText("hunter22");
+    form->codeController.setText("1234");
+    bool registered = false;
+    form->registerAccount(*c, [&] { registered = true; });
+    ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > beforeRegistration; }, 30000))
+        << "the registration dialog tells the failure";
+    EXPECT_FALSE(registered);
+    EXPECT_FALSE(c->isLogin.value());
+    EXPECT_FALSE(storage().getIsLogin());
+    EXPECT_TRUE(effects_.events.count("loading") == effects_.events.count("dismiss"));
+  }
+  EXPECT_TRUE(callsOf("start").isEmpty());
 }
 
 TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pages/home/viewmodel/home_setting_view_model.h"
+#include "support/debug_capture.h"
 #include "support/qstring_printer.h"
 #include "support/test_services.h"
 #include "utils/local_storage.h"
@@ -104,6 +105,30 @@ TEST_F(HomeSettingViewModelTest, AStoredCountOf0IsRefusedAtStartToo) {
   model_.initializeSettings();
   EXPECT_FALSE(model_.portUpdateUsed(true).has_value());
   EXPECT_EQ(toasts(), QStringList{"info:Please enter port num"});
+}
+
+TEST_F(HomeSettingViewModelTest, AStoredRangeThatIsNoNumberCountsAsAbsent) {
+  const struct {
+    const char* name;
+    QString begin;
+    QString count;
+  } cases[] = {{"letters", "abc", "ten"},
+               {"blank", " ", ""},
+               {"too long to read", "99999999999999999999", "1.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage().saveBeginPort(c.begin);
+    storage().savePortNum(c.count);
+    test::DebugCapture capture;
+    model_.initializeSettings();
+    EXPECT_EQ(storage().getBeginPort(), "50000");
+    EXPECT_EQ(storage().getPortNum(), "10");
+    EXPECT_EQ(capture.startingWith("[settings] stored ").size(), 2) << "the reason is logged";
+    const auto rows = model_.portUpdateUsed(true);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->size(), 10);
+    EXPECT_EQ(rows->front().port, "50000");
+  }
 }
 
 TEST_F(HomeSettingViewModelTest, RangeChangeKeepsBoundRowsOutsideIt) {

@@ -156,9 +156,9 @@ TEST_F(LocalLists, AdditionsGoToTheFrontWithoutDeduplication) {
   storage().addTodayList(entry("a", 0));
   EXPECT_EQ(ipsOf(storage().getTodayList().value()), (QStringList{"a", "b", "a"}));
 
-  storage().updateApiHistoryList({entry("x", 0), entry("y", 999999)});
+  storage().updateApiHistoryList({entry("x", 0), entry("y", 86399), entry("old", 86400)});
   storage().addApiHistoryList({entry("a", 0), entry("b", 0), entry("c", 0)});
-  // No age limit on the history.
+  // The history keeps the entries of the effective time.
   EXPECT_EQ(ipsOf(storage().getApiHistoryList().value()), (QStringList{"c", "b", "a", "x", "y"}));
 }
 

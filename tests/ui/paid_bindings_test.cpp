@@ -88,6 +88,9 @@ class PaidBindings : public ::testing::Test {
     EXPECT_TRUE(waitUntil([&] { return !engineAnswers(); }, 30000));
   }
 
+  // The engine answers and the window took its start's answer.
+  bool engineServes() { return services_.services().engine.isEngineServing() && engineAnswers(); }
+
   bool engineAnswers() {
     std::optional<bool> answered;
     services_.http().request(
@@ -161,7 +164,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   bool signedIn = false;
   c_->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 3; }));
   const LineModel fromList = c_->lineList.at(0);
   const LineModel forToday = c_->lineList.at(1);
@@ -225,7 +228,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   provider_.reset();
   startProvider();
   startProgram();
-  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "signed in by itself";
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "signed in by itself";
   for (const auto& [port, ip] : bound) {
     EXPECT_TRUE(waitUntil([&] { return through(port).has_value(); }, 30000))
         << port.toStdString() << " is bound again";
@@ -242,6 +245,43 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   EXPECT_TRUE(waitUntil([&] { return !through(todayPort).has_value(); }));
   EXPECT_TRUE(rowBoundTo(listPort, fromList.ip));
   EXPECT_TRUE(rowBoundTo(favouritePort, forFavourite.ip));
+}
+
+// A line moved to another port keeps only its new port: the engine lets the
+// old one go, its row is freed, and a restart binds the line once.
+TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
+  startProgram();
+  c_->loginEmailController.setText(kUser);
+  c_->loginPasswordController.setText("secret-pw");
+  c_->login();
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 1; }));
+  const LineModel line = c_->lineList.at(0);
+  const int first = test::freeTcpPortRange(2);
+  const QString oldPort = QString::number(first);
+  const QString newPort = QString::number(first + 1);
+
+  ASSERT_TRUE(bind(oldPort, SetPortType::fromProxyList, std::nullopt, line, std::nullopt));
+  refreshToday();
+  const auto entry = todayEntryOf(line.ip);
+  ASSERT_TRUE(entry.has_value());
+  ASSERT_TRUE(bind(newPort, SetPortType::fromTodayList, std::nullopt, std::nullopt, entry));
+
+  const auto movedOnce = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(rowBoundTo(newPort, line.ip));
+    EXPECT_FALSE(rowBoundTo(oldPort, line.ip)) << "the old row is freed";
+    EXPECT_EQ(through(newPort), std::optional<std::string>(kTargetBody));
+    EXPECT_TRUE(waitUntil([&] { return !through(oldPort).has_value(); }))
+        << "the engine let the old port go";
+  };
+  movedOnce("after the move");
+
+  stopProgram();
+  startProgram();
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "signed in by itself";
+  ASSERT_TRUE(waitUntil([&] { return through(newPort).has_value(); }, 30000));
+  movedOnce("after the restart");
 }
 
 }  // namespace

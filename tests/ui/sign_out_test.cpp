@@ -34,11 +34,11 @@ class SignOutWithEngine : public SignedInEngineTest {
   std::optional<QList<EngineSession>> engineSessions() {
     std::optional<QList<EngineSession>> sessions;
     bool answered = false;
-    services_.services().engine.getProxyPort([&](int, const QString&) { answered = true; },
-                                             [&](const QList<EngineSession>& s) {
-                                               sessions = s;
-                                               answered = true;
-                                             });
+    probe().getProxyPort([&](int, const QString&) { answered = true; },
+                         [&](const QList<EngineSession>& s) {
+                           sessions = s;
+                           answered = true;
+                         });
     EXPECT_TRUE(waitUntil([&] { return answered; }));
     return sessions;
   }
@@ -178,8 +178,10 @@ TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
 // the next sign-in, also in a run whose configuration came while signed out.
 TEST_F(SignOutWithEngine, TheProvidersTimersFollowTheSignIn) {
   // A fresh program, signed out, whose configuration asks for the tables and
-  // the today list every second.
+  // the today list every second. The program before it ended: its engine stopped.
+  delays().engineStopMs = 0;
   controller_->logout();
+  ASSERT_TRUE(waitUntil([&] { return !engineAnswers(); }, 30000));
   registry_.reset();
   provider_.standin().account().content.mergeConfig({{"flush_today", 1}, {"flush_country", 1}});
   InitialBinding::dependencies(registry_, services_.services());

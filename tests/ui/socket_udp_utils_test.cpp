@@ -16,6 +16,7 @@
 #include "support/qstring_printer.h"
 #include "support/test_services.h"
 #include "utils/event_bus.h"
+#include "utils/key_value_store.h"
 #include "utils/local_storage.h"
 #include "utils/socket_udp_utils.h"
 
@@ -26,9 +27,11 @@ constexpr qint64 kNow = 1'750'000'000;
 
 Json reportedLine(const std::string& ip, std::optional<int> port, const std::string& isp = "Cox",
                   const std::string& op = "") {
-  Json line = {{"ip", ip},       {"country", "US"},      {"city", "Dallas"},  {"isp", isp},
-               {"sn", "ENC-SN"}, {"server", "ENC-V"},    {"postal", "75001"}, {"continent", "NA"},
-               {"state", "TX"},  {"server_region", "na"}};
+  // Each line has a serial of its own, as the provider's lines do.
+  Json line = {{"ip", ip},          {"country", "US"},   {"city", "Dallas"},
+               {"isp", isp},        {"sn", "SN-" + ip},  {"server", "ENC-V"},
+               {"postal", "75001"}, {"continent", "NA"}, {"state", "TX"},
+               {"server_region", "na"}};
   if (port) line["port"] = *port;
   line["check_type"] = 0;
   line["bind_time"] = 1;  // the engine's time; the listener uses the arrival time
@@ -64,6 +67,9 @@ class UdpReports : public ::testing::Test {
 
     services_.services().events.subscribe<ApiHistoryListEvent>(
         &context_, [this](const ApiHistoryListEvent&) { ++events_; });
+    // The sender stands for the engine's report socket.
+    ASSERT_TRUE(sender_.bind(QHostAddress::LocalHost, 0));
+    listener().acceptReportsFrom(sender_.localPort());
     listener().waitUDPMsg();
     ASSERT_TRUE(listener().isListening());
   }
@@ -129,8 +135,73 @@ TEST_F(UdpReports, ThreeReportedLinesAreStoredEverywhere) {
     EXPECT_EQ(row.Country, "US");
   }
   EXPECT_EQ(boundPorts, (QStringList{"50001", "50002", "50003"}));
-  EXPECT_EQ(rowsChanged.count(), 3) << "the controller hears of each bound row";
+  EXPECT_EQ(rowsChanged.count(), 1) << "the controller hears of the rows once per report";
   EXPECT_EQ(events_, 1);
+}
+
+Json linesFrom(const std::string& prefix, int count, int firstPort) {
+  Json lines = Json::array();
+  for (int i = 0; i < count; ++i) {
+    lines.push_back(reportedLine(prefix + std::to_string(i), firstPort + i));
+  }
+  return lines;
+}
+
+TEST_F(UdpReports, OnlyTheEnginesReportsAreReadAndEachIsStoredInOneWriteAList) {
+  QSignalSpy freed(&listener(), &SocketUDPUtils::enginePortsFreed);
+  services_.store().flush();
+  const qint64 writesBefore = services_.store().writeCount();
+  const qint64 diskWritesBefore = services_.store().diskWriteCount();
+
+  // Another program on this machine sends a report of its own and a notice.
+  QUdpSocket forger;
+  ASSERT_TRUE(forger.bind(QHostAddress::LocalHost, 0));
+  for (const std::string& forged :
+       {report(0, Json::array({reportedLine("203.0.0.0", 45555, "evil")})),
+        std::string(R"({"code":100,"msg":"success","data":"free all port"})")}) {
+    forger.writeDatagram(QByteArray::fromStdString(forged), QHostAddress::LocalHost,
+                         quint16(listener().port()));
+  }
+  // Then the engine reports thirty lines.
+  send(report(0, linesFrom("10.0.0.", 30, 50000)));
+  ASSERT_TRUE(waitForEvents(1));
+
+  EXPECT_EQ(events_, 1) << "only the engine's report was read";
+  EXPECT_EQ(freed.count(), 0);
+  EXPECT_FALSE(ipsOf(history()).contains("203.0.0.0"));
+  for (const auto& row : storage().getPortForwardList()) EXPECT_NE(row.port, "45555");
+  EXPECT_EQ(history().size(), 30);
+  EXPECT_EQ(services_.store().writeCount() - writesBefore, 3)
+      << "the history, the API today list and the port table: one write each";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return services_.store().diskWriteCount() > diskWritesBefore; }, 15000));
+  EXPECT_EQ(services_.store().diskWriteCount() - diskWritesBefore, 1);
+}
+
+TEST_F(UdpReports, TheHistoryKeepsTheEffectiveTimeAndAtMostAThousand) {
+  QList<TodayListModel> stored;
+  for (int i = 0; i < 2000; ++i) {
+    TodayListModel entry;
+    entry.ip = QStringLiteral("9.%1.%2.1").arg(i / 250).arg(i % 250);
+    // Every tenth is a day old or more: past the effective time.
+    entry.bind_time = QString::number(i % 10 == 0 ? kNow - 86400 - i : kNow - 60 - i);
+    stored.append(entry);
+  }
+  storage().updateApiHistoryList(stored);
+
+  send(report(0, linesFrom("11.0.0.", 30, 50000)));
+  ASSERT_TRUE(waitForEvents(1));
+
+  const Json kept = Json::parse(
+      storage().store().text(QString::fromLatin1(setting::kApiHistoryList.name))->toStdString());
+  ASSERT_EQ(kept.size(), 1000u);
+  EXPECT_EQ(kept.front()["ip"], "11.0.0.29") << "the newest first";
+  EXPECT_EQ(kept[29]["ip"], "11.0.0.0");
+  for (const Json& entry : kept) {
+    const qint64 bound = std::stoll(entry["bind_time"].get<std::string>());
+    EXPECT_LT(kNow - bound, 86400) << entry.dump();
+  }
+  EXPECT_EQ(history().size(), 1000);
 }
 
 TEST_F(UdpReports, TrafficBillingMarksTheEntries) {

@@ -8,8 +8,9 @@
 namespace kiv::ui::test {
 
 // clang-format off
-inline constexpr std::array<const char*, 242> kLookedUpKeys = {
+inline constexpr std::array<const char*, 246> kLookedUpKeys = {
     " days",
+    "%1 expired ports were freed",
     "%1 of %2 ports were bound",
     "(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])",
     "(e.g: US,JP,SG or All for no limit)",
@@ -163,6 +164,7 @@ inline constexpr std::array<const char*, 242> kLookedUpKeys = {
     "Search success: ",
     "Set proxy line freeze time: ",
     "Setting",
+    "Settings cannot be saved: %1",
     "Show Offline IP",
     "Sign in to your account",
     "Sign up",
@@ -181,9 +183,11 @@ inline constexpr std::array<const char*, 242> kLookedUpKeys = {
     "The current number of IPs to be extracted is:",
     "The extracted IP can't be used? Click to apply for refund of IPs balance.",
     "The local IP address is refreshed successfully",
+    "The local proxy could not start: %1",
     "The network proxy is successfully used.",
     "The number of remaining IPs was successfully obtained",
     "The port range cannot exceed 500!",
+    "The port table was rebuilt",
     "The port you entered is occupied, please change another port to input!",
     "This feature restricts access for security purposes",
     "This record was not found in Today's list",

@@ -1,6 +1,8 @@
 #include "common/service_set.h"
 
 #include "http/request_headers.h"
+#include "lang/tr.h"
+#include "utils/key_value_store.h"
 
 namespace kiv::ui {
 
@@ -20,6 +22,12 @@ ServiceSet::ServiceSet(const ServiceLeaves& leaves)
               leaves.connectTimeout),
       services_{leaves.effects, storage_,        repository_, engine_,      channel_,
                 udp_,           events_,         shared_,     leaves.clock, leaves.random,
-                leaves.device,  leaves.language, delays_,     images_} {}
+                leaves.device,  leaves.language, delays_,     images_} {
+  // What the user set up is kept in memory for this run; the user must know
+  // that it will not be there at the next start.
+  leaves.store.onWriteFailed([&effects = leaves.effects](const QString& path) {
+    effects.showError(trKey("Settings cannot be saved: %1").arg(path));
+  });
+}
 
 }  // namespace kiv::ui

@@ -51,6 +51,8 @@ inline constexpr TextKey kPortForwardListData{"PortForwardListData"};
 inline constexpr PerUserTextKey kTodayListData{"TodayListData"};
 inline constexpr PerUserTextKey kApiTodayList{"kAPITodayList"};
 inline constexpr TextKey kApiHistoryList{"ApiHistoryList"};
+// The most entries the API history keeps: each report rewrites it whole.
+inline constexpr int kApiHistoryLimit = 1000;
 
 // Cached location tables (JSON texts).
 inline constexpr TextKey kPostalJson{"postal_json"};

@@ -66,7 +66,22 @@ EngineAnswer EngineControlClient::decodePlainAnswer(const Json& answer) {
   return {};
 }
 
+bool EngineControlClient::refusedWhileDown(const Failed& failed) {
+  if (!whyNot_) return false;
+  debugPrint(QStringLiteral("[engine] not sent: no engine of ours serves"));
+  QTimer::singleShot(0, &timers_, [failed, message = *whyNot_] {
+    if (failed) failed(NetError::kNoEngine, message);
+  });
+  return true;
+}
+
 void EngineControlClient::setPortSession(const Json& form, BindingCallbacks callbacks) {
+  auto failed = callbacks.failed;
+  if (refusedWhileDown([failed](int code, const QString& message) {
+        if (failed) failed(code, message, false);
+      })) {
+    return;
+  }
   postBinding(form, baseUrl(), false, std::move(callbacks));
 }
 
@@ -103,6 +118,7 @@ void EngineControlClient::postBinding(const Json& form, const QString& baseUrl, 
 
 void EngineControlClient::postPlain(const QString& path, const Json& form, Failed failed,
                                     Answered answered) {
+  if (refusedWhileDown(failed)) return;
   request_.http().request(
       path, form, baseUrl(),
       [failed = std::move(failed)](int code, const QString& message) {
@@ -177,6 +193,12 @@ void EngineControlClient::getProxyPort(Failed failed, Sessions sessions) {
 
 void EngineControlClient::batchSetPortSession(const Json& items, FailCallback fail,
                                               SuccessCallback success, PostCompletion done) {
+  if (refusedWhileDown([fail, done](int code, const QString& message) {
+        if (fail) fail(code, message);
+        if (done) done({Json(nullptr), std::nullopt});
+      })) {
+    return;
+  }
   request_.post(QStringLiteral("/api/batch_set_port_session"), Json{{"data", items.dump()}},
                 baseUrl(),
                 {.fail = std::move(fail),
@@ -190,6 +212,7 @@ void EngineControlClient::checkPortStatus(const QString& checkUrl, const QString
   Json form = Json::object();
   form["check_url"] = checkUrl.toStdString();
   form["port"] = port.toStdString();
+  if (refusedWhileDown(fail)) return;
   request_.post(QStringLiteral("/api/check_port_status"), form, baseUrl(),
                 {.fail = std::move(fail), .success = std::move(success)});
 }

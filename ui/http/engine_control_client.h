@@ -71,6 +71,16 @@ class EngineControlClient {
   int apiPort() const { return apiPort_; }
   void setRepeatDelay(std::chrono::milliseconds delay) { repeatDelay_ = delay; }
 
+  // Calls go only to an engine this program started and that serves: at the
+  // control port another copy of the program, or another program, may
+  // answer. Until the program says otherwise every call goes out (a client
+  // on its own, as a tool uses it). While the engine is down, nothing is
+  // sent and each call fails on a later turn with NetError::kNoEngine and
+  // `whyNot`.
+  void setEngineServing() { whyNot_.reset(); }
+  void setEngineDown(const QString& whyNot) { whyNot_ = whyNot; }
+  bool isEngineServing() const { return !whyNot_.has_value(); }
+
   // "/api/set_port_session" with the binding form. The engine enciphers the
   // envelope of a successful binding and answers parameter errors in plain
   // JSON: the answer is deciphered where it can be, else read as plain JSON.
@@ -115,11 +125,14 @@ class EngineControlClient {
   void postBinding(const Json& form, const QString& baseUrl, bool isRepeat,
                    BindingCallbacks callbacks);
   void postPlain(const QString& path, const Json& form, Failed failed, Answered answered);
+  // While the engine is down: `failed` runs later with why, and true.
+  bool refusedWhileDown(const Failed& failed);
 
   const Request& request_;
   int apiPort_;
   std::chrono::milliseconds repeatDelay_;
   QString host_;
+  std::optional<QString> whyNot_;
   // Context of the repeat timers: a repeat due after the client is gone is dropped.
   QObject timers_;
 };

@@ -15,10 +15,17 @@ struct NetError {
   static constexpr int kTimeout = 1004;      // connect or receive time-out
   static constexpr int kCancelled = 1005;    // the request was cancelled
   static constexpr int kUnreadable = 1006;   // an answer came that could not be read
+  static constexpr int kNoEngine = 1007;     // no engine of this program serves; nothing was sent
   static constexpr int kUnknown = 9999;      // anything else, a refused connection included
 
   // The failures that the callers repeat: nothing came back in time.
   static bool isTimeout(int code) { return code == kTimeout; }
+  // A failure of the request itself, not a refusal by the server: nothing
+  // (readable) came back.
+  static bool isTransport(int code) {
+    return code == kErrorStatus || code == kTimeout || code == kCancelled ||
+           code == kUnreadable || code == kNoEngine || code == kUnknown;
+  }
   // "Data parsing error": the answer's shape is not what the call expects.
   static NetError unreadable();
 };

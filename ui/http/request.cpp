@@ -164,7 +164,7 @@ void Request::post(const QString& path, const Json& parameters, const QString& b
                 HttpRequest::joinedUrl(baseUrl, path) + QStringLiteral(" code=") +
                 QString::number(code) + QStringLiteral(" msg=") + message);
     }
-    if (!isQuietPath(path) && code != NetError::kUnknown) {
+    if (!isQuietPath(path) && (code != NetError::kUnknown || shared->reportEveryFailure)) {
       effects_.showErrorOverlay(code == NetError::kTimeout ? message : message + pathSuffix(path));
     }
     finish({handleData(Json(nullptr), path), std::nullopt});

@@ -52,6 +52,9 @@ struct PostOptions {
   // A success must carry "data" (or "ret_data"), null allowed: a list call
   // can't tell an answer without one from an empty list.
   bool requireData = false;
+  // The error overlay shows every failure, an unclassified one (a refused
+  // or broken connection) too: the customer is waiting for this answer.
+  bool reportEveryFailure = false;
 };
 
 // A request with the answer envelope, the loading indicator and the error

@@ -100,14 +100,15 @@ void postRecordList(const Request& request, const QString& path, ListShape shape
 }  // namespace
 
 void RequestRepository::login(const QString& username, const QString& password, FailCallback fail,
-                              Receive<LoginModel> success) const {
+                              Receive<LoginModel> success, bool isLoading) const {
   const QString path = QStringLiteral("/api/login");
   request_.post(path, Json{{"username", text(username)}, {"password", text(password)}},
                 accountApiBaseUrl(),
                 {.fail = std::move(fail),
-                 .isLoading = true,
+                 .isLoading = isLoading,
                  .success = loginReader(std::move(success)),
-                 .done = reportUnreadable(path)});
+                 .done = reportUnreadable(path),
+                 .reportEveryFailure = true});
 }
 
 void RequestRepository::userRegister(const QString& email, const QString& password,
@@ -122,7 +123,8 @@ void RequestRepository::userRegister(const QString& email, const QString& passwo
                 {.fail = ignoredFail(),
                  .isLoading = true,
                  .success = loginReader(std::move(success)),
-                 .done = reportUnreadable(path)});
+                 .done = reportUnreadable(path),
+                 .reportEveryFailure = true});
 }
 
 void RequestRepository::GetPicCode(Receive<Json> success) const {

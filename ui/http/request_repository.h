@@ -67,11 +67,12 @@ class RequestRepository : public QObject {
 
   // ---- Account API ----
 
-  // "/api/login" {username, password}; loading overlay. Success: the sign-in.
+  // "/api/login" {username, password}; the loading overlay unless told
+  // not to; the error overlay shows every failure. Success: the sign-in.
   void login(const QString& username, const QString& password, FailCallback fail,
-             Receive<LoginModel> success) const;
+             Receive<LoginModel> success, bool isLoading = true) const;
   // "/api/register" {email, password, captcha_verify, captchaId}; loading
-  // overlay; provider errors only show the error overlay.
+  // overlay; every failure only shows the error overlay.
   void userRegister(const QString& email, const QString& password, const QString& captcha,
                     const QString& captchaId, Receive<LoginModel> success) const;
   // "/api/getCaptcha"; loading overlay. Success: the raw data ("img", "captchaId").

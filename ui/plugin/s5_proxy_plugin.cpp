@@ -7,28 +7,19 @@
 
 namespace kiv::ui {
 
-void S5ProxyPlugin::call(const QString& method, const QVariant& arguments, Done done) const {
+void S5ProxyPlugin::call(const QString& method, const QVariant& arguments,
+                         Answered answered) const {
   channels::ChannelHub* hub = hub_.data();
   if (hub == nullptr) {
     // Without a host there is no engine; answer like a channel would, later.
-    QTimer::singleShot(0, [done = std::move(done), method] {
-      if (done) {
-        done(channels::ChannelError{QStringLiteral("NO_HOST"),
-                                    QStringLiteral("no host channel for ") + method});
-      }
+    QTimer::singleShot(0, [answered = std::move(answered), method] {
+      answered(channels::ChannelReply::failure(QLatin1String(kNoHostCode),
+                                               QStringLiteral("no host channel for ") + method));
     });
     return;
   }
   channels::MethodChannel(hub, QLatin1String(kProxyChannel))
-      .invokeMethod(method, arguments,
-                    [done = std::move(done)](const channels::ChannelReply& reply) {
-                      if (!done) return;
-                      if (reply.isError) {
-                        done(reply.error);
-                      } else {
-                        done(std::nullopt);
-                      }
-                    });
+      .invokeMethod(method, arguments, std::move(answered));
 }
 
 QVariantMap S5ProxyPlugin::startArguments(const ProxyStartValues& values) const {
@@ -47,12 +38,29 @@ QVariantMap S5ProxyPlugin::startArguments(const ProxyStartValues& values) const 
   };
 }
 
-void S5ProxyPlugin::startProxy(const ProxyStartValues& values, Done done) const {
-  call(QStringLiteral("start"), startArguments(values), std::move(done));
+void S5ProxyPlugin::startProxy(const ProxyStartValues& values, StartDone done) const {
+  call(QStringLiteral("start"), startArguments(values),
+       [done = std::move(done)](const channels::ChannelReply& reply) {
+         if (!done) return;
+         if (reply.isError) {
+           done({.error = reply.error});
+           return;
+         }
+         const int port = reply.value.toMap().value(QStringLiteral("reportPort")).toInt();
+         done({.reportPort = port > 0 && port <= 65535 ? quint16(port) : quint16(0)});
+       });
 }
 
 void S5ProxyPlugin::closeProxy(Done done) const {
-  call(QStringLiteral("close"), QVariant(), std::move(done));
+  call(QStringLiteral("close"), QVariant(),
+       [done = std::move(done)](const channels::ChannelReply& reply) {
+         if (!done) return;
+         if (reply.isError) {
+           done(reply.error);
+         } else {
+           done(std::nullopt);
+         }
+       });
 }
 
 }  // namespace kiv::ui

@@ -32,26 +32,39 @@ struct EnginePorts {
   int udpPort = kEngineUdpPort;
 };
 
+// How an engine start went: the host's error (the engine did not start, with
+// the engine's reason, or the host refused the arguments), or none; then the
+// engine serves, and its reports come from `reportPort` on 127.0.0.1 (0 when
+// the host did not say).
+struct EngineStartAnswer {
+  std::optional<channels::ChannelError> error{};
+  quint16 reportPort = 0;
+};
+
 // The user interface's side of the channel "s5_proxy_plugin" on the host's
 // hub: the only road to start and stop the engine.
 //
 //   S5ProxyPlugin plugin(hub, ports);
 //   plugin.startProxy({.effectiveTime = 86400, .innerIp = address, ...},
-//       [](const std::optional<channels::ChannelError>& error) { ... });
+//       [](const EngineStartAnswer& answer) { ... });
 //   plugin.closeProxy();
 //
-// The host answers "start" once the start is queued (the engine may still
-// refuse it) and an error for arguments it can't use; `done` runs with that
-// error, or with none, on a later turn of the event loop. Without a hub (no
-// host) every call fails that way.
+// The host answers "start" once the engine's start has ended, with an error
+// when the engine does not serve or the arguments can't be used; `done` runs
+// with the answer on a later turn of the event loop. Without a hub (no host)
+// every call fails that way.
 class S5ProxyPlugin {
  public:
+  // The error code of every call made without a host.
+  static constexpr char kNoHostCode[] = "NO_HOST";
+
   using Done = std::function<void(const std::optional<channels::ChannelError>& error)>;
+  using StartDone = std::function<void(const EngineStartAnswer& answer)>;
 
   explicit S5ProxyPlugin(channels::ChannelHub* hub, EnginePorts ports = {})
       : hub_(hub), ports_(ports) {}
 
-  void startProxy(const ProxyStartValues& values, Done done = {}) const;
+  void startProxy(const ProxyStartValues& values, StartDone done = {}) const;
   void closeProxy(Done done = {}) const;
 
   // The "start" arguments: ten texts, integers in decimal.
@@ -61,7 +74,8 @@ class S5ProxyPlugin {
   EnginePorts enginePorts() const { return ports_; }
 
  private:
-  void call(const QString& method, const QVariant& arguments, Done done) const;
+  using Answered = std::function<void(const channels::ChannelReply& reply)>;
+  void call(const QString& method, const QVariant& arguments, Answered answered) const;
 
   QPointer<channels::ChannelHub> hub_;
   EnginePorts ports_;

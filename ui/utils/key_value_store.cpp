@@ -1,5 +1,6 @@
 #include "utils/key_value_store.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,9 +39,16 @@ KeyValueStore::KeyValueStore(const QString& filePath) : path_(filePath) {
   if (!file.exists()) file.open(QIODevice::WriteOnly, kOwnerOnlyFile);
   protectFile();
   settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+  syncTimer_.setSingleShot(true);
+  syncTimer_.setInterval(0);
+  QObject::connect(&syncTimer_, &QTimer::timeout, [this] { flush(); });
 }
 
-KeyValueStore::~KeyValueStore() { flush(); }
+KeyValueStore::~KeyValueStore() {
+  // Whoever would be told may be gone by now.
+  writeFailed_ = {};
+  flush();
+}
 
 QString KeyValueStore::defaultFilePath() {
   const QString configRoot =
@@ -79,29 +87,51 @@ std::optional<bool> KeyValueStore::boolean(const QString& key) const {
 
 void KeyValueStore::setText(const QString& key, const QString& value) {
   settings_->setValue(diskKey(key), value);
+  changed();
 }
 
 void KeyValueStore::setInteger(const QString& key, qint64 value) {
   settings_->setValue(diskKey(key), value);
+  changed();
 }
 
 void KeyValueStore::setBoolean(const QString& key, bool value) {
   settings_->setValue(diskKey(key), value);
+  changed();
 }
 
 void KeyValueStore::remove(const QString& key) {
   // QSettings reads an empty key as "every key"; no setting is named so.
   if (key.isEmpty()) return;
   settings_->remove(diskKey(key));
+  changed();
+}
+
+void KeyValueStore::changed() {
+  ++writes_;
+  pending_ = true;
+  if (!syncTimer_.isActive()) syncTimer_.start();
 }
 
 void KeyValueStore::flush() {
+  syncTimer_.stop();
   settings_->sync();
+  if (pending_) ++diskWrites_;
+  pending_ = false;
   protectFile();
+  // QSettings keeps the first error it met; nothing it holds is lost, only
+  // not on the disk, so the program goes on and says so once.
+  if (settings_->status() == QSettings::AccessError && !failureReported_) {
+    failureReported_ = true;
+    qWarning().noquote() << "[settings] cannot be written:" << path_;
+    if (writeFailed_) writeFailed_(path_);
+  }
 }
 
 void KeyValueStore::protectFile() const {
-  if (QFile::exists(path_)) QFile::setPermissions(path_, kOwnerOnlyFile);
+  // A folder, or a link to someone else's file, at the path is not ours to change.
+  const QFileInfo info(path_);
+  if (info.isFile() && !info.isSymLink()) QFile::setPermissions(path_, kOwnerOnlyFile);
 }
 
 }  // namespace kiv::ui

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,11 +13,17 @@ namespace kiv::ui {
 
 // The persistent key-value store of the user interface: texts, integers and
 // booleans in one INI file. A write is seen at once by every later read and
-// reaches the disk on a later turn of the event loop (or at flush()).
+// reaches the disk on a later turn of the event loop (or at flush()), all
+// writes of one turn in one disk write. When the file can't be written (a
+// folder in its place, a file the user may not write) the program goes on
+// with what it holds in memory, and the first disk write that fails is
+// reported to the handler given.
 //
 // The file holds the sign-in record and the session token, so it is kept
 // readable by its owner only: the file is 0600 and its folder, which belongs
-// to the store alone, is 0700. Nothing read from it is logged here.
+// to the store alone, is 0700. Only a regular file is given that mode, never
+// a folder or a link that stands in its place. Nothing read from it is
+// logged here.
 //
 // Keys are exact texts, user names included; they are escaped on disk so
 // that no two keys share an entry (QSettings would treat "/" as a group).
@@ -47,11 +55,28 @@ class KeyValueStore {
   // Writes pending changes now and keeps the file owner-only.
   void flush();
 
+  // Runs once, with the file's path, when a disk write first fails.
+  void onWriteFailed(std::function<void(const QString& path)> handler) {
+    writeFailed_ = std::move(handler);
+  }
+  // How often a key was set or removed, and how often changes were written
+  // to the disk, since the store was made.
+  qint64 writeCount() const { return writes_; }
+  qint64 diskWriteCount() const { return diskWrites_; }
+
  private:
+  void changed();
   void protectFile() const;
 
   QString path_;
   std::unique_ptr<QSettings> settings_;
+  // The disk write of this turn's changes is due.
+  QTimer syncTimer_;
+  std::function<void(const QString& path)> writeFailed_;
+  bool failureReported_ = false;
+  bool pending_ = false;
+  qint64 writes_ = 0;
+  qint64 diskWrites_ = 0;
 };
 
 }  // namespace kiv::ui

@@ -86,37 +86,59 @@ void LocalStorage::updateAPITodayList(const QList<TodayListModel>& list) {
   debugLine(totalLine(kApiTag, "update", list));
 }
 
+namespace {
+
+// addAPITodayList on a stored array (none when nothing is stored), in memory.
+Json withApiEntry(std::optional<Json> array, const TodayListModel& entry,
+                  std::optional<int> port) {
+  if (!array) return Json::array({entry.toJson()});
+  // A local port serves one line at a time: the older entries on this port
+  // lose it. Without a port nothing is freed.
+  bool clearedAny = false;
+  for (Json& element : *array) {
+    if (!port || !element.is_object()) continue;
+    const auto stored = element.find("port");
+    if (stored == element.end() || !stored->is_number_integer() || *stored != *port) continue;
+    element["BindPort"] = "";
+    element["port"] = 0;
+    element["isBind"] = false;
+    clearedAny = true;
+    debugLine(QStringLiteral("%1[clear_prev_port] prev_ip=%2 prev_bind=%3 prev_port=%4")
+                  .arg(QLatin1String(kApiTag), model_json::anyAsText(element, "ip"),
+                       model_json::anyAsText(element, "bind_time"))
+                  .arg(*port));
+  }
+  array->insert(array->begin(), entry.toJson());
+  debugLine(QStringLiteral("%1[add_saved] ip=%2 port=%3 cleared_prev=%4 total=%5")
+                .arg(QLatin1String(kApiTag), entry.ip, shown(port),
+                     clearedAny ? QStringLiteral("true") : QStringLiteral("false"))
+                .arg(array->size()));
+  return *array;
+}
+
+std::optional<int> portOf(const TodayListModel& entry) {
+  return entry.port && *entry.port > 0 ? entry.port : std::nullopt;
+}
+
+}  // namespace
+
 void LocalStorage::addAPITodayList(const TodayListModel& entry, std::optional<int> port) {
   const QString key = apiTodayListKey(*this);
-  auto array = storedArray(store_, key, kApiTag);
-  if (!array) {
-    storeJson(store_, key, Json::array({entry.toJson()}));
-  } else {
-    // A local port serves one line at a time: the older entries on this port
-    // lose it. Without a port nothing is freed.
-    bool clearedAny = false;
-    for (Json& element : *array) {
-      if (!port || !element.is_object()) continue;
-      const auto stored = element.find("port");
-      if (stored == element.end() || !stored->is_number_integer() || *stored != *port) continue;
-      element["BindPort"] = "";
-      element["port"] = 0;
-      element["isBind"] = false;
-      clearedAny = true;
-      debugLine(QStringLiteral("%1[clear_prev_port] prev_ip=%2 prev_bind=%3 prev_port=%4")
-                    .arg(QLatin1String(kApiTag), model_json::anyAsText(element, "ip"),
-                         model_json::anyAsText(element, "bind_time"))
-                    .arg(*port));
-    }
-    array->insert(array->begin(), entry.toJson());
-    storeJson(store_, key, *array);
-    debugLine(QStringLiteral("%1[add_saved] ip=%2 port=%3 cleared_prev=%4 total=%5")
-                  .arg(QLatin1String(kApiTag), entry.ip, shown(port),
-                       clearedAny ? QStringLiteral("true") : QStringLiteral("false"))
-                  .arg(array->size()));
-  }
+  storeJson(store_, key, withApiEntry(storedArray(store_, key, kApiTag), entry, port));
   debugLine(QStringLiteral("%1[add] ip=%2 isp=%3 port=%4")
                 .arg(QLatin1String(kApiTag), entry.ip, shown(entry.isp), shown(port)));
+}
+
+void LocalStorage::addAPITodayEntries(const QList<TodayListModel>& entries) {
+  if (entries.isEmpty()) return;
+  const QString key = apiTodayListKey(*this);
+  std::optional<Json> array = storedArray(store_, key, kApiTag);
+  for (const TodayListModel& entry : entries) {
+    array = withApiEntry(std::move(array), entry, portOf(entry));
+    debugLine(QStringLiteral("%1[add] ip=%2 isp=%3 port=%4")
+                  .arg(QLatin1String(kApiTag), entry.ip, shown(entry.isp), shown(portOf(entry))));
+  }
+  storeJson(store_, key, *array);
 }
 
 void LocalStorage::RemoveLocaAPITodayList() { store_.remove(apiTodayListKey(*this)); }
@@ -126,11 +148,36 @@ void LocalStorage::removeAPIMoreThanSeconds(QList<TodayListModel>& list, qint64 
   updateAPITodayList(list);
 }
 
+namespace {
+
+// The history's entries of the effective time, at most the limit, newest first.
+Json keptHistory(const Json& array, qint64 effectiveSeconds, qint64 now) {
+  Json kept = Json::array();
+  for (const Json& element : array) {
+    if (kept.size() >= std::size_t(setting::kApiHistoryLimit)) break;
+    const auto age =
+        element.is_object() ? secondsSince(model_json::anyAsText(element, "bind_time"), now)
+                            : std::nullopt;
+    if (age && *age >= effectiveSeconds) continue;
+    kept.push_back(element);
+  }
+  if (kept.size() < array.size()) {
+    debugLine(QStringLiteral("%1[trim] kept=%2 of=%3")
+                  .arg(QLatin1String(kHistoryTag))
+                  .arg(kept.size())
+                  .arg(array.size()));
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::optional<QList<TodayListModel>> LocalStorage::getApiHistoryList() const {
   const auto array =
       storedArray(store_, QString::fromLatin1(setting::kApiHistoryList.name), kHistoryTag);
   if (!array) return std::nullopt;
-  return readReadable<TodayListModel>(*array, kHistoryTag);
+  return readReadable<TodayListModel>(
+      keptHistory(*array, getEffectiveSeconds(), clock_.unixSeconds()), kHistoryTag);
 }
 
 void LocalStorage::updateApiHistoryList(const QList<TodayListModel>& list) {
@@ -140,8 +187,12 @@ void LocalStorage::updateApiHistoryList(const QList<TodayListModel>& list) {
 void LocalStorage::addApiHistoryList(const QList<TodayListModel>& entries) {
   const QString key = QString::fromLatin1(setting::kApiHistoryList.name);
   Json array = storedArray(store_, key, kHistoryTag).value_or(Json::array());
-  for (const auto& entry : entries) array.insert(array.begin(), entry.toJson());
-  storeJson(store_, key, array);
+  Json added = Json::array();
+  for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+    added.push_back(entry->toJson());
+  }
+  added.insert(added.end(), array.begin(), array.end());
+  storeJson(store_, key, keptHistory(added, getEffectiveSeconds(), clock_.unixSeconds()));
 }
 
 }  // namespace kiv::ui

@@ -19,6 +19,7 @@
 #include "pages/home/model/staticIP_model.h"
 #include "pages/home/model/todayList_model.h"
 #include "pages/login/model/login_model.h"
+#include "utils/line_identity.h"
 
 namespace kiv::ui {
 
@@ -98,7 +99,14 @@ class LocalStorage {
   std::optional<LoginModel> getLoginModel() const;
   // None removes the record (sign-out).
   void saveLoginModel(const std::optional<LoginModel>& model);
-  // "IsLogin", false when absent.
+  // The stored sign-in: none ("IsLogin" not set), a record of an account
+  // (one that reads, with a user name), or the flag set without one. The
+  // per-user lists are keyed by the record's user name: without it they
+  // are nobody's, and nothing may act on them.
+  enum class StoredSignIn { None, Usable, Unreadable };
+  StoredSignIn storedSignIn() const;
+  // Signed in: "IsLogin" set and a record of an account stored. A flag
+  // without a readable record counts as signed out.
   bool getIsLogin() const;
   void saveIsLogin(bool isLogin);
   // "ConfigModel"; none when absent or unreadable.
@@ -140,6 +148,9 @@ class LocalStorage {
   // Frees the port in the older entries (empty BindPort, port 0, not bound),
   // then puts the entry at the front.
   void addAPITodayList(const TodayListModel& entry, std::optional<int> port);
+  // addAPITodayList for each entry in order (its port, when it has one),
+  // in one write.
+  void addAPITodayEntries(const QList<TodayListModel>& entries);
   // Forgets the user's API today list.
   void RemoveLocaAPITodayList();
   // Removes from the list, in place, the entries older than the given seconds
@@ -151,7 +162,12 @@ class LocalStorage {
   WholeRead<TodayListModel> readWholeTodayList() const;
   WholeRead<TodayListModel> readWholeAPITodayList() const;
 
-  // ---- API history (shared by all users, newest first, no age limit) ----
+  // ---- API history (shared by all users, newest first) ----
+  //
+  // It keeps the entries younger than the effective time (an entry whose
+  // bind time is no number cannot be aged and stays), at most
+  // setting::kApiHistoryLimit of them: reads see no more, and each addition
+  // stores no more.
 
   std::optional<QList<TodayListModel>> getApiHistoryList() const;
   void updateApiHistoryList(const QList<TodayListModel>& list);
@@ -182,6 +198,19 @@ class LocalStorage {
   QList<PortForwardModel> updateSetPort();
   // The stored table as it is, without rebuilding a missing one.
   WholeRead<PortForwardModel> readWholePortForwardList() const;
+  // A stored table that can't be read in full is rebuilt and stored: the
+  // free rows of the stored range, then every port that a fresh entry of
+  // the user's stored today lists is bound to (the API today list's last,
+  // so its entries win). True when it was rebuilt.
+  bool rebuildUnreadablePortForwardList();
+  // Frees the rows of other ports than `port` that serve the same line
+  // (the engine moved the line to `port`). Stores only when one changed.
+  QList<PortForwardModel> freeOtherRowsOfLine(const QString& port, const LineIdentity& line);
+  // Lines the engine reported it bound, in one write: each entry with a
+  // port binds its row as updatePortForwardList with type 2 does and frees
+  // the line's other rows; then the free rows outside the stored range go,
+  // as updateSetPort does.
+  QList<PortForwardModel> bindReportedLines(const QList<TodayListModel>& entries);
   // Stores the table as given.
   void storePortForwardList(const QList<PortForwardModel>& rows);
   // Frees the row of one port, or every row.

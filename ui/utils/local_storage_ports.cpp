@@ -7,6 +7,7 @@
 #include "utils/clock.h"
 #include "utils/decimal_text.h"
 #include "utils/key_value_store.h"
+#include "utils/line_identity.h"
 #include "utils/local_storage.h"
 #include "utils/local_storage_support.h"
 
@@ -142,6 +143,54 @@ QList<PortForwardModel> oneRowPerPort(const QList<PortForwardModel>& stored) {
   return rows;
 }
 
+// Frees, in `rows`, every row but `port`'s that serves the line; the freed ports.
+QStringList freeSameLine(QList<PortForwardModel>& rows, const QString& port,
+                         const LineIdentity& line) {
+  QStringList freed;
+  if (!line.isKnown()) return freed;
+  for (PortForwardModel& row : rows) {
+    if (row.port == port || !LineIdentity::ofRow(row).sameLineAs(line)) continue;
+    debugLine(QStringLiteral("%1[moved] the line of port=%2 now serves port=%3; freed")
+                  .arg(QLatin1String(kTableTag), row.port, port));
+    freed.append(row.port);
+    row = PortForwardModel::freeRow(row.port);
+  }
+  return freed;
+}
+
+// Binds the row of `port` in `rows`, appending one when there is none.
+void bindInTable(QList<PortForwardModel>& rows, int type, const QString& port,
+                 const TodayListModel& entry, qint64 now) {
+  const auto match = std::find_if(rows.begin(), rows.end(),
+                                  [&](const PortForwardModel& row) { return row.port == port; });
+  PortForwardModel* row = match != rows.end() ? &*match : nullptr;
+  if (row == nullptr) {
+    rows.append(PortForwardModel::freeRow(port));
+    row = &rows.last();
+  }
+  bind(*row, type, entry.ip, entry.city, entry.country, {.todayListModel = entry}, now);
+}
+
+// The rows inside the range, and the bound rows outside it.
+QList<PortForwardModel> cutToRange(const QList<PortForwardModel>& rows, const PortRange& range) {
+  const qint64 last = qint64(range.begin) + range.count - 1;
+  QList<PortForwardModel> kept;
+  for (const auto& row : rows) {
+    const auto port = readDecimalInteger(row.port);
+    if ((port && *port >= range.begin && *port <= last) || row.isUsed()) kept.append(row);
+  }
+  return kept;
+}
+
+// The port an entry is bound to: its port, else its port text.
+std::optional<int> boundPortOf(const TodayListModel& entry) {
+  if (entry.isBind == false) return std::nullopt;
+  if (entry.port && *entry.port > 0) return entry.port;
+  const auto text = entry.BindPort ? readDecimalInteger(*entry.BindPort) : std::nullopt;
+  if (!text || *text < 1 || *text > kHighestPort) return std::nullopt;
+  return int(*text);
+}
+
 }  // namespace
 
 QList<PortForwardModel> LocalStorage::getPortForwardList() {
@@ -251,16 +300,63 @@ QList<PortForwardModel> LocalStorage::updateSetPort() {
     debugLine(rangeLine("reload_init", range, defaults.size()));
     return defaults;
   }
-  const qint64 last = qint64(range.begin) + range.count - 1;
-  QList<PortForwardModel> rows;
-  for (const auto& row : *stored) {
-    const auto port = readDecimalInteger(row.port);
-    const bool inRange = port && *port >= range.begin && *port <= last;
-    if (inRange || row.isUsed()) rows.append(row);
-  }
+  const QList<PortForwardModel> rows = cutToRange(*stored, range);
   storeRows(store_, rows);
   debugLine(rangeLine("reload", range, rows.size()) +
             QStringLiteral(" used=%1").arg(usedCount(rows)));
+  return rows;
+}
+
+bool LocalStorage::rebuildUnreadablePortForwardList() {
+  if (!readWholePortForwardList().isUnreadable()) return false;
+  QList<PortForwardModel> rows = defaultRows(storedRange(store_));
+  const qint64 now = clock_.unixSeconds();
+  int bound = 0;
+  const auto today = getTodayList().value_or(QList<TodayListModel>());
+  const auto api = getAPITodayList().value_or(QList<TodayListModel>());
+  // Oldest first, the API today list last: the newest word on a port wins.
+  for (const auto* list : {&today, &api}) {
+    for (auto entry = list->crbegin(); entry != list->crend(); ++entry) {
+      const auto port = boundPortOf(*entry);
+      if (!port || entry->ip.isEmpty()) continue;
+      const QString portText = QString::number(*port);
+      bindInTable(rows, kPortFromToday, portText, *entry, now);
+      freeSameLine(rows, portText, LineIdentity::ofSerial(entry->sn));
+      ++bound;
+    }
+  }
+  storeRows(store_, rows);
+  debugLine(QStringLiteral("%1[rebuilt] the stored table was unreadable; size=%2 bound=%3 used=%4")
+                .arg(QLatin1String(kTableTag))
+                .arg(rows.size())
+                .arg(bound)
+                .arg(usedCount(rows)));
+  return true;
+}
+
+QList<PortForwardModel> LocalStorage::freeOtherRowsOfLine(const QString& port,
+                                                          const LineIdentity& line) {
+  auto rows = storedRows(store_).value_or(QList<PortForwardModel>());
+  if (!freeSameLine(rows, port, line).isEmpty()) storeRows(store_, rows);
+  return rows;
+}
+
+QList<PortForwardModel> LocalStorage::bindReportedLines(const QList<TodayListModel>& entries) {
+  const PortRange range = storedRange(store_);
+  const auto stored = storedRows(store_);
+  QList<PortForwardModel> rows = stored ? oneRowPerPort(*stored) : defaultRows(range);
+  const qint64 now = clock_.unixSeconds();
+  for (const TodayListModel& entry : entries) {
+    if (!entry.port || *entry.port < 1) continue;
+    const QString port = QString::number(*entry.port);
+    bindInTable(rows, kPortFromToday, port, entry, now);
+    freeSameLine(rows, port, LineIdentity::ofSerial(entry.sn));
+    debugLine(QStringLiteral("[UDP][_addTodayListItems][port_forward_sync] port=") + port +
+              QStringLiteral(" ip=") + entry.ip);
+  }
+  rows = cutToRange(rows, range);
+  storeRows(store_, rows);
+  debugLine(sizeLine("report", rows));
   return rows;
 }
 

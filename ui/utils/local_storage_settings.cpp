@@ -99,7 +99,14 @@ void LocalStorage::saveLoginModel(const std::optional<LoginModel>& model) {
   }
 }
 
-bool LocalStorage::getIsLogin() const { return readSetting(setting::kIsLogin); }
+LocalStorage::StoredSignIn LocalStorage::storedSignIn() const {
+  if (!readSetting(setting::kIsLogin)) return StoredSignIn::None;
+  const auto login = getLoginModel();
+  const bool usable = login && login->info && !login->info->username.isEmpty();
+  return usable ? StoredSignIn::Usable : StoredSignIn::Unreadable;
+}
+
+bool LocalStorage::getIsLogin() const { return storedSignIn() == StoredSignIn::Usable; }
 
 void LocalStorage::saveIsLogin(bool isLogin) { writeSetting(setting::kIsLogin, isLogin); }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -116,10 +117,21 @@ void SocketUDPUtils::onSocketError(const QString& error) {
   debugPrint(kTag + QStringLiteral("Socket error occurred, error=") + error);
 }
 
+bool SocketUDPUtils::isFromEngine(const QHostAddress& sender, quint16 senderPort) const {
+  return reportPort_ != 0 && senderPort == reportPort_ &&
+         sender.isEqual(QHostAddress(QHostAddress::LocalHost), QHostAddress::TolerantConversion);
+}
+
 void SocketUDPUtils::onSocketData() {
   // One wake-up may stand for several datagrams; read them all, in order.
   while (_bindSocket != nullptr && _bindSocket->hasPendingDatagrams()) {
     const QNetworkDatagram datagram = _bindSocket->receiveDatagram();
+    if (!isFromEngine(datagram.senderAddress(), quint16(datagram.senderPort()))) {
+      debugPrint(QStringLiteral("[UDP] dropped datagram from %1:%2: not this program's engine")
+                     .arg(datagram.senderAddress().toString())
+                     .arg(datagram.senderPort()));
+      continue;
+    }
     handleDatagram(datagram.data());
   }
 }
@@ -211,6 +223,7 @@ void SocketUDPUtils::_addApiHistoryItems(const Json& items) {
 void SocketUDPUtils::_addTodayListItems(const Json& items) {
   const SavingScope saving(savingCount_);
   const QString tag = QStringLiteral("[UDP][_addTodayListItems]");
+  QList<TodayListModel> entries;
   for (const Json& item : items) {
     if (item.is_object()) {
       debugPrint(tag + QStringLiteral("[raw] ") + rawFields(item));
@@ -233,27 +246,21 @@ void SocketUDPUtils::_addTodayListItems(const Json& items) {
     debugPrint(tag + QStringLiteral("[parsed_after] ip=") + entry->ip + QStringLiteral(", isp=") +
                shown(entry->isp) + QStringLiteral(", BindPort=") + shown(entry->BindPort));
 
-    sinks_.storage.addAPITodayList(*entry, hasPort(*entry) ? entry->port : std::nullopt);
-    ++storedLineCount_;
     if (!hasPort(*entry)) {
       debugPrint(tag + QStringLiteral("[port_forward_sync] skip: empty port"));
-      continue;
     }
-    const QString port = QString::number(*entry->port);
-    try {
-      sinks_.storage.updatePortForwardList(kPortFromToday, port, entry->ip, entry->city,
-                                           entry->country, PortBinding{.todayListModel = *entry});
-      debugPrint(tag + QStringLiteral("[port_forward_sync] port=") + port + QStringLiteral(" ip=") +
-                 entry->ip);
-    } catch (const std::exception& e) {
-      debugPrint(tag + QStringLiteral("[port_forward_sync] error: ") + QString::fromUtf8(e.what()));
-      continue;
-    }
-    try {
-      emit portForwardListChanged(sinks_.storage.updateSetPort());
-    } catch (const std::exception&) {
-      // The controller keeps its rows; the stored table is already right.
-    }
+    entries.append(*entry);
+  }
+  if (entries.isEmpty()) return;
+  // A report of 30 lines is stored as one: each list is read and written once.
+  sinks_.storage.addAPITodayEntries(entries);
+  storedLineCount_ += entries.size();
+  if (std::none_of(entries.begin(), entries.end(), hasPort)) return;
+  try {
+    emit portForwardListChanged(sinks_.storage.bindReportedLines(entries));
+  } catch (const std::exception& e) {
+    // The controller keeps its rows; the next report rebuilds them.
+    debugPrint(tag + QStringLiteral("[port_forward_sync] error: ") + QString::fromUtf8(e.what()));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "pages/home/model/model_json.h"
 #include "pages/home/model/port_forward_model.h"
 
+class QHostAddress;
 class QUdpSocket;
 
 namespace kiv::ui {
@@ -30,10 +31,16 @@ struct UdpReportSinks {
 
 // The one listener of the engine's UDP reports (127.0.0.1, port 10003): lines
 // that the engine extracted and bound itself are stored in the API history,
-// the user's API today list and the port table, then announced with
-// ApiHistoryListEvent. The engine's notices that it freed ports (code 50
-// with the ports, code 100 for all) are passed on as enginePortsFreed.
+// the user's API today list and the port table (one write each per
+// report), then announced with ApiHistoryListEvent. The engine's notices
+// that it freed ports (code 50 with the ports, code 100 for all) are passed
+// on as enginePortsFreed.
 //
+// Any local program can send to the port: only datagrams from the socket
+// the engine of this program reports from are read, every other one is
+// dropped unread.
+//
+//   udp.acceptReportsFrom(reportPort);  // the engine's, from its start
 //   udp.waitUDPMsg();   // after each engine start
 //   udp.onSocketDone(); // at sign-out
 //   connect(&udp, &SocketUDPUtils::portForwardListChanged, ...);
@@ -55,6 +62,9 @@ class SocketUDPUtils : public QObject {
   // every line of its answer has been reported.
   qint64 storedLineCount() const { return storedLineCount_; }
 
+  // The local port on 127.0.0.1 the engine's reports come from; 0 (no
+  // engine of ours) drops every datagram.
+  void acceptReportsFrom(quint16 port) { reportPort_ = port; }
   // Binds and listens once; a second call while listening only says so.
   void waitUDPMsg();
   // Closes the socket and stops listening.
@@ -79,8 +89,12 @@ class SocketUDPUtils : public QObject {
   // A notice of freed ports (code 50 or 100); false for any other datagram.
   bool handleFreeNotice(const Json& report);
 
+  // Whether a datagram came from the engine's report socket.
+  bool isFromEngine(const QHostAddress& sender, quint16 senderPort) const;
+
   UdpReportSinks sinks_;
   int port_;
+  quint16 reportPort_ = 0;
   int savingCount_ = 0;
   qint64 storedLineCount_ = 0;
   QUdpSocket* _bindSocket = nullptr;

@@ -14,7 +14,8 @@ namespace kiv::test {
 
 // A stand-in engine that records its calls. hold() makes every call wait at
 // its entry until release(), so a test can see what happens before the engine
-// runs. A call made on the UI thread is recorded as such and never waits,
+// runs. A start answers the outcome set last (serving, reports from port
+// 40123, unless set). A call made on the UI thread is recorded as such and never waits,
 // so a wrongly synchronous caller fails the test instead of hanging it.
 class RecordingEngine : public host::EngineCalls {
  public:
@@ -24,7 +25,16 @@ class RecordingEngine : public host::EngineCalls {
     bool onUiThread = false;
   };
 
-  void init(const host::EngineStartArguments& arguments) override { record({true, arguments}); }
+  host::EngineStartOutcome init(const host::EngineStartArguments& arguments) override {
+    record({true, arguments});
+    std::lock_guard lock(mutex_);
+    return outcome_;
+  }
+  // What every start answers from now on.
+  void setOutcome(host::EngineStartOutcome outcome) {
+    std::lock_guard lock(mutex_);
+    outcome_ = std::move(outcome);
+  }
   void reset() override { record({false, {}}); }
 
   void hold() {
@@ -67,6 +77,7 @@ class RecordingEngine : public host::EngineCalls {
   bool held_ = false;
   int waiting_ = 0;
   std::vector<Call> calls_;
+  host::EngineStartOutcome outcome_{.serving = true, .reason = {}, .reportPort = 40123};
 };
 
 }  // namespace kiv::test

@@ -19,6 +19,7 @@
 #include "channels/channel_hub.h"
 #include "host/linked_engine.h"
 #include "host/s5_proxy_plugin.h"
+#include "http/engine_control_client.h"
 #include "http/http_request.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "standin_provider.h"
@@ -93,6 +94,21 @@ class LinkedEngineTest : public ::testing::Test {
   }
   // Whether the engine's control API answers now.
   bool engineAnswers() { return postToEngine("/api/check_local"); }
+  // The engine answers and the window took its start's answer: only then
+  // does the window send it bindings.
+  bool engineServes(Services& window) { return window.engine.isEngineServing() && engineAnswers(); }
+  bool engineServes() { return engineServes(services_.services()); }
+
+  // A control client of the test's own on 127.0.0.1: it asks the engine
+  // whatever the window thinks of it (after a sign-out the window sends
+  // nothing more).
+  EngineControlClient& probe() {
+    if (!probe_) {
+      probe_ = std::make_unique<EngineControlClient>(services_.request(), ports_.apiPort);
+      probe_->setHost(QStringLiteral("127.0.0.1"));
+    }
+    return *probe_;
+  }
 
   // The stand-in's target page, to be reached through a bound port.
   std::string target() { return provider_.standin().accountApiUrl() + "/e2e/target"; }
@@ -105,6 +121,7 @@ class LinkedEngineTest : public ::testing::Test {
   std::unique_ptr<host::S5ProxyPlugin> hostPlugin_;
   EnginePorts ports_;
   test::TestServices services_;
+  std::unique_ptr<EngineControlClient> probe_;
   test::EffectsRecorder& effects_ = services_.effects;
 
  private:

@@ -48,7 +48,7 @@ class LinkedRootTest : public LinkedEngineTest {
   // Shows the window and waits for the engine its start runs.
   void showAndAwaitEngine() {
     root_->show();
-    ASSERT_TRUE(test::waitUntil([&] { return engineAnswers(); }, 30000))
+    ASSERT_TRUE(test::waitUntil([&] { return engineServes(root_->services()); }, 30000))
         << "sign-in starts the engine";
   }
   void startSignedIn() {

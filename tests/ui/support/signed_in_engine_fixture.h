@@ -38,7 +38,7 @@ class SignedInEngineTest : public LinkedEngineTest {
     bool signedIn = false;
     controller_->login([&] { signedIn = true; });
     ASSERT_TRUE(test::waitUntil([&] { return signedIn; }));
-    ASSERT_TRUE(test::waitUntil([&] { return engineAnswers(); }, 30000))
+    ASSERT_TRUE(test::waitUntil([&] { return engineServes(); }, 30000))
         << "sign-in starts the engine";
     ASSERT_TRUE(test::waitUntil([&] { return controller_->lineList.size() >= lines; }));
   }

@@ -61,13 +61,16 @@ struct TestServiceOptions {
   ui::EnginePorts ports{ui::kEngineApiPort, 0};
   std::chrono::milliseconds connectTimeout = ui::HttpRequest::kConnectTimeout;
   std::chrono::milliseconds bindRepeatDelay = std::chrono::milliseconds(400);
+  // The settings file; a fresh one in the services' folder unless given.
+  QString settingsFile{};
 };
 
 class TestServices {
  public:
   explicit TestServices(TestServiceOptions options = {}) {
     EXPECT_TRUE(folder_.isValid());
-    store_ = std::make_unique<ui::KeyValueStore>(folder_.path() + "/settings.ini");
+    store_ = std::make_unique<ui::KeyValueStore>(
+        options.settingsFile.isEmpty() ? folder_.path() + "/settings.ini" : options.settingsFile);
     if (options.ports.udpPort == 0) options.ports.udpPort = freeUdpPort();
     set_ = std::make_unique<ui::ServiceSet>(
         ui::ServiceLeaves{.effects = effects,

@@ -8,6 +8,7 @@ namespace {
 // clang-format off
 constexpr TextRow kRows[] = {
     {" days", " hari"},
+    {"%1 expired ports were freed", "%1 port kedaluwarsa telah dilepaskan"},
     {"%1 of %2 ports were bound", "%1 dari %2 port berhasil diikat"},
     {"(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])", "(Setelah waktu diatur, IP yang sudah diekstrak tidak akan ditampilkan lagi selama waktu tersebut, [Satuan: jam])"},
     {"(e.g: US,JP,SG or All for no limit)", "(mis.: US,JP,SG atau All untuk tanpa batas)"},
@@ -161,6 +162,7 @@ constexpr TextRow kRows[] = {
     {"Search success: ", "Pencarian berhasil: "},
     {"Set proxy line freeze time: ", "Atur waktu pembekuan jalur proxy: "},
     {"Setting", "Pengaturan"},
+    {"Settings cannot be saved: %1", "Pengaturan tidak dapat disimpan: %1"},
     {"Show Offline IP", "Tampilkan IP tidak aktif"},
     {"Sign in to your account", "Masuk ke akun Anda"},
     {"Sign up", "Daftar"},
@@ -179,9 +181,11 @@ constexpr TextRow kRows[] = {
     {"The current number of IPs to be extracted is:", "Jumlah IP yang akan terpakai:"},
     {"The extracted IP can't be used? Click to apply for refund of IPs balance.", "IP yang diekstrak tidak bisa dipakai? Klik untuk mengajukan pengembalian saldo IP."},
     {"The local IP address is refreshed successfully", "Alamat IP lokal berhasil diperbarui"},
+    {"The local proxy could not start: %1", "Proksi lokal tidak dapat dimulai: %1"},
     {"The network proxy is successfully used.", "Proxy jaringan berhasil digunakan."},
     {"The number of remaining IPs was successfully obtained", "Jumlah IP tersisa berhasil diperoleh"},
     {"The port range cannot exceed 500!", "Rentang port tidak boleh melebihi 500!"},
+    {"The port table was rebuilt", "Tabel port telah dibangun ulang"},
     {"The port you entered is occupied, please change another port to input!", "Port yang Anda masukkan sudah terpakai, silakan masukkan port lain!"},
     {"This feature restricts access for security purposes", "Akses fitur ini dibatasi demi keamanan"},
     {"This record was not found in Today's list", "Catatan ini tidak ditemukan di daftar hari ini"},

@@ -8,6 +8,7 @@ namespace {
 // clang-format off
 constexpr TextRow kRows[] = {
     {" days", " ngày"},
+    {"%1 expired ports were freed", "Đã giải phóng %1 cổng hết hạn"},
     {"%1 of %2 ports were bound", "Đã gán %1 trên %2 cổng"},
     {"(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])", "(Sau khi đặt thời gian, IP đã trích xuất sẽ không hiển thị lại trong khoảng thời gian đã đặt, [Đơn vị: giờ])"},
     {"(e.g: US,JP,SG or All for no limit)", "(VD: US,JP,SG hoặc All để không giới hạn)"},
@@ -161,6 +162,7 @@ constexpr TextRow kRows[] = {
     {"Search success: ", "Tìm kiếm thành công: "},
     {"Set proxy line freeze time: ", "Đặt thời gian đóng băng đường proxy: "},
     {"Setting", "Cài đặt"},
+    {"Settings cannot be saved: %1", "Không thể lưu cài đặt: %1"},
     {"Show Offline IP", "Hiển thị IP ngoại tuyến"},
     {"Sign in to your account", "Đăng nhập vào tài khoản của bạn"},
     {"Sign up", "Đăng ký"},
@@ -179,9 +181,11 @@ constexpr TextRow kRows[] = {
     {"The current number of IPs to be extracted is:", "Số IP sẽ tiêu hao là:"},
     {"The extracted IP can't be used? Click to apply for refund of IPs balance.", "IP đã trích xuất không dùng được? Nhấn để yêu cầu hoàn lại số dư IP."},
     {"The local IP address is refreshed successfully", "Làm mới địa chỉ IP cục bộ thành công"},
+    {"The local proxy could not start: %1", "Không thể khởi động proxy cục bộ: %1"},
     {"The network proxy is successfully used.", "Sử dụng proxy mạng thành công."},
     {"The number of remaining IPs was successfully obtained", "Đã lấy thành công số IP còn lại"},
     {"The port range cannot exceed 500!", "Phạm vi cổng không được vượt quá 500!"},
+    {"The port table was rebuilt", "Bảng cổng đã được tạo lại"},
     {"The port you entered is occupied, please change another port to input!", "Cổng bạn nhập đã bị chiếm dụng, vui lòng nhập cổng khác!"},
     {"This feature restricts access for security purposes", "Tính năng này bị hạn chế truy cập vì lý do bảo mật"},
     {"This record was not found in Today's list", "Không tìm thấy bản ghi này trong danh sách hôm nay"},

@@ -9,6 +9,7 @@ namespace {
 // clang-format off
 constexpr TextRow kRows[] = {
     {" days", " 天"},
+    {"%1 expired ports were freed", "已釋放 %1 個過期的連接埠"},
     {"%1 of %2 ports were bound", "%2 個連接埠中已綁定 %1 個"},
     {"(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])", "（設定時間後，已提取的 IP 在設定的時間內將不再顯示，[單位：小時]）"},
     {"(e.g: US,JP,SG or All for no limit)", "（例如：US,JP,SG，填 All 表示不限制）"},
@@ -162,6 +163,7 @@ constexpr TextRow kRows[] = {
     {"Search success: ", "搜尋成功： "},
     {"Set proxy line freeze time: ", "設定代理線路凍結時間： "},
     {"Setting", "設定"},
+    {"Settings cannot be saved: %1", "無法儲存設定：%1"},
     {"Show Offline IP", "顯示離線 IP"},
     {"Sign in to your account", "登入您的帳號"},
     {"Sign up", "註冊"},
@@ -179,9 +181,11 @@ constexpr TextRow kRows[] = {
     {"The current number of IPs to be extracted is:", "將消耗的 IP 數量為："},
     {"The extracted IP can't be used? Click to apply for refund of IPs balance.", "提取的 IP 無法使用？點擊申請退還 IP 餘額。"},
     {"The local IP address is refreshed successfully", "本機 IP 位址重新整理成功"},
+    {"The local proxy could not start: %1", "本機代理無法啟動：%1"},
     {"The network proxy is successfully used.", "網路代理使用成功。"},
     {"The number of remaining IPs was successfully obtained", "已成功取得剩餘 IP 數量"},
     {"The port range cannot exceed 500!", "連接埠範圍不能超過 500！"},
+    {"The port table was rebuilt", "連接埠表已重建"},
     {"The port you entered is occupied, please change another port to input!", "您輸入的連接埠已被佔用，請改用其他連接埠！"},
     {"This feature restricts access for security purposes", "基於安全考量，此功能已限制存取"},
     {"This record was not found in Today's list", "今日列表中找不到此記錄"},

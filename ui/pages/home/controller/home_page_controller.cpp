@@ -11,8 +11,11 @@
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_free_notices.h"
+#include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/pending_engine_stop.h"
+#include "pages/home/controller/port_table_repair.h"
 #include "pages/home/controller/return_ip_requests.h"
+#include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
 #include "utils/event_bus.h"
@@ -51,9 +54,18 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   autoProxyRunner = new AutoProxyRunner(*this, services);
-  engineStop_ = new PendingEngineStop(services.channel, this);
+  // Until the stop goes out, a binding answered late can still be freed.
+  engineStop_ = new PendingEngineStop(
+      services.channel, [&services] { forgetEngine(services); }, this);
   engineNotices_ = new EngineFreeNotices(*this, services);
   returnIps_ = new ReturnIpRequests(*this, services);
+  storedSignInRetry = new StoredSignInRetry(
+      services, [this](const LoginModel& model) { signInWith(model, {}, false); },
+      // The window reads as signed out until the stored sign-in succeeds.
+      [this] { isLogin = false; }, this);
+  // Until its own engine serves, the window sends the control port nothing:
+  // another copy of the program may be listening there.
+  forgetEngine(services);
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
           [this](const QList<PortForwardModel>& rows) { portForwardList = rows; });
@@ -71,9 +83,16 @@ void HomePageController::onInit() {
   BaseGetController::onInit();
 
   homeSettingViewModel->initializeSettings();
-  if (auto rows = homeSettingViewModel->portUpdateUsed(true)) portForwardList = *rows;
-
   LocalStorage& storage = services_.storage;
+  // A sign-in flag without an account to key the lists by: nothing stored is
+  // freed or rewritten until a sign-in succeeds.
+  const auto signIn = storage.storedSignIn();
+  const bool holdLists = signIn == LocalStorage::StoredSignIn::Unreadable;
+  if (!holdLists) {
+    rebuildUnreadablePortTable(services_);
+    if (auto rows = homeSettingViewModel->portUpdateUsed(true)) portForwardList = *rows;
+  }
+
   const auto language = storage.getLanguageModel();
   languageCode = language ? language->languageCode : QStringLiteral("en");
   storage.saveEXNum(kStartupExtractionCount);
@@ -103,13 +122,19 @@ void HomePageController::onInit() {
 
   homeSearchViewModel->getLocalJsonFile();
   homeSettingViewModel->isLaunchAtStartup = services_.device.launchAtLogin().isEnabled();
-  portForwardList = storage.getPortForwardList();
+  portForwardList =
+      holdLists ? storage.readWholePortForwardList().records : storage.getPortForwardList();
   autoRefreshModel = storage.getAutoRefreshModel().value_or(AutoRefreshModel{false, 5});
   if (autoRefreshModel.value().isAutoRefresh) ispProxyBottomViewModel->startTimer(*this);
   ispProxyBottomViewModel->refreshTextController.setText(
       QString::number(autoRefreshModel.value().refreshTime.value_or(5)));
 
-  AddLoclTodayList();
+  if (signIn == LocalStorage::StoredSignIn::Usable) {
+    const int boundBefore = storedBoundRowCount(services_);
+    AddLoclTodayList();
+    const int freed = boundBefore - storedBoundRowCount(services_);
+    if (freed > 0) services_.effects.showInfo(trKey("%1 expired ports were freed").arg(freed));
+  }
   initEventBus();
   ChekBM();
 }
@@ -137,8 +162,10 @@ void HomePageController::initWithNetwork() {
     loginEmailController.clear();
     loginPasswordController.clear();
   }
+  // A flag without a readable record of an account is no sign-in: the
+  // lists keyed by its user name can't be told apart from nobody's.
   isLogin = services_.storage.getIsLogin();
-  if (isLogin.value() && stored) login();
+  if (isLogin.value()) storedSignInRetry->start();
 }
 
 void HomePageController::configRequest() {

@@ -48,6 +48,7 @@ class AutoProxyRunner;
 class EngineFreeNotices;
 class PendingEngineStop;
 class ReturnIpRequests;
+class StoredSignInRetry;
 struct EngineAnswer;
 struct PendingBinding;
 
@@ -129,8 +130,9 @@ class HomePageController : public BaseGetController {
   // Fetches the line list with the filter's criteria (only while signed in)
   // and replaces lineList with the answer. Time-outs are repeated at once and
   // rate limits after 2 s, both with the filter of that moment and without
-  // the callbacks; any other failure empties the list. `done` runs once the
-  // request and its callbacks are over.
+  // the callbacks; a failure of the request itself keeps the list and shows
+  // its message; a refusal by the provider empties the list ("No matching
+  // IP found"). `done` runs once the request and its callbacks are over.
   void MaingetLineListRequest(const FilterModel& filter, bool isLoading = false,
                               std::function<void(const QList<LineModel>&)> successBlock = {},
                               FailCallback fail = {}, Done done = {});
@@ -746,6 +748,9 @@ class HomePageController : public BaseGetController {
   TextEditingController autoEndIpController;
   // The loop behind the form's Start/Stop button.
   AutoProxyRunner* autoProxyRunner = nullptr;
+  // The start's automatic sign-in and its repeats while it fails (a
+  // Refresh asks again at once).
+  StoredSignInRetry* storedSignInRetry = nullptr;
 
   // Typing in a location field narrows its drop-down; a typed text is no
   // condition until it is picked, except that emptying the ISP field drops

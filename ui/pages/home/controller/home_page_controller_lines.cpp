@@ -105,8 +105,10 @@ void HomePageController::MaingetLineListRequest(
           MaingetLineListRequest(proxyListFilter.value(), true);
           return;
         }
-        if (code == NetError::kUnreadable) {
-          // A list that could not be read says nothing: the shown one stays.
+        if (NetError::isTransport(code)) {
+          // No list came (the provider is down, the connection broke, the
+          // answer can't be read): that says nothing about the lines, and
+          // the shown list stays.
           services_.effects.showError(message);
           return;
         }

@@ -3,14 +3,17 @@
 // and the observable lists the screens show.
 #include "common/effects.h"
 #include "http/engine_control_client.h"
+#include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/bind_form.h"
+#include "pages/home/controller/engine_refusal.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/pending_binding.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
+#include "utils/line_identity.h"
 #include "utils/local_storage.h"
 #include "utils/public_methods.h"
 #include "utils/random_source.h"
@@ -165,7 +168,8 @@ void HomePageController::onBindAnswer(const PendingBinding& binding, const Engin
     return;
   }
   if (!answer.isSuccess()) {
-    if (binding.isLoading) effects.showInfo(answer.message());
+    const QString text = engineRefusalText(binding.port, answer.message());
+    if (binding.isLoading) effects.showInfo(text);
     binding.finish(false);
     return;
   }
@@ -192,9 +196,12 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     }
   };
   const auto bindRow = [&](int rowType) {
-    portForwardList = storage.updatePortForwardList(
+    storage.updatePortForwardList(
         rowType, port, form.clientIp, form.city, form.country,
         PortBinding{.favoriteListModel = favorite, .lineModel = line, .todayListModel = today});
+    // The engine moved the line here: its old port is free, and a start
+    // binds the line once.
+    portForwardList = storage.freeOtherRowsOfLine(port, LineIdentity::ofSerial(form.sn));
     logTable(portForwardList.value());
   };
 
@@ -292,16 +299,19 @@ void HomePageController::setStaticPortSession(const QString& port,
           return;
         }
         if (!answer.isSuccess()) {
-          if (isLoading) effects.showInfo(answer.message());
+          const QString text = engineRefusalText(port, answer.message());
+          if (isLoading) effects.showInfo(text);
           finish();
           return;
         }
         if (isLoading) effects.showSuccess(trKey("Extract Ip Success"));
         const QString region = staticIp->region.value_or(QString());
         const QString country = region.section(QLatin1Char('-'), 0, 0);
-        portForwardList = services_.storage.updatePortForwardList(
-            kPortFromStaticIP, port, staticIp->ip, std::nullopt, country,
-            PortBinding{.staticIPModel = staticIp});
+        services_.storage.updatePortForwardList(kPortFromStaticIP, port, staticIp->ip,
+                                                std::nullopt, country,
+                                                PortBinding{.staticIPModel = staticIp});
+        portForwardList = services_.storage.freeOtherRowsOfLine(
+            port, LineIdentity::ofStaticIp(*staticIp->ip));
         logTable(portForwardList.value());
         loadStaticProxyList(false);
         finish();
@@ -349,36 +359,44 @@ void HomePageController::loadStaticProxyList(bool isLoading) {
 
 void HomePageController::freePort(const QString& port) {
   services_.effects.showLoading();
+  const auto freeRow = whileAlive([this, port] {
+    services_.effects.dismissLoading();
+    LocalStorage& storage = services_.storage;
+    storage.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
+    portForwardList = storage.updateSetPort();
+    debugPrint(QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
+                   .arg(port)
+                   .arg(portForwardList.value().size()));
+    invalidList.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
+    releaseApiToday(storage, port);
+  });
   services_.engine.delPortSession(
-      port, whileAlive([this](int, const QString&) { services_.effects.dismissLoading(); }),
-      // Whatever the engine answered, the port no longer serves this row.
-      whileAlive([this, port](const EngineAnswer&) {
+      port,
+      // Without an engine of ours no port is bound: the row goes all the same.
+      whileAlive([this, freeRow](int code, const QString&) {
+        if (code == NetError::kNoEngine) return freeRow();
         services_.effects.dismissLoading();
-        LocalStorage& storage = services_.storage;
-        storage.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
-        portForwardList = storage.updateSetPort();
-        debugPrint(
-            QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
-                .arg(port)
-                .arg(portForwardList.value().size()));
-        invalidList.removeIf(
-            [&port](const TodayListModel& entry) { return entry.BindPort == port; });
-        releaseApiToday(storage, port);
-      }));
+      }),
+      // Whatever the engine answered, the port no longer serves this row.
+      [freeRow](const EngineAnswer&) { freeRow(); });
 }
 
 void HomePageController::freeAllPort() {
   services_.effects.showLoading();
+  const auto freeRows = whileAlive([this] {
+    services_.effects.dismissLoading();
+    LocalStorage& storage = services_.storage;
+    storage.freePortForwardList();
+    portForwardList = storage.updateSetPort();
+    invalidList = QList<TodayListModel>();
+    releaseApiToday(storage, std::nullopt);
+  });
   services_.engine.freedProxyPort(
-      whileAlive([this](int, const QString&) { services_.effects.dismissLoading(); }),
-      whileAlive([this](const EngineAnswer&) {
+      whileAlive([this, freeRows](int code, const QString&) {
+        if (code == NetError::kNoEngine) return freeRows();
         services_.effects.dismissLoading();
-        LocalStorage& storage = services_.storage;
-        storage.freePortForwardList();
-        portForwardList = storage.updateSetPort();
-        invalidList = QList<TodayListModel>();
-        releaseApiToday(storage, std::nullopt);
-      }));
+      }),
+      [freeRows](const EngineAnswer&) { freeRows(); });
 }
 
 void HomePageController::setLastPortsSession(Done done) {

@@ -7,8 +7,11 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/bind_form.h"
+#include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/pending_engine_stop.h"
+#include "pages/home/controller/port_table_repair.h"
+#include "pages/home/controller/stored_sign_in_retry.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
@@ -54,6 +57,7 @@ void HomePageController::CheakGoogle(Done success) {
 }
 
 void HomePageController::signInWith(const LoginModel& model, Done success, bool fromBrowser) {
+  storedSignInRetry->stop();
   LocalStorage& storage = services_.storage;
   storage.saveLoginModel(model);
   loginModel = model;
@@ -64,6 +68,8 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
   // The browser poll is ended by its own success callback; a password
   // sign-in makes a running poll pointless.
   if (!fromBrowser) googleLoginPoll.cancel();
+  // A table held unread while nobody could be signed in is rebuilt now.
+  if (auto rows = rebuildUnreadablePortTable(services_)) portForwardList = *rows;
   // The browser sign-in shows the stored today list before anything else.
   if (fromBrowser) AddLoclTodayList();
 
@@ -84,6 +90,7 @@ void HomePageController::logout() {
   // after a start, a delayed refresh) ends here: it sends and records
   // nothing more, and the next account is not charged for it.
   session_.begin();
+  storedSignInRetry->stop();
   isBatchBinding = false;
   // The next account signed in here must not be charged by this one's loop.
   stopAutoProxy();
@@ -253,19 +260,6 @@ void HomePageController::startProxy(Done done) {
         return;
       }
       const LoginInfoModel info = storedAccount();
-      const auto fail = [this](const QString& error) {
-        debugPrint(QStringLiteral("startProxy macOS failed: ") + error);
-        isProxyStarted = false;
-      };
-      // Whether or not the engine took the start, the stored rows are bound
-      // again once it had time to listen (while this session lasts).
-      const auto listen = [this, session, done] {
-        QTimer::singleShot(services_.delays.rebindAfterStartMs, this, [this, session] {
-          if (session_.isCurrent(session)) setLastPortsSession();
-        });
-        services_.udp.waitUDPMsg();
-        finish(done);
-      };
 
       // An effective time that is not a positive whole number goes as none
       // (0): it must not keep the engine from starting.
@@ -288,9 +282,26 @@ void HomePageController::startProxy(Done done) {
       // A sign-out's stop still due belongs to the engine before this one.
       engineStop_->sendBeforeStart();
       services_.channel.startProxy(
-          values, whileAlive([fail, listen](const std::optional<channels::ChannelError>& error) {
-            if (error) fail(error->message);
-            listen();
+          values, whileAlive([this, session, done](const EngineStartAnswer& answer) {
+            // A start answered after a sign-out belongs to no session: its
+            // engine is stopped by the sign-out's stop.
+            if (!session_.isCurrent(session)) {
+              finish(done);
+              return;
+            }
+            if (!takeEngineStart(services_, answer)) {
+              // Nothing is bound again at a port this program does not serve.
+              isProxyStarted = false;
+              finish(done);
+              return;
+            }
+            // The stored rows are bound again once the engine had time to
+            // listen (while this session lasts).
+            QTimer::singleShot(services_.delays.rebindAfterStartMs, this, [this, session] {
+              if (session_.isCurrent(session)) setLastPortsSession();
+            });
+            services_.udp.waitUDPMsg();
+            finish(done);
           }));
     });
   });

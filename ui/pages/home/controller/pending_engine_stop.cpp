@@ -5,8 +5,9 @@
 
 namespace kiv::ui {
 
-PendingEngineStop::PendingEngineStop(S5ProxyPlugin& channel, QObject* parent)
-    : QObject(parent), channel_(channel) {
+PendingEngineStop::PendingEngineStop(S5ProxyPlugin& channel, std::function<void()> sent,
+                                     QObject* parent)
+    : QObject(parent), channel_(channel), sent_(std::move(sent)) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &PendingEngineStop::send);
 }
@@ -20,6 +21,9 @@ void PendingEngineStop::sendBeforeStart() {
   send();
 }
 
-void PendingEngineStop::send() { channel_.closeProxy(); }
+void PendingEngineStop::send() {
+  if (sent_) sent_();
+  channel_.closeProxy();
+}
 
 }  // namespace kiv::ui

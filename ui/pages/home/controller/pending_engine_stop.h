@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace kiv::ui {
 
 class S5ProxyPlugin;
@@ -15,7 +17,8 @@ class S5ProxyPlugin;
 class PendingEngineStop : public QObject {
   Q_OBJECT
  public:
-  explicit PendingEngineStop(S5ProxyPlugin& channel, QObject* parent = nullptr);
+  // `sent` runs as the stop goes out: from then on the engine is not ours.
+  PendingEngineStop(S5ProxyPlugin& channel, std::function<void()> sent, QObject* parent = nullptr);
 
   void schedule(int delayMs);
   // Before an engine start: a stop still due goes out now.
@@ -26,6 +29,7 @@ class PendingEngineStop : public QObject {
   void send();
 
   S5ProxyPlugin& channel_;
+  std::function<void()> sent_;
   QTimer timer_;
 };
 

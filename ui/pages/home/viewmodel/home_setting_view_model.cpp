@@ -39,6 +39,20 @@ qint64 numberOf(const QString& text) {
   return digits ? kHighestPort + 1 : 0;
 }
 
+// The stored range value when it reads as a number; none when absent. One
+// that can't be read counts as absent: a range that is no number would keep
+// the engine from ever starting. (A number out of bounds is the range
+// check's to refuse.)
+std::optional<QString> readableRangeValue(const LocalStorage& storage,
+                                          const setting::TextKey& key) {
+  if (!storage.hasSetting(key)) return std::nullopt;
+  const QString stored = storage.readSetting(key).value_or(QString());
+  if (readDecimalInteger(stored)) return stored;
+  debugPrint(QStringLiteral("[settings] stored %1 \"%2\" is not a number; the default is used")
+                 .arg(QLatin1String(key.name), stored));
+  return std::nullopt;
+}
+
 }  // namespace
 
 HomeSettingViewModel::HomeSettingViewModel(Services& services, QObject* parent)
@@ -46,9 +60,7 @@ HomeSettingViewModel::HomeSettingViewModel(Services& services, QObject* parent)
 
 void HomeSettingViewModel::initializeSettings() {
   LocalStorage& storage = services_.storage;
-  const std::optional<QString> beginPort = storage.hasSetting(setting::kBeginPort)
-                                               ? std::optional(storage.getBeginPort())
-                                               : std::nullopt;
+  const std::optional<QString> beginPort = readableRangeValue(storage, setting::kBeginPort);
   debugPrint(QStringLiteral("Initialized begin port: ") +
              beginPort.value_or(QStringLiteral("null")));
   if (beginPort) {
@@ -58,8 +70,8 @@ void HomeSettingViewModel::initializeSettings() {
     storage.saveBeginPort(QString::fromLatin1(kDefaultBeginPort));
   }
 
-  if (storage.hasSetting(setting::kPortNum)) {
-    portNumController.setText(storage.getPortNum());
+  if (const auto portNum = readableRangeValue(storage, setting::kPortNum)) {
+    portNumController.setText(*portNum);
   } else {
     portNumController.setText(QString::fromLatin1(kDefaultPortNum));
     storage.savePortNum(QString::fromLatin1(kDefaultPortNum));

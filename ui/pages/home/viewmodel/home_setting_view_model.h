@@ -23,8 +23,9 @@ class HomeSettingViewModel : public QObject {
  public:
   explicit HomeSettingViewModel(Services& services, QObject* parent = nullptr);
 
-  // Loads the stored port range (storing 50000 and 10 on a first start), the
-  // country limit and the selected language into the fields.
+  // Loads the stored port range (storing 50000 and 10 on a first start, and
+  // in place of a stored value that is no number), the country limit and
+  // the selected language into the fields.
   void initializeSettings();
   // Checks and stores the port range and rebuilds the port table; none, after
   // a toast saying why, when a check fails. At start the stored range is

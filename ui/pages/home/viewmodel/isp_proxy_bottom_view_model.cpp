@@ -7,6 +7,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {
@@ -19,6 +20,8 @@ constexpr int kLongestMinutes = 24 * 60;
 }  // namespace
 
 void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
+  // A stored sign-in that failed at start is tried again at each Refresh.
+  c.storedSignInRetry->retryNow();
   Effects& effects = c.services().effects;
   c.MaingetLineListRequest(
       c.proxyListFilter.value(), true,
@@ -27,6 +30,7 @@ void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
 }
 
 void IspProxyBottomViewModel::refreshTodayList(HomePageController& c, bool isLoading) {
+  c.storedSignInRetry->retryNow();
   Effects& effects = c.services().effects;
   c.MgetTodayListRequest(
       c.isIpBilling.value() ? 0 : 3, isLoading,

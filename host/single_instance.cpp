@@ -1,0 +1,100 @@
+#include "host/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdio>
+
+namespace kiv::host {
+namespace {
+
+// How long a later start tries to reach the running copy, which may be
+// between taking its lock and listening.
+constexpr int kReachMs = 5000;
+constexpr int kAttemptMs = 500;
+
+void say(const char* line) {
+  std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& profileFolder, QObject* parent)
+    : QObject(parent),
+      profileFolder_(QDir(profileFolder).absolutePath()),
+      // A socket name, not a path: a profile's path may be longer than a
+      // socket path may be. One per profile and user.
+      serverName_(QStringLiteral("KIV_S5_Proxy-") +
+                  QString::fromLatin1(
+                      QCryptographicHash::hash(profileFolder_.toUtf8(), QCryptographicHash::Sha256)
+                          .toHex()
+                          .left(32))),
+      lock_(profileFolder_ + QStringLiteral("/KIV_S5_Proxy.lock")) {
+  lock_.setStaleLockTime(0);  // a lock is stale only when its process is gone
+}
+
+QString SingleInstance::programProfile() {
+  // The settings store keeps its file in this folder (KeyValueStore).
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/KIVProxy");
+}
+
+bool SingleInstance::claim() {
+  QDir().mkpath(profileFolder_);
+  if (lock_.tryLock(0)) {
+    listen();
+    return true;
+  }
+  if (lock_.error() != QLockFile::LockFailedError) {
+    // A profile that can't hold a lock can't tell of another copy either;
+    // the settings store says what it makes of that folder.
+    say("the profile can't be locked; starting without checking for another copy");
+    return true;
+  }
+  if (askTheRunningCopy()) {
+    say("another copy runs on this profile; it was asked to come forward");
+  } else {
+    say("another copy holds this profile but did not answer");
+  }
+  return false;
+}
+
+void SingleInstance::listen() {
+  // The lock is ours: a socket left by a copy that ended without closing it
+  // is nobody's.
+  QLocalServer::removeServer(serverName_);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_.listen(serverName_)) {
+    std::printf("later starts can't reach this copy: %s\n", qPrintable(server_.errorString()));
+    std::fflush(stdout);
+    return;
+  }
+  connect(&server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* peer = server_.nextPendingConnection()) {
+      peer->deleteLater();
+      say("another start brought this window forward");
+      emit anotherStartAsked();
+    }
+  });
+}
+
+bool SingleInstance::askTheRunningCopy() const {
+  const QDeadlineTimer deadline(kReachMs);
+  while (!deadline.hasExpired()) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (socket.waitForConnected(kAttemptMs)) {
+      socket.disconnectFromServer();
+      return true;
+    }
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+}  // namespace kiv::host
