@@ -204,8 +204,8 @@ TEST_F(FavoritesTest, SearchKeepsTheMatchingFavouritesAndSaysHowMany) {
   };
   for (const auto& search : searches) {
     SCOPED_TRACE(search.name);
-    bar.startIpController.setText(search.start);
-    bar.endIpController.setText(search.end);
+    bar.lineListPicker.startIpController.setText(search.start);
+    bar.lineListPicker.endIpController.setText(search.end);
     effects_.toasts.clear();
     provider_.standin().requestLog().clear();
     c->ispProxyFilterViewModel->search(*c);

@@ -68,8 +68,10 @@ class FilterWidgetTest : public ::testing::Test {
 
   bool fullLists() const {
     const HomeSearchViewModel& s = *c_->homeSearchViewModel;
-    return s.countryModels.size() == kCountries && s.cityModels.size() == kCities &&
-           !s.ispModels.value().isEmpty() && !s.postalModels.value().isEmpty();
+    return s.lineListPicker.countryModels.size() == kCountries &&
+           s.lineListPicker.cityModels.size() == kCities &&
+           !s.lineListPicker.ispModels.value().isEmpty() &&
+           !s.lineListPicker.postalModels.value().isEmpty();
   }
 
   // One view per list tab, the bar on top of a list, shown by the selected
@@ -278,10 +280,10 @@ TEST_F(FilterWidgetTest, RangeFieldsTakeDigitsAndDotsAndEndAGroupAtTheFourthDigi
                {"x", ""}};
   for (const auto& t : cases) {
     SCOPED_TRACE(t.typed);
-    c_->homeSearchViewModel->startIpController.clear();
+    c_->homeSearchViewModel->lineListPicker.startIpController.clear();
     QTest::keyClicks(field, t.typed);
     EXPECT_EQ(field->text(), t.shown);
-    EXPECT_EQ(c_->homeSearchViewModel->startIpController.text(), t.shown);
+    EXPECT_EQ(c_->homeSearchViewModel->lineListPicker.startIpController.text(), t.shown);
   }
 }
 

@@ -116,9 +116,10 @@ TEST_F(SettingsPaneTest, CountryLimitIsCheckedAgainstEveryKnownCountry) {
   open();
   ASSERT_TRUE(waitUntil([&] { return !c_->homeSearchViewModel->allCountryModels().isEmpty(); }));
   // The line list's country drop-down narrowed to the codes with a "U".
-  c_->homeSearchViewModel->searchCountry("U");
-  ASSERT_FALSE(c_->homeSearchViewModel->countryModels.value().isEmpty());
-  for (const CountryModel& country : c_->homeSearchViewModel->countryModels.value()) {
+  c_->homeSearchViewModel->lineListPicker.search(LocationLevel::Country, "U");
+  ASSERT_FALSE(c_->homeSearchViewModel->lineListPicker.countryModels.value().isEmpty());
+  for (const CountryModel& country :
+       c_->homeSearchViewModel->lineListPicker.countryModels.value()) {
     ASSERT_NE(country.code, "JP");
   }
 

@@ -732,15 +732,8 @@ class HomePageController : public BaseGetController {
 
   // ---- Automatic proxying ----
 
-  // The auto-proxy form's location and range fields; its port fields are
-  // the settings view model's.
-  TextEditingController autoCountryController;
-  TextEditingController autoStateController;
-  TextEditingController autoCityController;
-  TextEditingController autoIspController;
-  TextEditingController autoZipController;
-  TextEditingController autoStartIpController;
-  TextEditingController autoEndIpController;
+  // The form's location and range fields are the search view model's
+  // autoPicker; its port fields are the settings view model's.
   // The loop behind the form's Start/Stop button.
   AutoProxyRunner* autoProxyRunner = nullptr;
 

@@ -59,12 +59,7 @@ void HomePageController::showAutoProxyPauseConfirm(Done onConfirmed) {
 
 void HomePageController::clearAllFiltersOnBillingSwitch() {
   HomeSearchViewModel& search = *homeSearchViewModel;
-  for (TextEditingController* text :
-       {&search.countryController, &search.stateController, &search.cityController,
-        &search.ispController, &search.zipController, &search.startIpController,
-        &search.endIpController}) {
-    text->clear();
-  }
+  search.lineListPicker.clearTexts();
   // Only the location and range fields: port, count and format stay.
   for (QProperty<FilterModel>* filter : {&proxyListFilter, &todayListFilter, &favoriteListFilter}) {
     FilterModel cleared = filter->value();
@@ -78,11 +73,7 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
     cleared.endIp = QString();
     *filter = cleared;
   }
-  search.searchCountry(QString());
-  search.updateStates();
-  search.updateCities();
-  search.updateIsps();
-  search.updatePostals();
+  search.lineListPicker.offerEverything();
   clearApiFilters();
   clearAutoProxyFilters();
 }

@@ -1,6 +1,7 @@
 // Pane and tab switching of the home controller.
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/kiv_proxy_type_switch_util.h"
+#include "pages/home/viewmodel/home_tab.h"
 
 namespace kiv::ui {
 
@@ -26,11 +27,11 @@ void HomePageController::selectPane(int button) {
 void HomePageController::ispProxyTopNavigationClick(int tab, bool dark) {
   KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, tab);
   ispProxyTabIndex = tab;
-  isFavoriteTab = tab == 3;
+  isFavoriteTab = tab == Tab::Favorites;
   // The favourites tab always shows the account's whole list afresh.
-  if (tab == 3) MiangetCollectListRequest(true);
-  isTodayTab = tab == 2;
-  showBottomBar = tab != 5;
+  if (tab == Tab::Favorites) MiangetCollectListRequest(true);
+  isTodayTab = tab == Tab::TodayList;
+  showBottomBar = tab != Tab::ApiProxy;
   if (dark) {
     ispProxyTopNavigationViewModel->DarkispProxyTopNavigationClick(tab);
   } else {

@@ -22,33 +22,31 @@ int slot(LocationLevel level) { return static_cast<int>(level); }
 
 }  // namespace
 
-LocationDropDowns::LocationDropDowns(HomePageController* controller, LocationPicker picker,
+LocationDropDowns::LocationDropDowns(HomePageController* controller, LocationPicker& lists,
                                      Pick pick, Anchor anchor, QWidget* owner, Host host)
     : QObject(owner),
       controller_(controller),
       anchor_(std::move(anchor)),
       owner_(owner),
       host_(host) {
-  HomeSearchViewModel& s = *controller->homeSearchViewModel;
-  const HomeSearchViewModel::Lists lists = s.listsOf(picker);
   const auto onSelect = [pick = std::move(pick)](LocationLevel level) {
     return [pick, level](int row) { pick(level, row); };
   };
   QProperty<bool>& dark = controller->isDark;
   QWidget* over = this->host();
   views_[slot(LocationLevel::Country)] =
-      new HomeSearchView(lists.countries, dark, onSelect(LocationLevel::Country), over);
+      new HomeSearchView(lists.countryModels, dark, onSelect(LocationLevel::Country), over);
   views_[slot(LocationLevel::State)] =
-      new HomeSearchView(lists.states, dark, onSelect(LocationLevel::State), over);
+      new HomeSearchView(lists.stateModels, dark, onSelect(LocationLevel::State), over);
   views_[slot(LocationLevel::City)] =
-      new HomeSearchView(lists.cities, dark, onSelect(LocationLevel::City), over);
+      new HomeSearchView(lists.cityModels, dark, onSelect(LocationLevel::City), over);
   views_[slot(LocationLevel::Isp)] =
-      new HomeSearchView(lists.isps, dark, onSelect(LocationLevel::Isp), over);
+      new HomeSearchView(lists.ispModels, dark, onSelect(LocationLevel::Isp), over);
   views_[slot(LocationLevel::Postal)] =
-      new HomeSearchView(lists.postals, dark, onSelect(LocationLevel::Postal), over);
+      new HomeSearchView(lists.postalModels, dark, onSelect(LocationLevel::Postal), over);
   for (const LocationLevel level : kLevels) {
     bindCall(
-        view(level), [this, level] { sync(level); }, s.dropDownFlag(level));
+        view(level), [this, level] { sync(level); }, lists.dropDownFlag(level));
   }
   owner->installEventFilter(this);
 }

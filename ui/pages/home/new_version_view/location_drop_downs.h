@@ -32,8 +32,8 @@ class LocationDropDowns : public QObject {
   using Anchor = std::function<LocationField*(LocationLevel level)>;
   using Pick = std::function<void(LocationLevel level, int row)>;
 
-  LocationDropDowns(HomePageController* controller, LocationPicker picker, Pick pick, Anchor anchor,
-                    QWidget* owner, Host host);
+  LocationDropDowns(HomePageController* controller, LocationPicker& picker, Pick pick,
+                    Anchor anchor, QWidget* owner, Host host);
   ~LocationDropDowns() override;
 
   HomeSearchView* view(LocationLevel level) const;

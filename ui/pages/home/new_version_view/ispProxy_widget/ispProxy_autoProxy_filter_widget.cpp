@@ -48,10 +48,14 @@ QWidget* IspproxyAutoproxyFilterWidget::buildLocationRow() {
   HomePageController* c = controller_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country, c->autoCountryController, row));
-  layout->addWidget(fields_.add(LocationLevel::State, c->autoStateController, row));
-  layout->addWidget(fields_.add(LocationLevel::City, c->autoCityController, row));
-  layout->addWidget(fields_.add(LocationLevel::Isp, c->autoIspController, row));
+  layout->addWidget(fields_.add(LocationLevel::Country,
+                                c->homeSearchViewModel->autoPicker.countryController, row));
+  layout->addWidget(
+      fields_.add(LocationLevel::State, c->homeSearchViewModel->autoPicker.stateController, row));
+  layout->addWidget(
+      fields_.add(LocationLevel::City, c->homeSearchViewModel->autoPicker.cityController, row));
+  layout->addWidget(
+      fields_.add(LocationLevel::Isp, c->homeSearchViewModel->autoPicker.ispController, row));
   layout->addStretch(1);
   return row;
 }
@@ -60,7 +64,9 @@ QWidget* IspproxyAutoproxyFilterWidget::buildExtraRow() {
   extraRow_ = new QWidget(this);
   extraRow_->setObjectName(QStringLiteral("AutoExtraRow"));
   auto* layout = filterRowLayout(extraRow_);
-  layout->addWidget(fields_.add(LocationLevel::Postal, controller_->autoZipController, extraRow_));
+  layout->addWidget(fields_.add(LocationLevel::Postal,
+                                controller_->homeSearchViewModel->autoPicker.zipController,
+                                extraRow_));
   startIpField_ = makeRangeField(QStringLiteral("AutoStartIpField"), true, extraRow_);
   endIpField_ = makeRangeField(QStringLiteral("AutoEndIpField"), false, extraRow_);
   addIpRange(layout, startIpField_, endIpField_, extraRow_);
@@ -89,8 +95,10 @@ QWidget* IspproxyAutoproxyFilterWidget::buildButtonRow() {
 QLineEdit* IspproxyAutoproxyFilterWidget::makeRangeField(const QString& name, bool start,
                                                          QWidget* parent) {
   HomePageController* c = controller_;
-  QLineEdit* field =
-      ipRangeField(name, start ? c->autoStartIpController : c->autoEndIpController, parent);
+  QLineEdit* field = ipRangeField(name,
+                                  start ? c->homeSearchViewModel->autoPicker.startIpController
+                                        : c->homeSearchViewModel->autoPicker.endIpController,
+                                  parent);
   connect(field, &QLineEdit::textEdited, this,
           [c, start](const QString& text) { c->editAutoIpRange(start, text); });
   return field;
@@ -99,7 +107,7 @@ QLineEdit* IspproxyAutoproxyFilterWidget::makeRangeField(const QString& name, bo
 void IspproxyAutoproxyFilterWidget::buildDropDowns() {
   HomePageController* c = controller_;
   dropDowns_ = new LocationDropDowns(
-      c, LocationPicker::Auto,
+      c, c->homeSearchViewModel->autoPicker,
       [c](LocationLevel level, int row) { c->pickAutoLocation(level, row); },
       [this](LocationLevel level) -> LocationField* {
         // The zip's drop-down has nothing to stand under while its row is hidden.

@@ -26,7 +26,7 @@ void editLocation(HomePageController* c, LocationLevel level, const QString& now
   if (level == LocationLevel::Isp) {
     c->ispProxyFilterViewModel->ispTextEdited(*c, now);
   } else {
-    c->homeSearchViewModel->search(LocationPicker::LineList, level, now);
+    c->homeSearchViewModel->lineListPicker.search(level, now);
   }
 }
 
@@ -44,7 +44,7 @@ IspProxyFilterWidget::IspProxyFilterWidget(HomePageController* controller, QWidg
   layout->addWidget(buildRangeRow());
   layout->addWidget(buildActionRow());
   dropDowns_ = new LocationDropDowns(
-      controller_, LocationPicker::LineList,
+      controller_, controller_->homeSearchViewModel->lineListPicker,
       [c = controller_](LocationLevel level, int row) {
         c->ispProxyFilterViewModel->pickLocation(*c, level, row);
       },
@@ -62,10 +62,10 @@ QWidget* IspProxyFilterWidget::buildLocationRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country, s.countryController, row));
-  layout->addWidget(fields_.add(LocationLevel::State, s.stateController, row));
-  layout->addWidget(fields_.add(LocationLevel::City, s.cityController, row));
-  layout->addWidget(fields_.add(LocationLevel::Isp, s.ispController, row));
+  layout->addWidget(fields_.add(LocationLevel::Country, s.lineListPicker.countryController, row));
+  layout->addWidget(fields_.add(LocationLevel::State, s.lineListPicker.stateController, row));
+  layout->addWidget(fields_.add(LocationLevel::City, s.lineListPicker.cityController, row));
+  layout->addWidget(fields_.add(LocationLevel::Isp, s.lineListPicker.ispController, row));
   layout->addStretch(1);
   return row;
 }
@@ -75,9 +75,10 @@ QWidget* IspProxyFilterWidget::buildRangeRow() {
   auto* row = new QWidget(this);
   row->setObjectName(QStringLiteral("FilterRangeRow"));
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Postal, s.zipController, row));
-  startIpField_ = makeRangeField(QStringLiteral("StartIpField"), s.startIpController, row);
-  endIpField_ = makeRangeField(QStringLiteral("EndIpField"), s.endIpController, row);
+  layout->addWidget(fields_.add(LocationLevel::Postal, s.lineListPicker.zipController, row));
+  startIpField_ =
+      makeRangeField(QStringLiteral("StartIpField"), s.lineListPicker.startIpController, row);
+  endIpField_ = makeRangeField(QStringLiteral("EndIpField"), s.lineListPicker.endIpController, row);
   addIpRange(layout, startIpField_, endIpField_, row);
   layout->addStretch(1);
   bindVisible(row, controller_->isFilterExpanded);
