@@ -290,7 +290,7 @@ TEST_F(ApiProxyPaneTest, FitsItsTextsInEachLanguageAndKeepsTheCodeBoxDark) {
     QTest::qWait(50);
     for (const bool dark : {false, true}) {
       SCOPED_TRACE((locale.languageCode + (dark ? " dark" : " light")).toStdString());
-      c_->isDark = dark;
+      c_->chrome.isDark = dark;
       QTest::qWait(0);
       for (const QWidget* widget : pane_->findChildren<QWidget*>()) {
         if (!widget->isVisible() || !(qobject_cast<const QLabel*>(widget) ||

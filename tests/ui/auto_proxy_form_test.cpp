@@ -558,7 +558,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   auto* c = start();
   c->homeSearchViewModel->autoPicker.countryController.setText("US");
   startAnUnansweredRun(c);
-  c->showBillingPanel = true;
+  c->chrome.showBillingPanel = true;
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
   c->switchBillingMode(false);
@@ -568,7 +568,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   EXPECT_TRUE(c->autoProxyRunner->isTimerArmed());
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "US");
-  EXPECT_TRUE(c->showBillingPanel.value());
+  EXPECT_TRUE(c->chrome.showBillingPanel.value());
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
   c->switchBillingMode(false);

@@ -96,11 +96,11 @@ TEST_F(AutoProxyTab, TheBlockCollapsesOnAThemeChangeAndOnComingBack) {
     const char* name;
     std::function<void()> showAnew;
   } cases[] = {
-      {"theme change", [&] { c_->isDark = !c_->isDark.value(); }},
+      {"theme change", [&] { c_->chrome.isDark = !c_->chrome.isDark.value(); }},
       {"another tab and back",
        [&] {
-         c_->ispProxyTopNavigationClick(1, c_->isDark.value());
-         c_->ispProxyTopNavigationClick(4, c_->isDark.value());
+         c_->ispProxyTopNavigationClick(1, c_->chrome.isDark.value());
+         c_->ispProxyTopNavigationClick(4, c_->chrome.isDark.value());
        }},
       {"another pane and back",
        [&] {
@@ -146,7 +146,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   clickOn(shown("AutoExpandToggle"));
   const QString language = GetParam().languageCode;
   const QImage light = shot(language + QStringLiteral("-light"));
-  c_->isDark = true;
+  c_->chrome.isDark = true;
   clickOn(shown("AutoExpandToggle"));  // the theme change collapsed it
   const QImage dark = shot(language + QStringLiteral("-dark"));
   EXPECT_NE(light, dark);
@@ -157,7 +157,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   c_->homeSearchViewModel->isAutoProxyRunning = true;
   shot(language + QStringLiteral("-running-dark"));
   expectWhole(button, button->text());
-  c_->isDark = false;
+  c_->chrome.isDark = false;
   clickOn(shown("AutoCountryField"));
   shot(language + QStringLiteral("-drop-down"));
   for (const char* name : {"AutoClearFiltersButton", "AutoExpandToggle"}) {

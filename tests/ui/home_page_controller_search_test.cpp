@@ -127,7 +127,7 @@ TEST_F(FilterBarState, BackOnTheRotatingPaneTheBarShowsTheTabsFilterAgain) {
   EXPECT_EQ(barTexts(c).front(), "JP") << "other panes leave the bar alone";
   c->clickLeftButton(LeftNavigationViewModel::IspProxy, false);
   EXPECT_EQ(barTexts(c).front(), "CA");
-  EXPECT_EQ(c->ispProxyTabIndex.value(), 2);
+  EXPECT_EQ(c->chrome.ispProxyTabIndex.value(), 2);
 }
 
 TEST_F(FilterBarState, BillingSwitchEmptiesTheBarAndListsTheLimitedCountries) {
@@ -252,22 +252,23 @@ TEST_F(FilterBarState, FieldTapsArrowsAndTheGear) {
   c->toggleLocationDropDown(LocationLevel::Country);
   EXPECT_FALSE(s.showCountrySearch.value());
 
-  c->showAutoRefreshMenu = true;
+  c->chrome.showAutoRefreshMenu = true;
   c->tapLocationField(LocationLevel::City);
   EXPECT_TRUE(s.showCitySearch.value());
   EXPECT_FALSE(s.showIspSearch.value()) << "a field's tap closes the others";
-  EXPECT_FALSE(c->showAutoRefreshMenu.value());
-  c->showPersonalCenter = true;
+  EXPECT_FALSE(c->chrome.showAutoRefreshMenu.value());
+  c->chrome.showPersonalCenter = true;
   c->tapLocationField(LocationLevel::City);
-  EXPECT_TRUE(c->showPersonalCenter.value()) << "a tap into an open drop-down changes nothing";
+  EXPECT_TRUE(c->chrome.showPersonalCenter.value())
+      << "a tap into an open drop-down changes nothing";
 
   c->toggleAutoRefreshBox();
   c->showAutoRef();
-  EXPECT_TRUE(c->showAutoRefreshBox.value());
+  EXPECT_TRUE(c->chrome.showAutoRefreshBox.value());
   c->toggleAutoRefreshBox();
-  EXPECT_FALSE(c->showAutoRefreshMenu.value()) << "hiding the box closes its menu";
+  EXPECT_FALSE(c->chrome.showAutoRefreshMenu.value()) << "hiding the box closes its menu";
   c->toggleFilterExpanded();
-  EXPECT_TRUE(c->isFilterExpanded.value());
+  EXPECT_TRUE(c->chrome.isFilterExpanded.value());
 }
 
 struct AutoRefreshCase {

@@ -34,7 +34,7 @@ void HomePageController::applyBillingMode(bool toIpBilling) {
   services_.shared.ipBillingActive = toIpBilling;
   isFlowBilling = !toIpBilling;
   currentBalance = toIpBilling ? ipBalance.value() : flowBalance.value();
-  showBillingPanel = false;
+  chrome.showBillingPanel = false;
   balanceUnit = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
   isBillingSwitching = true;
   // The today list and the favourites of the new mode; the switch does not wait for them.

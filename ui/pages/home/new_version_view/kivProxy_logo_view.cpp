@@ -30,10 +30,10 @@ KivProxyLogoView::KivProxyLogoView(HomePageController* controller, QWidget* pare
   bindCall(
       mark,
       [mark, controller] {
-        mark->setIcon(
-            themeIcon(QStringLiteral("logo-mark"), controller->isDark.value(), ThemeColor::Accent));
+        mark->setIcon(themeIcon(QStringLiteral("logo-mark"), controller->chrome.isDark.value(),
+                                ThemeColor::Accent));
       },
-      controller->isDark);
+      controller->chrome.isDark);
 }
 
 void KivProxyLogoView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -32,7 +32,7 @@ LocationDropDowns::LocationDropDowns(HomePageController* controller, LocationPic
   const auto onSelect = [pick = std::move(pick)](LocationLevel level) {
     return [pick, level](int row) { pick(level, row); };
   };
-  QProperty<bool>& dark = controller->isDark;
+  QProperty<bool>& dark = controller->chrome.isDark;
   QWidget* over = this->host();
   views_[slot(LocationLevel::Country)] =
       new HomeSearchView(lists.countryModels, dark, onSelect(LocationLevel::Country), over);

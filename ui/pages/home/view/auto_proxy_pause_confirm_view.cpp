@@ -63,9 +63,9 @@ AutoProxyPauseConfirmView::AutoProxyPauseConfirmView(HomePageController& control
   bindCall(
       this,
       [this, &controller] {
-        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), controller.isDark.value()));
+        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), controller.chrome.isDark.value()));
       },
-      controller.isDark);
+      controller.chrome.isDark);
   retranslate();
 }
 

@@ -57,13 +57,13 @@ ReturnIpResultDialog::ReturnIpResultDialog(HomePageController* controller,
       picture_,
       [this] {
         // The failure mark is the same in both themes.
-        const bool dark = succeeded_ && controller_->isDark.value();
+        const bool dark = succeeded_ && controller_->chrome.isDark.value();
         picture_->setPixmap(
             themeIcon(succeeded_ ? QStringLiteral("success") : QStringLiteral("error"), dark,
                       succeeded_ ? ThemeColor::Success : ThemeColor::Error)
                 .pixmap(kPictureSize));
       },
-      controller_->isDark);
+      controller_->chrome.isDark);
   retranslate();
 }
 

@@ -64,9 +64,9 @@ TipsConfirmOverlay::TipsConfirmOverlay(const QString& name, QSize panelSize,
   bindCall(
       closeIcon_,
       [this, &controller] {
-        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), controller.isDark.value()));
+        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), controller.chrome.isDark.value()));
       },
-      controller.isDark);
+      controller.chrome.isDark);
   retranslate();
 }
 

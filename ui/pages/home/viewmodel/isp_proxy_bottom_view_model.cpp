@@ -45,8 +45,8 @@ void IspProxyBottomViewModel::startTimer(HomePageController& c) {
   timer_->setInterval(std::clamp(*minutes, 1, kLongestMinutes) *
                       c.services().delays.autoRefreshMinuteMs);
   connect(timer_, &QTimer::timeout, this, [this, &c] {
-    if (c.ispProxyTabIndex.value() == Tab::LineList) refreshLineList(c);
-    if (c.ispProxyTabIndex.value() == Tab::TodayList) refreshTodayList(c);
+    if (c.chrome.ispProxyTabIndex.value() == Tab::LineList) refreshLineList(c);
+    if (c.chrome.ispProxyTabIndex.value() == Tab::TodayList) refreshTodayList(c);
   });
   timer_->start();
 }

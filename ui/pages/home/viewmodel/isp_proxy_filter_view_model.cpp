@@ -105,7 +105,7 @@ void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
 }
 
 void IspProxyFilterViewModel::search(HomePageController& c) {
-  switch (static_cast<Tab>(c.ispProxyTabIndex.value())) {
+  switch (static_cast<Tab>(c.chrome.ispProxyTabIndex.value())) {
     case Tab::LineList:
       reloadLineList(c);
       return;
@@ -121,7 +121,7 @@ void IspProxyFilterViewModel::search(HomePageController& c) {
 }
 
 void IspProxyFilterViewModel::clearFilters(HomePageController& c) {
-  const int tab = c.ispProxyTabIndex.value();
+  const int tab = c.chrome.ispProxyTabIndex.value();
   QProperty<FilterModel>* saved = filterOfTab(c, tab);
   if (!saved) return;
   HomeSearchViewModel& s = *c.homeSearchViewModel;
@@ -136,7 +136,7 @@ void IspProxyFilterViewModel::clearFilters(HomePageController& c) {
 }
 
 void IspProxyFilterViewModel::refresh(HomePageController& c) {
-  switch (static_cast<Tab>(c.ispProxyTabIndex.value())) {
+  switch (static_cast<Tab>(c.chrome.ispProxyTabIndex.value())) {
     case Tab::LineList:
       c.ispProxyBottomViewModel->refreshLineList(c);
       return;
@@ -161,7 +161,7 @@ void IspProxyFilterViewModel::ispTextEdited(HomePageController& c, const QString
 void IspProxyFilterViewModel::pickLocation(HomePageController& c, LocationLevel level, int row) {
   HomeSearchViewModel& s = *c.homeSearchViewModel;
   const bool ispOnLineList = level == LocationLevel::Isp &&
-                             c.ispProxyTabIndex.value() == Tab::LineList && row >= 0 &&
+                             c.chrome.ispProxyTabIndex.value() == Tab::LineList && row >= 0 &&
                              row < s.lineListPicker.ispModels.size();
   const QString ispCode = ispOnLineList ? s.lineListPicker.ispModels.at(row).code : QString();
   s.lineListPicker.pick(level, row);

@@ -82,7 +82,7 @@ QWidget* ApiProxyFilterWidget::buildOtherInfoRow() {
   layout->addWidget(fields_.add(LocationLevel::Isp, s.apiPicker.ispController, row));
   layout->addWidget(fields_.add(LocationLevel::Postal, s.apiPicker.zipController, row));
   HomePageController* c = controller_;
-  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), c->isDark, row);
+  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), c->chrome.isDark, row);
   connect(clearButton_, &QToolButton::clicked, this, [c] { c->clearApiFilters(); });
   layout->addWidget(clearButton_);
   layout->addStretch(1);

@@ -83,7 +83,7 @@ QWidget* IspproxyAutoproxyFilterWidget::buildButtonRow() {
   startButton_->setFixedSize(kStartButtonSize);
   setStyleFlag(startButton_, "primary", true);
   clearButton_ =
-      clearFiltersButton(QStringLiteral("AutoClearFiltersButton"), controller_->isDark, row);
+      clearFiltersButton(QStringLiteral("AutoClearFiltersButton"), controller_->chrome.isDark, row);
   expandToggle_ = filterTextButton(QStringLiteral("AutoExpandToggle"), row);
   layout->addWidget(startButton_);
   layout->addWidget(clearButton_);
@@ -131,14 +131,14 @@ void IspproxyAutoproxyFilterWidget::bindButtons() {
       },
       running);
   bindCall(
-      this, [this] { setExpanded(false); }, c->isDark);
+      this, [this] { setExpanded(false); }, c->chrome.isDark);
 }
 
 // The hidden row keeps its values; they stay conditions of the loop.
 void IspproxyAutoproxyFilterWidget::setExpanded(bool expanded) {
   expanded_ = expanded;
   extraRow_->setVisible(expanded);
-  showExpandToggle(expandToggle_, expanded, controller_->isDark.value());
+  showExpandToggle(expandToggle_, expanded, controller_->chrome.isDark.value());
   dropDowns_->place();
 }
 
@@ -157,7 +157,7 @@ void IspproxyAutoproxyFilterWidget::retranslate() {
                                   ? "StopAutoProxy"
                                   : "StartAutoProxy"));
   clearButton_->setText(trKey("Clearfilters"));
-  showExpandToggle(expandToggle_, expanded_, controller_->isDark.value());
+  showExpandToggle(expandToggle_, expanded_, controller_->chrome.isDark.value());
   retranslateIpRange(startIpField_, endIpField_);
 }
 
