@@ -49,7 +49,7 @@ QWidget* KIVProxyLeftView::buildScrollingPart() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new KivProxyLogoView(controller_, content), 0, Qt::AlignHCenter);
+  column->addWidget(new KivProxyLogoView(controller_->chrome, content), 0, Qt::AlignHCenter);
   column->addSpacing(6);
 
   // The rows keep clear of the column's edges, so a highlighted one reads as

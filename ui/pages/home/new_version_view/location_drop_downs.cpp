@@ -5,7 +5,6 @@
 
 #include <utility>
 
-#include "pages/home/controller/home_page_controller.h"
 #include "widget/bindings.h"
 #include "widget/home_search_view.h"
 #include "widget/location_field.h"
@@ -22,17 +21,12 @@ int slot(LocationLevel level) { return static_cast<int>(level); }
 
 }  // namespace
 
-LocationDropDowns::LocationDropDowns(HomePageController* controller, LocationPicker& lists,
-                                     Pick pick, Anchor anchor, QWidget* owner, Host host)
-    : QObject(owner),
-      controller_(controller),
-      anchor_(std::move(anchor)),
-      owner_(owner),
-      host_(host) {
+LocationDropDowns::LocationDropDowns(LocationPicker& lists, QProperty<bool>& dark, Pick pick,
+                                     Anchor anchor, QWidget* owner, Host host)
+    : QObject(owner), picker_(lists), anchor_(std::move(anchor)), owner_(owner), host_(host) {
   const auto onSelect = [pick = std::move(pick)](LocationLevel level) {
     return [pick, level](int row) { pick(level, row); };
   };
-  QProperty<bool>& dark = controller->chrome.isDark;
   QWidget* over = this->host();
   views_[slot(LocationLevel::Country)] =
       new HomeSearchView(lists.countryModels, dark, onSelect(LocationLevel::Country), over);
@@ -93,7 +87,7 @@ QWidget* LocationDropDowns::host() const {
 void LocationDropDowns::sync(LocationLevel level) {
   HomeSearchView* view = this->view(level);
   if (!view) return;
-  const bool open = controller_->homeSearchViewModel->dropDownFlag(level).value();
+  const bool open = picker_.dropDownFlag(level).value();
   LocationField* anchor = open ? anchor_(level) : nullptr;
   view->setVisible(anchor != nullptr);
   if (!anchor) return;

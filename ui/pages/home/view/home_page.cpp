@@ -111,7 +111,7 @@ void HomePage::registerDialogs() {
   });
   dialogs_.registerDialog(DialogKind::AutoProxyPauseConfirm, [this] {
     // Made inside the page so that the theme sizes it before it is measured.
-    auto* card = new AutoProxyPauseConfirmView(*controller_, this);
+    auto* card = new AutoProxyPauseConfirmView(controller_->chrome, this);
     card->ensurePolished();
     return DialogHost::Dialog{
         card, {AutoProxyPauseConfirmView::kWidth, card->preferredHeight()}, true};

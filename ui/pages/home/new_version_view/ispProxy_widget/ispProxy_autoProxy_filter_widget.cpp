@@ -107,7 +107,7 @@ QLineEdit* IspproxyAutoproxyFilterWidget::makeRangeField(const QString& name, bo
 void IspproxyAutoproxyFilterWidget::buildDropDowns() {
   HomePageController* c = controller_;
   dropDowns_ = new LocationDropDowns(
-      c, c->homeSearchViewModel->autoPicker,
+      c->homeSearchViewModel->autoPicker, c->chrome.isDark,
       [c](LocationLevel level, int row) { c->pickAutoLocation(level, row); },
       [this](LocationLevel level) -> LocationField* {
         // The zip's drop-down has nothing to stand under while its row is hidden.

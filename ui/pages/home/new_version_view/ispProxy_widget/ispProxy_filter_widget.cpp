@@ -44,7 +44,7 @@ IspProxyFilterWidget::IspProxyFilterWidget(HomePageController* controller, QWidg
   layout->addWidget(buildRangeRow());
   layout->addWidget(buildActionRow());
   dropDowns_ = new LocationDropDowns(
-      controller_, controller_->homeSearchViewModel->lineListPicker,
+      controller_->homeSearchViewModel->lineListPicker, controller_->chrome.isDark,
       [c = controller_](LocationLevel level, int row) {
         c->ispProxyFilterViewModel->pickLocation(*c, level, row);
       },
