@@ -118,7 +118,7 @@ void HomePage::registerDialogs() {
   });
   registerAccountDialogs(dialogs_, controller_);
   registerInsufficientIpBalanceDialog(dialogs_, controller_);
-  registerReturnIpResultDialog(dialogs_, controller_);
+  registerReturnIpResultDialog(dialogs_, controller_->chrome);
 }
 
 LoginPage* HomePage::loginPage() const {
