@@ -170,41 +170,37 @@ const QList<CountryModel>& LocationPicker::rebuildCountries() const {
   return kind_ == Kind::Auto ? countryModels.value() : tables_.allCountryModels();
 }
 
-void LocationPicker::rebuildStates(const std::optional<QString>& country) {
-  const QList<StateModel> states = statesOf(rebuildCountries(), country);
+// The line-list picker's lists are the shared bases, which every picker's
+// list of that kind then shows; the others write only their own list.
+template <class Record>
+void LocationPicker::publish(ObservableList<Record>& own, const QList<Record>& list,
+                             void (HomeSearchViewModel::*setBase)(const QList<Record>&)) {
   if (kind_ == Kind::LineList) {
-    tables_.setAllStateModels(states);
+    (tables_.*setBase)(list);
   } else {
-    stateModels = states;
+    own = list;
   }
+}
+
+void LocationPicker::rebuildStates(const std::optional<QString>& country) {
+  publish(stateModels, statesOf(rebuildCountries(), country),
+          &HomeSearchViewModel::setAllStateModels);
 }
 
 void LocationPicker::rebuildCities(const std::optional<QString>& country,
                                    const std::optional<QString>& state) {
-  const QList<CityModel> cities = citiesOf(rebuildCountries(), country, state);
-  if (kind_ == Kind::LineList) {
-    tables_.setAllCityModels(cities);
-  } else {
-    cityModels = cities;
-  }
+  publish(cityModels, citiesOf(rebuildCountries(), country, state),
+          &HomeSearchViewModel::setAllCityModels);
 }
 
 void LocationPicker::rebuildIsps(const std::optional<QString>& country) {
-  const QList<IspModel> isps = ispsOf(tables_.allIspCountries(), country);
-  if (kind_ == Kind::LineList) {
-    tables_.setAllIspModels(isps);
-  } else {
-    ispModels = isps;
-  }
+  publish(ispModels, ispsOf(tables_.allIspCountries(), country),
+          &HomeSearchViewModel::setAllIspModels);
 }
 
 void LocationPicker::rebuildPostals(const std::optional<QString>& country) {
-  const QList<PostalModel> postals = postalsOf(tables_.allPostalCountries(), country);
-  if (kind_ == Kind::LineList) {
-    tables_.setAllPostalModels(postals);
-  } else {
-    postalModels = postals;
-  }
+  publish(postalModels, postalsOf(tables_.allPostalCountries(), country),
+          &HomeSearchViewModel::setAllPostalModels);
 }
 
 void LocationPicker::fillPlace(FilterModel& filter) const {

@@ -105,6 +105,9 @@ class LocationPicker {
   void selectCity(const QString& code);
   // The countries the state and city rebuilds look in.
   const QList<CountryModel>& rebuildCountries() const;
+  template <class Record>
+  void publish(ObservableList<Record>& own, const QList<Record>& list,
+               void (HomeSearchViewModel::*setBase)(const QList<Record>&));
 
   Kind kind_;
   HomeSearchViewModel& tables_;
