@@ -39,7 +39,7 @@ class ApiProxyPaneTest : public RootPageTest {
     // also take away a toast this test looks for.
     ASSERT_TRUE(waitUntil([&] { return !c_->lineList.value().isEmpty(); }));
     HomeSearchViewModel& s = *c_->homeSearchViewModel;
-    ASSERT_TRUE(waitUntil([&] { return s.apiCityModels.size() == 23; }));
+    ASSERT_TRUE(waitUntil([&] { return s.apiPicker.cityModels.size() == 23; }));
     clickOn(find<IspProxyListTypeWidget>("IspProxyListTypeWidget")->tab(5));
     pane_ = find<ApiProxyWidget>("ApiProxyWidget");
     ASSERT_NE(pane_, nullptr);
@@ -109,7 +109,8 @@ class ApiProxyPaneTest : public RootPageTest {
     retype("ApiStartPortField", "50000");
     retype("ApiExtractNumField", "10");
     click(child<QRadioButton>("ApiTxtRadio"));
-    ASSERT_TRUE(waitUntil([&] { return c_->homeSearchViewModel->apiCityModels.size() == 23; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return c_->homeSearchViewModel->apiPicker.cityModels.size() == 23; }));
   }
   Services& services() const { return root_->services(); }
 
@@ -289,7 +290,7 @@ TEST_F(ApiProxyPaneTest, FitsItsTextsInEachLanguageAndKeepsTheCodeBoxDark) {
     QTest::qWait(50);
     for (const bool dark : {false, true}) {
       SCOPED_TRACE((locale.languageCode + (dark ? " dark" : " light")).toStdString());
-      c_->isDark = dark;
+      c_->chrome.isDark = dark;
       QTest::qWait(0);
       for (const QWidget* widget : pane_->findChildren<QWidget*>()) {
         if (!widget->isVisible() || !(qobject_cast<const QLabel*>(widget) ||

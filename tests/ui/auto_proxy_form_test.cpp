@@ -297,16 +297,19 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
     }
     return -1;
   };
-  c->autoIspController.setText("Comcast");
-  c->autoZipController.setText("75001");
+  c->homeSearchViewModel->autoPicker.ispController.setText("Comcast");
+  c->homeSearchViewModel->autoPicker.zipController.setText("75001");
   c->editAutoIpRange(true, "1.2.3.4");
   c->homeSearchViewModel->isAutoProxyRunning = true;
   s.showCitySearch = true;
 
-  c->pickAutoLocation(LocationLevel::City, rowOf(s.autoCityModels, "dallas"));
-  const QStringList texts = {c->autoCountryController.text(), c->autoStateController.text(),
-                             c->autoCityController.text(),    c->autoIspController.text(),
-                             c->autoZipController.text(),     c->autoStartIpController.text()};
+  c->pickAutoLocation(LocationLevel::City, rowOf(s.autoPicker.cityModels, "dallas"));
+  const QStringList texts = {c->homeSearchViewModel->autoPicker.countryController.text(),
+                             c->homeSearchViewModel->autoPicker.stateController.text(),
+                             c->homeSearchViewModel->autoPicker.cityController.text(),
+                             c->homeSearchViewModel->autoPicker.ispController.text(),
+                             c->homeSearchViewModel->autoPicker.zipController.text(),
+                             c->homeSearchViewModel->autoPicker.startIpController.text()};
   EXPECT_EQ(texts, (QStringList{"US", "TX", "dallas", "", "", "1.2.3.4"}));
   const FilterModel& f = c->autoProxyFilter.value();
   EXPECT_EQ(f.country, "US");
@@ -316,15 +319,15 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
   EXPECT_FALSE(s.showCitySearch.value());
   EXPECT_FALSE(running(c));
   QStringList isps;
-  for (const IspModel& m : s.autoIspModels.value()) isps.append(m.name);
+  for (const IspModel& m : s.autoPicker.ispModels.value()) isps.append(m.name);
   EXPECT_EQ(isps, (QStringList{"Comcast", "AT&T"})) << "the ISPs of the city's country";
 
   // A country empties everything below it, the range aside.
-  c->pickAutoLocation(LocationLevel::Country, rowOf(s.autoCountryModels, "JP"));
-  EXPECT_EQ(c->autoStateController.text(), "");
-  EXPECT_EQ(c->autoCityController.text(), "");
+  c->pickAutoLocation(LocationLevel::Country, rowOf(s.autoPicker.countryModels, "JP"));
+  EXPECT_EQ(c->homeSearchViewModel->autoPicker.stateController.text(), "");
+  EXPECT_EQ(c->homeSearchViewModel->autoPicker.cityController.text(), "");
   EXPECT_EQ(c->autoProxyFilter.value().city, "");
-  EXPECT_EQ(c->autoStartIpController.text(), "1.2.3.4");
+  EXPECT_EQ(c->homeSearchViewModel->autoPicker.startIpController.text(), "1.2.3.4");
 
   // Clearing leaves the port fields, the running flag and the stored lines.
   TodayListModel stored = entry("10.0.0.1", "JP", "13", "tokyo");
@@ -332,8 +335,8 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
   storage().updateAPITodayList({stored});
   c->homeSearchViewModel->isAutoProxyRunning = true;
   c->clearAutoProxyFilters();
-  EXPECT_EQ(c->autoCountryController.text(), "");
-  EXPECT_EQ(c->autoStartIpController.text(), "");
+  EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
+  EXPECT_EQ(c->homeSearchViewModel->autoPicker.startIpController.text(), "");
   EXPECT_EQ(c->autoProxyFilter.value().country, "");
   EXPECT_EQ(c->autoProxyFilter.value().port, "40000");
   EXPECT_TRUE(running(c));
@@ -503,7 +506,7 @@ TEST_F(AutoProxyForm, TheFirstRequestOfACityDecidesWhetherTheRunStarts) {
     engine_.answer({k.reply});
     const int callsBefore = engine_.calls();
     fillForm(c, "40000", "10", "30");
-    c->autoCityController.setText("dallas");
+    c->homeSearchViewModel->autoPicker.cityController.setText("dallas");
     c->tapAutoProxyButton();
     ASSERT_TRUE(waitUntil([&] { return !effects_.toasts.isEmpty(); }));
     EXPECT_TRUE(effects_.loadingTexts.contains("Loading..."));
@@ -553,9 +556,9 @@ TEST_F(AutoProxyForm, SigningOutStopsTheLoop) {
 
 TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   auto* c = start();
-  c->autoCountryController.setText("US");
+  c->homeSearchViewModel->autoPicker.countryController.setText("US");
   startAnUnansweredRun(c);
-  c->showBillingPanel = true;
+  c->chrome.showBillingPanel = true;
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
   c->switchBillingMode(false);
@@ -564,23 +567,23 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   EXPECT_TRUE(running(c));
   EXPECT_TRUE(c->autoProxyRunner->isTimerArmed());
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
-  EXPECT_EQ(c->autoCountryController.text(), "US");
-  EXPECT_TRUE(c->showBillingPanel.value());
+  EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "US");
+  EXPECT_TRUE(c->chrome.showBillingPanel.value());
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
   c->switchBillingMode(false);
   EXPECT_FALSE(c->isIpBilling.value());
   EXPECT_FALSE(running(c));
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
-  EXPECT_EQ(c->autoCountryController.text(), "");
+  EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
   EXPECT_TRUE(link(c).contains("&auth=1")) << link(c).toStdString();
   EXPECT_TRUE(waitUntil([&] { return !c->autoProxyRunner->isTimerArmed(); }));
 
   // Without a run the switch asks nothing and clears the form all the same.
-  c->autoZipController.setText("75001");
+  c->homeSearchViewModel->autoPicker.zipController.setText("75001");
   c->switchBillingMode(true);
   EXPECT_TRUE(c->isIpBilling.value());
-  EXPECT_EQ(c->autoZipController.text(), "");
+  EXPECT_EQ(c->homeSearchViewModel->autoPicker.zipController.text(), "");
   EXPECT_EQ(effects_.dialogs.count(DialogKind::AutoProxyPauseConfirm), 2);
 }
 

@@ -158,10 +158,10 @@ TEST_F(AutoProxyLoop, EveryPortShowsTheLineTheEngineBoundThereCycleAfterCycle) {
 
 TEST_F(AutoProxyLoop, AStartWithACityShowsTheLinesOfItsOnlyExtraction) {
   HomeSearchViewModel& s = *c_->homeSearchViewModel;
-  ASSERT_TRUE(waitUntil([&] { return !s.autoCityModels.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !s.autoPicker.cityModels.value().isEmpty(); }));
   int dallas = -1;
-  for (int i = 0; i < s.autoCityModels.size(); ++i) {
-    if (s.autoCityModels.at(i).code == "dallas") dallas = i;
+  for (int i = 0; i < s.autoPicker.cityModels.size(); ++i) {
+    if (s.autoPicker.cityModels.at(i).code == "dallas") dallas = i;
   }
   c_->pickAutoLocation(LocationLevel::City, dallas);
   const int begin = test::freeTcpPortRange(3);

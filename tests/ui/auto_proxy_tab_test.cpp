@@ -63,7 +63,7 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   EXPECT_EQ(c_->autoProxyFilter.value().startIp, "192.");
   clickOn(shown("AutoExpandToggle"));
   EXPECT_EQ(shown("AutoZipBox"), nullptr);
-  EXPECT_EQ(c_->autoStartIpController.text(), "192.");
+  EXPECT_EQ(c_->homeSearchViewModel->autoPicker.startIpController.text(), "192.");
 
   // A tap in the country field opens its drop-down under it; a row picks.
   clickOn(shown("AutoCountryField"));
@@ -72,11 +72,11 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   ASSERT_TRUE(waitUntil([&] { return countries->isVisible(); }));
   EXPECT_EQ(placeOf(countries).top(), placeOf(shown("AutoCountryBox")).bottom() + 5);
   ASSERT_GT(countries->list()->model()->rowCount(), 0);
-  const QString first = c_->homeSearchViewModel->autoCountryModels.at(0).code;
+  const QString first = c_->homeSearchViewModel->autoPicker.countryModels.at(0).code;
   QListView* rows = countries->list();
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                     rows->visualRect(rows->model()->index(0, 0)).center());
-  EXPECT_EQ(c_->autoCountryController.text(), first);
+  EXPECT_EQ(c_->homeSearchViewModel->autoPicker.countryController.text(), first);
   EXPECT_EQ(c_->autoProxyFilter.value().country, first);
   EXPECT_FALSE(countries->isVisible());
 
@@ -96,11 +96,11 @@ TEST_F(AutoProxyTab, TheBlockCollapsesOnAThemeChangeAndOnComingBack) {
     const char* name;
     std::function<void()> showAnew;
   } cases[] = {
-      {"theme change", [&] { c_->isDark = !c_->isDark.value(); }},
+      {"theme change", [&] { c_->chrome.isDark = !c_->chrome.isDark.value(); }},
       {"another tab and back",
        [&] {
-         c_->ispProxyTopNavigationClick(1, c_->isDark.value());
-         c_->ispProxyTopNavigationClick(4, c_->isDark.value());
+         c_->ispProxyTopNavigationClick(1, c_->chrome.isDark.value());
+         c_->ispProxyTopNavigationClick(4, c_->chrome.isDark.value());
        }},
       {"another pane and back",
        [&] {
@@ -117,7 +117,7 @@ TEST_F(AutoProxyTab, TheBlockCollapsesOnAThemeChangeAndOnComingBack) {
     ASSERT_TRUE(waitUntil([&] { return shown("AutoExpandToggle") != nullptr; }));
     EXPECT_EQ(shown("AutoZipBox"), nullptr);
     EXPECT_EQ(shown<QToolButton>("AutoExpandToggle")->text(), "Expand");
-    EXPECT_EQ(c_->autoStartIpController.text(), "10.");
+    EXPECT_EQ(c_->homeSearchViewModel->autoPicker.startIpController.text(), "10.");
   }
 }
 
@@ -146,7 +146,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   clickOn(shown("AutoExpandToggle"));
   const QString language = GetParam().languageCode;
   const QImage light = shot(language + QStringLiteral("-light"));
-  c_->isDark = true;
+  c_->chrome.isDark = true;
   clickOn(shown("AutoExpandToggle"));  // the theme change collapsed it
   const QImage dark = shot(language + QStringLiteral("-dark"));
   EXPECT_NE(light, dark);
@@ -157,7 +157,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   c_->homeSearchViewModel->isAutoProxyRunning = true;
   shot(language + QStringLiteral("-running-dark"));
   expectWhole(button, button->text());
-  c_->isDark = false;
+  c_->chrome.isDark = false;
   clickOn(shown("AutoCountryField"));
   shot(language + QStringLiteral("-drop-down"));
   for (const char* name : {"AutoClearFiltersButton", "AutoExpandToggle"}) {

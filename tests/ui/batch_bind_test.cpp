@@ -292,9 +292,9 @@ TEST_F(BatchConfirmation, InIpBillingTheBalanceMustCoverTheRange) {
     }
     provider_.standin().requestLog().clear();
     effects_.dialogs.clear();
-    c->showGroupTipView = true;
+    c->chrome.showGroupTipView = true;
     c->confirmBatchBind();
-    EXPECT_FALSE(c->showGroupTipView.value()) << "the confirmation closes first";
+    EXPECT_FALSE(c->chrome.showGroupTipView.value()) << "the confirmation closes first";
     ASSERT_TRUE(waitUntil([&] { return countOf("/api/get_ip_balance") == 1; }));
     ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
     EXPECT_EQ(effects_.dialogs.contains(DialogKind::InsufficientIpBalance), row.asksForARecharge)
@@ -318,15 +318,15 @@ TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
     c->confirmBatchBind();
     ASSERT_TRUE(c->isBatchBinding.value());
 
-    c->showGroupTipView = true;
+    c->chrome.showGroupTipView = true;
     c->confirmBatchBind();
-    EXPECT_FALSE(c->showGroupTipView.value());
+    EXPECT_FALSE(c->chrome.showGroupTipView.value());
     // The port menu's range row asks nothing meanwhile.
     LineModel line;
     line.ip = "203.0.113.7";
     effects_.chooseFromMenu("forwarding");
     c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = line});
-    EXPECT_FALSE(c->showGroupTipView.value());
+    EXPECT_FALSE(c->chrome.showGroupTipView.value());
     c->BatchStarBind(50000, 3);
 
     ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));

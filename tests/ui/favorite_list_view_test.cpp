@@ -154,7 +154,7 @@ TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
     SCOPED_TRACE(row.name);
     c_->isIpBilling = row.ipBilling;
     c_->batchBindCountText = "10";
-    c_->showGroupTipView = true;
+    c_->chrome.showGroupTipView = true;
     ASSERT_TRUE(tip->isVisible());
     const QRect panel = placeOf(find("HomeGroupTipViewPanel"));
     EXPECT_EQ(panel.size(), HomeGroupTipView::kPanelSize);

@@ -68,11 +68,11 @@ TEST_F(FavoritesTest, AddSaveARemarkAndRemove) {
 
   // The remark dialog opens with the current remark, and closes at once.
   c->editFavoriteRemark(favorite);
-  EXPECT_TRUE(c->showNoteView.value());
+  EXPECT_TRUE(c->chrome.showNoteView.value());
   EXPECT_EQ(c->remarkController.text(), favorite.remark.value_or(QString()));
   c->remarkController.setText("fast one");
   c->confirmRemark();
-  EXPECT_FALSE(c->showNoteView.value());
+  EXPECT_FALSE(c->chrome.showNoteView.value());
   ASSERT_TRUE(waitUntil([&] { return c->favoriteList.at(0).remark == "fast one"; }));
   const FavoriteListModel saved = c->favoriteList.at(0);
   EXPECT_EQ(saved.status, "Online");
@@ -174,7 +174,7 @@ TEST_F(FavoritesTest, TheFavouritesTabFetchesTheFavouritesOfTheBillingMode) {
     provider_.standin().requestLog().clear();
     effects_.events.clear();
     c->ispProxyTopNavigationClick(3, false);
-    EXPECT_TRUE(c->isFavoriteTab.value());
+    EXPECT_TRUE(c->chrome.isFavoriteTab.value());
     const auto fetch = provider_.requestFor("/api/fetch_collect_ips");
     ASSERT_TRUE(fetch.has_value());
     EXPECT_EQ((*fetch)["form"].contains("type"), !ipBilling);
@@ -204,8 +204,8 @@ TEST_F(FavoritesTest, SearchKeepsTheMatchingFavouritesAndSaysHowMany) {
   };
   for (const auto& search : searches) {
     SCOPED_TRACE(search.name);
-    bar.startIpController.setText(search.start);
-    bar.endIpController.setText(search.end);
+    bar.lineListPicker.startIpController.setText(search.start);
+    bar.lineListPicker.endIpController.setText(search.end);
     effects_.toasts.clear();
     provider_.standin().requestLog().clear();
     c->ispProxyFilterViewModel->search(*c);

@@ -227,18 +227,18 @@ TEST_P(UpdateOffer, ForcedStaysOptionalGoesAndTheDownloadPageOpens) {
   offer["down_url"] = GetParam().downUrl.toStdString();
   provider_.standin().account().content.setUpdateOffer(offer);
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->showUpdateView.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return c->chrome.showUpdateView.value(); }));
   EXPECT_TRUE(c->updateModel.value().desc->contains("2.0.0"));
 
   const QStringList required =
       GetParam().stays ? QStringList{"Please update it before using"} : QStringList{};
   c->dismissUpdate();
-  EXPECT_EQ(c->showUpdateView.value(), GetParam().stays);
+  EXPECT_EQ(c->chrome.showUpdateView.value(), GetParam().stays);
   EXPECT_EQ(effects_.toastsOf(ToastKind::Info), required);
-  c->showUpdateView = true;
+  c->chrome.showUpdateView = true;
   effects_.toastsByKind.clear();
   c->acceptUpdate();
-  EXPECT_EQ(c->showUpdateView.value(), GetParam().stays);
+  EXPECT_EQ(c->chrome.showUpdateView.value(), GetParam().stays);
   EXPECT_EQ(effects_.toastsOf(ToastKind::Info), required);
   const QList<QUrl> opened =
       GetParam().downUrl.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(GetParam().downUrl)};
@@ -275,7 +275,7 @@ TEST_F(HomePageControllerTest, ReadMarksFollowTheBulletinIdAcrossARefetch) {
   c->viewNoticeDetails();
   c->autoSelectFirstMessage();
   EXPECT_EQ(c->messageDetail.value(), "<p>first</p>");
-  EXPECT_FALSE(c->autoSelectMessage.value());
+  EXPECT_FALSE(c->chrome.autoSelectMessage.value());
   c->selectMessage(1);
   EXPECT_EQ(c->messageDetail.value(), "") << "no body, an empty pane";
   c->autoSelectFirstMessage();
@@ -304,7 +304,7 @@ TEST_F(HomePageControllerTest, ReadMarksFollowTheBulletinIdAcrossARefetch) {
   c->XGetHomeMeeage();
   ASSERT_TRUE(waitUntil([&] { return !c->messageList.at(0).isRead; }));
   c->closeMessageView();
-  EXPECT_FALSE(c->showMessageView.value());
+  EXPECT_FALSE(c->chrome.showMessageView.value());
 }
 
 TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls) {

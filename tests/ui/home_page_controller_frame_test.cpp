@@ -22,21 +22,27 @@ struct Flag {
 
 QList<Flag> menuFlags(HomePageController* c) {
   HomeSearchViewModel* s = c->homeSearchViewModel;
-  return {{"country", &s->showCountrySearch},   {"state", &s->showStateSearch},
-          {"city", &s->showCitySearch},         {"isp", &s->showIspSearch},
-          {"postal", &s->showPostalSearch},     {"personal", &c->showPersonalCenter},
-          {"billing", &c->showBillingPanel},    {"language", &c->showLanguageMenu},
-          {"count", &c->showExtractNumMenu},    {"address", &c->showLocalAddressMenu},
-          {"refresh", &c->showAutoRefreshMenu}, {"defaultBilling", &c->showDefaultBillingMenu}};
+  return {{"country", &s->showCountrySearch},
+          {"state", &s->showStateSearch},
+          {"city", &s->showCitySearch},
+          {"isp", &s->showIspSearch},
+          {"postal", &s->showPostalSearch},
+          {"personal", &c->chrome.showPersonalCenter},
+          {"billing", &c->chrome.showBillingPanel},
+          {"language", &c->chrome.showLanguageMenu},
+          {"count", &c->chrome.showExtractNumMenu},
+          {"address", &c->chrome.showLocalAddressMenu},
+          {"refresh", &c->chrome.showAutoRefreshMenu},
+          {"defaultBilling", &c->chrome.showDefaultBillingMenu}};
 }
 
 // The overlays a background tap never closes.
 QList<Flag> keptFlags(HomePageController* c) {
-  return {{"portForward", &c->showPortForwardList}, {"invalid", &c->showInvalidList},
-          {"message", &c->showMessageView},         {"note", &c->showNoteView},
-          {"groupTip", &c->showGroupTipView},       {"tip", &c->showTipView},
-          {"update", &c->showUpdateView},           {"popup", &c->showActivePopup},
-          {"partner", &c->showPartnerView},         {"notice", &c->showNoticeCard}};
+  return {{"portForward", &c->chrome.showPortForwardList}, {"invalid", &c->chrome.showInvalidList},
+          {"message", &c->chrome.showMessageView},         {"note", &c->chrome.showNoteView},
+          {"groupTip", &c->chrome.showGroupTipView},       {"tip", &c->chrome.showTipView},
+          {"update", &c->chrome.showUpdateView},           {"popup", &c->chrome.showActivePopup},
+          {"partner", &c->chrome.showPartnerView},         {"notice", &c->chrome.showNoticeCard}};
 }
 
 QStringList raised(const QList<Flag>& flags) {
@@ -85,20 +91,20 @@ TEST_F(HomePageControllerTest, OpenersRaiseTheirOwnMenuOnlyAndNeverToggle) {
 TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
   auto* c = start();
   LeftNavigationViewModel* nav = c->leftNavigationViewModel;
-  c->showPersonalCenter = true;
+  c->chrome.showPersonalCenter = true;
   c->selectPane(LeftNavigationViewModel::Setting);
   EXPECT_TRUE(nav->showSettingPane.value());
   EXPECT_FALSE(nav->showIspProxyPane.value());
-  EXPECT_TRUE(c->showBillingBox.value());
-  EXPECT_FALSE(c->showPersonalCenter.value());
+  EXPECT_TRUE(c->chrome.showBillingBox.value());
+  EXPECT_FALSE(c->chrome.showPersonalCenter.value());
   c->selectPane(LeftNavigationViewModel::StaticIPs);
   EXPECT_TRUE(nav->showStaticIPsPane.value());
-  EXPECT_FALSE(c->showBillingBox.value()) << "no billing box over the static IPs";
+  EXPECT_FALSE(c->chrome.showBillingBox.value()) << "no billing box over the static IPs";
   // The selection does not depend on the theme the click came from.
-  c->isDark = true;
+  c->chrome.isDark = true;
   c->selectPane(LeftNavigationViewModel::IspProxy);
   EXPECT_EQ(nav->selectedButton.value(), LeftNavigationViewModel::IspProxy);
-  EXPECT_TRUE(c->showBillingBox.value());
+  EXPECT_TRUE(c->chrome.showBillingBox.value());
 
   const struct {
     int tab;
@@ -108,14 +114,14 @@ TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
               {5, false, false, false},
               {1, false, false, true}};
   for (const auto& t : tabs) {
-    c->showBillingPanel = true;
-    c->ispProxyTopNavigationClick(t.tab, c->isDark.value());
-    EXPECT_EQ(c->ispProxyTabIndex.value(), t.tab);
+    c->chrome.showBillingPanel = true;
+    c->ispProxyTopNavigationClick(t.tab, c->chrome.isDark.value());
+    EXPECT_EQ(c->chrome.ispProxyTabIndex.value(), t.tab);
     EXPECT_EQ(c->ispProxyTopNavigationViewModel->selectedTab.value(), t.tab);
-    EXPECT_EQ(c->isTodayTab.value(), t.today) << t.tab;
-    EXPECT_EQ(c->isFavoriteTab.value(), t.favourite) << t.tab;
-    EXPECT_EQ(c->showBottomBar.value(), t.bottomBar) << t.tab;
-    EXPECT_FALSE(c->showBillingPanel.value());
+    EXPECT_EQ(c->chrome.isTodayTab.value(), t.today) << t.tab;
+    EXPECT_EQ(c->chrome.isFavoriteTab.value(), t.favourite) << t.tab;
+    EXPECT_EQ(c->chrome.showBottomBar.value(), t.bottomBar) << t.tab;
+    EXPECT_FALSE(c->chrome.showBillingPanel.value());
   }
   c->ispProxyTopNavigationClick(9, false);
   EXPECT_EQ(c->ispProxyTopNavigationViewModel->selectedTab.value(), 1) << "no such tab";
@@ -129,7 +135,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
 
   c->showChangNumSel();
   c->chooseExtractNum("500");
-  EXPECT_FALSE(c->showExtractNumMenu.value());
+  EXPECT_FALSE(c->chrome.showExtractNumMenu.value());
   EXPECT_EQ(c->extractNumText.value(), "500");
   EXPECT_EQ(storage().getEXNum(), 500);
   const auto lineList = provider_.requestFor("/v2/get_line_list");
@@ -139,7 +145,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   c->showLocaLAN();
   const QString engineHost = services_.services().engine.host();
   c->chooseLocalAddress("192.0.2.8");
-  EXPECT_FALSE(c->showLocalAddressMenu.value());
+  EXPECT_FALSE(c->chrome.showLocalAddressMenu.value());
   EXPECT_EQ(c->localAddress.value(), "192.0.2.8");
   EXPECT_EQ(services_.services().engine.host(), engineHost)
       << "engine calls stay where the engine listens";
@@ -150,17 +156,17 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   EXPECT_EQ(storage().getAutoRefreshModel()->refreshTime, 40);
   EXPECT_FALSE(storage().getAutoRefreshModel()->isAutoRefresh) << "the switch stays";
 
-  c->showDefaultBillingMenu = true;
+  c->chrome.showDefaultBillingMenu = true;
   c->chooseDefaultBilling(1);
   EXPECT_EQ(c->defaultBillingCode.value(), "1");
   EXPECT_EQ(c->defaultBillingMode.value(), 1);
-  EXPECT_FALSE(c->showDefaultBillingMenu.value());
+  EXPECT_FALSE(c->chrome.showDefaultBillingMenu.value());
   EXPECT_EQ(storage().LocaGetDefualDM(), 0) << "only the settings pane's Save stores it";
 
-  c->showLanguageMenu = true;
+  c->chrome.showLanguageMenu = true;
   c->chooseLanguage(1);
-  EXPECT_EQ(c->languageCode.value(), "zh");
-  EXPECT_TRUE(c->showLanguageMenu.value()) << "the language menu stays open";
+  EXPECT_EQ(c->chrome.languageCode.value(), "zh");
+  EXPECT_TRUE(c->chrome.showLanguageMenu.value()) << "the language menu stays open";
   ASSERT_EQ(services_.language.chosen.size(), 1);
   EXPECT_EQ(services_.language.chosen.front(), (TextLocale{"zh", "tw"}));
   EXPECT_EQ(storage().getLanguageModel()->languageCode, "zh");
@@ -188,7 +194,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_FALSE(services_.services().shared.ipBillingActive);
   EXPECT_EQ(c->currentBalance.value(), 2500);
   EXPECT_EQ(c->balanceUnit.value(), "G");
-  EXPECT_FALSE(c->showBillingPanel.value());
+  EXPECT_FALSE(c->chrome.showBillingPanel.value());
   EXPECT_TRUE(c->isBillingSwitching);
   EXPECT_EQ(c->proxyListFilter.value().country, "");
   EXPECT_EQ(c->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
@@ -221,14 +227,14 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
       &context, [&](const AutoProxyStopEvent&) { ++stops; });
   c->homeSearchViewModel->isAutoProxyRunning = true;
   services_.services().shared.autoProxyAuthLock = "0";
-  c->showBillingPanel = true;
+  c->chrome.showBillingPanel = true;
 
   // "Close": nothing changes, the panel stays open.
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
   c->switchBillingMode(false);
   EXPECT_TRUE(c->isIpBilling.value());
   EXPECT_TRUE(c->homeSearchViewModel->isAutoProxyRunning.value());
-  EXPECT_TRUE(c->showBillingPanel.value());
+  EXPECT_TRUE(c->chrome.showBillingPanel.value());
 
   // Another dialog open: no confirmation and no switch.
   effects_.openDialog(DialogKind::SignIn);
@@ -243,7 +249,7 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
   EXPECT_FALSE(c->isIpBilling.value());
   EXPECT_FALSE(c->homeSearchViewModel->isAutoProxyRunning.value());
   EXPECT_FALSE(services_.services().shared.autoProxyAuthLock.has_value());
-  EXPECT_FALSE(c->showBillingPanel.value());
+  EXPECT_FALSE(c->chrome.showBillingPanel.value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
 }
 
@@ -284,11 +290,11 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
   storeSignIn();
   auto* c = start();
   EXPECT_TRUE(waitUntil([&] { return c->partnerList.size() == 2; }));
-  EXPECT_TRUE(waitUntil([&] { return c->showActivePopup.value(); }));
+  EXPECT_TRUE(waitUntil([&] { return c->chrome.showActivePopup.value(); }));
   EXPECT_EQ(c->popupModel.value().jump_url, "https://example.com/a");
   EXPECT_TRUE(waitUntil([&] { return c->localIp.value() != "----"; }));
   // The bulletins after the automatic sign-in raise the notice card.
-  EXPECT_TRUE(waitUntil([&] { return c->showNoticeCard.value(); }));
+  EXPECT_TRUE(waitUntil([&] { return c->chrome.showNoticeCard.value(); }));
   EXPECT_EQ(c->noticeTitle.value(), "More US lines");
   EXPECT_EQ(c->noticeSubtitle.value(), "Twice as many lines in three US states");
   EXPECT_EQ(c->messageList.size(), 2);
@@ -305,12 +311,12 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
   EXPECT_FALSE(c->messageList.at(1).isRead);
 
   c->viewNoticeDetails();
-  EXPECT_FALSE(c->showNoticeCard.value());
-  EXPECT_TRUE(c->showMessageView.value());
-  EXPECT_TRUE(c->autoSelectMessage.value());
+  EXPECT_FALSE(c->chrome.showNoticeCard.value());
+  EXPECT_TRUE(c->chrome.showMessageView.value());
+  EXPECT_TRUE(c->chrome.autoSelectMessage.value());
 
   c->openPopupLink();
-  EXPECT_FALSE(c->showActivePopup.value());
+  EXPECT_FALSE(c->chrome.showActivePopup.value());
   EXPECT_EQ(effects_.browsed, QList<QUrl>{QUrl("https://example.com/a")});
 }
 
@@ -380,23 +386,23 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   EXPECT_EQ(c->accountEmailText(), kUser);
   using Row = HomePageController::PersonalCenterRow;
   c->hoverPersonalCenterRow(Row::Language, true);
-  EXPECT_TRUE(c->showLanguageMenu.value());
+  EXPECT_TRUE(c->chrome.showLanguageMenu.value());
   c->hoverPersonalCenterRow(Row::Language, false);
-  EXPECT_TRUE(c->showLanguageMenu.value()) << "leaving the row keeps the menu";
+  EXPECT_TRUE(c->chrome.showLanguageMenu.value()) << "leaving the row keeps the menu";
   c->hoverPersonalCenterRow(Row::Partner, true);
-  EXPECT_FALSE(c->showLanguageMenu.value());
-  EXPECT_TRUE(c->partnerItemHovered.value());
+  EXPECT_FALSE(c->chrome.showLanguageMenu.value());
+  EXPECT_TRUE(c->chrome.partnerItemHovered.value());
 
   c->copyAccountEmail();
   EXPECT_EQ(effects_.clipboard, QStringList{kUser});
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains(trKey("Copy success!")));
 
   c->cdkController.setText("old");
-  c->showPersonalCenter = true;
+  c->chrome.showPersonalCenter = true;
   c->redeemCdkey();
   EXPECT_EQ(c->cdkController.text(), "");
   EXPECT_TRUE(effects_.dialogs.contains(DialogKind::CdKey));
-  EXPECT_FALSE(c->showPersonalCenter.value());
+  EXPECT_FALSE(c->chrome.showPersonalCenter.value());
 
   // Signed out the header shows no account, whatever record is left.
   c->isLogin = false;

@@ -12,9 +12,10 @@ namespace {
 
 QStringList barTexts(HomePageController* c) {
   const HomeSearchViewModel& s = *c->homeSearchViewModel;
-  return {s.countryController.text(), s.stateController.text(), s.cityController.text(),
-          s.ispController.text(),     s.zipController.text(),   s.startIpController.text(),
-          s.endIpController.text()};
+  return {s.lineListPicker.countryController.text(), s.lineListPicker.stateController.text(),
+          s.lineListPicker.cityController.text(),    s.lineListPicker.ispController.text(),
+          s.lineListPicker.zipController.text(),     s.lineListPicker.startIpController.text(),
+          s.lineListPicker.endIpController.text()};
 }
 
 QStringList codes(const ObservableList<CountryModel>& list) {
@@ -66,8 +67,10 @@ class FilterBarState : public HomePageControllerTest {
   void typeIntoBar(HomePageController* c, const QStringList& texts) {
     HomeSearchViewModel& s = *c->homeSearchViewModel;
     TextEditingController* fields[] = {
-        &s.countryController, &s.stateController,   &s.cityController, &s.ispController,
-        &s.zipController,     &s.startIpController, &s.endIpController};
+        &s.lineListPicker.countryController, &s.lineListPicker.stateController,
+        &s.lineListPicker.cityController,    &s.lineListPicker.ispController,
+        &s.lineListPicker.zipController,     &s.lineListPicker.startIpController,
+        &s.lineListPicker.endIpController};
     for (int i = 0; i < 7; ++i) fields[i]->setText(texts.value(i));
   }
 
@@ -110,8 +113,8 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
     c->ispProxyTopNavigationClick(t.tab, false);
     QTest::qWait(0);
     EXPECT_EQ(barTexts(c), t.texts);
-    EXPECT_EQ(codes(c->homeSearchViewModel->countryModels), t.countries);
-    EXPECT_EQ(codes(c->homeSearchViewModel->cityModels), t.cities);
+    EXPECT_EQ(codes(c->homeSearchViewModel->lineListPicker.countryModels), t.countries);
+    EXPECT_EQ(codes(c->homeSearchViewModel->lineListPicker.cityModels), t.cities);
   }
 }
 
@@ -124,13 +127,13 @@ TEST_F(FilterBarState, BackOnTheRotatingPaneTheBarShowsTheTabsFilterAgain) {
   EXPECT_EQ(barTexts(c).front(), "JP") << "other panes leave the bar alone";
   c->clickLeftButton(LeftNavigationViewModel::IspProxy, false);
   EXPECT_EQ(barTexts(c).front(), "CA");
-  EXPECT_EQ(c->ispProxyTabIndex.value(), 2);
+  EXPECT_EQ(c->chrome.ispProxyTabIndex.value(), 2);
 }
 
 TEST_F(FilterBarState, BillingSwitchEmptiesTheBarAndListsTheLimitedCountries) {
   storage().writeSetting(setting::kLimitCountry, QStringLiteral("JP,US"));
   auto* c = startWithTables();
-  c->homeSearchViewModel->selectCity("tokyo");
+  c->homeSearchViewModel->lineListPicker.select(LocationLevel::City, "tokyo");
   typeIntoBar(c, {"JP", "13", "tokyo", "KDDI", "100-0001", "1.1.1.1", "1.1.1.9"});
   FilterModel favourite = filterOf({"JP"});
   favourite.port = "40000";
@@ -140,16 +143,16 @@ TEST_F(FilterBarState, BillingSwitchEmptiesTheBarAndListsTheLimitedCountries) {
   EXPECT_EQ(barTexts(c), QStringList(7, QString()));
   EXPECT_EQ(c->favoriteListFilter.value().country, "");
   EXPECT_EQ(c->favoriteListFilter.value().port, "40000");
-  EXPECT_EQ(c->homeSearchViewModel->cityModels.size(), 10);
+  EXPECT_EQ(c->homeSearchViewModel->lineListPicker.cityModels.size(), 10);
   EXPECT_TRUE(waitUntil([&] {
-    return codes(c->homeSearchViewModel->countryModels) == QStringList{"JP", "US"};
+    return codes(c->homeSearchViewModel->lineListPicker.countryModels) == QStringList{"JP", "US"};
   }));
 }
 
 TEST_F(FilterBarState, LineListSearchSendsTheBarsTextsAndSaysWhatCame) {
   auto* c = signedIn();
   IspProxyFilterViewModel& bar = *c->ispProxyFilterViewModel;
-  c->homeSearchViewModel->selectCountry("US");
+  c->homeSearchViewModel->lineListPicker.select(LocationLevel::Country, "US");
   bar.pickLocation(*c, LocationLevel::Isp, 1);  // AT&T
   ASSERT_EQ(c->proxyListFilter.value().isp, "7018");
   typeIntoBar(c, {"US", "TX", "dallas", "AT&T", "75001", "10.0.0.1", "10.0.0.9"});
@@ -185,13 +188,13 @@ TEST_F(FilterBarState, IspCodeFollowsOnlyTheLineListsPicksAndGoesWithAnyEdit) {
   IspProxyFilterViewModel& bar = *c->ispProxyFilterViewModel;
   bar.pickLocation(*c, LocationLevel::Isp, 0);
   EXPECT_EQ(c->proxyListFilter.value().isp, "7922");
-  EXPECT_EQ(c->homeSearchViewModel->ispController.text(), "Comcast");
+  EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "Comcast");
 
   c->ispProxyTopNavigationClick(2, false);
   bar.ispTextEdited(*c, "KD");
   EXPECT_EQ(c->proxyListFilter.value().isp, "") << "an edit on any tab forgets the code";
   bar.pickLocation(*c, LocationLevel::Isp, 0);
-  EXPECT_EQ(c->homeSearchViewModel->ispController.text(), "KDDI");
+  EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "KDDI");
   EXPECT_EQ(c->proxyListFilter.value().isp, "") << "the today list filters by the text";
 }
 
@@ -249,22 +252,23 @@ TEST_F(FilterBarState, FieldTapsArrowsAndTheGear) {
   c->toggleLocationDropDown(LocationLevel::Country);
   EXPECT_FALSE(s.showCountrySearch.value());
 
-  c->showAutoRefreshMenu = true;
+  c->chrome.showAutoRefreshMenu = true;
   c->tapLocationField(LocationLevel::City);
   EXPECT_TRUE(s.showCitySearch.value());
   EXPECT_FALSE(s.showIspSearch.value()) << "a field's tap closes the others";
-  EXPECT_FALSE(c->showAutoRefreshMenu.value());
-  c->showPersonalCenter = true;
+  EXPECT_FALSE(c->chrome.showAutoRefreshMenu.value());
+  c->chrome.showPersonalCenter = true;
   c->tapLocationField(LocationLevel::City);
-  EXPECT_TRUE(c->showPersonalCenter.value()) << "a tap into an open drop-down changes nothing";
+  EXPECT_TRUE(c->chrome.showPersonalCenter.value())
+      << "a tap into an open drop-down changes nothing";
 
   c->toggleAutoRefreshBox();
   c->showAutoRef();
-  EXPECT_TRUE(c->showAutoRefreshBox.value());
+  EXPECT_TRUE(c->chrome.showAutoRefreshBox.value());
   c->toggleAutoRefreshBox();
-  EXPECT_FALSE(c->showAutoRefreshMenu.value()) << "hiding the box closes its menu";
+  EXPECT_FALSE(c->chrome.showAutoRefreshMenu.value()) << "hiding the box closes its menu";
   c->toggleFilterExpanded();
-  EXPECT_TRUE(c->isFilterExpanded.value());
+  EXPECT_TRUE(c->chrome.isFilterExpanded.value());
 }
 
 struct AutoRefreshCase {

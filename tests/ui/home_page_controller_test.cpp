@@ -22,7 +22,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   auto* controller = registry_.find<HomePageController>();
   ASSERT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
 
-  EXPECT_EQ(controller->languageCode.value(), "en");
+  EXPECT_EQ(controller->chrome.languageCode.value(), "en");
   EXPECT_FALSE(controller->isLogin.value());
   EXPECT_EQ(controller->loginEmailController.text(), "");
   EXPECT_EQ(controller->loginPasswordController.text(), "");

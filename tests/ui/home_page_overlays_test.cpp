@@ -77,20 +77,21 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
     SCOPED_TRACE(s.row);
     c_->showChangIpView();
     pointAt(find(s.row));
-    EXPECT_TRUE(s.ipBilling ? c_->ipBillingRowHovered.value() : c_->flowBillingRowHovered.value());
+    EXPECT_TRUE(s.ipBilling ? c_->chrome.ipBillingRowHovered.value()
+                            : c_->chrome.flowBillingRowHovered.value());
     clickOn(find(s.row));
     EXPECT_EQ(c_->isIpBilling.value(), s.ipBilling);
     EXPECT_EQ(c_->balanceUnit.value(), s.unit);
-    EXPECT_FALSE(c_->showBillingPanel.value());
+    EXPECT_FALSE(c_->chrome.showBillingPanel.value());
     EXPECT_FALSE(view(Layer::BillingPanel)->isVisible());
 
     c_->showChangIpView();
     for (const bool dark : {false, true}) {
-      c_->isDark = dark;
+      c_->chrome.isDark = dark;
       EXPECT_EQ(drawsIn(markOf("IpBillingRow"), ThemeColor::Accent, dark), s.ipBilling);
       EXPECT_EQ(drawsIn(markOf("FlowBillingRow"), ThemeColor::Accent, dark), !s.ipBilling);
     }
-    c_->isDark = false;
+    c_->chrome.isDark = false;
   }
 }
 
@@ -120,7 +121,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
     EXPECT_EQ(dialogCard(), nullptr);
     EXPECT_TRUE(c_->isIpBilling.value());
     EXPECT_TRUE(c_->homeSearchViewModel->isAutoProxyRunning.value());
-    EXPECT_TRUE(c_->showBillingPanel.value()) << "the panel stays open";
+    EXPECT_TRUE(c_->chrome.showBillingPanel.value()) << "the panel stays open";
   }
 
   clickOn(find("FlowBillingRow"));
@@ -129,24 +130,24 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
   EXPECT_EQ(dialogCard(), nullptr);
   EXPECT_FALSE(c_->isIpBilling.value());
   EXPECT_FALSE(c_->homeSearchViewModel->isAutoProxyRunning.value());
-  EXPECT_FALSE(c_->showBillingPanel.value());
+  EXPECT_FALSE(c_->chrome.showBillingPanel.value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
 }
 
 TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   start(true);
-  c_->showNoticeCard = false;  // it lies over the panel's header
+  c_->chrome.showNoticeCard = false;  // it lies over the panel's header
   c_->showPersonalCenterView();
   const LoginInfoModel info = *c_->loginModel.value().info;
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), info.username);
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), info.email);
 
   pointAt(find("LanguageRow"));
-  EXPECT_TRUE(c_->languageItemHovered.value());
+  EXPECT_TRUE(c_->chrome.languageItemHovered.value());
   EXPECT_TRUE(view(Layer::LanguageMenu)->isVisible());
   pointAt(find("ReferralRow"));
-  EXPECT_FALSE(c_->languageItemHovered.value());
-  EXPECT_TRUE(c_->referralItemHovered.value());
+  EXPECT_FALSE(c_->chrome.languageItemHovered.value());
+  EXPECT_TRUE(c_->chrome.referralItemHovered.value());
   EXPECT_FALSE(view(Layer::LanguageMenu)->isVisible());
 
   clickOn(find("ReferralRow"));
@@ -157,21 +158,21 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), info.email);
   clickOn(find("PartnerRow"));
   EXPECT_TRUE(view(Layer::PartnerView)->isVisible());
-  EXPECT_TRUE(c_->showPersonalCenter.value());
+  EXPECT_TRUE(c_->chrome.showPersonalCenter.value());
   clickOn(find("PartnerCloseButton"));
   EXPECT_FALSE(view(Layer::PartnerView)->isVisible());
 
   pointAt(find("LanguageRow"));
   clickOn(find("LogOutRow"));
-  EXPECT_FALSE(c_->showPersonalCenter.value());
-  EXPECT_FALSE(c_->showLanguageMenu.value());
+  EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
+  EXPECT_FALSE(c_->chrome.showLanguageMenu.value());
   EXPECT_FALSE(c_->isLogin.value());
   c_->showPersonalCenterView();
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), "--");
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), "--");
 
   clickOn(find("RedeemCdkeyRow"));
-  EXPECT_FALSE(c_->showPersonalCenter.value());
+  EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
 }
 
 TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
@@ -188,7 +189,7 @@ TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
 TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
   start(true);
   c_->showPersonalCenterView();
-  c_->showDefaultBillingMenu = true;
+  c_->chrome.showDefaultBillingMenu = true;
   pointAt(find("LanguageRow"));
   ASSERT_TRUE(view(Layer::LanguageMenu)->isVisible());
 
@@ -202,7 +203,7 @@ TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
   EXPECT_EQ(english, (QStringList{"Redeem Cdkey", "Email:", "IP billing"}));
 
   clickOn(find("Language_zh"));
-  EXPECT_EQ(c_->languageCode.value(), "zh");
+  EXPECT_EQ(c_->chrome.languageCode.value(), "zh");
   EXPECT_TRUE(waitUntil([&] { return texts() != english; }));
   EXPECT_EQ(texts(), (QStringList{trKey("Redeem Cdkey"), trKey("Email:"), trKey("IP billing")}));
   EXPECT_NE(trKey("Redeem Cdkey"), "Redeem Cdkey");
@@ -221,16 +222,16 @@ TEST_F(OverlaysTest, NoticeCardButtons) {
   EXPECT_FALSE(c_->noticeTitle.value().isEmpty());
   EXPECT_EQ(find("NoticeKnownButton")->size(), QSize(88, 30));
   for (const char* hides : {"NoticeKnownButton", "NoticeCloseButton"}) {
-    c_->showNoticeCard = true;
+    c_->chrome.showNoticeCard = true;
     clickOn(find(hides));
     EXPECT_FALSE(view(Layer::NoticeCard)->isVisible()) << hides;
-    EXPECT_FALSE(c_->showMessageView.value()) << hides;
+    EXPECT_FALSE(c_->chrome.showMessageView.value()) << hides;
   }
-  c_->showNoticeCard = true;
+  c_->chrome.showNoticeCard = true;
   clickOn(find("NoticeDetailsButton"));
-  EXPECT_FALSE(c_->showNoticeCard.value());
-  EXPECT_TRUE(c_->showMessageView.value());
-  EXPECT_TRUE(c_->autoSelectMessage.value());
+  EXPECT_FALSE(c_->chrome.showNoticeCard.value());
+  EXPECT_TRUE(c_->chrome.showMessageView.value());
+  EXPECT_TRUE(c_->chrome.autoSelectMessage.value());
 }
 
 TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
@@ -238,8 +239,8 @@ TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
   provider_.standin().account().content.setAdvert(nlohmann::ordered_json{
       {"id", 3}, {"img", picture}, {"jump_url", "https://example.com/offer"}});
   start(true);
-  ASSERT_TRUE(waitUntil([&] { return c_->showActivePopup.value(); }));
-  c_->showNoticeCard = false;
+  ASSERT_TRUE(waitUntil([&] { return c_->chrome.showActivePopup.value(); }));
+  c_->chrome.showNoticeCard = false;
   QWidget* image = find("ActivePopupPicture");
   QWidget* close = find("ActivePopupCloseButton");
   EXPECT_EQ(placeOf(image), QRect(400, 150, 400, 420));
@@ -252,14 +253,14 @@ TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
   clickAt({60, 60});
   EXPECT_TRUE(view(Layer::ActivePopup)->isVisible()) << "the dim layer does nothing";
   pointAt(close);
-  EXPECT_TRUE(c_->popupCloseHovered.value());
+  EXPECT_TRUE(c_->chrome.popupCloseHovered.value());
   clickOn(close);
-  EXPECT_FALSE(c_->showActivePopup.value());
+  EXPECT_FALSE(c_->chrome.showActivePopup.value());
   EXPECT_TRUE(browser_.opened.isEmpty());
 
-  c_->showActivePopup = true;
+  c_->chrome.showActivePopup = true;
   clickOn(image, {40, 300});
-  EXPECT_FALSE(c_->showActivePopup.value());
+  EXPECT_FALSE(c_->chrome.showActivePopup.value());
   EXPECT_EQ(browser_.opened, QList<QUrl>{QUrl("https://example.com/offer")});
 }
 
@@ -272,8 +273,8 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
   }));
   start(true);
   ASSERT_TRUE(waitUntil([&] { return c_->partnerList.size() == 3; }));
-  c_->showNoticeCard = false;
-  c_->showPartnerView = true;
+  c_->chrome.showNoticeCard = false;
+  c_->chrome.showPartnerView = true;
   ASSERT_NE(find("PartnerRow_2"), nullptr);
   for (const char* name : {"PartnerRow_0", "PartnerRow_1", "PartnerRow_2"}) {
     EXPECT_EQ(find(name)->height(), 120) << name;
@@ -290,10 +291,10 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
             (QList<QUrl>{QUrl("https://example.com/p2"), QUrl("https://example.com/p1")}));
 
   EXPECT_TRUE(view(Layer::PartnerView)->graphicsEffect()->isEnabled());
-  c_->isDark = true;
+  c_->chrome.isDark = true;
   EXPECT_FALSE(view(Layer::PartnerView)->graphicsEffect()->isEnabled()) << "no shadow in the dark";
   clickOn(find("PartnerCloseButton"));
-  EXPECT_FALSE(c_->showPartnerView.value());
+  EXPECT_FALSE(c_->chrome.showPartnerView.value());
 }
 
 }  // namespace

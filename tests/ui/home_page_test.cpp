@@ -19,7 +19,7 @@ namespace kiv::ui {
 namespace {
 
 using C = HomePageController;
-using Flag = QProperty<bool> C::*;
+using Flag = QProperty<bool> RootPageChrome::*;
 
 struct Placement {
   const char* name;
@@ -31,23 +31,25 @@ struct Placement {
 };
 
 const Placement kPlacements[] = {
-    {"personal centre", Layer::PersonalCenter, &C::showPersonalCenter},
-    {"line-count menu", Layer::ExtractNumMenu, &C::showExtractNumMenu},
-    {"local-address menu", Layer::LocalAddressMenu, &C::showLocalAddressMenu},
-    {"auto-refresh menu", Layer::AutoRefreshMenu, &C::showAutoRefreshMenu},
-    {"default-billing menu", Layer::DefaultBillingMenu, &C::showDefaultBillingMenu},
-    {"language menu", Layer::LanguageMenu, &C::showLanguageMenu},
-    {"activity pop-up", Layer::ActivePopup, &C::showActivePopup, QRect{0, 0, 1200, 720}},
-    {"billing panel", Layer::BillingPanel, &C::showBillingPanel},
-    {"partners panel", Layer::PartnerView, &C::showPartnerView, QRect{600, 0, 600, 720}},
-    {"notice card", Layer::NoticeCard, &C::showNoticeCard, QRect{920, 20, 260, 0}},
+    {"personal centre", Layer::PersonalCenter, &RootPageChrome::showPersonalCenter},
+    {"line-count menu", Layer::ExtractNumMenu, &RootPageChrome::showExtractNumMenu},
+    {"local-address menu", Layer::LocalAddressMenu, &RootPageChrome::showLocalAddressMenu},
+    {"auto-refresh menu", Layer::AutoRefreshMenu, &RootPageChrome::showAutoRefreshMenu},
+    {"default-billing menu", Layer::DefaultBillingMenu, &RootPageChrome::showDefaultBillingMenu},
+    {"language menu", Layer::LanguageMenu, &RootPageChrome::showLanguageMenu},
+    {"activity pop-up", Layer::ActivePopup, &RootPageChrome::showActivePopup,
+     QRect{0, 0, 1200, 720}},
+    {"billing panel", Layer::BillingPanel, &RootPageChrome::showBillingPanel},
+    {"partners panel", Layer::PartnerView, &RootPageChrome::showPartnerView,
+     QRect{600, 0, 600, 720}},
+    {"notice card", Layer::NoticeCard, &RootPageChrome::showNoticeCard, QRect{920, 20, 260, 0}},
 };
 
 class HomePageTest : public RootPageTest {
  protected:
   void SetUp() override {
     start(true);
-    for (const LayerRow& row : homePageLayers()) c_->*row.flag = false;
+    for (const LayerRow& row : homePageLayers()) c_->chrome.*row.flag = false;
   }
 
   // Whether the widget under a point of the window belongs to the view.
@@ -67,16 +69,25 @@ class HomePageTest : public RootPageTest {
   // The flags closeAllPopupView lowers, and those it must leave alone.
   QList<QProperty<bool>*> menuFlags() const {
     HomeSearchViewModel* search = c_->homeSearchViewModel;
-    return {&c_->showPersonalCenter,     &c_->showBillingPanel,      &c_->showLanguageMenu,
-            &c_->showExtractNumMenu,     &c_->showLocalAddressMenu,  &c_->showAutoRefreshMenu,
-            &c_->showDefaultBillingMenu, &search->showCountrySearch, &search->showStateSearch,
-            &search->showCitySearch,     &search->showIspSearch,     &search->showPostalSearch};
+    return {&c_->chrome.showPersonalCenter,
+            &c_->chrome.showBillingPanel,
+            &c_->chrome.showLanguageMenu,
+            &c_->chrome.showExtractNumMenu,
+            &c_->chrome.showLocalAddressMenu,
+            &c_->chrome.showAutoRefreshMenu,
+            &c_->chrome.showDefaultBillingMenu,
+            &search->showCountrySearch,
+            &search->showStateSearch,
+            &search->showCitySearch,
+            &search->showIspSearch,
+            &search->showPostalSearch};
   }
   QList<QProperty<bool>*> otherFlags() const {
-    return {&c_->showPortForwardList, &c_->showInvalidList,  &c_->showMessageView,
-            &c_->showNoteView,        &c_->showGroupTipView, &c_->showTipView,
-            &c_->showUpdateView,      &c_->showActivePopup,  &c_->showPartnerView,
-            &c_->showNoticeCard};
+    return {&c_->chrome.showPortForwardList, &c_->chrome.showInvalidList,
+            &c_->chrome.showMessageView,     &c_->chrome.showNoteView,
+            &c_->chrome.showGroupTipView,    &c_->chrome.showTipView,
+            &c_->chrome.showUpdateView,      &c_->chrome.showActivePopup,
+            &c_->chrome.showPartnerView,     &c_->chrome.showNoticeCard};
   }
 
   // Plain views in the slots that have none yet, as later overlays will be.
@@ -96,7 +107,7 @@ TEST_F(HomePageTest, EachFlagShowsItsOverlayAtItsPlaceAndNothingElse) {
     QWidget* shown = view(p.layer);
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->isVisible());
-    c_->*p.flag = true;
+    c_->chrome.*p.flag = true;
     EXPECT_TRUE(shown->isVisible());
     if (p.place) EXPECT_TRUE(placedAt(shown, *p.place));
     EXPECT_TRUE(hits(placeOf(shown).center(), shown));
@@ -107,7 +118,7 @@ TEST_F(HomePageTest, EachFlagShowsItsOverlayAtItsPlaceAndNothingElse) {
     }
     // Hidden, it takes no room and no tap: the main view is under the point.
     const QPoint centre = placeOf(shown).center();
-    c_->*p.flag = false;
+    c_->chrome.*p.flag = false;
     EXPECT_FALSE(shown->isVisible());
     EXPECT_TRUE(hits(centre, page_->mainView()));
   }
@@ -173,7 +184,7 @@ TEST_F(HomePageTest, EveryMenuOpensAgainstItsOpener) {
                                         << " " << window.width());
         c_->selectPane(LeftNavigationViewModel::IspProxy);
         c_->closeAllPopupView();
-        c_->showAutoRefreshBox = false;
+        c_->chrome.showAutoRefreshBox = false;
         menu.open();
         ASSERT_TRUE(waitUntil([&] { return view(menu.layer)->isVisible(); }));
         const QRect placed = placeOf(view(menu.layer));
@@ -233,7 +244,7 @@ TEST_F(HomePageTest, ADialogDimsTheBillingPanelAsTheRest) {
 
 // The overlays that are no menus keep their distances from the window's edges.
 TEST_F(HomePageTest, OverlaysKeepToTheWindowEdges) {
-  for (const Placement& p : kPlacements) c_->*p.flag = true;
+  for (const Placement& p : kPlacements) c_->chrome.*p.flag = true;
   const auto at = [&](Layer layer) { return placeOf(view(layer)); };
   root_->resize(1400, 900);
   EXPECT_EQ(at(Layer::NoticeCard).topLeft(), QPoint(1120, 20));
@@ -268,13 +279,13 @@ TEST_F(HomePageTest, OverlapsResolveByLayerUnderThePointer) {
   };
   for (const auto& pair : pairs) {
     SCOPED_TRACE(testing::Message() << int(pair.lower) << " under " << int(pair.upper));
-    c_->*layerRow(pair.lower).flag = true;
-    c_->*layerRow(pair.upper).flag = true;
+    c_->chrome.*layerRow(pair.lower).flag = true;
+    c_->chrome.*layerRow(pair.upper).flag = true;
     const QRect both = placeOf(view(pair.lower)).intersected(placeOf(view(pair.upper)));
     ASSERT_FALSE(both.isEmpty());
     EXPECT_TRUE(hits(both.center(), view(pair.upper)));
-    c_->*layerRow(pair.lower).flag = false;
-    c_->*layerRow(pair.upper).flag = false;
+    c_->chrome.*layerRow(pair.lower).flag = false;
+    c_->chrome.*layerRow(pair.upper).flag = false;
   }
 }
 
@@ -330,7 +341,7 @@ TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
     if (tap.tab != 0) c_->ispProxyTopNavigationClick(tap.tab, false);
     for (QProperty<bool>* flag : otherFlags()) *flag = false;
     for (QProperty<bool>* flag : menuFlags()) *flag = true;
-    if (tap.overlay) c_->*layerRow(*tap.overlay).flag = true;
+    if (tap.overlay) c_->chrome.*layerRow(*tap.overlay).flag = true;
     QList<bool> others;
     for (QProperty<bool>* flag : otherFlags()) others.append(flag->value());
 
@@ -349,8 +360,8 @@ TEST_F(HomePageTest, AMenuRowTakesItsOwnTap) {
   for (QProperty<bool>* flag : menuFlags()) *flag = true;
   clickOn(find("ExtractNum_500"));
   EXPECT_EQ(c_->extractNumText.value(), "500");
-  EXPECT_FALSE(c_->showExtractNumMenu.value());
-  EXPECT_TRUE(c_->showLocalAddressMenu.value()) << "the tap went on to the background";
+  EXPECT_FALSE(c_->chrome.showExtractNumMenu.value());
+  EXPECT_TRUE(c_->chrome.showLocalAddressMenu.value()) << "the tap went on to the background";
   EXPECT_TRUE(c_->homeSearchViewModel->showCountrySearch.value());
 }
 

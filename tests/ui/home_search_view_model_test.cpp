@@ -13,6 +13,8 @@
 namespace kiv::ui {
 namespace {
 
+using Kind = LocationPicker::Kind;
+
 QStringList keys(const ObservableList<CountryModel>& l) {
   QStringList out;
   for (const auto& m : l.value()) out.append(m.code);
@@ -61,25 +63,27 @@ class HomeSearchViewModelTest : public ::testing::Test {
   struct PickerLists {
     QStringList countries, states, cities, isps, postals;
   };
-  PickerLists listsOf(LocationPicker picker) {
-    switch (picker) {
-      case LocationPicker::Api:
-        return {keys(model_.apiCountryModels), keys(model_.apiStateModels),
-                keys(model_.apiCityModels), keys(model_.apiIspModels),
-                keys(model_.apiPostalModels)};
-      case LocationPicker::Auto:
-        return {keys(model_.autoCountryModels), keys(model_.autoStateModels),
-                keys(model_.autoCityModels), keys(model_.autoIspModels),
-                keys(model_.autoPostalModels)};
-      case LocationPicker::LineList:
+  LocationPicker& picker(Kind kind) {
+    switch (kind) {
+      case Kind::Api:
+        return model_.apiPicker;
+      case Kind::Auto:
+        return model_.autoPicker;
+      case Kind::LineList:
         break;
     }
-    return {keys(model_.countryModels), keys(model_.stateModels), keys(model_.cityModels),
-            keys(model_.ispModels), keys(model_.postalModels)};
+    return model_.lineListPicker;
+  }
+  PickerLists listsOf(Kind kind) {
+    const LocationPicker& p = picker(kind);
+    return {keys(p.countryModels), keys(p.stateModels), keys(p.cityModels), keys(p.ispModels),
+            keys(p.postalModels)};
   }
   QStringList lineTexts() {
-    return {model_.countryController.text(), model_.stateController.text(),
-            model_.cityController.text(), model_.ispController.text(), model_.zipController.text()};
+    return {model_.lineListPicker.countryController.text(),
+            model_.lineListPicker.stateController.text(),
+            model_.lineListPicker.cityController.text(), model_.lineListPicker.ispController.text(),
+            model_.lineListPicker.zipController.text()};
   }
 
   test::TestServices services_;
@@ -87,7 +91,7 @@ class HomeSearchViewModelTest : public ::testing::Test {
 };
 
 TEST_F(HomeSearchViewModelTest, LoadedTablesFillEveryPickerAndAnAbsentTableKeepsItsKind) {
-  for (const auto picker : {LocationPicker::LineList, LocationPicker::Api, LocationPicker::Auto}) {
+  for (const auto picker : {Kind::LineList, Kind::Api, Kind::Auto}) {
     const PickerLists lists = listsOf(picker);
     EXPECT_EQ(lists.countries, kAllCountries);
     EXPECT_EQ(lists.states, kAllStates);
@@ -96,11 +100,12 @@ TEST_F(HomeSearchViewModelTest, LoadedTablesFillEveryPickerAndAnAbsentTableKeeps
     EXPECT_EQ(lists.postals, kAllPostals);
   }
   storage().removeSetting(setting::kIspJson);
-  model_.searchIsp("kd");
-  model_.searchState("t");
+  model_.lineListPicker.search(LocationLevel::Isp, "kd");
+  model_.lineListPicker.search(LocationLevel::State, "t");
   model_.getLocalJsonFile();
-  EXPECT_EQ(keys(model_.stateModels), kAllStates) << "a reload widens the lists of its tables";
-  EXPECT_EQ(keys(model_.ispModels), QStringList{"KDDI"});
+  EXPECT_EQ(keys(model_.lineListPicker.stateModels), kAllStates)
+      << "a reload widens the lists of its tables";
+  EXPECT_EQ(keys(model_.lineListPicker.ispModels), QStringList{"KDDI"});
   EXPECT_EQ(model_.allIspCountries().size(), 2) << "the ISP table stays without a stored one";
 }
 
@@ -108,18 +113,18 @@ TEST(HomeSearchViewModelEmpty, BeforeTheTablesLoadListsStayEmptyAndPicksAreIgnor
   test::TestServices services;
   services.storage().writeSetting(setting::kLimitCountry, QStringLiteral("US"));
   HomeSearchViewModel model(services.storage());
-  model.searchCountry(QString());
+  model.lineListPicker.search(LocationLevel::Country, QString());
   QTest::qWait(0);
-  model.selectCountry("US");
-  model.searchCity("a");
-  EXPECT_TRUE(model.countryModels.value().isEmpty());
-  EXPECT_TRUE(model.cityModels.value().isEmpty());
-  EXPECT_EQ(model.countryController.text(), "");
+  model.lineListPicker.select(LocationLevel::Country, "US");
+  model.lineListPicker.search(LocationLevel::City, "a");
+  EXPECT_TRUE(model.lineListPicker.countryModels.value().isEmpty());
+  EXPECT_TRUE(model.lineListPicker.cityModels.value().isEmpty());
+  EXPECT_EQ(model.lineListPicker.countryController.text(), "");
 }
 
 struct SearchCase {
   const char* name;
-  LocationPicker picker;
+  Kind picker;
   LocationLevel level;
   QString text;
   QStringList expected;
@@ -130,7 +135,7 @@ class Searches : public HomeSearchViewModelTest,
 
 TEST_P(Searches, NarrowTheBasesIgnoringCase) {
   const SearchCase& c = GetParam();
-  model_.search(c.picker, c.level, c.text);
+  picker(c.picker).search(c.level, c.text);
   settle();
   const PickerLists lists = listsOf(c.picker);
   const QStringList* shown[] = {&lists.countries, &lists.states, &lists.cities, &lists.isps,
@@ -141,32 +146,29 @@ TEST_P(Searches, NarrowTheBasesIgnoringCase) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Searches,
     ::testing::Values(
-        SearchCase{"country", LocationPicker::LineList, LocationLevel::Country, "u", {"US"}},
-        SearchCase{"country_empty", LocationPicker::LineList, LocationLevel::Country, "",
-                   kAllCountries},
-        SearchCase{"state", LocationPicker::Api, LocationLevel::State, "c", {"CA", "BC"}},
+        SearchCase{"country", Kind::LineList, LocationLevel::Country, "u", {"US"}},
+        SearchCase{"country_empty", Kind::LineList, LocationLevel::Country, "", kAllCountries},
+        SearchCase{"state", Kind::Api, LocationLevel::State, "c", {"CA", "BC"}},
         SearchCase{"city_any_case",
-                   LocationPicker::LineList,
+                   Kind::LineList,
                    LocationLevel::City,
                    "SPR",
                    {"springfield", "springfield", "springfield"}},
-        SearchCase{"city_ca", LocationPicker::Auto, LocationLevel::City, "ca", {"chicago"}},
-        SearchCase{"isp_by_name", LocationPicker::LineList, LocationLevel::Isp, "t&", {"AT&T"}},
-        SearchCase{"postal_by_name",
-                   LocationPicker::Api,
-                   LocationLevel::Postal,
-                   "0001",
-                   {"90001", "100-0001"}},
-        SearchCase{"blank_is_kept", LocationPicker::LineList, LocationLevel::Country, " us", {}},
-        SearchCase{"no_match", LocationPicker::LineList, LocationLevel::State, "zz", {}}),
+        SearchCase{"city_ca", Kind::Auto, LocationLevel::City, "ca", {"chicago"}},
+        SearchCase{"isp_by_name", Kind::LineList, LocationLevel::Isp, "t&", {"AT&T"}},
+        SearchCase{
+            "postal_by_name", Kind::Api, LocationLevel::Postal, "0001", {"90001", "100-0001"}},
+        SearchCase{"blank_is_kept", Kind::LineList, LocationLevel::Country, " us", {}},
+        SearchCase{"no_match", Kind::LineList, LocationLevel::State, "zz", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeSearchViewModelTest, EmptyStateSearchShowsEveryCityAgain) {
-  model_.selectCountry("JP");
-  ASSERT_EQ(keys(model_.cityModels), QStringList{"tokyo"});
-  model_.searchState(QString());
-  EXPECT_EQ(keys(model_.stateModels), QStringList{"13"}) << "the base is the last cascade's";
-  EXPECT_EQ(keys(model_.cityModels), kAllCities);
+  model_.lineListPicker.select(LocationLevel::Country, "JP");
+  ASSERT_EQ(keys(model_.lineListPicker.cityModels), QStringList{"tokyo"});
+  model_.lineListPicker.search(LocationLevel::State, QString());
+  EXPECT_EQ(keys(model_.lineListPicker.stateModels), QStringList{"13"})
+      << "the base is the last cascade's";
+  EXPECT_EQ(keys(model_.lineListPicker.cityModels), kAllCities);
 }
 
 struct LimitCase {
@@ -180,11 +182,11 @@ class LimitCountry : public HomeSearchViewModelTest,
 
 TEST_P(LimitCountry, EmptyCountrySearchListsTheSettingsCountriesInEveryPicker) {
   setLimit(GetParam().limit);
-  for (const auto picker : {LocationPicker::LineList, LocationPicker::Api, LocationPicker::Auto}) {
-    model_.search(picker, LocationLevel::Country, QString());
+  for (const auto picker : {Kind::LineList, Kind::Api, Kind::Auto}) {
+    this->picker(picker).search(LocationLevel::Country, QString());
   }
   settle();
-  for (const auto picker : {LocationPicker::LineList, LocationPicker::Api, LocationPicker::Auto}) {
+  for (const auto picker : {Kind::LineList, Kind::Api, Kind::Auto}) {
     EXPECT_EQ(listsOf(picker).countries, GetParam().countries) << int(picker);
   }
 }
@@ -199,12 +201,13 @@ INSTANTIATE_TEST_SUITE_P(Table, LimitCountry,
 
 TEST_F(HomeSearchViewModelTest, LimitedFormsOfferOnlyTheirCountriesPlaces) {
   setLimit("jp");
-  model_.selectCountry("US");  // every picker's lists now hold the US only
-  model_.searchCountryForApi(QString());
-  model_.searchCountryForAuto(QString());
+  model_.lineListPicker.select(LocationLevel::Country,
+                               "US");  // every picker's lists now hold the US only
+  model_.apiPicker.search(LocationLevel::Country, QString());
+  model_.autoPicker.search(LocationLevel::Country, QString());
   settle();
-  const PickerLists api = listsOf(LocationPicker::Api);
-  const PickerLists autoProxy = listsOf(LocationPicker::Auto);
+  const PickerLists api = listsOf(Kind::Api);
+  const PickerLists autoProxy = listsOf(Kind::Auto);
   EXPECT_EQ(autoProxy.states, QStringList{"13"});
   EXPECT_EQ(autoProxy.cities, QStringList{"tokyo"});
   EXPECT_EQ(api.states, kAllStates);
@@ -212,74 +215,74 @@ TEST_F(HomeSearchViewModelTest, LimitedFormsOfferOnlyTheirCountriesPlaces) {
   EXPECT_EQ(api.isps, (QStringList{"Comcast", "AT&T"})) << "a limited form keeps its ISPs";
   EXPECT_EQ(autoProxy.postals, (QStringList{"75001", "90001"}));
 
-  model_.searchCountry(QString());
+  model_.lineListPicker.search(LocationLevel::Country, QString());
   settle();
-  EXPECT_EQ(listsOf(LocationPicker::LineList).isps, kAllIsps) << "the filter bar widens them";
-  EXPECT_EQ(listsOf(LocationPicker::Api).isps, kAllIsps) << "... for every picker";
+  EXPECT_EQ(listsOf(Kind::LineList).isps, kAllIsps) << "the filter bar widens them";
+  EXPECT_EQ(listsOf(Kind::Api).isps, kAllIsps) << "... for every picker";
 }
 
 TEST_F(HomeSearchViewModelTest, PickingACountryCascadesIntoEveryPicker) {
-  model_.zipController.setText("75001");
+  model_.lineListPicker.zipController.setText("75001");
   model_.showCountrySearch = true;
-  model_.selectCountry("CA");
+  model_.lineListPicker.select(LocationLevel::Country, "CA");
   EXPECT_EQ(lineTexts(), (QStringList{"CA", "", "", "", ""}));
   EXPECT_FALSE(model_.showCountrySearch.value());
-  for (const auto picker : {LocationPicker::LineList, LocationPicker::Api, LocationPicker::Auto}) {
+  for (const auto picker : {Kind::LineList, Kind::Api, Kind::Auto}) {
     const PickerLists lists = listsOf(picker);
     EXPECT_EQ(lists.states, (QStringList{"ON", "BC"}));
     EXPECT_EQ(lists.cities, (QStringList{"toronto", "springfield", "vancouver"}));
     EXPECT_EQ(lists.isps, QStringList()) << "ISPs never fall back";
     EXPECT_EQ(lists.postals, QStringList{"ZZ1"}) << "postal codes fall back on __all__";
   }
-  EXPECT_EQ(listsOf(LocationPicker::Api).countries, kAllCountries);
+  EXPECT_EQ(listsOf(Kind::Api).countries, kAllCountries);
 }
 
 TEST_F(HomeSearchViewModelTest, PicksOfCodesTheDropDownLacksAreIgnored) {
-  model_.searchCountry("j");
-  model_.selectCountry("US");
-  model_.selectState("XX");
-  model_.selectCityForApi("nowhere");
+  model_.lineListPicker.search(LocationLevel::Country, "j");
+  model_.lineListPicker.select(LocationLevel::Country, "US");
+  model_.lineListPicker.select(LocationLevel::State, "XX");
+  model_.apiPicker.select(LocationLevel::City, "nowhere");
   EXPECT_EQ(lineTexts(), (QStringList{"", "", "", "", ""}));
-  EXPECT_EQ(keys(model_.stateModels), kAllStates);
+  EXPECT_EQ(keys(model_.lineListPicker.stateModels), kAllStates);
 }
 
 TEST_F(HomeSearchViewModelTest, PickingAStateFillsItsCountryAndKeepsTheZip) {
-  model_.cityController.setText("x");
-  model_.ispController.setText("y");
-  model_.zipController.setText("z");
-  model_.selectState("IL");
+  model_.lineListPicker.cityController.setText("x");
+  model_.lineListPicker.ispController.setText("y");
+  model_.lineListPicker.zipController.setText("z");
+  model_.lineListPicker.select(LocationLevel::State, "IL");
   EXPECT_EQ(lineTexts(), (QStringList{"US", "IL", "", "", "z"}));
-  EXPECT_EQ(keys(model_.stateModels), (QStringList{"TX", "CA", "IL"}));
-  EXPECT_EQ(keys(model_.cityModels), (QStringList{"springfield", "chicago"}));
-  EXPECT_EQ(keys(model_.ispModels), (QStringList{"Comcast", "AT&T"}));
+  EXPECT_EQ(keys(model_.lineListPicker.stateModels), (QStringList{"TX", "CA", "IL"}));
+  EXPECT_EQ(keys(model_.lineListPicker.cityModels), (QStringList{"springfield", "chicago"}));
+  EXPECT_EQ(keys(model_.lineListPicker.ispModels), (QStringList{"Comcast", "AT&T"}));
 }
 
 TEST_F(HomeSearchViewModelTest, PickingACityKeepsATypedCountryAndFollowsIt) {
-  model_.countryController.setText("JP ");
-  model_.selectCity("toronto");
+  model_.lineListPicker.countryController.setText("JP ");
+  model_.lineListPicker.select(LocationLevel::City, "toronto");
   EXPECT_EQ(lineTexts(), (QStringList{"JP ", "ON", "toronto", "", ""}));
-  EXPECT_EQ(keys(model_.stateModels), QStringList{"13"});
-  EXPECT_TRUE(keys(model_.cityModels).isEmpty()) << "no state ON in JP";
+  EXPECT_EQ(keys(model_.lineListPicker.stateModels), QStringList{"13"});
+  EXPECT_TRUE(keys(model_.lineListPicker.cityModels).isEmpty()) << "no state ON in JP";
 
-  model_.updateCities();
-  model_.countryController.setText(" CA");
-  model_.stateController.setText("BC");
-  model_.selectCity("springfield");
+  model_.lineListPicker.rebuildCities();
+  model_.lineListPicker.countryController.setText(" CA");
+  model_.lineListPicker.stateController.setText("BC");
+  model_.lineListPicker.select(LocationLevel::City, "springfield");
   EXPECT_EQ(lineTexts(), (QStringList{"CA", "BC", "springfield", "", ""}))
       << "an equal country is taken trimmed; another state stays";
 }
 
 TEST_F(HomeSearchViewModelTest, ApiPicksWriteTheApiTextsOnly) {
-  model_.selectStateForApi("ON");
-  model_.selectIspForApi("KDDI");
-  model_.selectPostalForApi("ZZ1");
-  EXPECT_EQ(model_.apiCountryController.text(), "CA");
-  EXPECT_EQ(model_.apiStateController.text(), "ON");
-  EXPECT_EQ(model_.apiIspController.text(), "KDDI");
-  EXPECT_EQ(model_.apiZipController.text(), "ZZ1");
+  model_.apiPicker.select(LocationLevel::State, "ON");
+  model_.apiPicker.select(LocationLevel::Isp, "KDDI");
+  model_.apiPicker.select(LocationLevel::Postal, "ZZ1");
+  EXPECT_EQ(model_.apiPicker.countryController.text(), "CA");
+  EXPECT_EQ(model_.apiPicker.stateController.text(), "ON");
+  EXPECT_EQ(model_.apiPicker.ispController.text(), "KDDI");
+  EXPECT_EQ(model_.apiPicker.zipController.text(), "ZZ1");
   EXPECT_EQ(lineTexts(), (QStringList{"", "", "", "", ""}));
-  EXPECT_EQ(keys(model_.stateModels), kAllStates) << "API rebuilds leave the bases";
-  EXPECT_EQ(keys(model_.apiStateModels), (QStringList{"ON", "BC"}));
+  EXPECT_EQ(keys(model_.lineListPicker.stateModels), kAllStates) << "API rebuilds leave the bases";
+  EXPECT_EQ(keys(model_.apiPicker.stateModels), (QStringList{"ON", "BC"}));
 }
 
 struct PlaceCase {
@@ -327,7 +330,7 @@ struct ZipCase {
 class ZipCheck : public HomeSearchViewModelTest, public ::testing::WithParamInterface<ZipCase> {};
 
 TEST_P(ZipCheck, LooksInTheCountrysListElseTheFallback) {
-  model_.countryController.setText(GetParam().country);
+  model_.lineListPicker.countryController.setText(GetParam().country);
   EXPECT_EQ(model_.isZipValid(GetParam().zip), GetParam().valid);
 }
 
@@ -343,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ZipCheck,
 TEST_F(HomeSearchViewModelTest, WithoutAnAllListAZipMayBeAnyCountrys) {
   storage().writeSetting(setting::kPostalJson, QStringLiteral(R"({"US": [{"name": "75001"}]})"));
   model_.getLocalJsonFile();
-  model_.countryController.setText("CA");
+  model_.lineListPicker.countryController.setText("CA");
   EXPECT_TRUE(model_.isZipValid("75001"));
   EXPECT_FALSE(model_.isZipValid("ZZ1"));
 }

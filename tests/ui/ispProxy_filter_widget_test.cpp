@@ -68,8 +68,10 @@ class FilterWidgetTest : public ::testing::Test {
 
   bool fullLists() const {
     const HomeSearchViewModel& s = *c_->homeSearchViewModel;
-    return s.countryModels.size() == kCountries && s.cityModels.size() == kCities &&
-           !s.ispModels.value().isEmpty() && !s.postalModels.value().isEmpty();
+    return s.lineListPicker.countryModels.size() == kCountries &&
+           s.lineListPicker.cityModels.size() == kCities &&
+           !s.lineListPicker.ispModels.value().isEmpty() &&
+           !s.lineListPicker.postalModels.value().isEmpty();
   }
 
   // One view per list tab, the bar on top of a list, shown by the selected
@@ -88,14 +90,15 @@ class FilterWidgetTest : public ::testing::Test {
       bars_.append(bar);
     }
     bindCall(
-        pane_, [this] { pane_->setCurrentIndex(qBound(1, c_->ispProxyTabIndex.value(), 3) - 1); },
-        c_->ispProxyTabIndex);
+        pane_,
+        [this] { pane_->setCurrentIndex(qBound(1, c_->chrome.ispProxyTabIndex.value(), 3) - 1); },
+        c_->chrome.ispProxyTabIndex);
     pane_->show();
     QTest::qWait(0);
   }
 
   IspProxyFilterWidget* bar() const {
-    return bars_.at(qBound(1, c_->ispProxyTabIndex.value(), 3) - 1);
+    return bars_.at(qBound(1, c_->chrome.ispProxyTabIndex.value(), 3) - 1);
   }
   QLineEdit* input(LocationLevel level) const { return bar()->field(level)->input(); }
   template <class Widget>
@@ -228,7 +231,7 @@ TEST_F(FilterWidgetTest, DropDownsNarrowWhileTypingAndPicksFillTheFields) {
        "75008",
        {"", "", "", "", "75008"}},
   };
-  c_->isFilterExpanded = true;
+  c_->chrome.isFilterExpanded = true;
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
     click(child<QToolButton>("ClearFiltersButton"));
@@ -266,7 +269,7 @@ TEST_F(FilterWidgetTest, EmptyCountryFieldListsTheLimitCountriesInTheirOrder) {
 }
 
 TEST_F(FilterWidgetTest, RangeFieldsTakeDigitsAndDotsAndEndAGroupAtTheFourthDigit) {
-  c_->isFilterExpanded = true;
+  c_->chrome.isFilterExpanded = true;
   QLineEdit* field = child<QLineEdit>("StartIpField");
   const struct {
     const char* typed;
@@ -278,10 +281,10 @@ TEST_F(FilterWidgetTest, RangeFieldsTakeDigitsAndDotsAndEndAGroupAtTheFourthDigi
                {"x", ""}};
   for (const auto& t : cases) {
     SCOPED_TRACE(t.typed);
-    c_->homeSearchViewModel->startIpController.clear();
+    c_->homeSearchViewModel->lineListPicker.startIpController.clear();
     QTest::keyClicks(field, t.typed);
     EXPECT_EQ(field->text(), t.shown);
-    EXPECT_EQ(c_->homeSearchViewModel->startIpController.text(), t.shown);
+    EXPECT_EQ(c_->homeSearchViewModel->lineListPicker.startIpController.text(), t.shown);
   }
 }
 
@@ -312,9 +315,9 @@ TEST_F(FilterWidgetTest, TheBarsSwitches) {
   click(child<QToolButton>("AutoRefreshGear"));
   EXPECT_TRUE(box->isVisible());
   click(child<QToolButton>("AutoRefreshButton"));
-  EXPECT_TRUE(c_->showAutoRefreshMenu.value());
+  EXPECT_TRUE(c_->chrome.showAutoRefreshMenu.value());
   click(child<QToolButton>("AutoRefreshGear"));
-  EXPECT_FALSE(c_->showAutoRefreshMenu.value());
+  EXPECT_FALSE(c_->chrome.showAutoRefreshMenu.value());
 
   EXPECT_FALSE(child<QCheckBox>("ShowOfflineIpCheck")->isVisible());
   c_->ispProxyTopNavigationClick(2, false);
@@ -331,7 +334,7 @@ TEST_F(FilterWidgetTest, DropDownAndFieldsFollowTheTheme) {
   ASSERT_TRUE(dropDown->isVisible());
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark);
-    c_->isDark = dark;
+    c_->chrome.isDark = dark;
     QTest::qWait(0);
     const QImage image = dropDown->grab().toImage();
     // Past the rows' text, inside the border.

@@ -98,13 +98,13 @@ TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
               {4, "IspproxyAutoproxyWidget", true},
               {5, "ApiProxyWidget", false}};
   for (const bool dark : {false, true}) {
-    controller_->isDark = dark;
+    controller_->chrome.isDark = dark;
     const QRgb accent = themeColor(ThemeColor::Accent, dark).rgb();
     for (const auto& tab : tabs) {
       SCOPED_TRACE(
           QStringLiteral("%1 tab %2").arg(dark ? "dark" : "light").arg(tab.tab).toStdString());
       QTest::mouseClick(bar->tab(tab.tab), Qt::LeftButton);
-      EXPECT_EQ(controller_->ispProxyTabIndex.value(), tab.tab);
+      EXPECT_EQ(controller_->chrome.ispProxyTabIndex.value(), tab.tab);
       EXPECT_EQ(pane_->tabViews()->currentWidget()->objectName(), tab.view);
       EXPECT_EQ(pane_->bottomBar()->isVisible(), tab.bottomBar);
       for (int other = 1; other <= IspProxyListTypeWidget::kTabCount; ++other) {
@@ -116,7 +116,7 @@ TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
   }
   // A theme switch keeps the marked tab.
   QTest::mouseClick(bar->tab(2), Qt::LeftButton);
-  controller_->isDark = false;
+  controller_->chrome.isDark = false;
   EXPECT_EQ(centreOf(bar->tabBar(2)), themeColor(ThemeColor::Accent, false).rgb());
   for (const int tab : {1, 2, 3}) {
     QTest::mouseClick(bar->tab(tab), Qt::LeftButton);
@@ -133,11 +133,11 @@ TEST_F(IspProxyPaneTest, InvalidAndPortForwardButtonsFollowTheStoredSignInFlag) 
     QPushButton* button;
     QProperty<bool>* overlay;
   } buttons[] = {
-      {"Invalid S5", bar->invalidButton(), &controller_->showInvalidList},
-      {"Port Forward List", bar->portForwardButton(), &controller_->showPortForwardList}};
+      {"Invalid S5", bar->invalidButton(), &controller_->chrome.showInvalidList},
+      {"Port Forward List", bar->portForwardButton(), &controller_->chrome.showPortForwardList}};
   // The start-up's flows read the stored flag too: let them finish first
   // (the bulletins come last after a sign-in; they raise the notice card).
-  ASSERT_TRUE(waitUntil([&] { return controller_->showNoticeCard.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller_->chrome.showNoticeCard.value(); }));
   for (const auto& button : buttons) {
     SCOPED_TRACE(button.name);
     for (const bool stored : {true, false}) {
@@ -172,10 +172,10 @@ TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
   EXPECT_EQ(bottom->extractNumBox()->text(), "100 IPs");
   QTest::mouseClick(bottom->extractNumBox(), Qt::LeftButton);
   QTest::mouseClick(bottom->extractNumBox(), Qt::LeftButton);
-  EXPECT_TRUE(controller_->showExtractNumMenu.value()) << "a second tap keeps it open";
+  EXPECT_TRUE(controller_->chrome.showExtractNumMenu.value()) << "a second tap keeps it open";
   QTest::mouseClick(bottom->localAddressBox(), Qt::LeftButton);
-  EXPECT_TRUE(controller_->showLocalAddressMenu.value());
-  EXPECT_FALSE(controller_->showExtractNumMenu.value());
+  EXPECT_TRUE(controller_->chrome.showLocalAddressMenu.value());
+  EXPECT_FALSE(controller_->chrome.showExtractNumMenu.value());
   EXPECT_EQ(bottom->localAddressBox()->text(), controller_->localAddress.value());
 
   QTest::mouseClick(bottom->lanHelpButton(), Qt::LeftButton);
@@ -194,10 +194,10 @@ TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
 
   // The hover tint is the light theme's only.
   for (const bool dark : {false, true}) {
-    controller_->isDark = dark;
+    controller_->chrome.isDark = dark;
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(bottom->checkButton(), &enter);
-    EXPECT_TRUE(controller_->checkButtonHovered.value());
+    EXPECT_TRUE(controller_->chrome.checkButtonHovered.value());
     EXPECT_EQ(bottom->checkButton()->property("tinted").toBool(), !dark);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bottom->checkButton(), &leave);
@@ -441,7 +441,7 @@ TEST_F(IspProxyPaneTest, DISABLED_ScreensForALook) {
     TranslationMgr::updateLocale(locale);
     const QString language = locale.languageCode;
     for (const bool dark : {false, true}) {
-      controller_->isDark = dark;
+      controller_->chrome.isDark = dark;
       QTest::qWait(50);
       const QString theme = dark ? "dark" : "light";
       root_->grab().save(QStringLiteral("%1/pane-%2-%3.png").arg(folder, language, theme));

@@ -92,13 +92,13 @@ TEST_F(LoginPageTest, OpensOnceForASignedOutStartAndMirrorsTheFields) {
   QTest::keyClicks(page->emailField(), "ice");
   EXPECT_EQ(page->emailField()->text(), "alice");
   EXPECT_EQ(controller_->loginEmailController.text(), "alice");
-  EXPECT_TRUE(controller_->loginEmailFocused.value());
+  EXPECT_TRUE(controller_->chrome.loginEmailFocused.value());
   controller_->loginPasswordController.setText("pw");
   EXPECT_EQ(page->passwordField()->text(), "pw");
 
   EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);
   QTest::mouseClick(page->eyeButton(), Qt::LeftButton);
-  EXPECT_FALSE(controller_->obscureLoginPassword.value());
+  EXPECT_FALSE(controller_->chrome.obscureLoginPassword.value());
   EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Normal);
 }
 

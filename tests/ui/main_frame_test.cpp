@@ -117,7 +117,7 @@ class MainFrameTest : public ::testing::Test {
   // The navigation items drawn as the selected one: the lighter background
   // (the card's colour on the window's) and the icon in the accent.
   QStringList highlightedItems() const {
-    const bool dark = c_->isDark.value();
+    const bool dark = c_->chrome.isDark.value();
     const QImage window = root_->grab().toImage();
     QStringList highlighted;
     for (const char* name : kNavigationItems) {
@@ -132,7 +132,7 @@ class MainFrameTest : public ::testing::Test {
   }
 
   bool arrowPointsUp(QLabel* arrow) const {
-    const bool dark = c_->isDark.value();
+    const bool dark = c_->chrome.isDark.value();
     const auto image = [&](const char* glyph) {
       return themeIcon(glyph, dark)
           .pixmap(arrow->size(), arrow->devicePixelRatioF())
@@ -165,16 +165,16 @@ TEST_F(MainFrameTest, NavigationShowsOnePaneAndKeepsItsHighlightAcrossThemes) {
                {"NavIspProxy", "IspProxyRightView", true}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.item);
-    c_->showPersonalCenter = true;
+    c_->chrome.showPersonalCenter = true;
     click(find(step.item));
     EXPECT_EQ(shownPanes(), QStringList{step.pane});
-    EXPECT_FALSE(c_->showPersonalCenter.value()) << "a navigation click closes the menus";
+    EXPECT_FALSE(c_->chrome.showPersonalCenter.value()) << "a navigation click closes the menus";
     EXPECT_EQ(inBar("BillingBox")->isVisible(), step.billingBox);
     EXPECT_EQ(inBar("PromotionImage")->isVisible(), step.billingBox);
     // The theme switch of the bar itself, there and back.
     for (const bool dark : {true, false}) {
       click(inBar<QToolButton>("ThemeButton"));
-      ASSERT_EQ(c_->isDark.value(), dark);
+      ASSERT_EQ(c_->chrome.isDark.value(), dark);
       EXPECT_EQ(highlightedItems(), QStringList{step.item}) << (dark ? "dark" : "light");
     }
   }
@@ -216,15 +216,15 @@ TEST_F(MainFrameTest, ArrowsPointUpWhileTheirDropDownsAreOpenInBothThemes) {
   signIn();
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    c_->isDark = dark;
+    c_->chrome.isDark = dark;
     c_->closeAllPopupView();
     EXPECT_FALSE(arrowPointsUp(inBar<QLabel>("BalanceArrow")));
     click(inBar("BalanceBox"));
-    EXPECT_TRUE(c_->showBillingPanel.value());
+    EXPECT_TRUE(c_->chrome.showBillingPanel.value());
     EXPECT_TRUE(arrowPointsUp(inBar<QLabel>("BalanceArrow")));
     EXPECT_FALSE(arrowPointsUp(inBar<QLabel>("UserArrow")));
     click(inBar("UserBox"));
-    EXPECT_TRUE(c_->showPersonalCenter.value());
+    EXPECT_TRUE(c_->chrome.showPersonalCenter.value());
     EXPECT_FALSE(arrowPointsUp(inBar<QLabel>("BalanceArrow")));
     EXPECT_TRUE(arrowPointsUp(inBar<QLabel>("UserArrow")));
   }
@@ -270,11 +270,11 @@ TEST_F(MainFrameTest, HelpRowsMarkTheirHoverAndOpenTheirPages) {
   auto* icon = feedback->findChild<QLabel*>();
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QCoreApplication::sendEvent(feedback, &enter);
-  EXPECT_TRUE(c_->feedbackHovered.value());
+  EXPECT_TRUE(c_->chrome.feedbackHovered.value());
   EXPECT_TRUE(drawsIn(icon->pixmap(), ThemeColor::Accent, false));
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(feedback, &leave);
-  EXPECT_FALSE(c_->feedbackHovered.value());
+  EXPECT_FALSE(c_->chrome.feedbackHovered.value());
   EXPECT_FALSE(drawsIn(icon->pixmap(), ThemeColor::Accent, false));
 
   for (const char* row : {"HelpDocumentation", "HelpVideoTutorial", "WebsiteLink"}) {

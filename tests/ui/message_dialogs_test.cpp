@@ -72,15 +72,15 @@ TEST_F(UpdateViewTest, LooksTheSameInBothThemes) {
   auto* view =
       hostWith(false, "<p>Faster binding, <a href=\"https://kivproxy.example/n\">notes</a></p>");
   const QImage light = view->panel()->grab().toImage();
-  controller_->isDark = true;
+  controller_->chrome.isDark = true;
   EXPECT_EQ(view->panel()->grab().toImage(), light);
-  controller_->isDark = false;
+  controller_->chrome.isDark = false;
 }
 
 TEST_F(UpdateViewTest, OptionalUpdateGoesByEachWayOut) {
   auto* view = hostWith(false);
   for (const char* button : {"CloseButton", "LaterButton", "UpdateButton"}) {
-    controller_->showUpdateView = true;
+    controller_->chrome.showUpdateView = true;
     QTest::mouseClick(child<QAbstractButton>(view, button), Qt::LeftButton);
     EXPECT_FALSE(view->isVisible()) << button;
   }
@@ -164,7 +164,7 @@ TEST_F(MessageViewTest, OneClickReadSurvivesClosingAndARefetch) {
   QTest::mouseClick(child<QPushButton>(view_, "ReadAllButton"), Qt::LeftButton);
   EXPECT_EQ(dots(), (QStringList{"read", "read", "read"}));
   QTest::mouseClick(child<QToolButton>(view_, "CloseButton"), Qt::LeftButton);
-  EXPECT_FALSE(controller_->showMessageView.value());
+  EXPECT_FALSE(controller_->chrome.showMessageView.value());
   EXPECT_FALSE(view_->isVisible());
 
   // A new bulletin arrives with the next showing; the others stay read.

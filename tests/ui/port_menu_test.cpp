@@ -110,7 +110,7 @@ TEST_F(PortMenuTest, TheRangeRowAsksToBindTheWholeRange) {
   test::DebugCapture capture;
   effects_.chooseFromMenu("forwarding");
   c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = aLine()});
-  EXPECT_TRUE(c->showGroupTipView.value());
+  EXPECT_TRUE(c->chrome.showGroupTipView.value());
   EXPECT_EQ(c->batchBindCountText.value(), "2");
   EXPECT_EQ(capture.startingWith("[CustomRenderView] SonTap:").size(), 1);
 }

@@ -116,9 +116,10 @@ TEST_F(SettingsPaneTest, CountryLimitIsCheckedAgainstEveryKnownCountry) {
   open();
   ASSERT_TRUE(waitUntil([&] { return !c_->homeSearchViewModel->allCountryModels().isEmpty(); }));
   // The line list's country drop-down narrowed to the codes with a "U".
-  c_->homeSearchViewModel->searchCountry("U");
-  ASSERT_FALSE(c_->homeSearchViewModel->countryModels.value().isEmpty());
-  for (const CountryModel& country : c_->homeSearchViewModel->countryModels.value()) {
+  c_->homeSearchViewModel->lineListPicker.search(LocationLevel::Country, "U");
+  ASSERT_FALSE(c_->homeSearchViewModel->lineListPicker.countryModels.value().isEmpty());
+  for (const CountryModel& country :
+       c_->homeSearchViewModel->lineListPicker.countryModels.value()) {
     ASSERT_NE(country.code, "JP");
   }
 
@@ -162,10 +163,10 @@ TEST_F(SettingsPaneTest, DefaultBillingListOpensUnderTheSelectorAndSaveStoresThe
   ASSERT_NE(selector, nullptr);
   EXPECT_EQ(shown->text(), "IP billing");
 
-  c_->showExtractNumMenu = true;
+  c_->chrome.showExtractNumMenu = true;
   clickOn(selector);
-  ASSERT_TRUE(c_->showDefaultBillingMenu.value());
-  EXPECT_TRUE(c_->showExtractNumMenu.value()) << "the selector touches no other menu";
+  ASSERT_TRUE(c_->chrome.showDefaultBillingMenu.value());
+  EXPECT_TRUE(c_->chrome.showExtractNumMenu.value()) << "the selector touches no other menu";
   const QRect field = placeOf(selector);
   const QRect menu = placeOf(view(Layer::DefaultBillingMenu));
   EXPECT_EQ(menu.left(), field.left());
@@ -174,7 +175,7 @@ TEST_F(SettingsPaneTest, DefaultBillingListOpensUnderTheSelectorAndSaveStoresThe
   EXPECT_LE(menu.top(), field.bottom() + 8) << "right under the selector";
 
   clickOn(find<QPushButton>("DefaultBilling_data"));
-  EXPECT_FALSE(c_->showDefaultBillingMenu.value());
+  EXPECT_FALSE(c_->chrome.showDefaultBillingMenu.value());
   EXPECT_EQ(shown->text(), "Data billing");
   EXPECT_EQ(press("DefaultBillingSaveButton"), "success:Saved successfully");
   EXPECT_EQ(storage().LocaGetDefualDM(), 1);
@@ -182,7 +183,7 @@ TEST_F(SettingsPaneTest, DefaultBillingListOpensUnderTheSelectorAndSaveStoresThe
 
   clickOn(selector);
   clickOn(selector);
-  EXPECT_FALSE(c_->showDefaultBillingMenu.value()) << "a second tap closes it";
+  EXPECT_FALSE(c_->chrome.showDefaultBillingMenu.value()) << "a second tap closes it";
 }
 
 }  // namespace

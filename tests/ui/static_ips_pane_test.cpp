@@ -145,8 +145,8 @@ class StaticIPsPaneTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return c_->isLogin.value() && c_->staticIpList.size() == 3; }));
     // The bulletins come last after a sign-in; their card would cover the
     // tab bar's right end.
-    ASSERT_TRUE(waitUntil([&] { return c_->showNoticeCard.value(); }));
-    c_->showNoticeCard = false;
+    ASSERT_TRUE(waitUntil([&] { return c_->chrome.showNoticeCard.value(); }));
+    c_->chrome.showNoticeCard = false;
     // The start's request with the loading overlay is over.
     ASSERT_TRUE(
         waitUntil([&] { return root_->overlay()->mode() != OverlayWidget::Mode::Loading; }));
@@ -214,8 +214,8 @@ TEST_F(StaticIPsPaneTest, GateDimsTheListUntilTheProviderConfirmsTheIdentity) {
             QUrl(QString::fromUtf8(build::kWebsiteUrl) + "/center/identity-verification.html"));
   // The tab bar above the gate stays usable.
   clickOn(pane_->tabBar()->portForwardButton());
-  EXPECT_TRUE(c_->showPortForwardList.value());
-  c_->showPortForwardList = false;
+  EXPECT_TRUE(c_->chrome.showPortForwardList.value());
+  c_->chrome.showPortForwardList = false;
 
   // Verified at the provider meanwhile.
   provider_.standin().controls().setIdentityVerified(kUnverified, true);

@@ -56,9 +56,8 @@ class ThemeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(store_.isValid());
-    root_ = std::make_unique<MyApp>(
-        AppOptions{.settingsFile = store_.path() + "/settings.ini",
-                   .ports = {kEngineApiPort, test::freeUdpPort()}});
+    root_ = std::make_unique<MyApp>(AppOptions{.settingsFile = store_.path() + "/settings.ini",
+                                               .ports = {kEngineApiPort, test::freeUdpPort()}});
     root_->resize(1000, 700);
     root_->build(englishLocale());
     root_->show();
@@ -76,11 +75,11 @@ class ThemeTest : public ::testing::Test {
 TEST_F(ThemeTest, FlippingIsDarkRestylesTheSignInDialog) {
   ASSERT_TRUE(test::waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }));
   LoginPage* page = root_->homePage()->loginPage();
-  ASSERT_FALSE(controller_->isDark.value());
+  ASSERT_FALSE(controller_->chrome.isDark.value());
 
   for (const bool dark : {false, true, false}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    controller_->isDark = dark;
+    controller_->chrome.isDark = dark;
     const auto colour = [dark](ThemeColor c) { return themeColor(c, dark).rgb(); };
     // Points clear of texts, borders and rounded corners.
     EXPECT_EQ(pixelOf(page, {page->width() - 8, page->height() / 2}), colour(ThemeColor::Card));
@@ -92,7 +91,6 @@ TEST_F(ThemeTest, FlippingIsDarkRestylesTheSignInDialog) {
     EXPECT_EQ(pixelOf(login, {6, login->height() / 2}), colour(ThemeColor::Accent));
     EXPECT_TRUE(drawsIn(page->eyeButton()->icon(), themeColor(ThemeColor::TextSecondary, dark)));
     EXPECT_EQ(root_->overlay()->style().background, themeColor(ThemeColor::ToastBackground, dark));
-
   }
 }
 
@@ -102,10 +100,10 @@ TEST_F(ThemeTest, TheFocusedFieldsBorderFollowsTheControllersFlag) {
   // The middle of the top edge: the one-pixel border, clear of the corners.
   const QPoint edge(password->width() / 2, 0);
   for (const bool dark : {false, true}) {
-    controller_->isDark = dark;
-    controller_->loginPasswordFocused = false;
+    controller_->chrome.isDark = dark;
+    controller_->chrome.loginPasswordFocused = false;
     EXPECT_EQ(pixelOf(password, edge), themeColor(ThemeColor::Border, dark).rgb());
-    controller_->loginPasswordFocused = true;
+    controller_->chrome.loginPasswordFocused = true;
     EXPECT_EQ(pixelOf(password, edge), themeColor(ThemeColor::InputFocusBorder, dark).rgb());
   }
 }

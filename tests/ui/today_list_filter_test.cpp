@@ -60,13 +60,13 @@ TEST_P(TodayListSearch, NarrowsTheStoredEntries) {
       entry("10.0.0.7", 90000, "US", "Texas", "Austin", "73301", "AT&T", "ATT"),
   });
   HomeSearchViewModel& s = *controller->homeSearchViewModel;
-  s.countryController.setText(c.texts.country);
-  s.stateController.setText(c.texts.state);
-  s.cityController.setText(c.texts.city);
-  s.ispController.setText(c.texts.isp);
-  s.zipController.setText(c.texts.zip);
-  s.startIpController.setText(c.texts.startIp);
-  s.endIpController.setText(c.texts.endIp);
+  s.lineListPicker.countryController.setText(c.texts.country);
+  s.lineListPicker.stateController.setText(c.texts.state);
+  s.lineListPicker.cityController.setText(c.texts.city);
+  s.lineListPicker.ispController.setText(c.texts.isp);
+  s.lineListPicker.zipController.setText(c.texts.zip);
+  s.lineListPicker.startIpController.setText(c.texts.startIp);
+  s.lineListPicker.endIpController.setText(c.texts.endIp);
   effects_.toasts.clear();
 
   controller->ispProxyFilterViewModel->reloadTodayList(*controller);

@@ -128,7 +128,7 @@ TEST_F(TodayListViewTest, ARowOpensItsMenuChecksItsPortAndAsksForARefund) {
   auto* message = tip->findChild<QLabel*>("TipMessage");
   ASSERT_TRUE(waitUntil([&] { return message->text() == "Detection failed"; }));
   clickOn(tip->findChild<QPushButton*>("TipOkButton"));
-  EXPECT_FALSE(c_->showTipView.value());
+  EXPECT_FALSE(c_->chrome.showTipView.value());
 }
 
 TEST_F(TodayListViewTest, TheReturnResultsStayUntilTheirOk) {
@@ -192,7 +192,7 @@ TEST_F(TodayListViewTest, TheInvalidListCountsBoundPortsAsItOpens) {
     c_->portForwardList = root_->services().storage.updatePortForwardList(
         kPortFromLine, port, QStringLiteral("10.5.0.1"), {}, {});
   }
-  c_->showInvalidList = true;
+  c_->chrome.showInvalidList = true;
   ASSERT_TRUE(invalid->isVisible());
   EXPECT_EQ(count("BoundPortsCount"), "3");
   EXPECT_EQ(count("InvalidPortsCount"), "0");
@@ -210,8 +210,8 @@ TEST_F(TodayListViewTest, TheInvalidListCountsBoundPortsAsItOpens) {
   c_->portForwardList = root_->services().storage.freePortForward(QStringLiteral("40001"));
   EXPECT_EQ(count("BoundPortsCount"), "3");
   clickOn(invalid->findChild<QToolButton*>("CloseButton"));
-  EXPECT_FALSE(c_->showInvalidList.value());
-  c_->showInvalidList = true;
+  EXPECT_FALSE(c_->chrome.showInvalidList.value());
+  c_->chrome.showInvalidList = true;
   EXPECT_EQ(count("BoundPortsCount"), "2");
 }
 

@@ -30,7 +30,7 @@ TEST_P(WindowScreenshots, AreDrawnInBothThemes) {
   const bool signedIn = GetParam();
   start(signedIn);
   const QImage light = shot(signedIn ? "signed-in-light" : "signed-out-light");
-  c_->isDark = true;
+  c_->chrome.isDark = true;
   const QImage dark = shot(signedIn ? "signed-in-dark" : "signed-out-dark");
   for (const QImage* image : {&light, &dark}) {
     EXPECT_EQ(image->size(), QSize(1200, 720));
@@ -50,7 +50,7 @@ struct Screen {
 
 void showTab(HomePageController& c, int tab) {
   c.leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::IspProxy);
-  c.ispProxyTopNavigationClick(tab, c.isDark.value());
+  c.ispProxyTopNavigationClick(tab, c.chrome.isDark.value());
 }
 
 const std::vector<Screen>& everyScreen() {
@@ -79,18 +79,18 @@ class EveryScreen : public WindowScreenshots {};
 
 TEST_F(EveryScreen, IsDrawnInBothThemesInEveryLanguage) {
   start(true);
-  c_->showNoticeCard = false;  // a customer closes it first
+  c_->chrome.showNoticeCard = false;  // a customer closes it first
   const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
   for (const TextLocale& locale : locales) {
     TranslationMgr::updateLocale(locale);
     for (const Screen& screen : everyScreen()) {
       c_->closeAllPopupView();
-      c_->showPortForwardList = false;
-      c_->showInvalidList = false;
+      c_->chrome.showPortForwardList = false;
+      c_->chrome.showInvalidList = false;
       screen.open(*c_);
       QImage looks[2];
       for (const bool dark : {false, true}) {
-        c_->isDark = dark;
+        c_->chrome.isDark = dark;
         const QString name =
             QStringLiteral("%1-%2-%3")
                 .arg(QLatin1String(screen.name), locale.languageCode, dark ? "dark" : "light");

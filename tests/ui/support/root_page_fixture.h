@@ -52,7 +52,8 @@ class RootPageTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return c_->configModel.value().flush_country.has_value(); }));
     if (signedIn) {
       // The bulletins come last after a sign-in; they raise the notice card.
-      ASSERT_TRUE(waitUntil([&] { return c_->isLogin.value() && c_->showNoticeCard.value(); }));
+      ASSERT_TRUE(
+          waitUntil([&] { return c_->isLogin.value() && c_->chrome.showNoticeCard.value(); }));
     }
   }
 

@@ -154,9 +154,10 @@ void AutoProxyRunner::beginRun() {
     return;
   }
   const HomePageController& c = controller_;
-  const bool rangeOrCity = !c.autoStartIpController.text().trimmed().isEmpty() ||
-                           !c.autoEndIpController.text().trimmed().isEmpty() ||
-                           !c.autoCityController.text().trimmed().isEmpty();
+  const bool rangeOrCity =
+      !c.homeSearchViewModel->autoPicker.startIpController.text().trimmed().isEmpty() ||
+      !c.homeSearchViewModel->autoPicker.endIpController.text().trimmed().isEmpty() ||
+      !c.homeSearchViewModel->autoPicker.cityController.text().trimmed().isEmpty();
   const bool ipBilling = services_.shared.ipBillingActive;
   services_.shared.autoProxyAuthLock = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
   log(QStringLiteral("[AutoProxy][auth_lock][start] time=%1 lock=%2 isIpBind=%3")

@@ -94,12 +94,12 @@ void HomePageController::onInit() {
   }
 
   const auto language = storage.getLanguageModel();
-  languageCode = language ? language->languageCode : QStringLiteral("en");
+  chrome.languageCode = language ? language->languageCode : QStringLiteral("en");
   storage.saveEXNum(kStartupExtractionCount);
   GetHomepatren();
 
   initWithNetwork();
-  ispProxyTopNavigationClick(1, isDark.value());
+  ispProxyTopNavigationClick(1, chrome.isDark.value());
 
   // Defaults of the extraction-link form and of the auto-proxy form.
   const QString beginPort = storage.getBeginPort();

@@ -37,6 +37,7 @@
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "pages/home/viewmodel/list_sort_view_models.h"
 #include "pages/home/viewmodel/login_view_model.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "pages/home/viewmodel/tab_navigation_view_models.h"
 #include "pages/login/model/login_model.h"
 #include "utils/observable_list.h"
@@ -325,8 +326,6 @@ class HomePageController : public BaseGetController {
   QString deviceLanAddress;
   QProperty<QString> version;
   QProperty<QString> buildNumber;
-  QProperty<QString> languageCode;
-  QProperty<bool> isDark{false};
 
   // ---- Lists ----
   // Published lists: the screens show them through table models.
@@ -339,54 +338,12 @@ class HomePageController : public BaseGetController {
   ObservableList<PortForwardModel> portForwardList;
   ObservableList<TodayListModel> apiHistoryList;
 
-  // ---- Overlays of the root page ----
-  QProperty<bool> showPortForwardList{false};
-  QProperty<bool> showInvalidList{false};
-  QProperty<bool> showMessageView{false};
-  QProperty<bool> autoSelectMessage{false};
-  QProperty<bool> showNoteView{false};
-  QProperty<bool> showGroupTipView{false};
+  // ---- The root page's menus, overlays, panes, theme and marks ----
+  RootPageChrome chrome;
+  // What the batch-bind confirmation and the port-check tip show.
   QProperty<QString> batchBindCountText;
-  QProperty<bool> showTipView{false};
   QProperty<bool> isDetecting{true};
   QProperty<QString> detectResultText;
-  QProperty<bool> showPersonalCenter{false};
-  QProperty<bool> showExtractNumMenu{false};
-  QProperty<bool> showLocalAddressMenu{false};
-  QProperty<bool> showAutoRefreshMenu{false};
-  QProperty<bool> showDefaultBillingMenu{false};
-  QProperty<bool> showLanguageMenu{false};
-  QProperty<bool> showUpdateView{false};
-  QProperty<bool> showActivePopup{false};
-  QProperty<bool> showBillingPanel{false};
-  QProperty<bool> showPartnerView{false};
-  QProperty<bool> showNoticeCard{false};
-  QProperty<bool> showAutoRefreshBox{false};
-
-  // ---- Panes and tabs ----
-  QProperty<int> ispProxyTabIndex{1};
-  QProperty<int> apiProxyTabIndex{1};
-  QProperty<bool> isTodayTab{false};
-  QProperty<bool> isFavoriteTab{false};
-  QProperty<bool> showBottomBar{true};
-  // The top bar's billing box and promotion picture.
-  QProperty<bool> showBillingBox{true};
-  QProperty<bool> isFilterExpanded{false};
-
-  // ---- Hover marks the screens write ----
-  QProperty<bool> themeIconHovered{false};
-  QProperty<bool> messageIconHovered{false};
-  QProperty<bool> popupCloseHovered{false};
-  QProperty<bool> ipBillingRowHovered{false};
-  QProperty<bool> flowBillingRowHovered{false};
-  QProperty<bool> documentationHovered{false};
-  QProperty<bool> videoTutorialHovered{false};
-  QProperty<bool> feedbackHovered{false};
-  QProperty<bool> cdkItemHovered{false};
-  QProperty<bool> referralItemHovered{false};
-  QProperty<bool> partnerItemHovered{false};
-  QProperty<bool> languageItemHovered{false};
-  QProperty<bool> logoutItemHovered{false};
 
   // ---- Forms ----
   QProperty<FilterModel> proxyListFilter;
@@ -401,9 +358,6 @@ class HomePageController : public BaseGetController {
   TextEditingController cdkController;
 
   // ---- Sign-in dialog ----
-  QProperty<bool> loginEmailFocused{false};
-  QProperty<bool> loginPasswordFocused{false};
-  QProperty<bool> obscureLoginPassword{true};
   TextEditingController loginEmailController;
   TextEditingController loginPasswordController;
 
@@ -446,10 +400,6 @@ class HomePageController : public BaseGetController {
 
   // Registration: the form and its captcha.
   LoginViewModel* loginViewModel = nullptr;
-  QProperty<bool> registerEmailFocused{false};
-  QProperty<bool> registerPasswordFocused{false};
-  QProperty<bool> registerCodeFocused{false};
-  QProperty<bool> obscureRegisterPassword{true};
   // The provider's privacy policy in the browser.
   void openPrivacyPolicy();
 
@@ -526,8 +476,6 @@ class HomePageController : public BaseGetController {
   // The today list holds bound lines that went offline, and how many.
   QProperty<bool> hasInvalidLines{false};
   QProperty<QString> invalidCountText;
-  QProperty<bool> checkButtonHovered{false};
-  QProperty<bool> countryCodeButtonHovered{false};
   ProxyListSortViewModel* proxyListSortViewModel = new ProxyListSortViewModel(this);
   TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
   FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
@@ -737,15 +685,8 @@ class HomePageController : public BaseGetController {
 
   // ---- Automatic proxying ----
 
-  // The auto-proxy form's location and range fields; its port fields are
-  // the settings view model's.
-  TextEditingController autoCountryController;
-  TextEditingController autoStateController;
-  TextEditingController autoCityController;
-  TextEditingController autoIspController;
-  TextEditingController autoZipController;
-  TextEditingController autoStartIpController;
-  TextEditingController autoEndIpController;
+  // The form's location and range fields are the search view model's
+  // autoPicker; its port fields are the settings view model's.
   // The loop behind the form's Start/Stop button.
   AutoProxyRunner* autoProxyRunner = nullptr;
   // The start's automatic sign-in and its repeats while it fails (a

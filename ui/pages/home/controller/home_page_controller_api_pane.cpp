@@ -23,7 +23,7 @@ void editForm(QProperty<FilterModel>& form, Change change) {
 }  // namespace
 
 void HomePageController::editApiLocation(LocationLevel level, const QString& text) {
-  homeSearchViewModel->search(LocationPicker::Api, level, text);
+  homeSearchViewModel->apiPicker.search(level, text);
   editForm(apiProxyFilter, [level, &text](FilterModel& f) {
     switch (level) {
       case LocationLevel::Country:
@@ -51,20 +51,17 @@ void HomePageController::editApiLocation(LocationLevel level, const QString& tex
 void HomePageController::pickApiLocation(LocationLevel level, int row) {
   HomeSearchViewModel& s = *homeSearchViewModel;
   std::optional<IspModel> pickedIsp;
-  if (level == LocationLevel::Isp && row >= 0 && row < s.apiIspModels.size()) {
-    pickedIsp = s.apiIspModels.at(row);
+  if (level == LocationLevel::Isp && row >= 0 && row < s.apiPicker.ispModels.size()) {
+    pickedIsp = s.apiPicker.ispModels.at(row);
   }
-  s.pick(LocationPicker::Api, level, row);
+  s.apiPicker.pick(level, row);
   // Whatever the pick filled or emptied, the form now says what the fields show.
   editForm(apiProxyFilter, [&s, &pickedIsp](FilterModel& f) {
-    f.country = s.apiCountryController.text();
-    f.state = s.apiStateController.text();
-    f.city = s.apiCityController.text();
-    f.zip = s.apiZipController.text();
+    s.apiPicker.fillPlace(f);
     if (pickedIsp) {
       f.isp = pickedIsp->code;
       f.ispName = pickedIsp->name;
-    } else if (s.apiIspController.text().isEmpty()) {
+    } else if (s.apiPicker.ispController.text().isEmpty()) {
       f.isp = QString();
       f.ispName = QString();
     }
@@ -112,22 +109,14 @@ void HomePageController::chooseApiDataType(int index) {
 
 void HomePageController::clearApiFilters() {
   HomeSearchViewModel& s = *homeSearchViewModel;
-  for (TextEditingController* text :
-       {&s.apiCountryController, &s.apiStateController, &s.apiCityController, &s.apiIspController,
-        &s.apiZipController, &s.apiStartIpController, &s.apiEndIpController}) {
-    text->clear();
-  }
+  s.apiPicker.clearTexts();
   editForm(apiProxyFilter, [](FilterModel& f) {
     for (std::optional<QString>* value :
          {&f.country, &f.state, &f.city, &f.isp, &f.ispName, &f.zip, &f.startIp, &f.endIp}) {
       *value = QString();
     }
   });
-  s.searchCountryForApi(QString());
-  s.updateApiStates();
-  s.updateApiCities();
-  s.updateApiIsps();
-  s.updateApiPostals();
+  s.apiPicker.offerEverything();
   recomposeApiLink();
 }
 

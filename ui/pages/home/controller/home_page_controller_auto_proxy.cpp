@@ -32,7 +32,7 @@ void HomePageController::updateAutoProxyLink() {
 }
 
 void HomePageController::editAutoLocation(LocationLevel level, const QString& text) {
-  homeSearchViewModel->search(LocationPicker::Auto, level, text);
+  homeSearchViewModel->autoPicker.search(level, text);
   FilterModel filter = autoProxyFilter.value();
   if (level == LocationLevel::Isp && text.isEmpty()) {
     filter.isp = QString();
@@ -46,7 +46,8 @@ void HomePageController::editAutoLocation(LocationLevel level, const QString& te
 }
 
 void HomePageController::editAutoIpRange(bool start, const QString& text) {
-  TextEditingController& field = start ? autoStartIpController : autoEndIpController;
+  LocationPicker& autoPicker = homeSearchViewModel->autoPicker;
+  TextEditingController& field = start ? autoPicker.startIpController : autoPicker.endIpController;
   field.setText(text);
   correctInputIp(text, field);
   FilterModel filter = autoProxyFilter.value();
@@ -96,15 +97,16 @@ void HomePageController::editAutoSwitchTime(const QString& text) {
 
 void HomePageController::pickAutoLocation(LocationLevel level, int row) {
   HomeSearchViewModel& s = *homeSearchViewModel;
+  LocationPicker& autoPicker = s.autoPicker;
   FilterModel filter = autoProxyFilter.value();
   const auto inList = [row](const auto& list) { return row >= 0 && row < list.size(); };
   // Everything below the picked level is emptied, text and condition.
   const auto emptyBelow = [&](LocationLevel picked) {
     const std::pair<LocationLevel, TextEditingController*> fields[] = {
-        {LocationLevel::State, &autoStateController},
-        {LocationLevel::City, &autoCityController},
-        {LocationLevel::Isp, &autoIspController},
-        {LocationLevel::Postal, &autoZipController}};
+        {LocationLevel::State, &autoPicker.stateController},
+        {LocationLevel::City, &autoPicker.cityController},
+        {LocationLevel::Isp, &autoPicker.ispController},
+        {LocationLevel::Postal, &autoPicker.zipController}};
     for (const auto& [level, text] : fields) {
       if (level > picked) text->clear();
     }
@@ -115,58 +117,58 @@ void HomePageController::pickAutoLocation(LocationLevel level, int row) {
   };
   switch (level) {
     case LocationLevel::Country: {
-      if (!inList(s.autoCountryModels)) return;
-      const QString country = s.autoCountryModels.at(row).code;
-      autoCountryController.setText(country);
+      if (!inList(autoPicker.countryModels)) return;
+      const QString country = autoPicker.countryModels.at(row).code;
+      autoPicker.countryController.setText(country);
       filter.country = country;
       emptyBelow(level);
-      s.updateAutoStates(country);
-      s.updateAutoCities(country);
-      s.updateAutoIsps(country);
-      s.updateAutoPostals(country);
+      autoPicker.rebuildStates(country);
+      autoPicker.rebuildCities(country);
+      autoPicker.rebuildIsps(country);
+      autoPicker.rebuildPostals(country);
       break;
     }
     case LocationLevel::State: {
-      if (!inList(s.autoStateModels)) return;
-      const QString state = s.autoStateModels.at(row).code;
+      if (!inList(autoPicker.stateModels)) return;
+      const QString state = autoPicker.stateModels.at(row).code;
       const QString country = s.getCountry(state);
-      autoCountryController.setText(country);
-      autoStateController.setText(state);
+      autoPicker.countryController.setText(country);
+      autoPicker.stateController.setText(state);
       filter.country = country;
       filter.state = state;
       emptyBelow(level);
-      s.updateAutoCities(country, state);
-      s.updateAutoIsps(country);
-      s.updateAutoPostals(country);
+      autoPicker.rebuildCities(country, state);
+      autoPicker.rebuildIsps(country);
+      autoPicker.rebuildPostals(country);
       break;
     }
     case LocationLevel::City: {
-      if (!inList(s.autoCityModels)) return;
-      const QString city = s.autoCityModels.at(row).code;
+      if (!inList(autoPicker.cityModels)) return;
+      const QString city = autoPicker.cityModels.at(row).code;
       const auto [country, state] = s.getCountryAndState(city);
-      autoCountryController.setText(country);
-      autoStateController.setText(state);
-      autoCityController.setText(city);
+      autoPicker.countryController.setText(country);
+      autoPicker.stateController.setText(state);
+      autoPicker.cityController.setText(city);
       filter.country = country;
       filter.state = state;
       filter.city = city;
       emptyBelow(level);
-      s.updateAutoIsps(country);
-      s.updateAutoPostals(country);
+      autoPicker.rebuildIsps(country);
+      autoPicker.rebuildPostals(country);
       break;
     }
     case LocationLevel::Isp: {
-      if (!inList(s.autoIspModels)) return;
-      const IspModel isp = s.autoIspModels.at(row);
-      autoIspController.setText(isp.name);
+      if (!inList(autoPicker.ispModels)) return;
+      const IspModel isp = autoPicker.ispModels.at(row);
+      autoPicker.ispController.setText(isp.name);
       filter.isp = isp.code;
       filter.ispName = isp.name;
       break;
     }
     case LocationLevel::Postal: {
-      if (!inList(s.autoPostalModels)) return;
-      const QString zip = s.autoPostalModels.at(row).name;
-      autoZipController.setText(zip);
+      if (!inList(autoPicker.postalModels)) return;
+      const QString zip = autoPicker.postalModels.at(row).name;
+      autoPicker.zipController.setText(zip);
       filter.zip = zip;
       break;
     }
@@ -180,17 +182,9 @@ void HomePageController::pickAutoLocation(LocationLevel level, int row) {
 // The stored lines stay: they are the day's record, and the port rows take
 // from them which ports are still in use.
 void HomePageController::clearAutoProxyFilters() {
-  for (TextEditingController* text :
-       {&autoCountryController, &autoStateController, &autoCityController, &autoIspController,
-        &autoZipController, &autoStartIpController, &autoEndIpController}) {
-    text->clear();
-  }
   HomeSearchViewModel& s = *homeSearchViewModel;
-  s.searchCountryForAuto(QString());
-  s.updateAutoStates();
-  s.updateAutoCities();
-  s.updateAutoIsps();
-  s.updateAutoPostals();
+  s.autoPicker.clearTexts();
+  s.autoPicker.offerEverything();
   FilterModel filter = autoProxyFilter.value();
   for (std::optional<QString>* field : {&filter.country, &filter.state, &filter.city, &filter.isp,
                                         &filter.zip, &filter.startIp, &filter.endIp}) {

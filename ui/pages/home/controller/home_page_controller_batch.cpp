@@ -421,7 +421,7 @@ void HomePageController::BatchGetLinelistRequest(
 }
 
 void HomePageController::confirmBatchBind() {
-  showGroupTipView = false;
+  chrome.showGroupTipView = false;
   if (isBatchBinding.value()) return;
   LocalStorage& storage = services_.storage;
   const auto begin = readDecimalInteger(storage.getBeginPort());
@@ -449,7 +449,7 @@ void HomePageController::confirmBatchBind() {
                }));
 }
 
-void HomePageController::closeBatchBindTip() { showGroupTipView = false; }
+void HomePageController::closeBatchBindTip() { chrome.showGroupTipView = false; }
 
 QString HomePageController::batchBindCountLine() const {
   if (isIpBilling.value()) {

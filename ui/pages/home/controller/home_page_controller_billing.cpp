@@ -35,7 +35,7 @@ void HomePageController::applyBillingMode(bool toIpBilling) {
   services_.shared.ipBillingActive = toIpBilling;
   isFlowBilling = !toIpBilling;
   currentBalance = toIpBilling ? ipBalance.value() : flowBalance.value();
-  showBillingPanel = false;
+  chrome.showBillingPanel = false;
   balanceUnit = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
   isBillingSwitching = true;
   // The today list and the favourites of the new mode; the switch does not wait for them.
@@ -60,12 +60,7 @@ void HomePageController::showAutoProxyPauseConfirm(Done onConfirmed) {
 
 void HomePageController::clearAllFiltersOnBillingSwitch() {
   HomeSearchViewModel& search = *homeSearchViewModel;
-  for (TextEditingController* text :
-       {&search.countryController, &search.stateController, &search.cityController,
-        &search.ispController, &search.zipController, &search.startIpController,
-        &search.endIpController}) {
-    text->clear();
-  }
+  search.lineListPicker.clearTexts();
   // Only the location and range fields: port, count and format stay.
   for (QProperty<FilterModel>* filter : {&proxyListFilter, &todayListFilter, &favoriteListFilter}) {
     FilterModel cleared = filter->value();
@@ -79,11 +74,7 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
     cleared.endIp = QString();
     *filter = cleared;
   }
-  search.searchCountry(QString());
-  search.updateStates();
-  search.updateCities();
-  search.updateIsps();
-  search.updatePostals();
+  search.lineListPicker.offerEverything();
   clearApiFilters();
   clearAutoProxyFilters();
 }

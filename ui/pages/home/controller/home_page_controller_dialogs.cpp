@@ -63,14 +63,14 @@ void HomePageController::readAllMessages() {
 }
 
 void HomePageController::autoSelectFirstMessage() {
-  if (!autoSelectMessage.value() || messageList.size() == 0) return;
+  if (!chrome.autoSelectMessage.value() || messageList.size() == 0) return;
   // Lowered first: the selection redraws the rows, which ask again.
-  autoSelectMessage = false;
+  chrome.autoSelectMessage = false;
   debugPrint(QStringLiteral("Details clicked"));
   selectMessage(0);
 }
 
-void HomePageController::closeMessageView() { showMessageView = false; }
+void HomePageController::closeMessageView() { chrome.showMessageView = false; }
 
 bool HomePageController::isUpdateForced() const {
   return updateModel.value().force_update == QStringLiteral("true");
@@ -81,7 +81,7 @@ void HomePageController::dismissUpdate() {
     services_.effects.showInfo(trKey("Please update it before using"));
     return;
   }
-  showUpdateView = false;
+  chrome.showUpdateView = false;
 }
 
 void HomePageController::acceptUpdate() {

@@ -129,7 +129,7 @@ void HomePageController::editFavoriteRemark(const FavoriteListModel& favorite) {
   // The field starts from the current remark, so "Confirm" without an edit
   // keeps it.
   remarkController.setText(favorite.remark.value_or(QString()));
-  showNoteView = true;
+  chrome.showNoteView = true;
 }
 
 void HomePageController::confirmRemark() {
@@ -138,9 +138,9 @@ void HomePageController::confirmRemark() {
   // values shows the same place until the next fetch.
   MianaddCollectRemarkRequest(f.ip, remarkController.text(), f.sn, f.server, f.country, f.state,
                               f.city, f.postal, f.bind_time);
-  showNoteView = false;
+  chrome.showNoteView = false;
 }
 
-void HomePageController::closeRemarkEditor() { showNoteView = false; }
+void HomePageController::closeRemarkEditor() { chrome.showNoteView = false; }
 
 }  // namespace kiv::ui

@@ -14,7 +14,7 @@ void HomePageController::checkUpdateRequest() {
                               }),
                               whileAlive([this](const std::optional<UpdateModel>& update) {
                                 if (update) updateModel = *update;
-                                showUpdateView = update.has_value();
+                                chrome.showUpdateView = update.has_value();
                               }),
                               buildNumber.value());
 }
@@ -25,7 +25,7 @@ void HomePageController::activePopupRequest() {
                         }),
                         whileAlive([this](const std::optional<PopupModel>& popup) {
                           if (popup) popupModel = *popup;
-                          showActivePopup = popup.has_value();
+                          chrome.showActivePopup = popup.has_value();
                         }));
 }
 
@@ -43,7 +43,7 @@ void HomePageController::XGetHomeMeeage() {
                              }),
                              whileAlive([this](const QList<HomeMessageModel>& messages) {
                                messageList = messages;
-                               showNoticeCard = !messages.isEmpty();
+                               chrome.showNoticeCard = !messages.isEmpty();
                                if (messages.isEmpty()) return;
                                noticeTitle = messages.first().title.value_or(QString());
                                noticeSubtitle = messages.first().subtitle.value_or(QString());

@@ -17,7 +17,7 @@ QString providerPagePath(const char* path) {
 
 void HomePageController::openInvalidList() {
   if (services_.storage.getIsLogin()) {
-    showInvalidList = true;
+    chrome.showInvalidList = true;
   } else {
     showLoginPage();
   }
@@ -25,7 +25,7 @@ void HomePageController::openInvalidList() {
 
 void HomePageController::openPortForwardList() {
   if (services_.storage.getIsLogin()) {
-    showPortForwardList = true;
+    chrome.showPortForwardList = true;
   } else {
     showLoginPage();
   }

@@ -1,13 +1,14 @@
 // Pane and tab switching of the home controller.
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/kiv_proxy_type_switch_util.h"
+#include "pages/home/viewmodel/home_tab.h"
 
 namespace kiv::ui {
 
 void HomePageController::clickLeftButton(int button, bool dark) {
   // Back on the rotating-IP pane the filter bar shows its tab's filter again.
   if (button == LeftNavigationViewModel::IspProxy) {
-    KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, ispProxyTabIndex.value());
+    KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, chrome.ispProxyTabIndex.value());
   }
   if (dark) {
     leftNavigationViewModel->DarkleftNavigationClick(button);
@@ -18,19 +19,19 @@ void HomePageController::clickLeftButton(int button, bool dark) {
 }
 
 void HomePageController::selectPane(int button) {
-  clickLeftButton(button, isDark.value());
+  clickLeftButton(button, chrome.isDark.value());
   // The static-IP pane's top bar has neither the billing box nor the picture.
-  showBillingBox = button != LeftNavigationViewModel::StaticIPs;
+  chrome.showBillingBox = button != LeftNavigationViewModel::StaticIPs;
 }
 
 void HomePageController::ispProxyTopNavigationClick(int tab, bool dark) {
   KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, tab);
-  ispProxyTabIndex = tab;
-  isFavoriteTab = tab == 3;
+  chrome.ispProxyTabIndex = tab;
+  chrome.isFavoriteTab = tab == Tab::Favorites;
   // The favourites tab always shows the account's whole list afresh.
-  if (tab == 3) MiangetCollectListRequest(true);
-  isTodayTab = tab == 2;
-  showBottomBar = tab != 5;
+  if (tab == Tab::Favorites) MiangetCollectListRequest(true);
+  chrome.isTodayTab = tab == Tab::TodayList;
+  chrome.showBottomBar = tab != Tab::ApiProxy;
   if (dark) {
     ispProxyTopNavigationViewModel->DarkispProxyTopNavigationClick(tab);
   } else {
@@ -40,7 +41,7 @@ void HomePageController::ispProxyTopNavigationClick(int tab, bool dark) {
 }
 
 void HomePageController::apiProxyTopNavigationClick() {
-  apiProxyTabIndex = 1;
+  chrome.apiProxyTabIndex = 1;
   apiProxyTopNavigationViewModel->apiProxyTopNavigationClick();
 }
 

@@ -20,40 +20,34 @@ QString websitePage(const char* path) {
 
 void HomePageController::lowerMenus() {
   homeSearchViewModel->closeDropDowns();
-  showPersonalCenter = false;
-  showBillingPanel = false;
-  showLanguageMenu = false;
-  showExtractNumMenu = false;
-  showLocalAddressMenu = false;
-  showAutoRefreshMenu = false;
-  showDefaultBillingMenu = false;
+  chrome.lowerMenus();
 }
 
 void HomePageController::closeAllPopupView() { lowerMenus(); }
 
 void HomePageController::showChangIpView() {
-  lowerMenus();
-  showBillingPanel = true;
+  homeSearchViewModel->closeDropDowns();
+  chrome.openMenu(&RootPageChrome::showBillingPanel);
 }
 
 void HomePageController::showPersonalCenterView() {
-  lowerMenus();
-  showPersonalCenter = true;
+  homeSearchViewModel->closeDropDowns();
+  chrome.openMenu(&RootPageChrome::showPersonalCenter);
 }
 
 void HomePageController::showChangNumSel() {
-  lowerMenus();
-  showExtractNumMenu = true;
+  homeSearchViewModel->closeDropDowns();
+  chrome.openMenu(&RootPageChrome::showExtractNumMenu);
 }
 
 void HomePageController::showLocaLAN() {
-  lowerMenus();
-  showLocalAddressMenu = true;
+  homeSearchViewModel->closeDropDowns();
+  chrome.openMenu(&RootPageChrome::showLocalAddressMenu);
 }
 
 void HomePageController::showAutoRef() {
-  lowerMenus();
-  showAutoRefreshMenu = true;
+  homeSearchViewModel->closeDropDowns();
+  chrome.openMenu(&RootPageChrome::showAutoRefreshMenu);
 }
 
 void HomePageController::showCountrySearchView() {
@@ -97,21 +91,21 @@ void HomePageController::showInsufficientIpBalanceAlert() {
 }
 
 void HomePageController::chooseExtractNum(const QString& count) {
-  showExtractNumMenu = false;
+  chrome.showExtractNumMenu = false;
   extractNumText = count;
   services_.storage.saveEXNum(count.toInt());
   MaingetLineListRequest(proxyListFilter.value(), true);
 }
 
 void HomePageController::chooseLocalAddress(const QString& address) {
-  showLocalAddressMenu = false;
+  chrome.showLocalAddressMenu = false;
   localAddress = address;
   // Before the engine's first start the links name the address it will start on.
   updateExtractionLinks();
 }
 
 void HomePageController::chooseAutoRefresh(const QString& minutes) {
-  showAutoRefreshMenu = false;
+  chrome.showAutoRefreshMenu = false;
   autoRefreshText = minutes;
   AutoRefreshModel model = autoRefreshModel.value();
   model.refreshTime = minutes.toInt();
@@ -121,7 +115,7 @@ void HomePageController::chooseAutoRefresh(const QString& minutes) {
 
 void HomePageController::chooseDefaultBilling(int mode) {
   defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
-  showDefaultBillingMenu = false;
+  chrome.showDefaultBillingMenu = false;
   defaultBillingMode = mode == 0 ? 0 : 1;
 }
 
@@ -129,7 +123,7 @@ void HomePageController::chooseLanguage(int index) {
   const QList<SettingLanguageModel> languages = homeSettingViewModel->languageList.value();
   if (index < 0 || index >= languages.size()) return;
   homeSettingViewModel->selectLanguage(languages.at(index));
-  languageCode = languages.at(index).languageCode;
+  chrome.languageCode = languages.at(index).languageCode;
 }
 
 void HomePageController::reloadBalances() {
@@ -145,9 +139,9 @@ void HomePageController::openShop() {
   jumpBrowser(loginModel.value().pay_desk_url.value_or(QString()));
 }
 
-void HomePageController::toggleTheme() { isDark = !isDark.value(); }
+void HomePageController::toggleTheme() { chrome.isDark = !chrome.isDark.value(); }
 
-void HomePageController::openMessages() { showMessageView = true; }
+void HomePageController::openMessages() { chrome.showMessageView = true; }
 
 QString HomePageController::promotionImageUrl() const {
   if (!isConfigLoaded.value()) return {};
@@ -159,9 +153,9 @@ QString HomePageController::promotionImageUrl() const {
 }
 
 void HomePageController::viewNoticeDetails() {
-  showNoticeCard = false;
-  showMessageView = true;
-  autoSelectMessage = true;
+  chrome.showNoticeCard = false;
+  chrome.showMessageView = true;
+  chrome.autoSelectMessage = true;
 }
 
 // Signed in, the account's own texts, empty ones too; "--" stands only for
@@ -185,18 +179,18 @@ void HomePageController::copyAccountEmail() {
 
 void HomePageController::redeemCdkey() {
   showCdkViewAlert();
-  showPersonalCenter = false;
+  chrome.showPersonalCenter = false;
 }
 
 void HomePageController::openReferralPage() {
   jumpBrowser(websitePage("/center.html?type=Referral"));
 }
 
-void HomePageController::openPartners() { showPartnerView = true; }
+void HomePageController::openPartners() { chrome.showPartnerView = true; }
 
 void HomePageController::logOutFromPersonalCenter() {
-  showPersonalCenter = false;
-  showLanguageMenu = false;
+  chrome.showPersonalCenter = false;
+  chrome.showLanguageMenu = false;
   logout();
 }
 
@@ -204,30 +198,30 @@ void HomePageController::hoverPersonalCenterRow(PersonalCenterRow row, bool ente
   QProperty<bool>* mark = nullptr;
   switch (row) {
     case PersonalCenterRow::Cdkey:
-      mark = &cdkItemHovered;
+      mark = &chrome.cdkItemHovered;
       break;
     case PersonalCenterRow::Referral:
-      mark = &referralItemHovered;
+      mark = &chrome.referralItemHovered;
       break;
     case PersonalCenterRow::Partner:
-      mark = &partnerItemHovered;
+      mark = &chrome.partnerItemHovered;
       break;
     case PersonalCenterRow::Language:
-      mark = &languageItemHovered;
+      mark = &chrome.languageItemHovered;
       break;
     case PersonalCenterRow::Logout:
-      mark = &logoutItemHovered;
+      mark = &chrome.logoutItemHovered;
       break;
   }
   *mark = entered;
   // The language menu opens over "Language" and closes over any other row;
   // leaving a row leaves it as it is.
-  if (entered) showLanguageMenu = row == PersonalCenterRow::Language;
+  if (entered) chrome.showLanguageMenu = row == PersonalCenterRow::Language;
 }
 
 void HomePageController::openPopupLink() {
   jumpBrowser(popupModel.value().jump_url.value_or(QString()));
-  showActivePopup = false;
+  chrome.showActivePopup = false;
 }
 
 void HomePageController::openPartner(int index) {

@@ -64,7 +64,7 @@ void HomePageController::detectPortWithAutoRebind(const TodayListModel& entry) {
 
 void HomePageController::checkTodayEntry(const TodayListModel& entry) {
   isDetecting = true;
-  showTipView = true;
+  chrome.showTipView = true;
   detectPortWithAutoRebind(entry);
 }
 

@@ -89,7 +89,7 @@ void HomePageController::askToBindPortRange() {
                  .arg(range ? range->first : 0)
                  .arg(range ? range->last() : 0));
   batchBindCountText = storage.getPortNum();
-  showGroupTipView = true;
+  chrome.showGroupTipView = true;
 }
 
 void HomePageController::choosePortFor(const QString& port, int menuType, const PortMenuRow& row) {

@@ -30,11 +30,13 @@ void HomePageController::toggleLocationDropDown(LocationLevel level) {
   open = !open.value();
 }
 
-void HomePageController::toggleFilterExpanded() { isFilterExpanded = !isFilterExpanded.value(); }
+void HomePageController::toggleFilterExpanded() {
+  chrome.isFilterExpanded = !chrome.isFilterExpanded.value();
+}
 
 void HomePageController::toggleAutoRefreshBox() {
-  showAutoRefreshBox = !showAutoRefreshBox.value();
-  if (!showAutoRefreshBox.value()) showAutoRefreshMenu = false;
+  chrome.showAutoRefreshBox = !chrome.showAutoRefreshBox.value();
+  if (!chrome.showAutoRefreshBox.value()) chrome.showAutoRefreshMenu = false;
 }
 
 }  // namespace kiv::ui

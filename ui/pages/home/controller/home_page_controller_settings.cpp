@@ -17,7 +17,7 @@ void HomePageController::saveLimitCountry() {
 }
 
 void HomePageController::toggleDefaultBillingMenu() {
-  showDefaultBillingMenu = !showDefaultBillingMenu.value();
+  chrome.showDefaultBillingMenu = !chrome.showDefaultBillingMenu.value();
 }
 
 void HomePageController::saveDefaultBilling() {

@@ -8,11 +8,10 @@ class HomePageController;
 // tab becomes visible, so the fields show what was last searched there.
 class KIVProxyTypeSwitchUtil {
  public:
-  // Type 1 the line list, 2 the today list, 3 the favourites (all into the
-  // filter bar), 4 the extraction-link form; any other type does nothing.
-  // The saved country, state and city are searched and picked again, the
-  // ISP searched, then every text set from the filter (the picks only narrow
-  // the drop-downs: the texts are the filter's as saved).
+  // The type is a tab's number (Tab): the line, today and favourite tabs
+  // restore the filter bar from their filters, the auto-proxy tab the
+  // extraction-link form; any other type does nothing. See
+  // LocationPicker::restore for what a restore does.
   static void kivProxyTypeClick(HomePageController& controller, int type);
 };
 

@@ -35,7 +35,7 @@ ActivePopupView::ActivePopupView(HomePageController& controller, QWidget* parent
   closeButton_->setIconSize({16, 16});
   closeButton_->installEventFilter(this);
   connect(closeButton_, &QToolButton::clicked, this,
-          [this] { controller_.showActivePopup = false; });
+          [this] { controller_.chrome.showActivePopup = false; });
 
   bindCall(
       this,
@@ -47,14 +47,14 @@ ActivePopupView::ActivePopupView(HomePageController& controller, QWidget* parent
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.isDark.value();
-        const bool hovered = controller_.popupCloseHovered.value();
+        const bool dark = controller_.chrome.isDark.value();
+        const bool hovered = controller_.chrome.popupCloseHovered.value();
         image_->setPlaceholder(themeIcon(QStringLiteral("image"), dark).pixmap(64));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark,
                                         hovered ? ThemeColor::OnAccent : ThemeColor::TextPrimary));
         setStyleFlag(closeButton_, "hovered", hovered);
       },
-      controller_.isDark, controller_.popupCloseHovered);
+      controller_.chrome.isDark, controller_.chrome.popupCloseHovered);
   layOut();
 }
 
@@ -65,10 +65,10 @@ void ActivePopupView::resizeEvent(QResizeEvent* event) {
 
 bool ActivePopupView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == closeButton_ && event->type() == QEvent::Enter) {
-    controller_.popupCloseHovered = true;
+    controller_.chrome.popupCloseHovered = true;
   }
   if (watched == closeButton_ && event->type() == QEvent::Leave) {
-    controller_.popupCloseHovered = false;
+    controller_.chrome.popupCloseHovered = false;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -33,8 +33,8 @@ KivProxyBillingBox::KivProxyBillingBox(HomePageController* controller, QWidget* 
   row->addWidget(buildShopButton());
 
   bindCall(
-      this, [this] { setFixedWidth(widthFor(controller_->languageCode.value())); },
-      controller_->languageCode);
+      this, [this] { setFixedWidth(widthFor(controller_->chrome.languageCode.value())); },
+      controller_->chrome.languageCode);
   retranslate();
 }
 
@@ -53,10 +53,10 @@ RowButton* KivProxyBillingBox::buildReloadTarget() {
   bindCall(
       icon,
       [this, icon] {
-        icon->setIcon(
-            themeIcon(QStringLiteral("refresh"), controller_->isDark.value(), ThemeColor::Accent));
+        icon->setIcon(themeIcon(QStringLiteral("refresh"), controller_->chrome.isDark.value(),
+                                ThemeColor::Accent));
       },
-      controller_->isDark);
+      controller_->chrome.isDark);
   connect(target, &QPushButton::clicked, controller_, &HomePageController::reloadBalances);
   return target;
 }
@@ -96,12 +96,12 @@ RowButton* KivProxyBillingBox::buildBalanceBox() {
   bindCall(
       arrow,
       [arrow, c] {
-        const bool open = c->showBillingPanel.value();
+        const bool open = c->chrome.showBillingPanel.value();
         arrow->setIcon(
             themeIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
-                      c->isDark.value()));
+                      c->chrome.isDark.value()));
       },
-      c->showBillingPanel, c->isDark);
+      c->chrome.showBillingPanel, c->chrome.isDark);
   bindCall(
       balanceCaption_, [this] { retranslate(); }, c->billingType);
   connect(box, &QPushButton::clicked, c, &HomePageController::showChangIpView);
@@ -116,10 +116,10 @@ QToolButton* KivProxyBillingBox::buildShopButton() {
   bindCall(
       shop,
       [this, shop] {
-        shop->setIcon(
-            themeIcon(QStringLiteral("shop"), controller_->isDark.value(), ThemeColor::Accent));
+        shop->setIcon(themeIcon(QStringLiteral("shop"), controller_->chrome.isDark.value(),
+                                ThemeColor::Accent));
       },
-      controller_->isDark);
+      controller_->chrome.isDark);
   connect(shop, &QToolButton::clicked, controller_, &HomePageController::openShop);
   return shop;
 }

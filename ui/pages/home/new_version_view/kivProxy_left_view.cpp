@@ -49,7 +49,7 @@ QWidget* KIVProxyLeftView::buildScrollingPart() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new KivProxyLogoView(controller_, content), 0, Qt::AlignHCenter);
+  column->addWidget(new KivProxyLogoView(controller_->chrome, content), 0, Qt::AlignHCenter);
   column->addSpacing(6);
 
   // The rows keep clear of the column's edges, so a highlighted one reads as
@@ -71,13 +71,13 @@ QWidget* KIVProxyLeftView::buildScrollingPart() {
   heading->setContentsMargins(12, 0, 0, 4);
   rows->addWidget(heading);
   QPushButton* row = addHelpRow(rows, QStringLiteral("HelpDocumentation"), "document",
-                                "Documentation", controller_->documentationHovered);
+                                "Documentation", controller_->chrome.documentationHovered);
   connect(row, &QPushButton::clicked, controller_, &HomePageController::openDocumentation);
   row = addHelpRow(rows, QStringLiteral("HelpVideoTutorial"), "video", "Videotutorial",
-                   controller_->videoTutorialHovered);
+                   controller_->chrome.videoTutorialHovered);
   connect(row, &QPushButton::clicked, controller_, &HomePageController::openVideoTutorial);
   row = addHelpRow(rows, QStringLiteral("HelpFeedback"), "chat", "Feedback",
-                   controller_->feedbackHovered);
+                   controller_->chrome.feedbackHovered);
   connect(row, &QPushButton::clicked, controller_, &HomePageController::showNewFeedbackviewAlert);
   column->addStretch(1);
 
@@ -111,10 +111,10 @@ void KIVProxyLeftView::addNavigationItem(QVBoxLayout* column, int button, const 
         const bool selected = navigation->selectedButton.value() == button;
         setStyleFlag(item, "selected", selected);
         setStyleFlag(label, "selected", selected);
-        iconLabel->setIcon(themeIcon(QString::fromLatin1(icon), controller_->isDark.value(),
+        iconLabel->setIcon(themeIcon(QString::fromLatin1(icon), controller_->chrome.isDark.value(),
                                      selected ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      navigation->selectedButton, controller_->isDark);
+      navigation->selectedButton, controller_->chrome.isDark);
 }
 
 // A help row: while the pointer is over it (the controller's hover mark) its
@@ -141,10 +141,10 @@ QPushButton* KIVProxyLeftView::addHelpRow(QVBoxLayout* column, const QString& na
       [this, iconLabel, label, &hovered, icon] {
         setStyleFlag(label, "hovered", hovered.value());
         iconLabel->setIcon(
-            themeIcon(QString::fromLatin1(icon), controller_->isDark.value(),
+            themeIcon(QString::fromLatin1(icon), controller_->chrome.isDark.value(),
                       hovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      hovered, controller_->isDark);
+      hovered, controller_->chrome.isDark);
   return row;
 }
 

@@ -4,15 +4,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/icon_label.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
 
-KivProxyLogoView::KivProxyLogoView(HomePageController* controller, QWidget* parent)
-    : QWidget(parent) {
+KivProxyLogoView::KivProxyLogoView(RootPageChrome& chrome, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("LogoView"));
   setFixedSize(kWidth, kHeight);
 
@@ -29,11 +28,11 @@ KivProxyLogoView::KivProxyLogoView(HomePageController* controller, QWidget* pare
 
   bindCall(
       mark,
-      [mark, controller] {
+      [mark, &chrome] {
         mark->setIcon(
-            themeIcon(QStringLiteral("logo-mark"), controller->isDark.value(), ThemeColor::Accent));
+            themeIcon(QStringLiteral("logo-mark"), chrome.isDark.value(), ThemeColor::Accent));
       },
-      controller->isDark);
+      chrome.isDark);
 }
 
 void KivProxyLogoView::mouseDoubleClickEvent(QMouseEvent* event) {

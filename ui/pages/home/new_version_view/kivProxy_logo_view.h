@@ -6,7 +6,7 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class RootPageChrome;
 class IconLabel;
 
 // The product logo at the top of the left column: our mark and the name,
@@ -18,7 +18,7 @@ class KivProxyLogoView : public QWidget {
   static constexpr int kWidth = 228;
   static constexpr int kHeight = 80;
 
-  explicit KivProxyLogoView(HomePageController* controller, QWidget* parent = nullptr);
+  explicit KivProxyLogoView(RootPageChrome& chrome, QWidget* parent = nullptr);
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;

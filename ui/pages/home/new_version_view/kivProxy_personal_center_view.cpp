@@ -144,7 +144,7 @@ void KIVProxyPersonalCenterView::addRow(RowKind kind, const QString& name,
   });
   rows_.append(row);
   bindCall(
-      row.target, [this, row] { restyleRow(row); }, hoverMark(kind), controller_.isDark);
+      row.target, [this, row] { restyleRow(row); }, hoverMark(kind), controller_.chrome.isDark);
 }
 
 void KIVProxyPersonalCenterView::addLogOut() {
@@ -169,24 +169,24 @@ void KIVProxyPersonalCenterView::addLogOut() {
   connect(logOut_, &TapTarget::hoverChanged, this,
           [this](bool in) { controller_.hoverPersonalCenterRow(RowKind::Logout, in); });
   connect(logOut_, &TapTarget::tapped, this, [this] { controller_.logOutFromPersonalCenter(); });
-  bindStyleFlag(logOut_, "hovered", controller_.logoutItemHovered);
-  bindStyleFlag(logOutText_, "hovered", controller_.logoutItemHovered);
+  bindStyleFlag(logOut_, "hovered", controller_.chrome.logoutItemHovered);
+  bindStyleFlag(logOutText_, "hovered", controller_.chrome.logoutItemHovered);
 }
 
 QProperty<bool>& KIVProxyPersonalCenterView::hoverMark(RowKind kind) const {
   switch (kind) {
     case RowKind::Cdkey:
-      return controller_.cdkItemHovered;
+      return controller_.chrome.cdkItemHovered;
     case RowKind::Referral:
-      return controller_.referralItemHovered;
+      return controller_.chrome.referralItemHovered;
     case RowKind::Partner:
-      return controller_.partnerItemHovered;
+      return controller_.chrome.partnerItemHovered;
     case RowKind::Language:
-      return controller_.languageItemHovered;
+      return controller_.chrome.languageItemHovered;
     case RowKind::Logout:
       break;
   }
-  return controller_.logoutItemHovered;
+  return controller_.chrome.logoutItemHovered;
 }
 
 void KIVProxyPersonalCenterView::bindAccount() {
@@ -200,20 +200,21 @@ void KIVProxyPersonalCenterView::bindAccount() {
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.isDark.value();
+        const bool dark = controller_.chrome.isDark.value();
         avatar_->setPixmap(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent).pixmap(20));
         copyButton_->setIcon(themeIcon(QStringLiteral("copy"), dark));
         languageArrow_->setPixmap(
             themeIcon(QStringLiteral("chevron-right"), dark).pixmap(kIconSize - 4));
       },
-      controller_.isDark);
+      controller_.chrome.isDark);
 }
 
 // A hovered row shows its icon and text in the accent colour.
 void KIVProxyPersonalCenterView::restyleRow(const Row& row) {
   const bool hovered = hoverMark(row.kind).value();
   const ThemeColor tint = hovered ? ThemeColor::Accent : ThemeColor::TextSecondary;
-  row.icon->setPixmap(themeIcon(row.iconName, controller_.isDark.value(), tint).pixmap(kIconSize));
+  row.icon->setPixmap(
+      themeIcon(row.iconName, controller_.chrome.isDark.value(), tint).pixmap(kIconSize));
   setStyleFlag(row.target, "hovered", hovered);
   setStyleFlag(row.text, "hovered", hovered);
 }

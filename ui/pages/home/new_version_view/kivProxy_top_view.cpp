@@ -36,7 +36,7 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
   row->setSpacing(12);
 
   auto* billingBox = new KivProxyBillingBox(controller_, this);
-  bindVisible(billingBox, controller_->showBillingBox);
+  bindVisible(billingBox, controller_->chrome.showBillingBox);
   row->addWidget(billingBox);
   addPromotionImage(row);
   row->addStretch(1);
@@ -62,12 +62,13 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
       controller_->isLogin);
   row->addSpacing(4);
   // The moon leads to the dark theme, the sun back to the light one.
-  QToolButton* theme = iconButton(QStringLiteral("ThemeButton"), controller_->themeIconHovered,
-                                  QStringLiteral("moon"), QStringLiteral("sun"));
+  QToolButton* theme =
+      iconButton(QStringLiteral("ThemeButton"), controller_->chrome.themeIconHovered,
+                 QStringLiteral("moon"), QStringLiteral("sun"));
   connect(theme, &QToolButton::clicked, controller_, &HomePageController::toggleTheme);
   row->addWidget(theme);
   QToolButton* messages =
-      iconButton(QStringLiteral("MessageButton"), controller_->messageIconHovered,
+      iconButton(QStringLiteral("MessageButton"), controller_->chrome.messageIconHovered,
                  QStringLiteral("bell"), QStringLiteral("bell"));
   connect(messages, &QToolButton::clicked, controller_, &HomePageController::openMessages);
   row->addWidget(messages);
@@ -82,7 +83,7 @@ void Kivporxymiantopview::addPromotionImage(QHBoxLayout* row) {
   picture->setFixedSize(kPromotionSize);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   row->addWidget(picture);
-  bindVisible(picture, controller_->showBillingBox);
+  bindVisible(picture, controller_->chrome.showBillingBox);
   HomePageController* c = controller_;
   bindCall(
       picture,
@@ -140,13 +141,14 @@ RowButton* Kivporxymiantopview::buildUserBox() {
   bindCall(
       box,
       [avatar, arrow, c] {
-        const bool dark = c->isDark.value();
+        const bool dark = c->chrome.isDark.value();
         avatar->setIcon(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent));
-        arrow->setIcon(themeIcon(c->showPersonalCenter.value() ? QStringLiteral("chevron-up")
-                                                               : QStringLiteral("chevron-down"),
+        arrow->setIcon(themeIcon(c->chrome.showPersonalCenter.value()
+                                     ? QStringLiteral("chevron-up")
+                                     : QStringLiteral("chevron-down"),
                                  dark));
       },
-      c->showPersonalCenter, c->isDark);
+      c->chrome.showPersonalCenter, c->chrome.isDark);
   connect(box, &QPushButton::clicked, c, &HomePageController::showPersonalCenterView);
   return box;
 }
@@ -164,12 +166,12 @@ QToolButton* Kivporxymiantopview::iconButton(const QString& name, QProperty<bool
   bindCall(
       button,
       [button, &hovered, lightGlyph, darkGlyph, c] {
-        const bool dark = c->isDark.value();
+        const bool dark = c->chrome.isDark.value();
         button->setIcon(
             themeIcon(dark ? darkGlyph : lightGlyph, dark,
                       hovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      hovered, c->isDark);
+      hovered, c->chrome.isDark);
   return button;
 }
 

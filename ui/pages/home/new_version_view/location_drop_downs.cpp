@@ -5,7 +5,6 @@
 
 #include <utility>
 
-#include "pages/home/controller/home_page_controller.h"
 #include "widget/bindings.h"
 #include "widget/home_search_view.h"
 #include "widget/location_field.h"
@@ -22,33 +21,26 @@ int slot(LocationLevel level) { return static_cast<int>(level); }
 
 }  // namespace
 
-LocationDropDowns::LocationDropDowns(HomePageController* controller, LocationPicker picker,
-                                     Pick pick, Anchor anchor, QWidget* owner, Host host)
-    : QObject(owner),
-      controller_(controller),
-      anchor_(std::move(anchor)),
-      owner_(owner),
-      host_(host) {
-  HomeSearchViewModel& s = *controller->homeSearchViewModel;
-  const HomeSearchViewModel::Lists lists = s.listsOf(picker);
+LocationDropDowns::LocationDropDowns(LocationPicker& lists, QProperty<bool>& dark, Pick pick,
+                                     Anchor anchor, QWidget* owner, Host host)
+    : QObject(owner), picker_(lists), anchor_(std::move(anchor)), owner_(owner), host_(host) {
   const auto onSelect = [pick = std::move(pick)](LocationLevel level) {
     return [pick, level](int row) { pick(level, row); };
   };
-  QProperty<bool>& dark = controller->isDark;
   QWidget* over = this->host();
   views_[slot(LocationLevel::Country)] =
-      new HomeSearchView(lists.countries, dark, onSelect(LocationLevel::Country), over);
+      new HomeSearchView(lists.countryModels, dark, onSelect(LocationLevel::Country), over);
   views_[slot(LocationLevel::State)] =
-      new HomeSearchView(lists.states, dark, onSelect(LocationLevel::State), over);
+      new HomeSearchView(lists.stateModels, dark, onSelect(LocationLevel::State), over);
   views_[slot(LocationLevel::City)] =
-      new HomeSearchView(lists.cities, dark, onSelect(LocationLevel::City), over);
+      new HomeSearchView(lists.cityModels, dark, onSelect(LocationLevel::City), over);
   views_[slot(LocationLevel::Isp)] =
-      new HomeSearchView(lists.isps, dark, onSelect(LocationLevel::Isp), over);
+      new HomeSearchView(lists.ispModels, dark, onSelect(LocationLevel::Isp), over);
   views_[slot(LocationLevel::Postal)] =
-      new HomeSearchView(lists.postals, dark, onSelect(LocationLevel::Postal), over);
+      new HomeSearchView(lists.postalModels, dark, onSelect(LocationLevel::Postal), over);
   for (const LocationLevel level : kLevels) {
     bindCall(
-        view(level), [this, level] { sync(level); }, s.dropDownFlag(level));
+        view(level), [this, level] { sync(level); }, lists.dropDownFlag(level));
   }
   owner->installEventFilter(this);
 }
@@ -95,7 +87,7 @@ QWidget* LocationDropDowns::host() const {
 void LocationDropDowns::sync(LocationLevel level) {
   HomeSearchView* view = this->view(level);
   if (!view) return;
-  const bool open = controller_->homeSearchViewModel->dropDownFlag(level).value();
+  const bool open = picker_.dropDownFlag(level).value();
   LocationField* anchor = open ? anchor_(level) : nullptr;
   view->setVisible(anchor != nullptr);
   if (!anchor) return;

@@ -2,17 +2,17 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProperty>
 
 #include <array>
 #include <functional>
 
-#include "pages/home/viewmodel/home_search_view_model.h"
+#include "pages/home/viewmodel/location_picker.h"
 
 class QWidget;
 
 namespace kiv::ui {
 
-class HomePageController;
 class HomeSearchView;
 class LocationField;
 
@@ -32,7 +32,7 @@ class LocationDropDowns : public QObject {
   using Anchor = std::function<LocationField*(LocationLevel level)>;
   using Pick = std::function<void(LocationLevel level, int row)>;
 
-  LocationDropDowns(HomePageController* controller, LocationPicker picker, Pick pick, Anchor anchor,
+  LocationDropDowns(LocationPicker& picker, QProperty<bool>& dark, Pick pick, Anchor anchor,
                     QWidget* owner, Host host);
   ~LocationDropDowns() override;
 
@@ -47,7 +47,7 @@ class LocationDropDowns : public QObject {
   QWidget* host() const;
   void sync(LocationLevel level);
 
-  HomePageController* controller_;
+  LocationPicker& picker_;
   Anchor anchor_;
   QWidget* owner_;
   Host host_;

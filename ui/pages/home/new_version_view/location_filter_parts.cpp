@@ -45,8 +45,8 @@ LocationField* LocationFields::add(LocationLevel level, TextEditingController& t
       .tapped = [c, level] { c->tapLocationField(level); },
       .arrowTapped = [c, level] { c->toggleLocationDropDown(level); }};
   // The zip's arrow has no hover colour.
-  const LocationField::Values values{text, s.dropDownFlag(level), s.arrowHovered(level), c->isDark,
-                                     level != LocationLevel::Postal};
+  const LocationField::Values values{text, s.dropDownFlag(level), s.arrowHovered(level),
+                                     c->chrome.isDark, level != LocationLevel::Postal};
   auto* field = new LocationField(prefix_ + QLatin1String(names.name), names.hintKey, values,
                                   std::move(actions), parent);
   field->setFixedWidth(kWidth);

@@ -55,12 +55,12 @@ class DefaultBillingBlock : public SettingBlock {
         arrow,
         [this, arrow] {
           // The arrow points up while the list under the box is open.
-          const bool open = controller_->showDefaultBillingMenu.value();
+          const bool open = controller_->chrome.showDefaultBillingMenu.value();
           arrow->setIcon(
               themeIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
-                        controller_->isDark.value()));
+                        controller_->chrome.isDark.value()));
         },
-        controller_->showDefaultBillingMenu, controller_->isDark);
+        controller_->chrome.showDefaultBillingMenu, controller_->chrome.isDark);
   }
 
  protected:

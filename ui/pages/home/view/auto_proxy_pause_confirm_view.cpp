@@ -8,15 +8,14 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
 
-AutoProxyPauseConfirmView::AutoProxyPauseConfirmView(HomePageController& controller,
-                                                     QWidget* parent)
+AutoProxyPauseConfirmView::AutoProxyPauseConfirmView(RootPageChrome& chrome, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("AutoProxyPauseConfirmView"));
   auto* layout = new QVBoxLayout(this);
@@ -62,10 +61,10 @@ AutoProxyPauseConfirmView::AutoProxyPauseConfirmView(HomePageController& control
           [this] { DialogHost::closeDialogOf(this, DialogAnswer::Confirmed); });
   bindCall(
       this,
-      [this, &controller] {
-        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), controller.isDark.value()));
+      [this, &chrome] {
+        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), chrome.isDark.value()));
       },
-      controller.isDark);
+      chrome.isDark);
   retranslate();
 }
 

@@ -8,7 +8,7 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class RootPageChrome;
 
 // The card of the dialog that asks before a billing switch pauses the
 // running auto-proxy. "Confirm" closes it confirmed (the controller then
@@ -19,7 +19,7 @@ class AutoProxyPauseConfirmView : public QWidget {
  public:
   static constexpr int kWidth = 360;
 
-  explicit AutoProxyPauseConfirmView(HomePageController& controller, QWidget* parent = nullptr);
+  explicit AutoProxyPauseConfirmView(RootPageChrome& chrome, QWidget* parent = nullptr);
 
   // The card's height at its width, for the dialog host.
   int preferredHeight() const;

@@ -49,7 +49,7 @@ BillingPanelView::Row BillingPanelView::addRow(const QString& name, const QStrin
   static_cast<QVBoxLayout*>(this->layout())->addWidget(row.target, 1);
 
   QProperty<bool>& hovered =
-      ipBilling ? controller_.ipBillingRowHovered : controller_.flowBillingRowHovered;
+      ipBilling ? controller_.chrome.ipBillingRowHovered : controller_.chrome.flowBillingRowHovered;
   bindStyleFlag(row.target, "hovered", hovered);
   connect(row.target, &TapTarget::hoverChanged, this, [&hovered](bool in) { hovered = in; });
   connect(row.target, &TapTarget::tapped, this,
@@ -72,7 +72,7 @@ void BillingPanelView::bindRows() {
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.isDark.value();
+        const bool dark = controller_.chrome.isDark.value();
         const bool ip = controller_.isIpBilling.value();
         const auto mark = [dark](bool filled) {
           return filled ? themeIcon(QStringLiteral("radio-on"), dark, ThemeColor::Accent)
@@ -81,7 +81,7 @@ void BillingPanelView::bindRows() {
         ipRow_.mark->setPixmap(mark(ip).pixmap(18));
         flowRow_.mark->setPixmap(mark(!ip).pixmap(18));
       },
-      c.isIpBilling, c.isDark);
+      c.isIpBilling, c.chrome.isDark);
 }
 
 void BillingPanelView::changeEvent(QEvent* event) {

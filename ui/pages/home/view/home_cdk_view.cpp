@@ -51,9 +51,10 @@ HomeCdkView::HomeCdkView(HomePageController* controller, QWidget* parent)
   bindCall(
       closeButton_,
       [this] {
-        closeButton_->setIcon(themeIcon(QStringLiteral("close"), controller_->isDark.value()));
+        closeButton_->setIcon(
+            themeIcon(QStringLiteral("close"), controller_->chrome.isDark.value()));
       },
-      controller_->isDark);
+      controller_->chrome.isDark);
   retranslate();
   setFocusProxy(keyField_);
 }

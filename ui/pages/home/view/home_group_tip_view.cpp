@@ -13,7 +13,7 @@
 namespace kiv::ui {
 
 HomeGroupTipView::HomeGroupTipView(HomePageController& controller, QWidget* parent)
-    : TipsConfirmOverlay(QStringLiteral("HomeGroupTipView"), kPanelSize, controller, parent),
+    : TipsConfirmOverlay(QStringLiteral("HomeGroupTipView"), kPanelSize, controller.chrome, parent),
       controller_(controller) {
   countLine_ = new QLabel(panel());
   countLine_->setObjectName(QStringLiteral("BatchCountLine"));

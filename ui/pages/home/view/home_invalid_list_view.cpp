@@ -39,8 +39,8 @@ QLabel* label(const char* name, QWidget* parent) {
 }  // namespace
 
 HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomeInvalidListView"), kPanelSize, controller.isDark,
-                    controller.showInvalidList, parent),
+    : TitledOverlay(QStringLiteral("HomeInvalidListView"), kPanelSize, controller.chrome.isDark,
+                    controller.chrome.showInvalidList, parent),
       controller_(controller) {
   QVBoxLayout* layout = panelLayout();
   layout->addLayout(countsRow());
@@ -59,20 +59,21 @@ HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget
   bindCall(
       this,
       [this] {
-        if (!controller_.showInvalidList.value()) return;
+        if (!controller_.chrome.showInvalidList.value()) return;
         boundPorts_ = controller_.boundPortCount();
         showCounts();
       },
-      controller_.showInvalidList);
+      controller_.chrome.showInvalidList);
   connect(&controller_.invalidList, &ObservableListBase::revisionChanged, this,
           &HomeInvalidListView::showCounts);
   bindCall(
       this,
       [this] {
-        emptyPicture_->setPixmap(themeIcon(QStringLiteral("empty-tray"), controller_.isDark.value())
-                                     .pixmap(kEmptyPictureSize));
+        emptyPicture_->setPixmap(
+            themeIcon(QStringLiteral("empty-tray"), controller_.chrome.isDark.value())
+                .pixmap(kEmptyPictureSize));
       },
-      controller_.isDark);
+      controller_.chrome.isDark);
   showCounts();
   retranslate();
 }
@@ -122,7 +123,7 @@ QWidget* HomeInvalidListView::rows() {
       invalidLineTitles(), invalidLineWidths(),
       std::make_unique<InvalidLineTableModel>(controller_.invalidList, &invalidLineCell,
                                               [](InvalidColumn, int) { return QVariant(); }),
-      controller_.isDark);
+      controller_.chrome.isDark);
   table()->setObjectName(QStringLiteral("InvalidLineRows"));
   connect(table(), &RowTable::controlClicked, this, &HomeInvalidListView::clickedControl);
   return list_;

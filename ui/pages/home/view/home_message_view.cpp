@@ -128,18 +128,18 @@ HomeMessageView::HomeMessageView(HomePageController& controller, QWidget* parent
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.isDark.value();
+        const bool dark = controller_.chrome.isDark.value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
       },
-      controller_.isDark);
+      controller_.chrome.isDark);
   // The links take the theme's colour when the text is laid out.
   bindCall(
       detail_,
       [this] {
-        detail_->setLinkColor(themeColor(ThemeColor::Accent, controller_.isDark.value()));
+        detail_->setLinkColor(themeColor(ThemeColor::Accent, controller_.chrome.isDark.value()));
         detail_->setHtml(controller_.messageDetail.value());
       },
-      controller_.messageDetail, controller_.isDark);
+      controller_.messageDetail, controller_.chrome.isDark);
   connect(&controller_.messageList, &ObservableListBase::revisionChanged, this,
           &HomeMessageView::syncRows);
   syncRows();

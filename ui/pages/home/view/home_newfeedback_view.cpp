@@ -81,12 +81,12 @@ HomeNewfeedbackView::HomeNewfeedbackView(HomePageController* controller, QWidget
   bindCall(
       this,
       [this] {
-        const bool dark = controller_->isDark.value();
+        const bool dark = controller_->chrome.isDark.value();
         icon_->setPixmap(themeIcon(QStringLiteral("chat"), dark, ThemeColor::Accent)
                              .pixmap(kIconSize, kIconSize));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
       },
-      controller_->isDark);
+      controller_->chrome.isDark);
   retranslate();
   setFocusProxy(contentField_);
 }

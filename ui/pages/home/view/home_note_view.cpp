@@ -13,7 +13,7 @@
 namespace kiv::ui {
 
 HomeNoteView::HomeNoteView(HomePageController& controller, QWidget* parent)
-    : TipsConfirmOverlay(QStringLiteral("HomeNoteView"), kPanelSize, controller, parent) {
+    : TipsConfirmOverlay(QStringLiteral("HomeNoteView"), kPanelSize, controller.chrome, parent) {
   field_ = new QLineEdit(panel());
   field_->setObjectName(QStringLiteral("RemarkField"));
   field_->setFixedSize(242, 36);

@@ -32,7 +32,8 @@ HomePage::HomePage(InstanceRegistry& registry, DialogHost& dialogs, QWidget* par
   }
   // Some menus move with the language and with the filter bar's second row.
   bindCall(
-      this, [this] { placeLayers(); }, controller_->languageCode, controller_->isFilterExpanded);
+      this, [this] { placeLayers(); }, controller_->chrome.languageCode,
+      controller_->chrome.isFilterExpanded);
   registerDialogs();
 }
 
@@ -51,7 +52,7 @@ void HomePage::fillSlot(Layer layer, QWidget* view) {
   } else {
     view->raise();
   }
-  QProperty<bool>& flag = controller_->*layerRow(layer).flag;
+  QProperty<bool>& flag = controller_->chrome.*layerRow(layer).flag;
   bindCall(
       view,
       [this, view, layer, &flag] {
@@ -110,14 +111,14 @@ void HomePage::registerDialogs() {
   });
   dialogs_.registerDialog(DialogKind::AutoProxyPauseConfirm, [this] {
     // Made inside the page so that the theme sizes it before it is measured.
-    auto* card = new AutoProxyPauseConfirmView(*controller_, this);
+    auto* card = new AutoProxyPauseConfirmView(controller_->chrome, this);
     card->ensurePolished();
     return DialogHost::Dialog{
         card, {AutoProxyPauseConfirmView::kWidth, card->preferredHeight()}, true};
   });
   registerAccountDialogs(dialogs_, controller_);
   registerInsufficientIpBalanceDialog(dialogs_, controller_);
-  registerReturnIpResultDialog(dialogs_, controller_);
+  registerReturnIpResultDialog(dialogs_, controller_->chrome);
 }
 
 LoginPage* HomePage::loginPage() const {

@@ -27,7 +27,7 @@ namespace {
 
 using C = HomePageController;
 
-bool english(const C& c) { return c.languageCode.value() == QLatin1String("en"); }
+bool english(const C& c) { return c.chrome.languageCode.value() == QLatin1String("en"); }
 
 // A view's height at its width: the overlays whose height follows their rows.
 int heightOf(const QWidget& view, int width) {
@@ -108,7 +108,7 @@ QRect autoRefreshMenu(const C& c, QSize window, const QWidget& view) {
   if (const auto button = openerOf(view, "AutoRefreshButton")) {
     return belowRight(window, *button, size);
   }
-  return fromTopRight(window, c.isFilterExpanded.value() ? 265 : 220, 65, size);
+  return fromTopRight(window, c.chrome.isFilterExpanded.value() ? 265 : 220, 65, size);
 }
 
 // Under the settings pane's default-billing selector, as wide as it.
@@ -136,7 +136,7 @@ QRect languageMenu(const C&, QSize window, const QWidget& view) {
 QRect billingPanel(const C& c, QSize window, const QWidget& view) {
   const QSize size{BillingPanelView::kWidth, BillingPanelView::kHeight};
   if (const auto box = openerOf(view, "BalanceBox")) return belowLeft(window, *box, size);
-  const bool chinese = c.languageCode.value() == QLatin1String("zh");
+  const bool chinese = c.chrome.languageCode.value() == QLatin1String("zh");
   return {{chinese ? 330 : 360, 70}, size};
 }
 
@@ -155,25 +155,29 @@ QWidget* make(C& controller, QWidget* parent) {
 }
 
 constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
-    {Layer::PortForwardList, &C::showPortForwardList, wholeWindow, make<HomePortForwardListView>},
-    {Layer::InvalidList, &C::showInvalidList, wholeWindow, make<HomeInvalidlistView>},
-    {Layer::MessageView, &C::showMessageView, wholeWindow, make<HomeMessageView>},
-    {Layer::NoteView, &C::showNoteView, wholeWindow, make<HomeNoteView>},
-    {Layer::GroupTip, &C::showGroupTipView, wholeWindow, make<HomeGroupTipView>},
-    {Layer::PortCheckTip, &C::showTipView, wholeWindow, make<HomeTipView>},
-    {Layer::PersonalCenter, &C::showPersonalCenter, personalCenter,
+    {Layer::PortForwardList, &RootPageChrome::showPortForwardList, wholeWindow,
+     make<HomePortForwardListView>},
+    {Layer::InvalidList, &RootPageChrome::showInvalidList, wholeWindow, make<HomeInvalidlistView>},
+    {Layer::MessageView, &RootPageChrome::showMessageView, wholeWindow, make<HomeMessageView>},
+    {Layer::NoteView, &RootPageChrome::showNoteView, wholeWindow, make<HomeNoteView>},
+    {Layer::GroupTip, &RootPageChrome::showGroupTipView, wholeWindow, make<HomeGroupTipView>},
+    {Layer::PortCheckTip, &RootPageChrome::showTipView, wholeWindow, make<HomeTipView>},
+    {Layer::PersonalCenter, &RootPageChrome::showPersonalCenter, personalCenter,
      make<KIVProxyPersonalCenterView>},
-    {Layer::ExtractNumMenu, &C::showExtractNumMenu, extractNumMenu, makeExtractNumMenu},
-    {Layer::LocalAddressMenu, &C::showLocalAddressMenu, localAddressMenu, makeLocalAddressMenu},
-    {Layer::AutoRefreshMenu, &C::showAutoRefreshMenu, autoRefreshMenu, makeAutoRefreshMenu},
-    {Layer::DefaultBillingMenu, &C::showDefaultBillingMenu, defaultBillingMenu,
+    {Layer::ExtractNumMenu, &RootPageChrome::showExtractNumMenu, extractNumMenu,
+     makeExtractNumMenu},
+    {Layer::LocalAddressMenu, &RootPageChrome::showLocalAddressMenu, localAddressMenu,
+     makeLocalAddressMenu},
+    {Layer::AutoRefreshMenu, &RootPageChrome::showAutoRefreshMenu, autoRefreshMenu,
+     makeAutoRefreshMenu},
+    {Layer::DefaultBillingMenu, &RootPageChrome::showDefaultBillingMenu, defaultBillingMenu,
      makeDefaultBillingMenu},
-    {Layer::LanguageMenu, &C::showLanguageMenu, languageMenu, makeLanguageMenu},
-    {Layer::UpdateView, &C::showUpdateView, wholeWindow, make<HomeUpdateView>},
-    {Layer::ActivePopup, &C::showActivePopup, wholeWindow, make<ActivePopupView>},
-    {Layer::BillingPanel, &C::showBillingPanel, billingPanel, make<BillingPanelView>},
-    {Layer::PartnerView, &C::showPartnerView, partnerPanel, make<HomePartnerView>},
-    {Layer::NoticeCard, &C::showNoticeCard, noticeCard, make<NoticeCardView>},
+    {Layer::LanguageMenu, &RootPageChrome::showLanguageMenu, languageMenu, makeLanguageMenu},
+    {Layer::UpdateView, &RootPageChrome::showUpdateView, wholeWindow, make<HomeUpdateView>},
+    {Layer::ActivePopup, &RootPageChrome::showActivePopup, wholeWindow, make<ActivePopupView>},
+    {Layer::BillingPanel, &RootPageChrome::showBillingPanel, billingPanel, make<BillingPanelView>},
+    {Layer::PartnerView, &RootPageChrome::showPartnerView, partnerPanel, make<HomePartnerView>},
+    {Layer::NoticeCard, &RootPageChrome::showNoticeCard, noticeCard, make<NoticeCardView>},
 }};
 
 constexpr bool rowsFollowTheEnum() {

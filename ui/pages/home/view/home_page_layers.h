@@ -5,6 +5,8 @@
 
 #include <span>
 
+#include "pages/home/viewmodel/root_page_chrome.h"
+
 class QWidget;
 
 namespace kiv::ui {
@@ -40,8 +42,8 @@ enum class Layer {
 // here is all a new overlay needs.
 struct LayerRow {
   Layer layer;
-  // Shown exactly while this flag of the controller is true.
-  QProperty<bool> HomePageController::*flag;
+  // Shown exactly while this flag of the root page's chrome is true.
+  QProperty<bool> RootPageChrome::*flag;
   // The view's place in a window of the given size; may read the view's
   // own height, where the control that opens it stands on the page, and
   // the controller (for a menu whose opener is not on screen).

@@ -40,7 +40,7 @@ HomePartnerView::HomePartnerView(HomePageController& controller, QWidget* parent
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({18, 18});
   connect(closeButton_, &QToolButton::clicked, this,
-          [this] { controller_.showPartnerView = false; });
+          [this] { controller_.chrome.showPartnerView = false; });
   headerRow->addWidget(closeButton_);
   column->addWidget(header);
 
@@ -66,12 +66,12 @@ HomePartnerView::HomePartnerView(HomePageController& controller, QWidget* parent
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.isDark.value();
+        const bool dark = controller_.chrome.isDark.value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         shadow_->setColor(themeColor(ThemeColor::Border, false));
         shadow_->setEnabled(!dark);
       },
-      controller_.isDark);
+      controller_.chrome.isDark);
 
   rebuildRows();
   connect(&controller_.partnerList, &ObservableListBase::revisionChanged, this,

@@ -31,8 +31,8 @@ QList<ListColumnWidth> portForwardWidths() {
 }  // namespace
 
 HomePortForwardListView::HomePortForwardListView(HomePageController& controller, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomePortForwardListView"), kPanelSize, controller.isDark,
-                    controller.showPortForwardList, parent),
+    : TitledOverlay(QStringLiteral("HomePortForwardListView"), kPanelSize, controller.chrome.isDark,
+                    controller.chrome.showPortForwardList, parent),
       controller_(controller) {
   QVBoxLayout* layout = panelLayout();
   layout->setContentsMargins(0, 0, 0, 14);
@@ -45,7 +45,7 @@ HomePortForwardListView::HomePortForwardListView(HomePageController& controller,
             return portForwardCell(row, column, role, c->localAddress.value());
           },
           [](PortColumn, int) { return QVariant(); }),
-      controller_.isDark, panel());
+      controller_.chrome.isDark, panel());
   table()->setObjectName(QStringLiteral("PortForwardRows"));
   connect(table(), &RowTable::controlClicked, this, &HomePortForwardListView::clickedControl);
   layout->addWidget(list_, 1);

@@ -13,8 +13,8 @@
 namespace kiv::ui {
 
 HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomeTipView"), kPanelSize, controller.isDark,
-                    controller.showTipView, parent),
+    : TitledOverlay(QStringLiteral("HomeTipView"), kPanelSize, controller.chrome.isDark,
+                    controller.chrome.showTipView, parent),
       controller_(controller) {
   QVBoxLayout* layout = panelLayout();
 
@@ -29,7 +29,8 @@ HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
   okButton_->setObjectName(QStringLiteral("TipOkButton"));
   okButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(okButton_, "primary", true);
-  connect(okButton_, &QPushButton::clicked, this, [this] { controller_.showTipView = false; });
+  connect(okButton_, &QPushButton::clicked, this,
+          [this] { controller_.chrome.showTipView = false; });
   layout->addWidget(okButton_);
 
   bindCall(
@@ -38,9 +39,9 @@ HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
   bindCall(
       this,
       [this] {
-        if (controller_.showTipView.value()) controller_.GetHomeMeeage();
+        if (controller_.chrome.showTipView.value()) controller_.GetHomeMeeage();
       },
-      controller_.showTipView);
+      controller_.chrome.showTipView);
 }
 
 void HomeTipView::changeEvent(QEvent* event) {

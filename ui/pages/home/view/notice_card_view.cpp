@@ -27,7 +27,7 @@ NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({16, 16});
   connect(closeButton_, &QToolButton::clicked, this,
-          [this] { controller_.showNoticeCard = false; });
+          [this] { controller_.chrome.showNoticeCard = false; });
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
 
   auto* titleRow = new QHBoxLayout();
@@ -54,7 +54,7 @@ NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
   knownButton_->setObjectName(QStringLiteral("NoticeKnownButton"));
   knownButton_->setFixedSize(88, 30);
   connect(knownButton_, &QPushButton::clicked, this,
-          [this] { controller_.showNoticeCard = false; });
+          [this] { controller_.chrome.showNoticeCard = false; });
   buttons->addWidget(knownButton_);
   detailsButton_ = new QPushButton(this);
   detailsButton_->setObjectName(QStringLiteral("NoticeDetailsButton"));
@@ -75,11 +75,11 @@ NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.isDark.value();
+        const bool dark = controller_.chrome.isDark.value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         bell_->setPixmap(themeIcon(QStringLiteral("bell"), dark, ThemeColor::Accent).pixmap(18));
       },
-      controller_.isDark);
+      controller_.chrome.isDark);
   retranslate();
 }
 

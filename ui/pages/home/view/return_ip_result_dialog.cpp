@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
 #include "widget/theme_icons.h"
@@ -19,10 +19,10 @@ constexpr int kOkHeight = 40;
 
 }  // namespace
 
-ReturnIpResultDialog::ReturnIpResultDialog(HomePageController* controller,
-                                           const ReturnIpOutcome& outcome, QWidget* parent)
+ReturnIpResultDialog::ReturnIpResultDialog(RootPageChrome& chrome, const ReturnIpOutcome& outcome,
+                                           QWidget* parent)
     : QWidget(parent),
-      controller_(controller),
+      chrome_(chrome),
       succeeded_(outcome.succeeded),
       balanceText_(outcome.balanceText) {
   // The two dialogs by the names they are known by.
@@ -57,13 +57,13 @@ ReturnIpResultDialog::ReturnIpResultDialog(HomePageController* controller,
       picture_,
       [this] {
         // The failure mark is the same in both themes.
-        const bool dark = succeeded_ && controller_->isDark.value();
+        const bool dark = succeeded_ && chrome_.isDark.value();
         picture_->setPixmap(
             themeIcon(succeeded_ ? QStringLiteral("success") : QStringLiteral("error"), dark,
                       succeeded_ ? ThemeColor::Success : ThemeColor::Error)
                 .pixmap(kPictureSize));
       },
-      controller_->isDark);
+      chrome_.isDark);
   retranslate();
 }
 
@@ -83,11 +83,11 @@ void ReturnIpResultDialog::retranslate() {
   okButton_->setText(trKey("ok"));
 }
 
-void registerReturnIpResultDialog(DialogHost& dialogs, HomePageController* controller) {
-  dialogs.registerValueDialog(DialogKind::ReturnIpResult, [controller](const std::any& value) {
+void registerReturnIpResultDialog(DialogHost& dialogs, RootPageChrome& chrome) {
+  dialogs.registerValueDialog(DialogKind::ReturnIpResult, [&chrome](const std::any& value) {
     const auto* outcome = std::any_cast<ReturnIpOutcome>(&value);
     return DialogHost::Dialog{
-        new ReturnIpResultDialog(controller, outcome ? *outcome : ReturnIpOutcome{}),
+        new ReturnIpResultDialog(chrome, outcome ? *outcome : ReturnIpOutcome{}),
         {ReturnIpResultDialog::kWidth, ReturnIpResultDialog::kHeight},
         false};
   });

@@ -10,7 +10,7 @@ class QPushButton;
 namespace kiv::ui {
 
 class DialogHost;
-class HomePageController;
+class RootPageChrome;
 
 // The result of one IP return, as a modal dialog that only its "ok" button
 // closes: "Application Successful !" with the balance change, or
@@ -22,7 +22,7 @@ class ReturnIpResultDialog : public QWidget {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 240;
 
-  ReturnIpResultDialog(HomePageController* controller, const ReturnIpOutcome& outcome,
+  ReturnIpResultDialog(RootPageChrome& chrome, const ReturnIpOutcome& outcome,
                        QWidget* parent = nullptr);
 
   bool succeeded() const { return succeeded_; }
@@ -36,7 +36,7 @@ class ReturnIpResultDialog : public QWidget {
  private:
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
   bool succeeded_;
   QString balanceText_;
   QLabel* picture_ = nullptr;
@@ -47,6 +47,6 @@ class ReturnIpResultDialog : public QWidget {
 
 // Tells the dialog host how to build the dialog of DialogKind::ReturnIpResult
 // from a ReturnIpOutcome.
-void registerReturnIpResultDialog(DialogHost& dialogs, HomePageController* controller);
+void registerReturnIpResultDialog(DialogHost& dialogs, RootPageChrome& chrome);
 
 }  // namespace kiv::ui

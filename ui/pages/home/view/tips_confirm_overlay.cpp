@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/theme_icons.h"
 
@@ -19,8 +19,8 @@ constexpr int kCloseIconSize = 16;
 
 }  // namespace
 
-TipsConfirmOverlay::TipsConfirmOverlay(const QString& name, QSize panelSize,
-                                       HomePageController& controller, QWidget* parent)
+TipsConfirmOverlay::TipsConfirmOverlay(const QString& name, QSize panelSize, RootPageChrome& chrome,
+                                       QWidget* parent)
     : DimmedOverlay(name, panelSize, parent) {
   auto* layout = new QVBoxLayout(panel());
   layout->setContentsMargins(16, 8, 8, 16);
@@ -63,10 +63,10 @@ TipsConfirmOverlay::TipsConfirmOverlay(const QString& name, QSize panelSize,
 
   bindCall(
       closeIcon_,
-      [this, &controller] {
-        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), controller.isDark.value()));
+      [this, &chrome] {
+        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), chrome.isDark.value()));
       },
-      controller.isDark);
+      chrome.isDark);
   retranslate();
 }
 

@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace kiv::ui {
 
-class HomePageController;
+class RootPageChrome;
 
 // A small "Tips" panel over the dimmed window: the title with a close icon
 // at its top right, the asking view's own lines, then "Confirm" and
@@ -21,7 +21,7 @@ class TipsConfirmOverlay : public DimmedOverlay {
  public:
   static constexpr QSize kButtonSize{116, 36};
 
-  TipsConfirmOverlay(const QString& name, QSize panelSize, HomePageController& controller,
+  TipsConfirmOverlay(const QString& name, QSize panelSize, RootPageChrome& chrome,
                      QWidget* parent = nullptr);
 
   QToolButton* closeIcon() const { return closeIcon_; }

@@ -17,49 +17,49 @@ void HomeSearchViewModel::setAllCountryModels(const QList<CountryModel>& countri
   allCountryModels_ = countries;
   // The whole tree, even with a "Limit Country": the limit comes back with
   // the next country search without text.
-  countryModels = countries;
-  apiCountryModels = countries;
-  autoCountryModels = countries;
-  updateStates();
-  updateCities();
+  for (LocationPicker* picker : pickers()) {
+    picker->countryModels = countries;
+  }
+  lineListPicker.rebuildStates();
+  lineListPicker.rebuildCities();
 }
 
 void HomeSearchViewModel::setAllIspCountries(const KeyedLists<IspModel>& table) {
   allIspCountries_ = table;
-  updateIsps();
+  lineListPicker.rebuildIsps();
 }
 
 void HomeSearchViewModel::setAllPostalCountries(const KeyedLists<PostalModel>& table) {
   allPostalCountries_ = table;
-  updatePostals();
+  lineListPicker.rebuildPostals();
 }
 
 void HomeSearchViewModel::setAllStateModels(const QList<StateModel>& states) {
   allStateModels_ = states;
-  stateModels = states;
-  apiStateModels = states;
-  autoStateModels = states;
+  for (LocationPicker* picker : pickers()) {
+    picker->stateModels = states;
+  }
 }
 
 void HomeSearchViewModel::setAllCityModels(const QList<CityModel>& cities) {
   allCityModels_ = cities;
-  cityModels = cities;
-  apiCityModels = cities;
-  autoCityModels = cities;
+  for (LocationPicker* picker : pickers()) {
+    picker->cityModels = cities;
+  }
 }
 
 void HomeSearchViewModel::setAllIspModels(const QList<IspModel>& isps) {
   allIspModels_ = isps;
-  ispModels = isps;
-  apiIspModels = isps;
-  autoIspModels = isps;
+  for (LocationPicker* picker : pickers()) {
+    picker->ispModels = isps;
+  }
 }
 
 void HomeSearchViewModel::setAllPostalModels(const QList<PostalModel>& postals) {
   allPostalModels_ = postals;
-  postalModels = postals;
-  apiPostalModels = postals;
-  autoPostalModels = postals;
+  for (LocationPicker* picker : pickers()) {
+    picker->postalModels = postals;
+  }
 }
 
 QString HomeSearchViewModel::getCountry(const QString& stateCode) const {
@@ -77,7 +77,7 @@ bool HomeSearchViewModel::isZipValid(const QString& zip) const {
   if (wanted.isEmpty()) return true;
   // A country the table does not list falls back on the "__all__" list,
   // else on every list; an empty country text lists no country.
-  const QString country = countryController.text().trimmed();
+  const QString country = lineListPicker.countryController.text().trimmed();
   const QList<PostalModel> candidates = postalsOf(
       allPostalCountries_, country.isEmpty() ? QString::fromLatin1(kAnyCountryKey) : country);
   for (const PostalModel& postal : candidates) {

@@ -8,6 +8,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/viewmodel/home_tab.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {
@@ -48,8 +49,8 @@ void IspProxyBottomViewModel::startTimer(HomePageController& c) {
   timer_->setInterval(std::clamp(*minutes, 1, kLongestMinutes) *
                       c.services().delays.autoRefreshMinuteMs);
   connect(timer_, &QTimer::timeout, this, [this, &c] {
-    if (c.ispProxyTabIndex.value() == 1) refreshLineList(c);
-    if (c.ispProxyTabIndex.value() == 2) refreshTodayList(c);
+    if (c.chrome.ispProxyTabIndex.value() == Tab::LineList) refreshLineList(c);
+    if (c.chrome.ispProxyTabIndex.value() == Tab::TodayList) refreshTodayList(c);
   });
   timer_->start();
 }

@@ -5,37 +5,26 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "pages/home/viewmodel/filter_ip_range.h"
+#include "pages/home/viewmodel/home_tab.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/today_list_filter_utils.h"
 
 namespace kiv::ui {
 namespace {
 
-enum Tab { kLineList = 1, kTodayList = 2, kFavorites = 3 };
-
-// The bar's texts as typed (not trimmed) into a list filter. The ISP code is
-// the drop-down's business.
-void copyTexts(const HomeSearchViewModel& s, FilterModel& f) {
-  f.country = s.countryController.text();
-  f.state = s.stateController.text();
-  f.city = s.cityController.text();
-  f.ispName = s.ispController.text();
-  f.zip = s.zipController.text();
-  f.startIp = s.startIpController.text();
-  f.endIp = s.endIpController.text();
-}
-
 QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
-  switch (tab) {
-    case kLineList:
+  switch (static_cast<Tab>(tab)) {
+    case Tab::LineList:
       return &c.proxyListFilter;
-    case kTodayList:
+    case Tab::TodayList:
       return &c.todayListFilter;
-    case kFavorites:
+    case Tab::Favorites:
       return &c.favoriteListFilter;
-    default:
-      return nullptr;
+    case Tab::AutoProxy:
+    case Tab::ApiProxy:
+      break;
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -43,12 +32,12 @@ QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
 void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppressToast) {
   const HomeSearchViewModel& s = *c.homeSearchViewModel;
   FilterModel filter = c.proxyListFilter.value();
-  copyTexts(s, filter);
+  s.lineListPicker.fill(filter);
   if (filter.ispName->isEmpty()) filter.isp = QString();
   c.proxyListFilter = filter;
 
   Effects& effects = c.services().effects;
-  if (!s.isZipValid(s.zipController.text())) {
+  if (!s.isZipValid(s.lineListPicker.zipController.text())) {
     if (!suppressToast) effects.showInfo(trKey("No matching IP found"));
     return;
   }
@@ -64,7 +53,7 @@ void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppres
 
 void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
   FilterModel filter = c.todayListFilter.value();
-  copyTexts(*c.homeSearchViewModel, filter);
+  c.homeSearchViewModel->lineListPicker.fill(filter);
   c.todayListFilter = filter;
 
   const auto given = [](const std::optional<QString>& text) {
@@ -92,7 +81,7 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
 
 void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
   FilterModel filter = c.favoriteListFilter.value();
-  copyTexts(*c.homeSearchViewModel, filter);
+  c.homeSearchViewModel->lineListPicker.fill(filter);
   c.favoriteListFilter = filter;
   c.MiangetCollectListRequest(true, [&c](const QList<FavoriteListModel>&) {
     // The filter as it stands when the favourites arrive.
@@ -116,54 +105,54 @@ void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
 }
 
 void IspProxyFilterViewModel::search(HomePageController& c) {
-  switch (c.ispProxyTabIndex.value()) {
-    case kLineList:
+  switch (static_cast<Tab>(c.chrome.ispProxyTabIndex.value())) {
+    case Tab::LineList:
       reloadLineList(c);
       return;
-    case kTodayList:
+    case Tab::TodayList:
       reloadTodayList(c);
       return;
-    case kFavorites:
+    case Tab::Favorites:
       reloadFavoriteList(c);
+      return;
+    default:
       return;
   }
 }
 
 void IspProxyFilterViewModel::clearFilters(HomePageController& c) {
-  const int tab = c.ispProxyTabIndex.value();
+  const int tab = c.chrome.ispProxyTabIndex.value();
   QProperty<FilterModel>* saved = filterOfTab(c, tab);
   if (!saved) return;
   HomeSearchViewModel& s = *c.homeSearchViewModel;
-  for (TextEditingController* text :
-       {&s.countryController, &s.stateController, &s.cityController, &s.ispController,
-        &s.zipController, &s.startIpController, &s.endIpController}) {
-    text->clear();
-  }
-  s.searchCountry(QString());
+  s.lineListPicker.clearTexts();
+  s.lineListPicker.search(LocationLevel::Country, QString());
   FilterModel cleared = saved->value();
-  copyTexts(s, cleared);
+  s.lineListPicker.fill(cleared);
   *saved = cleared;
-  if (tab == kLineList) reloadLineList(c, true);
-  if (tab == kTodayList) reloadTodayList(c);
-  if (tab == kFavorites) reloadFavoriteList(c);
+  if (tab == Tab::LineList) reloadLineList(c, true);
+  if (tab == Tab::TodayList) reloadTodayList(c);
+  if (tab == Tab::Favorites) reloadFavoriteList(c);
 }
 
 void IspProxyFilterViewModel::refresh(HomePageController& c) {
-  switch (c.ispProxyTabIndex.value()) {
-    case kLineList:
+  switch (static_cast<Tab>(c.chrome.ispProxyTabIndex.value())) {
+    case Tab::LineList:
       c.ispProxyBottomViewModel->refreshLineList(c);
       return;
-    case kTodayList:
+    case Tab::TodayList:
       c.ispProxyBottomViewModel->refreshTodayList(c);
       return;
-    case kFavorites:
+    case Tab::Favorites:
       reloadFavoriteList(c);
+      return;
+    default:
       return;
   }
 }
 
 void IspProxyFilterViewModel::ispTextEdited(HomePageController& c, const QString& text) {
-  c.homeSearchViewModel->searchIsp(text);
+  c.homeSearchViewModel->lineListPicker.search(LocationLevel::Isp, text);
   FilterModel filter = c.proxyListFilter.value();
   filter.isp = QString();
   c.proxyListFilter = filter;
@@ -172,10 +161,10 @@ void IspProxyFilterViewModel::ispTextEdited(HomePageController& c, const QString
 void IspProxyFilterViewModel::pickLocation(HomePageController& c, LocationLevel level, int row) {
   HomeSearchViewModel& s = *c.homeSearchViewModel;
   const bool ispOnLineList = level == LocationLevel::Isp &&
-                             c.ispProxyTabIndex.value() == kLineList && row >= 0 &&
-                             row < s.ispModels.size();
-  const QString ispCode = ispOnLineList ? s.ispModels.at(row).code : QString();
-  s.pick(LocationPicker::LineList, level, row);
+                             c.chrome.ispProxyTabIndex.value() == Tab::LineList && row >= 0 &&
+                             row < s.lineListPicker.ispModels.size();
+  const QString ispCode = ispOnLineList ? s.lineListPicker.ispModels.at(row).code : QString();
+  s.lineListPicker.pick(level, row);
   if (!ispOnLineList) return;
   FilterModel filter = c.proxyListFilter.value();
   filter.isp = ispCode;

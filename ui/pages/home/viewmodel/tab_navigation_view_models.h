@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QProperty>
 
+#include "pages/home/viewmodel/home_tab.h"
+
 namespace kiv::ui {
 
 // The selected tab of the rotating-IP pane: 1 line list, 2 today list,
@@ -11,7 +13,7 @@ namespace kiv::ui {
 class IspProxyTopNavigationViewModel : public QObject {
   Q_OBJECT
  public:
-  static constexpr int kTabCount = 5;
+  static constexpr int kTabCount = ::kiv::ui::kTabCount;
 
   using QObject::QObject;
 

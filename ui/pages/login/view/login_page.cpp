@@ -117,23 +117,23 @@ QHBoxLayout* LoginPage::separatorRow() {
 void LoginPage::bindFields() {
   bindText(emailField_, controller_->loginEmailController, CjkIdeographs::Dropped);
   bindText(passwordField_, controller_->loginPasswordController, CjkIdeographs::Dropped);
-  bindStyleFlag(emailField_, "focused", controller_->loginEmailFocused);
-  bindStyleFlag(passwordField_, "focused", controller_->loginPasswordFocused);
+  bindStyleFlag(emailField_, "focused", controller_->chrome.loginEmailFocused);
+  bindStyleFlag(passwordField_, "focused", controller_->chrome.loginPasswordFocused);
 
   bindCall(
       this,
       [this] {
-        const bool obscured = controller_->obscureLoginPassword.value();
-        const bool dark = controller_->isDark.value();
+        const bool obscured = controller_->chrome.obscureLoginPassword.value();
+        const bool dark = controller_->chrome.isDark.value();
         passwordField_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
         eyeButton_->setIcon(
             themeIcon(obscured ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         googleButton_->setIcon(themeIcon(QStringLiteral("google"), dark));
       },
-      controller_->obscureLoginPassword, controller_->isDark);
+      controller_->chrome.obscureLoginPassword, controller_->chrome.isDark);
   connect(eyeButton_, &QToolButton::clicked, this, [this] {
-    controller_->obscureLoginPassword = !controller_->obscureLoginPassword.value();
+    controller_->chrome.obscureLoginPassword = !controller_->chrome.obscureLoginPassword.value();
   });
   emailField_->installEventFilter(this);
   passwordField_->installEventFilter(this);
@@ -142,8 +142,8 @@ void LoginPage::bindFields() {
 bool LoginPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     const bool focused = event->type() == QEvent::FocusIn;
-    if (watched == emailField_) controller_->loginEmailFocused = focused;
-    if (watched == passwordField_) controller_->loginPasswordFocused = focused;
+    if (watched == emailField_) controller_->chrome.loginEmailFocused = focused;
+    if (watched == passwordField_) controller_->chrome.loginPasswordFocused = focused;
   }
   return QWidget::eventFilter(watched, event);
 }

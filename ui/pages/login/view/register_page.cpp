@@ -166,17 +166,17 @@ void RegisterPage::bindForm() {
   bindText(emailField_, form->emailController, CjkIdeographs::Dropped);
   bindText(passwordField_, form->passwordController, CjkIdeographs::Dropped);
   bindText(codeField_, form->codeController, CjkIdeographs::Dropped);
-  bindStyleFlag(emailField_, "focused", controller_->registerEmailFocused);
-  bindStyleFlag(passwordField_, "focused", controller_->registerPasswordFocused);
-  bindStyleFlag(codeField_, "focused", controller_->registerCodeFocused);
+  bindStyleFlag(emailField_, "focused", controller_->chrome.registerEmailFocused);
+  bindStyleFlag(passwordField_, "focused", controller_->chrome.registerPasswordFocused);
+  bindStyleFlag(codeField_, "focused", controller_->chrome.registerCodeFocused);
   for (QLineEdit* field : {emailField_, passwordField_, codeField_})
     field->installEventFilter(this);
 
   bindCall(
       this,
       [this] {
-        const bool obscured = controller_->obscureRegisterPassword.value();
-        const bool dark = controller_->isDark.value();
+        const bool obscured = controller_->chrome.obscureRegisterPassword.value();
+        const bool dark = controller_->chrome.isDark.value();
         passwordField_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
         eyeButton_->setIcon(
             themeIcon(obscured ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
@@ -184,9 +184,10 @@ void RegisterPage::bindForm() {
         refreshButton_->setIcon(themeIcon(QStringLiteral("refresh"), dark));
         showPrivacyNotice();
       },
-      controller_->obscureRegisterPassword, controller_->isDark);
+      controller_->chrome.obscureRegisterPassword, controller_->chrome.isDark);
   connect(eyeButton_, &QToolButton::clicked, this, [this] {
-    controller_->obscureRegisterPassword = !controller_->obscureRegisterPassword.value();
+    controller_->chrome.obscureRegisterPassword =
+        !controller_->chrome.obscureRegisterPassword.value();
   });
   bindCall(
       captcha_, [this, form] { showCaptcha(form->captchaImage.value()); }, form->captchaImage);
@@ -201,9 +202,9 @@ void RegisterPage::showCaptcha(const QString& base64) {
 bool RegisterPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     const bool focused = event->type() == QEvent::FocusIn;
-    if (watched == emailField_) controller_->registerEmailFocused = focused;
-    if (watched == passwordField_) controller_->registerPasswordFocused = focused;
-    if (watched == codeField_) controller_->registerCodeFocused = focused;
+    if (watched == emailField_) controller_->chrome.registerEmailFocused = focused;
+    if (watched == passwordField_) controller_->chrome.registerPasswordFocused = focused;
+    if (watched == codeField_) controller_->chrome.registerCodeFocused = focused;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -227,7 +228,7 @@ void RegisterPage::retranslate() {
 // The notice with its link, in the words of the language and the link
 // colour of the theme (a label's links take no colour from the style sheet).
 void RegisterPage::showPrivacyNotice() {
-  const QString link = themeColor(ThemeColor::Accent, controller_->isDark.value()).name();
+  const QString link = themeColor(ThemeColor::Accent, controller_->chrome.isDark.value()).name();
   privacyNotice_->setText(
       trKey("Your personal data shall be processed in accordance with our ?").toHtmlEscaped() +
       QStringLiteral("&nbsp;&nbsp;<a href=\"privacy\" style=\"color: %1;\">%2</a>")

@@ -68,9 +68,9 @@ QWidget* ApiProxyFilterWidget::buildLocationRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country, s.apiCountryController, row));
-  layout->addWidget(fields_.add(LocationLevel::State, s.apiStateController, row));
-  layout->addWidget(fields_.add(LocationLevel::City, s.apiCityController, row));
+  layout->addWidget(fields_.add(LocationLevel::Country, s.apiPicker.countryController, row));
+  layout->addWidget(fields_.add(LocationLevel::State, s.apiPicker.stateController, row));
+  layout->addWidget(fields_.add(LocationLevel::City, s.apiPicker.cityController, row));
   layout->addStretch(1);
   return row;
 }
@@ -79,10 +79,10 @@ QWidget* ApiProxyFilterWidget::buildOtherInfoRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Isp, s.apiIspController, row));
-  layout->addWidget(fields_.add(LocationLevel::Postal, s.apiZipController, row));
+  layout->addWidget(fields_.add(LocationLevel::Isp, s.apiPicker.ispController, row));
+  layout->addWidget(fields_.add(LocationLevel::Postal, s.apiPicker.zipController, row));
   HomePageController* c = controller_;
-  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), c->isDark, row);
+  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), c->chrome.isDark, row);
   connect(clearButton_, &QToolButton::clicked, this, [c] { c->clearApiFilters(); });
   layout->addWidget(clearButton_);
   layout->addStretch(1);

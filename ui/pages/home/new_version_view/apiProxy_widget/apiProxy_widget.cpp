@@ -28,7 +28,8 @@ ApiProxyWidget::ApiProxyWidget(HomePageController* controller, QWidget* parent)
   layout->addWidget(examples_, 1);
   HomePageController* c = controller_;
   dropDowns_ = new LocationDropDowns(
-      c, LocationPicker::Api, [c](LocationLevel level, int row) { c->pickApiLocation(level, row); },
+      c->homeSearchViewModel->apiPicker, c->chrome.isDark,
+      [c](LocationLevel level, int row) { c->pickApiLocation(level, row); },
       [this](LocationLevel level) { return form_->field(level); }, this,
       LocationDropDowns::Host::Owner);
 }

@@ -31,9 +31,10 @@ InsufficientIpBalanceDialog::InsufficientIpBalanceDialog(HomePageController* con
   bindCall(
       closeButton_,
       [this] {
-        closeButton_->setIcon(themeIcon(QStringLiteral("close"), controller_->isDark.value()));
+        closeButton_->setIcon(
+            themeIcon(QStringLiteral("close"), controller_->chrome.isDark.value()));
       },
-      controller_->isDark);
+      controller_->chrome.isDark);
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
 
   text_ = new QLabel(this);

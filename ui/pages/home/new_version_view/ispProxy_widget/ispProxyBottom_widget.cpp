@@ -91,24 +91,27 @@ QPushButton* IspProxyBottomWidget::makeBox(const char* name) {
 }
 
 void IspProxyBottomWidget::bindValues() {
-  bindVisible(this, controller_->showBottomBar);
+  bindVisible(this, controller_->chrome.showBottomBar);
   bindCall(
       extractNumBox_,
       [this] {
         // "IPs" is shown as written.
         extractNumBox_->setText(controller_->extractNumText.value() + QStringLiteral(" IPs"));
-        extractNumBox_->setIcon(themeIcon(arrowIcon(controller_->showExtractNumMenu.value()),
-                                          controller_->isDark.value()));
+        extractNumBox_->setIcon(themeIcon(arrowIcon(controller_->chrome.showExtractNumMenu.value()),
+                                          controller_->chrome.isDark.value()));
       },
-      controller_->extractNumText, controller_->showExtractNumMenu, controller_->isDark);
+      controller_->extractNumText, controller_->chrome.showExtractNumMenu,
+      controller_->chrome.isDark);
   bindCall(
       localAddressBox_,
       [this] {
         localAddressBox_->setText(controller_->localAddress.value());
-        localAddressBox_->setIcon(themeIcon(arrowIcon(controller_->showLocalAddressMenu.value()),
-                                            controller_->isDark.value()));
+        localAddressBox_->setIcon(
+            themeIcon(arrowIcon(controller_->chrome.showLocalAddressMenu.value()),
+                      controller_->chrome.isDark.value()));
       },
-      controller_->localAddress, controller_->showLocalAddressMenu, controller_->isDark);
+      controller_->localAddress, controller_->chrome.showLocalAddressMenu,
+      controller_->chrome.isDark);
   bindCall(
       localIpLabel_,
       [this] { localIpLabel_->setText(trKey("Local IP: ") + controller_->localIp.value()); },
@@ -117,26 +120,28 @@ void IspProxyBottomWidget::bindValues() {
       lanHelpButton_,
       [this] {
         lanHelpButton_->setIcon(
-            themeIcon(QStringLiteral("help-circle"), controller_->isDark.value()));
+            themeIcon(QStringLiteral("help-circle"), controller_->chrome.isDark.value()));
       },
-      controller_->isDark);
+      controller_->chrome.isDark);
   // The hover tint belongs to the light theme only.
   bindCall(
       this,
       [this] {
-        const bool light = !controller_->isDark.value();
-        setStyleFlag(checkButton_, "tinted", light && controller_->checkButtonHovered.value());
+        const bool light = !controller_->chrome.isDark.value();
+        setStyleFlag(checkButton_, "tinted",
+                     light && controller_->chrome.checkButtonHovered.value());
         setStyleFlag(countryCodeButton_, "tinted",
-                     light && controller_->countryCodeButtonHovered.value());
+                     light && controller_->chrome.countryCodeButtonHovered.value());
       },
-      controller_->isDark, controller_->checkButtonHovered, controller_->countryCodeButtonHovered);
+      controller_->chrome.isDark, controller_->chrome.checkButtonHovered,
+      controller_->chrome.countryCodeButtonHovered);
 }
 
 bool IspProxyBottomWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
     const bool entered = event->type() == QEvent::Enter;
-    if (watched == checkButton_) controller_->checkButtonHovered = entered;
-    if (watched == countryCodeButton_) controller_->countryCodeButtonHovered = entered;
+    if (watched == checkButton_) controller_->chrome.checkButtonHovered = entered;
+    if (watched == countryCodeButton_) controller_->chrome.countryCodeButtonHovered = entered;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -48,11 +48,11 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   bindCall(
       unfavoriteAllButton_,
       [this] {
-        unfavoriteAllButton_->setVisible(controller_->isFavoriteTab.value());
+        unfavoriteAllButton_->setVisible(controller_->chrome.isFavoriteTab.value());
         // After the selected tab's bolder title has taken its width.
         fitRowLater();
       },
-      controller_->isFavoriteTab, controller_->isDark);
+      controller_->chrome.isFavoriteTab, controller_->chrome.isDark);
 
   invalidButton_ = new QPushButton(this);
   invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
@@ -105,7 +105,7 @@ QWidget* IspProxyListTypeWidget::makeTab(int number) {
   label->setObjectName(QStringLiteral("TabLabel"));
   label->setCursor(Qt::PointingHandCursor);
   connect(label, &QPushButton::clicked, this, [this, number] {
-    controller_->ispProxyTopNavigationClick(number, controller_->isDark.value());
+    controller_->ispProxyTopNavigationClick(number, controller_->chrome.isDark.value());
   });
   auto* bar = new QFrame(column);
   bar->setObjectName(QStringLiteral("TabMark"));
@@ -169,7 +169,7 @@ void IspProxyListTypeWidget::fitRow() {
   if (!tooWide()) return;
   unfavoriteAllButton_->setText(QString());
   unfavoriteAllButton_->setIcon(
-      themeIcon(QStringLiteral("star-off"), controller_->isDark.value(), ThemeColor::Error));
+      themeIcon(QStringLiteral("star-off"), controller_->chrome.isDark.value(), ThemeColor::Error));
   if (!tooWide()) return;
   row_->setSpacing(kTightTabGap);
   row_->setContentsMargins(kTightTabGap, 0, kTightTabGap, 0);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "pages/home/viewmodel/home_tab.h"
+
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -20,7 +22,7 @@ class HomePageController;
 class IspProxyListTypeWidget : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kTabCount = 5;
+  static constexpr int kTabCount = ::kiv::ui::kTabCount;
 
   explicit IspProxyListTypeWidget(HomePageController* controller, QWidget* parent = nullptr);
 

@@ -38,7 +38,7 @@ IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortProxyListWidget(lineListTitles(), controller_->isDark, this);
+  header_ = new SortProxyListWidget(lineListTitles(), controller_->chrome.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortLineList(code); });
   layout->addWidget(header_);
@@ -81,7 +81,8 @@ void IspProxyListWidget::bindRows() {
       this, [this] { table_->showRows(controller_->isLogin.value() ? model_.get() : nullptr); },
       controller_->isLogin);
   bindCall(
-      this, [this] { table_->setDark(controller_->isDark.value()); }, controller_->isDark);
+      this, [this] { table_->setDark(controller_->chrome.isDark.value()); },
+      controller_->chrome.isDark);
 }
 
 void IspProxyListWidget::applyColumnWidths() {

@@ -85,7 +85,7 @@ IspProxyTodayListWidget::IspProxyTodayListWidget(HomePageController* controller,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortTodayListWidget(todayListTitles(), controller_->isDark, this);
+  header_ = new SortTodayListWidget(todayListTitles(), controller_->chrome.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortTodayList(code); });
   // The question mark stands after the "Return IP" title, which keeps its room.
@@ -147,11 +147,11 @@ void IspProxyTodayListWidget::bindRows() {
   bindCall(
       this,
       [this, c] {
-        table_->cell()->setDark(c->isDark.value());
-        helpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), c->isDark.value()));
+        table_->cell()->setDark(c->chrome.isDark.value());
+        helpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), c->chrome.isDark.value()));
         table_->redraw();
       },
-      c->isDark);
+      c->chrome.isDark);
   // The stars follow the favourites.
   connect(&c->favoriteList, &ObservableListBase::revisionChanged, table_, &RowTable::redraw);
   bindCall(

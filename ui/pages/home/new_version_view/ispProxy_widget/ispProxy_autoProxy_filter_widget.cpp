@@ -48,10 +48,14 @@ QWidget* IspproxyAutoproxyFilterWidget::buildLocationRow() {
   HomePageController* c = controller_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country, c->autoCountryController, row));
-  layout->addWidget(fields_.add(LocationLevel::State, c->autoStateController, row));
-  layout->addWidget(fields_.add(LocationLevel::City, c->autoCityController, row));
-  layout->addWidget(fields_.add(LocationLevel::Isp, c->autoIspController, row));
+  layout->addWidget(fields_.add(LocationLevel::Country,
+                                c->homeSearchViewModel->autoPicker.countryController, row));
+  layout->addWidget(
+      fields_.add(LocationLevel::State, c->homeSearchViewModel->autoPicker.stateController, row));
+  layout->addWidget(
+      fields_.add(LocationLevel::City, c->homeSearchViewModel->autoPicker.cityController, row));
+  layout->addWidget(
+      fields_.add(LocationLevel::Isp, c->homeSearchViewModel->autoPicker.ispController, row));
   layout->addStretch(1);
   return row;
 }
@@ -60,7 +64,9 @@ QWidget* IspproxyAutoproxyFilterWidget::buildExtraRow() {
   extraRow_ = new QWidget(this);
   extraRow_->setObjectName(QStringLiteral("AutoExtraRow"));
   auto* layout = filterRowLayout(extraRow_);
-  layout->addWidget(fields_.add(LocationLevel::Postal, controller_->autoZipController, extraRow_));
+  layout->addWidget(fields_.add(LocationLevel::Postal,
+                                controller_->homeSearchViewModel->autoPicker.zipController,
+                                extraRow_));
   startIpField_ = makeRangeField(QStringLiteral("AutoStartIpField"), true, extraRow_);
   endIpField_ = makeRangeField(QStringLiteral("AutoEndIpField"), false, extraRow_);
   addIpRange(layout, startIpField_, endIpField_, extraRow_);
@@ -77,7 +83,7 @@ QWidget* IspproxyAutoproxyFilterWidget::buildButtonRow() {
   startButton_->setFixedSize(kStartButtonSize);
   setStyleFlag(startButton_, "primary", true);
   clearButton_ =
-      clearFiltersButton(QStringLiteral("AutoClearFiltersButton"), controller_->isDark, row);
+      clearFiltersButton(QStringLiteral("AutoClearFiltersButton"), controller_->chrome.isDark, row);
   expandToggle_ = filterTextButton(QStringLiteral("AutoExpandToggle"), row);
   layout->addWidget(startButton_);
   layout->addWidget(clearButton_);
@@ -89,8 +95,10 @@ QWidget* IspproxyAutoproxyFilterWidget::buildButtonRow() {
 QLineEdit* IspproxyAutoproxyFilterWidget::makeRangeField(const QString& name, bool start,
                                                          QWidget* parent) {
   HomePageController* c = controller_;
-  QLineEdit* field =
-      ipRangeField(name, start ? c->autoStartIpController : c->autoEndIpController, parent);
+  QLineEdit* field = ipRangeField(name,
+                                  start ? c->homeSearchViewModel->autoPicker.startIpController
+                                        : c->homeSearchViewModel->autoPicker.endIpController,
+                                  parent);
   connect(field, &QLineEdit::textEdited, this,
           [c, start](const QString& text) { c->editAutoIpRange(start, text); });
   return field;
@@ -99,7 +107,7 @@ QLineEdit* IspproxyAutoproxyFilterWidget::makeRangeField(const QString& name, bo
 void IspproxyAutoproxyFilterWidget::buildDropDowns() {
   HomePageController* c = controller_;
   dropDowns_ = new LocationDropDowns(
-      c, LocationPicker::Auto,
+      c->homeSearchViewModel->autoPicker, c->chrome.isDark,
       [c](LocationLevel level, int row) { c->pickAutoLocation(level, row); },
       [this](LocationLevel level) -> LocationField* {
         // The zip's drop-down has nothing to stand under while its row is hidden.
@@ -123,14 +131,14 @@ void IspproxyAutoproxyFilterWidget::bindButtons() {
       },
       running);
   bindCall(
-      this, [this] { setExpanded(false); }, c->isDark);
+      this, [this] { setExpanded(false); }, c->chrome.isDark);
 }
 
 // The hidden row keeps its values; they stay conditions of the loop.
 void IspproxyAutoproxyFilterWidget::setExpanded(bool expanded) {
   expanded_ = expanded;
   extraRow_->setVisible(expanded);
-  showExpandToggle(expandToggle_, expanded, controller_->isDark.value());
+  showExpandToggle(expandToggle_, expanded, controller_->chrome.isDark.value());
   dropDowns_->place();
 }
 
@@ -149,7 +157,7 @@ void IspproxyAutoproxyFilterWidget::retranslate() {
                                   ? "StopAutoProxy"
                                   : "StartAutoProxy"));
   clearButton_->setText(trKey("Clearfilters"));
-  showExpandToggle(expandToggle_, expanded_, controller_->isDark.value());
+  showExpandToggle(expandToggle_, expanded_, controller_->chrome.isDark.value());
   retranslateIpRange(startIpField_, endIpField_);
 }
 

@@ -48,7 +48,7 @@ IspProxyFavoriteListView::IspProxyFavoriteListView(HomePageController* controlle
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortFavoriteListWidget(favoriteListTitles(), controller_->isDark, this);
+  header_ = new SortFavoriteListWidget(favoriteListTitles(), controller_->chrome.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortFavoriteList(code); });
   layout->addWidget(header_);
@@ -86,7 +86,8 @@ void IspProxyFavoriteListView::bindRows() {
       this, [this] { table_->showRows(controller_->isLogin.value() ? model_.get() : nullptr); },
       controller_->isLogin);
   bindCall(
-      this, [this] { table_->setDark(controller_->isDark.value()); }, controller_->isDark);
+      this, [this] { table_->setDark(controller_->chrome.isDark.value()); },
+      controller_->chrome.isDark);
   // The port column follows every binding and release at once.
   connect(&controller_->portForwardList, &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);

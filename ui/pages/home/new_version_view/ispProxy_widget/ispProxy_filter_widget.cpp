@@ -26,7 +26,7 @@ void editLocation(HomePageController* c, LocationLevel level, const QString& now
   if (level == LocationLevel::Isp) {
     c->ispProxyFilterViewModel->ispTextEdited(*c, now);
   } else {
-    c->homeSearchViewModel->search(LocationPicker::LineList, level, now);
+    c->homeSearchViewModel->lineListPicker.search(level, now);
   }
 }
 
@@ -44,7 +44,7 @@ IspProxyFilterWidget::IspProxyFilterWidget(HomePageController* controller, QWidg
   layout->addWidget(buildRangeRow());
   layout->addWidget(buildActionRow());
   dropDowns_ = new LocationDropDowns(
-      controller_, LocationPicker::LineList,
+      controller_->homeSearchViewModel->lineListPicker, controller_->chrome.isDark,
       [c = controller_](LocationLevel level, int row) {
         c->ispProxyFilterViewModel->pickLocation(*c, level, row);
       },
@@ -62,10 +62,10 @@ QWidget* IspProxyFilterWidget::buildLocationRow() {
   HomeSearchViewModel& s = *controller_->homeSearchViewModel;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country, s.countryController, row));
-  layout->addWidget(fields_.add(LocationLevel::State, s.stateController, row));
-  layout->addWidget(fields_.add(LocationLevel::City, s.cityController, row));
-  layout->addWidget(fields_.add(LocationLevel::Isp, s.ispController, row));
+  layout->addWidget(fields_.add(LocationLevel::Country, s.lineListPicker.countryController, row));
+  layout->addWidget(fields_.add(LocationLevel::State, s.lineListPicker.stateController, row));
+  layout->addWidget(fields_.add(LocationLevel::City, s.lineListPicker.cityController, row));
+  layout->addWidget(fields_.add(LocationLevel::Isp, s.lineListPicker.ispController, row));
   layout->addStretch(1);
   return row;
 }
@@ -75,12 +75,13 @@ QWidget* IspProxyFilterWidget::buildRangeRow() {
   auto* row = new QWidget(this);
   row->setObjectName(QStringLiteral("FilterRangeRow"));
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Postal, s.zipController, row));
-  startIpField_ = makeRangeField(QStringLiteral("StartIpField"), s.startIpController, row);
-  endIpField_ = makeRangeField(QStringLiteral("EndIpField"), s.endIpController, row);
+  layout->addWidget(fields_.add(LocationLevel::Postal, s.lineListPicker.zipController, row));
+  startIpField_ =
+      makeRangeField(QStringLiteral("StartIpField"), s.lineListPicker.startIpController, row);
+  endIpField_ = makeRangeField(QStringLiteral("EndIpField"), s.lineListPicker.endIpController, row);
   addIpRange(layout, startIpField_, endIpField_, row);
   layout->addStretch(1);
-  bindVisible(row, controller_->isFilterExpanded);
+  bindVisible(row, controller_->chrome.isFilterExpanded);
   return row;
 }
 
@@ -91,7 +92,8 @@ QWidget* IspProxyFilterWidget::buildActionRow() {
   searchButton_->setObjectName(QStringLiteral("SearchButton"));
   searchButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(searchButton_, "primary", true);
-  clearButton_ = clearFiltersButton(QStringLiteral("ClearFiltersButton"), controller_->isDark, row);
+  clearButton_ =
+      clearFiltersButton(QStringLiteral("ClearFiltersButton"), controller_->chrome.isDark, row);
   expandToggle_ = filterTextButton(QStringLiteral("ExpandToggle"), row);
   offlineCheck_ = new QCheckBox(row);
   offlineCheck_->setObjectName(QStringLiteral("ShowOfflineIpCheck"));
@@ -126,7 +128,7 @@ QWidget* IspProxyFilterWidget::buildAutoRefreshBox() {
   layout->addWidget(autoRefreshLabel_);
   layout->addWidget(autoRefreshButton_);
   layout->addWidget(minutesLabel_);
-  bindVisible(box, controller_->showAutoRefreshBox);
+  bindVisible(box, controller_->chrome.showAutoRefreshBox);
   return box;
 }
 
@@ -152,23 +154,24 @@ void IspProxyFilterWidget::bindActions() {
   connect(offlineCheck_, &QCheckBox::clicked, this,
           [c](bool checked) { c->showOfflineIp = checked; });
   bindChecked(offlineCheck_, c->showOfflineIp);
-  bindVisible(offlineCheck_, c->isTodayTab);
+  bindVisible(offlineCheck_, c->chrome.isTodayTab);
 
   bindCall(
       this,
       [this, c] {
-        const bool dark = c->isDark.value();
-        showExpandToggle(expandToggle_, c->isFilterExpanded.value(), dark);
+        const bool dark = c->chrome.isDark.value();
+        showExpandToggle(expandToggle_, c->chrome.isFilterExpanded.value(), dark);
         refreshButton_->setIcon(themeIcon(QStringLiteral("refresh"), dark));
         gearButton_->setIcon(themeIcon(
             QStringLiteral("gear"), dark,
-            c->showAutoRefreshBox.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
-        autoRefreshButton_->setIcon(themeIcon(c->showAutoRefreshMenu.value()
+            c->chrome.showAutoRefreshBox.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
+        autoRefreshButton_->setIcon(themeIcon(c->chrome.showAutoRefreshMenu.value()
                                                   ? QStringLiteral("chevron-up")
                                                   : QStringLiteral("chevron-down"),
                                               dark));
       },
-      c->isDark, c->isFilterExpanded, c->showAutoRefreshBox, c->showAutoRefreshMenu);
+      c->chrome.isDark, c->chrome.isFilterExpanded, c->chrome.showAutoRefreshBox,
+      c->chrome.showAutoRefreshMenu);
   bindCall(
       autoRefreshButton_, [this, c] { autoRefreshButton_->setText(c->autoRefreshText.value()); },
       c->autoRefreshText);
@@ -182,8 +185,8 @@ void IspProxyFilterWidget::changeEvent(QEvent* event) {
 void IspProxyFilterWidget::retranslate() {
   searchButton_->setText(trKey("Search"));
   clearButton_->setText(trKey("Clearfilters"));
-  showExpandToggle(expandToggle_, controller_->isFilterExpanded.value(),
-                   controller_->isDark.value());
+  showExpandToggle(expandToggle_, controller_->chrome.isFilterExpanded.value(),
+                   controller_->chrome.isDark.value());
   offlineCheck_->setText(trKey("Show Offline IP"));
   refreshButton_->setText(trKey("Refresh"));
   autoRefreshLabel_->setText(trKey("Auto Refresh"));

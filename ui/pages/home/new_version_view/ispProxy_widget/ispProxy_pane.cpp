@@ -51,11 +51,11 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
   bindCall(
       tabViews_,
       [this] {
-        const int tab = controller_->ispProxyTabIndex.value();
+        const int tab = controller_->chrome.ispProxyTabIndex.value();
         const bool known = tab >= 1 && tab <= IspProxyListTypeWidget::kTabCount;
         tabViews_->setCurrentIndex(known ? tab - 1 : IspProxyListTypeWidget::kTabCount);
       },
-      controller_->ispProxyTabIndex);
+      controller_->chrome.ispProxyTabIndex);
 
   bottomBar_ = new IspProxyBottomWidget(controller_, kBottomBarTopMargin, this);
   layout->addWidget(bottomBar_);

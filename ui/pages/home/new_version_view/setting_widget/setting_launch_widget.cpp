@@ -25,13 +25,13 @@ LaunchSwitch::LaunchSwitch(HomePageController* controller, QWidget* parent)
   connect(this, &QAbstractButton::clicked, this, [settings] { settings->toggleLaunchAtStartup(); });
   bindCall(
       this, [this] { update(); }, settings->isLaunchAtStartup, settings->launchSwitchHovered,
-      controller_->isDark);
+      controller_->chrome.isDark);
 }
 
 void LaunchSwitch::paintEvent(QPaintEvent*) {
   const bool on = controller_->homeSettingViewModel->isLaunchAtStartup.value();
   const bool hovered = controller_->homeSettingViewModel->launchSwitchHovered.value();
-  const bool dark = controller_->isDark.value();
+  const bool dark = controller_->chrome.isDark.value();
   ThemeColor track = ThemeColor::Border;
   if (on) {
     track = hovered ? ThemeColor::AccentHover : ThemeColor::Accent;

@@ -59,10 +59,10 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(HomePageController* controller, QWi
   bindCall(
       refresh_,
       [this] {
-        refresh_->setIcon(themeIcon(QStringLiteral("refresh"), controller_->isDark.value(),
+        refresh_->setIcon(themeIcon(QStringLiteral("refresh"), controller_->chrome.isDark.value(),
                                     ThemeColor::TextPrimary));
       },
-      controller_->isDark);
+      controller_->chrome.isDark);
   retranslate();
 }
 

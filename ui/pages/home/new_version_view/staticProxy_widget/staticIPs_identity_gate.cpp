@@ -88,12 +88,12 @@ void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
   bindCall(
       card_,
       [this, controller, picture] {
-        const bool dark = controller->isDark.value();
+        const bool dark = controller->chrome.isDark.value();
         verify_->setIcon(themeIcon(QStringLiteral("shield"), dark, ThemeColor::Card));
         tryAgain_->setIcon(themeIcon(QStringLiteral("refresh"), dark, ThemeColor::Accent));
         picture->setIcon(themeIcon(QStringLiteral("identity-card"), dark, ThemeColor::Accent));
       },
-      controller->isDark);
+      controller->chrome.isDark);
 }
 
 void StaticIPsIdentityGate::placeCard() {

@@ -42,7 +42,7 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
   auto* list = new QVBoxLayout();
   list->setContentsMargins(11, 12, 11, 0);
   list->setSpacing(0);
-  header_ = new SortListHeader(staticIpTitles(), controller_->isDark, this);
+  header_ = new SortListHeader(staticIpTitles(), controller_->chrome.isDark, this);
   header_->setObjectName(QStringLiteral("StaticIPsSortWidget"));
   header_->setFixedHeight(kHeaderHeight);
   list->addWidget(header_);
@@ -78,7 +78,7 @@ StaticIPsListWidget::~StaticIPsListWidget() {
 
 void StaticIPsListWidget::buildTable() {
   const Clock& clock = controller_->services().clock;
-  QProperty<bool>& isDark = controller_->isDark;
+  QProperty<bool>& isDark = controller_->chrome.isDark;
   model_ = std::make_unique<StaticIpTableModel>(
       controller_->staticIpList,
       [&clock, &isDark](const StaticIPModel& staticIp, StaticIpColumn column,
@@ -105,7 +105,8 @@ void StaticIPsListWidget::bindRows() {
       this, [this] { table_->showRows(controller_->isLogin.value() ? model_.get() : nullptr); },
       controller_->isLogin);
   bindCall(
-      this, [this] { table_->setDark(controller_->isDark.value()); }, controller_->isDark);
+      this, [this] { table_->setDark(controller_->chrome.isDark.value()); },
+      controller_->chrome.isDark);
 }
 
 void StaticIPsListWidget::applyColumnWidths() {

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QProperty>
+#include <QString>
+
+namespace kiv::ui {
+
+// What the root page shows around its data: which menus and overlays are
+// up, the selected pane and tab, the theme and language, and the hover and
+// focus marks the screens write. It holds no account or list data. The
+// screens read these values and the home controller's operations change
+// them; a new value redraws the views bound to it.
+class RootPageChrome {
+ public:
+  // ---- Menus of the root page ----
+  // Opening one lowers the others (see openMenu); the default-billing
+  // selector and the personal centre's language menu open beside whatever
+  // is up.
+  QProperty<bool> showPersonalCenter{false};
+  QProperty<bool> showBillingPanel{false};
+  QProperty<bool> showLanguageMenu{false};
+  QProperty<bool> showExtractNumMenu{false};
+  QProperty<bool> showLocalAddressMenu{false};
+  QProperty<bool> showAutoRefreshMenu{false};
+  QProperty<bool> showDefaultBillingMenu{false};
+
+  using Menu = QProperty<bool> RootPageChrome::*;
+  // Lowers every menu above.
+  void lowerMenus();
+  // Lowers every menu, then raises `menu`.
+  void openMenu(Menu menu);
+
+  // ---- Overlays ----
+  QProperty<bool> showPortForwardList{false};
+  QProperty<bool> showInvalidList{false};
+  QProperty<bool> showMessageView{false};
+  // The notice card asked the bulletin dialog to select its first bulletin.
+  QProperty<bool> autoSelectMessage{false};
+  QProperty<bool> showNoteView{false};
+  QProperty<bool> showGroupTipView{false};
+  QProperty<bool> showTipView{false};
+  QProperty<bool> showUpdateView{false};
+  QProperty<bool> showActivePopup{false};
+  QProperty<bool> showPartnerView{false};
+  QProperty<bool> showNoticeCard{false};
+  QProperty<bool> showAutoRefreshBox{false};
+
+  // ---- Panes and tabs ----
+  // The rotating-IP pane's tab (Tab) and the static-IP pane's.
+  QProperty<int> ispProxyTabIndex{1};
+  QProperty<int> apiProxyTabIndex{1};
+  QProperty<bool> isTodayTab{false};
+  QProperty<bool> isFavoriteTab{false};
+  QProperty<bool> showBottomBar{true};
+  // The top bar's billing box and promotion picture.
+  QProperty<bool> showBillingBox{true};
+  // The filter bar's second row.
+  QProperty<bool> isFilterExpanded{false};
+
+  // ---- Theme and language ----
+  QProperty<bool> isDark{false};
+  QProperty<QString> languageCode;
+
+  // ---- Hover marks ----
+  QProperty<bool> themeIconHovered{false};
+  QProperty<bool> messageIconHovered{false};
+  QProperty<bool> popupCloseHovered{false};
+  QProperty<bool> ipBillingRowHovered{false};
+  QProperty<bool> flowBillingRowHovered{false};
+  QProperty<bool> documentationHovered{false};
+  QProperty<bool> videoTutorialHovered{false};
+  QProperty<bool> feedbackHovered{false};
+  QProperty<bool> cdkItemHovered{false};
+  QProperty<bool> referralItemHovered{false};
+  QProperty<bool> partnerItemHovered{false};
+  QProperty<bool> languageItemHovered{false};
+  QProperty<bool> logoutItemHovered{false};
+  QProperty<bool> checkButtonHovered{false};
+  QProperty<bool> countryCodeButtonHovered{false};
+
+  // ---- Focus marks and password masks of the account dialogs ----
+  QProperty<bool> loginEmailFocused{false};
+  QProperty<bool> loginPasswordFocused{false};
+  QProperty<bool> obscureLoginPassword{true};
+  QProperty<bool> registerEmailFocused{false};
+  QProperty<bool> registerPasswordFocused{false};
+  QProperty<bool> registerCodeFocused{false};
+  QProperty<bool> obscureRegisterPassword{true};
+};
+
+}  // namespace kiv::ui
