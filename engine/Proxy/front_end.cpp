@@ -166,9 +166,9 @@ awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client,
 std::optional<Session> sessionOfPort(int port) {
   EngineState& s = state();
   std::lock_guard lock(s.sessionLock);
-  const auto it = s.sessions.find(port);
-  if (it == s.sessions.end()) return std::nullopt;
-  return it->second;
+  const Session* session = s.sessions.find(port);
+  if (session == nullptr) return std::nullopt;
+  return *session;
 }
 
 // Dials the target through the session's gateway or static host.

@@ -11,18 +11,6 @@
 namespace kiv::engine::proxy {
 namespace {
 
-// The session lock is held.
-void storeSession(const Session& session) {
-  auto& sessions = state().sessions;
-  sessions[session.Port] = session;
-  const bool isStatic = session.IpType == 1;
-  for (auto it = sessions.begin(); it != sessions.end();) {
-    const Session& other = it->second;
-    const bool sameLine = isStatic ? other.ClientIp == session.ClientIp : other.Sn == session.Sn;
-    it = (it->first != session.Port && sameLine) ? sessions.erase(it) : std::next(it);
-  }
-}
-
 std::string effectiveTimeText() { return std::to_string(state().auth.EffectiveTime); }
 
 boost::asio::awaitable<void> charge(Session session, std::string failureLogPrefix) {
@@ -105,7 +93,7 @@ Status bindPort(const Session& session) {
     return listening;
   }
   std::lock_guard lock(s.sessionLock);
-  storeSession(session);
+  s.sessions.bind(session);
   return {};
 }
 
