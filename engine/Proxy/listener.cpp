@@ -36,9 +36,9 @@ void PortListener::startAccepting() {
   // Runs on the control loop, where the engine's limits are kept.
   auto serve = [self = shared_from_this()](tcp::socket client, tcp::endpoint) {
     return handleHTTPProxy(std::move(client), self->port_, self->credentials_,
-                           state().limits.proxyHandshake);
+                           state().limits.proxyHandshake, *self->connections_);
   };
-  auto pickLoop = []() -> asio::io_context& { return Runtime::instance().nextLoop(); };
+  auto pickLoop = []() -> asio::io_context& { return Runtime::instance().connectionLoop(); };
   // The accept loop keeps the listener alive until the listener is closed.
   auto accepting = [](std::shared_ptr<PortListener> self, auto pick,
                       ConnectionHandler handler) -> asio::awaitable<void> {
