@@ -61,6 +61,9 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   conn.Read(greetingLength);
   static constexpr char kNoAuthentication[] = {5, 0};
   if ((co_await writeAll(client, asio::buffer(kNoAuthentication))).error) co_return std::nullopt;
+  // The request is sent only after the client has read this answer (unless
+  // it came with the greeting, already buffered).
+  if (conn.Buffered() == 0) conn.expectAnswer();
   auto read = co_await socks::NewRequest(conn);
   if (!read) {
     co_await sendAndClose(client, refusalText(read.error()));
