@@ -2,6 +2,7 @@
 // versions, its fault modes, the static-IP host, the account and line-resource APIs, the
 // admin route, the request log and the standin program itself.
 #include "standin/standin.h"
+#include "standin/account_day.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -489,6 +490,67 @@ TEST_F(StandinTest, IpInformationConnectIsAnsweredWithoutDialling) {
   const auto entry = waitForOutcome("charged");
   ASSERT_TRUE(entry);
   EXPECT_EQ((*entry)["target"], host + ":80");
+}
+
+// The engine charges a binding with a CONNECT to the IP-information host
+// under the binding's upstream user name: the line handed out becomes the
+// account's for the day and costs one IP; a second charge of it costs
+// nothing; without an IP left the gateway refuses.
+TEST_F(StandinTest, AChargeMakesAHandedOutLineTheAccountsOnce) {
+  const auto lines = lineList(urlEncoded(lineForm(2)), "application/x-www-form-urlencoded")["data"];
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(standin_.account().lists.today(kUser).empty()) << "listing adds nothing";
+  standin_.controls().setIpBalance(1);
+  const auto charge = [&](const Json& line) {
+    const std::string user = std::string(kUser) + "-US-dallas-" +
+                             kiv::tavrosk::TkDecode(line["sn"].get<std::string>(), key()) +
+                             "-gw-1-sid-86400-TX-" + line["ip"].get<std::string>() +
+                             "-0-1024000-0-0--1-AUTH";
+    auto client =
+        handshake(gateway(), 9, user, kPassword, connectToName(9, kiv::settings::ipInfoHost(), 80));
+    EXPECT_TRUE(client);
+    return client ? client->receive(10) : std::nullopt;
+  };
+  EXPECT_EQ(charge(lines[0]), reply(9, 0));
+  const auto today = standin_.account().lists.today(kUser);
+  ASSERT_EQ(today.size(), 1u);
+  EXPECT_EQ(today[0].ip, lines[0]["ip"]);
+  EXPECT_EQ(today[0].sessionId, "sid");
+  EXPECT_EQ(standin_.controls().ipBalance(kUser), 0);
+
+  EXPECT_EQ(charge(lines[0]), reply(9, 0)) << "bound again the same day";
+  EXPECT_EQ(standin_.controls().ipBalance(kUser), 0);
+  EXPECT_EQ(charge(lines[1]), reply(9, 2)) << "no IP left";
+  EXPECT_TRUE(waitForOutcome("no_balance"));
+  EXPECT_EQ(standin_.account().lists.today(kUser).size(), 1u);
+}
+
+TEST(SessionFields, TellTheLineOfAGatewayUserName) {
+  const struct {
+    const char* fields;
+    const char* ip;
+    const char* serial;
+    const char* server;
+    const char* state;
+    const char* operatorName;
+  } cases[] = {
+      {"US-dallas-SN-000042-gw-1-sid-86400-TX-10.0.0.42-0-1024000-0-0--1", "10.0.0.42", "SN-000042",
+       "gw-1", "TX", ""},
+      {"US-dallas-S1-gw2-ab12-3600-TX-1.2.3.4-0-0-0-0--0", "1.2.3.4", "S1", "gw2", "TX", ""},
+      {"US-WinstonSalem-SN-7-host-sid-1-NC-10.1.2.3-1-2-3-4-T-Mobile-5", "10.1.2.3", "SN-7", "host",
+       "NC", "T-Mobile"},
+      {"no-line-here", "", "", "", "", ""},
+      {"US-dallas-S1-gw2-ab12-3600-TX-1.2.3.4-x-0-0-0--0", "", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const TodayEntry line = sessionFieldsLine(c.fields);
+    EXPECT_EQ(line.ip, c.ip);
+    EXPECT_EQ(line.serial, c.serial);
+    EXPECT_EQ(line.server, c.server);
+    EXPECT_EQ(line.state, c.state);
+    EXPECT_EQ(line.operatorName, c.operatorName);
+  }
 }
 
 struct TargetCase {

@@ -2,8 +2,11 @@
 // loopback: the exact JSON types of every answer, sign-in and sessions, registration and
 // the browser sign-in, favourites, the today list, the static IPs, balances, the location
 // tables, the configured offers, the request log and the standin program's demo account.
+#include "standin/account_day.h"
 #include "standin/provider_envelope.h"
 #include "standin/standin.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <set>
@@ -237,6 +241,15 @@ class UiApi : public ::testing::Test {
     return answer["data"];
   }
 
+  // The gateway's charge of a line handed out to alice, as the engine makes
+  // it when it binds the line: the upstream user name carries the line.
+  AccountDay::Charge extract(const Json& line, const std::string& user = kUser) {
+    return standin_.day().charge(user + "-" + text(line["country"]) + "-" + text(line["city"]) +
+                                 "-" + decipher(line["sn"]) + "-" + decipher(line["server"]) +
+                                 "-sid-86400-" + text(line["state"]) + "-" + text(line["ip"]) +
+                                 "-0-0-0-0--1-AUTH");
+  }
+
   Json favourites(const std::string& session, bool traffic = false) {
     Fields form{{"username", encipher(kUser)}};
     if (traffic) form.emplace_back("type", "flow");
@@ -269,10 +282,11 @@ class EveryEndpoint : public UiApi, public ::testing::WithParamInterface<Endpoin
 
 TEST_P(EveryEndpoint, AnswersWithTheTypesTheUserInterfaceReads) {
   const auto& test = GetParam();
-  // Something in every list: lines handed out, one of them a favourite.
+  // Something in every list: lines extracted, one of them a favourite.
   const auto session = signIn();
   const auto lines = lineList(2);
   ASSERT_EQ(lines.size(), 2u);
+  for (const auto& line : lines) ASSERT_EQ(extract(line), AccountDay::Charge::Extracted);
   const Fields favourite{{"ip", text(lines[0]["ip"])}, {"sn", text(lines[0]["sn"])}};
   ASSERT_EQ(account("/api/add_collect_ip", favourite, session)["code"], 0);
 
@@ -749,23 +763,44 @@ TEST_F(StaticLines, RunOutAMonthAheadInAFewDaysAndYesterday) {
 // ---------------------------------------------------------------------------------------
 // Today list, favourites, returns.
 
-TEST_F(UiApi, TodayInfoListsTheHandedOutLinesNewestFirst) {
+// Listing lines gives the account nothing; extracting one (the gateway's
+// charge of its binding) makes it the account's for the day and costs one IP,
+// once.
+TEST_F(UiApi, TodayInfoListsTheExtractedLinesNotTheListedOnes) {
   const auto session = signIn();
-  const auto first = lineList(2);
-  const auto second = lineList(3);
+  standin_.controls().setIpBalance(10);
+  const auto lines = lineList(5);
+  EXPECT_TRUE(today(session, "0").empty()) << "listing adds nothing";
+
+  ASSERT_EQ(extract(lines[3]), AccountDay::Charge::Extracted);
+  ASSERT_EQ(extract(lines[1]), AccountDay::Charge::Extracted);
+  EXPECT_EQ(extract(lines[3]), AccountDay::Charge::AlreadyToday) << "a line is charged once a day";
   const auto entries = today(session, "0");
-  ASSERT_EQ(entries.size(), 5u);
-  std::vector<Json> expected(second.begin(), second.end());
-  expected.insert(expected.end(), first.begin(), first.end());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(entries[i]["ip"], expected[i]["ip"]);
-    EXPECT_EQ(decipher(entries[i]["sn"]), decipher(expected[i]["sn"]));
-    EXPECT_EQ(entries[i]["server"], "gw-1");
-    EXPECT_EQ(entries[i]["type"], 0);
-    EXPECT_EQ(entries[i]["username"], kUser);
-    EXPECT_EQ(entries[i]["status"], "Online");
+  ASSERT_EQ(entries.size(), 2u);
+  for (const auto& [entry, line] : {std::pair{entries[0], lines[1]}, {entries[1], lines[3]}}) {
+    EXPECT_EQ(entry["ip"], line["ip"]) << "newest first";
+    EXPECT_EQ(decipher(entry["sn"]), decipher(line["sn"]));
+    EXPECT_EQ(entry["server"], "gw-1");
+    EXPECT_EQ(entry["postal"], line["postal"]) << "the line as it was handed out";
+    EXPECT_EQ(entry["type"], 0);
+    EXPECT_EQ(entry["session_id"], "sid");
+    EXPECT_EQ(entry["username"], kUser);
+    EXPECT_EQ(entry["status"], "Online");
+    const auto age = unixNow() - std::stoll(text(entry["bind_time"]));
+    EXPECT_TRUE(age >= 0 && age < 60) << age;
   }
   EXPECT_TRUE(today(session, "3").empty());
+  EXPECT_EQ(account("/api/get_ip_balance", {}, session)["data"]["ip_num"], 8);
+
+  // Another account has a balance of its own; one without IPs left is refused.
+  standin_.controls().addAccount({"bob", "pw"});
+  standin_.controls().setIpBalance("bob", 0);
+  EXPECT_EQ(extract(lines[0], "bob"), AccountDay::Charge::NoBalance);
+  EXPECT_EQ(standin_.controls().ipBalance(kUser), 8);
+  EXPECT_EQ(standin_.controls().ipBalance("bob"), 0);
+  EXPECT_EQ(extract(lines[0], "nobody"), AccountDay::Charge::UnknownAccount);
+  EXPECT_EQ(standin_.day().charge(std::string(kUser) + "-no-line-here-AUTH"),
+            AccountDay::Charge::UnknownLine);
 }
 
 TEST_F(UiApi, TodayInfoHasTheLinesReportedWithAddTodayList) {
@@ -802,6 +837,7 @@ TEST_F(UiApi, TodayInfoHasTheLinesReportedWithAddTodayList) {
 TEST_F(UiApi, FavouritesAddListRemarkAndRemove) {
   const auto session = signIn();
   const auto lines = lineList(2);
+  ASSERT_EQ(extract(lines[0]), AccountDay::Charge::Extracted);
   const auto entry = today(session, "0")[0];
   const Fields line{{"ip", text(entry["ip"])}, {"sn", text(entry["sn"])}};
 
@@ -833,7 +869,7 @@ TEST_F(UiApi, FavouritesAddListRemarkAndRemove) {
 
 TEST_F(UiApi, AnOfflineLineIsRefundedOnceAndAWorkingOneNever) {
   const auto session = signIn();
-  lineList(1);
+  ASSERT_EQ(extract(lineList(1)[0]), AccountDay::Charge::Extracted);
   const auto entry = today(session, "0")[0];
   EXPECT_EQ(entry["status"], "Online");
   standin_.controls().setIpBalance(10);
@@ -859,6 +895,102 @@ TEST_F(UiApi, AnOfflineLineIsRefundedOnceAndAWorkingOneNever) {
   EXPECT_EQ(account("/api/return_ip", form, session)["code"], -1) << "refunded once";
 }
 
+// A line stays in the account's day until 24 hours have passed since it was
+// extracted.
+TEST_F(UiApi, TodayEntriesLastADay) {
+  const auto session = signIn();
+  const auto now = unixNow();
+  TodayEntry line;
+  line.ip = "10.99.0.1";
+  line.serial = "SN-990001";
+  line.bindTime = now - kTodayLifetime + 60;
+  standin_.account().lists.addToday(kUser, line);
+  line.ip = "10.99.0.2";
+  line.serial = "SN-990002";
+  line.bindTime = now - kTodayLifetime - 1;
+  standin_.account().lists.addToday(kUser, line);
+  const auto entries = today(session, "0");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]["ip"], "10.99.0.1");
+}
+
+// With a state folder, a second run finds the accounts' day as the first
+// left it: extracted lines with their bind time and status, favourites with
+// their remark, balances; and its line list hands out no line of the first.
+class UiApiWithState : public UiApi {
+ protected:
+  UiApiWithState() : UiApi(keptOptions()) {}
+  ~UiApiWithState() override { std::filesystem::remove_all(folder()); }
+
+  static std::string folder() {
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("kiv-standin-state-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(kiv::test::freeTcpPort())))
+                                        .string();
+    return path;
+  }
+  static StandinOptions keptOptions() {
+    auto options = testOptions();
+    options.stateDir = folder();
+    return options;
+  }
+  static int lineNumber(const Json& line) { return std::stoi(decipher(line["sn"]).substr(3)); }
+};
+
+TEST_F(UiApiWithState, TheDayIsKeptAcrossARestart) {
+  const auto session = signIn();
+  const auto lines = lineList(3);
+  ASSERT_EQ(extract(lines[0]), AccountDay::Charge::Extracted);
+  ASSERT_EQ(extract(lines[1]), AccountDay::Charge::Extracted);
+  const Fields line0{{"ip", text(lines[0]["ip"])}, {"sn", text(lines[0]["sn"])}};
+  ASSERT_EQ(account("/api/add_collect_ip", line0, session)["code"], 0);
+  Fields remark = line0;
+  remark.emplace_back("remark", "home");
+  ASSERT_EQ(account("/api/update_collect_ip", remark, session)["code"], 0);
+  standin_.account().lists.setTodayOnline(kUser, text(lines[1]["ip"]), false);
+  standin_.keepState();
+  const auto before = standin_.account().lists.today(kUser);
+  standin_.stop();
+
+  Standin again(keptOptions());
+  again.start();
+  const auto after = again.account().lists.today(kUser);
+  ASSERT_EQ(after.size(), 2u);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].ip, before[i].ip);
+    EXPECT_EQ(after[i].serial, before[i].serial);
+    EXPECT_EQ(after[i].bindTime, before[i].bindTime);
+    EXPECT_EQ(after[i].online, before[i].online);
+  }
+  const auto favourites = again.account().lists.favourites(kUser);
+  ASSERT_EQ(favourites.size(), 1u);
+  EXPECT_EQ(favourites[0].line.ip, text(lines[0]["ip"]));
+  EXPECT_EQ(favourites[0].remark, "home");
+  EXPECT_EQ(again.controls().ipBalance(kUser), 998);
+  // Bound again after the restart, as the program does at its start: no new charge.
+  EXPECT_EQ(again.day().charge(std::string(kUser) + "-" + text(lines[0]["country"]) + "-" +
+                               text(lines[0]["city"]) + "-" + decipher(lines[0]["sn"]) +
+                               "-gw-1-sid-86400-" + text(lines[0]["state"]) + "-" +
+                               text(lines[0]["ip"]) + "-0-0-0-0--1-AUTH"),
+            AccountDay::Charge::AlreadyToday);
+  EXPECT_EQ(again.controls().ipBalance(kUser), 998);
+  EXPECT_GT(again.controls().nextLineNumber(), std::uint64_t(lineNumber(lines[2])))
+      << "no line of the first run is handed out again";
+}
+
+TEST_F(UiApiWithState, AnUnreadableStateIsSetAsideAndTheRunStartsAfresh) {
+  standin_.stop();
+  {
+    std::ofstream broken(std::filesystem::path(folder()) / "state.json", std::ios::trunc);
+    broken << "{not json";
+  }
+  Standin again(keptOptions());
+  again.start();
+  EXPECT_TRUE(again.account().lists.today(kUser).empty());
+  EXPECT_EQ(again.controls().ipBalance(kUser), 1000);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder()) / "state.json.unreadable"));
+}
+
 TEST_F(UiApi, CdKeysAddIpsOnce) {
   const auto session = signIn();
   standin_.account().content.addCdKey("TEST-KEY-7", 7);
@@ -868,7 +1000,7 @@ TEST_F(UiApi, CdKeysAddIpsOnce) {
   EXPECT_EQ(account("/user/exchange_ent_cdk_to_ip", {{"cdk", "TEST-KEY-7"}}, session)["code"], -1);
   EXPECT_EQ(account("/user/exchange_ent_cdk_to_ip", {{"cdk", "NO-SUCH-KEY"}}, session)["code"], -1);
   EXPECT_EQ(account("/user/exchange_ent_cdk_to_ip", {{"cdk", ""}}, session)["code"], -1);
-  EXPECT_EQ(standin_.controls().ipBalance(), 10);
+  EXPECT_EQ(standin_.controls().ipBalance(kUser), 10);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include "lang/translation_mgr.h"
 #include "pages/home/view/home_cdk_view.h"
 #include "pages/home/view/home_newfeedback_view.h"
 #include "pages/login/view/login_page.h"
@@ -53,6 +56,17 @@ void enter(QLineEdit* field, Entry entry, const QString& text) {
   }
 }
 
+// Whether a field shows its whole hint: the hint fits the room its style
+// leaves for text (a line edit keeps two pixels free on either side).
+bool showsWholeHint(QLineEdit* field) {
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.rect = field->rect();
+  option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+  const QRect room = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+  return field->fontMetrics().horizontalAdvance(field->placeholderText()) <= room.width() - 4;
+}
+
 struct FilterCase {
   const char* name;
   Entry entry;
@@ -89,6 +103,14 @@ TEST_P(AccountFieldFilter, DropsCjkIdeographsOnly) {
     EXPECT_EQ(field->text(), kept) << field->objectName().toStdString();
     EXPECT_EQ(owner->text(), kept) << field->objectName().toStdString();
   }
+  root_->dialogs()->closeTop();
+
+  controller_->showNewFeedbackviewAlert();
+  auto* feedback = openCard<HomeNewfeedbackView>(DialogKind::Feedback);
+  ASSERT_NE(feedback, nullptr);
+  enter(feedback->emailField(), GetParam().entry, text);
+  EXPECT_EQ(feedback->emailField()->text(), kept) << "the feedback's e-mail";
+  EXPECT_EQ(controller_->feedbackViewModel->feedbackEmailController.text(), kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +183,14 @@ TEST_F(DialogsRootTest, CdKeyDialogRefusesAnEmptyKeyAndClosesOnceRedeemed) {
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->size(), QSize(HomeCdkView::kWidth, HomeCdkView::kHeight));
   EXPECT_EQ(card->keyField()->text(), "") << "each opening starts empty";
+  for (const TextLocale& locale :
+       {TextLocale{"en", ""}, TextLocale{"zh", "tw"}, TextLocale{"vi", ""}, TextLocale{"id", ""}}) {
+    TranslationMgr::updateLocale(locale);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_TRUE(showsWholeHint(card->keyField()))
+        << card->keyField()->placeholderText().toStdString();
+  }
+  TranslationMgr::updateLocale(englishLocale());
   provider_.standin().requestLog().clear();
   QTest::mouseClick(card->confirmButton(), Qt::LeftButton);
   EXPECT_EQ(toast(), "please enter the Cdkey redeem code");

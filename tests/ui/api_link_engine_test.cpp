@@ -6,46 +6,25 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTcpServer>
 
-#include "common/instance_registry.h"
-#include "initial_binding.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_example_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
-#include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/signed_in_engine_fixture.h"
 
 namespace kiv::ui {
 namespace {
 
 using test::waitUntil;
 
-// Whether a listener on every interface could take the port now, as the
-// engine's does.
-bool canListenOn(quint16 port) {
-  QTcpServer server;
-  return server.listen(QHostAddress::AnyIPv4, port);
-}
-
 std::optional<std::string> curlThrough(int port, const std::string& target) {
   return curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), target});
 }
 
-class ApiLinkEngineTest : public LinkedEngineTest {
+class ApiLinkEngineTest : public SignedInEngineTest {
  protected:
   void SetUp() override {
-    LinkedEngineTest::SetUp();
-    services_.services().delays.engineStopMs = 0;
-    InitialBinding::dependencies(registry_, services_.services());
-    controller_ = registry_.find<HomePageController>();
-    controller_->localAddress = "127.0.0.1";
-    controller_->loginEmailController.setText("alice@example.com");
-    controller_->loginPasswordController.setText("secret-pw");
-    bool signedIn = false;
-    controller_->login([&] { signedIn = true; });
-    ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
+    SignedInEngineTest::SetUp();
     ASSERT_TRUE(waitUntil([&] { return controller_->ipBalance.value() > 0; }));
 
     pane_ = std::make_unique<ApiProxyWidget>(controller_);
@@ -55,8 +34,7 @@ class ApiLinkEngineTest : public LinkedEngineTest {
 
   void TearDown() override {
     pane_.reset();
-    registry_.reset();
-    LinkedEngineTest::TearDown();
+    SignedInEngineTest::TearDown();
   }
 
   template <class Widget>
@@ -85,8 +63,6 @@ class ApiLinkEngineTest : public LinkedEngineTest {
     return curl({link_});
   }
 
-  InstanceRegistry registry_;
-  HomePageController* controller_ = nullptr;
   std::unique_ptr<ApiProxyWidget> pane_;
   std::string link_;
 };
@@ -132,27 +108,24 @@ TEST_F(ApiLinkEngineTest, ExamplesNameTheEngineAndFreeingPortsWorksAsShown) {
     EXPECT_EQ(examples->requestLine(i + 1), expected.at(i)) << "example " << i + 1;
   }
 
-  // The free_port example names ports 40000 and 40001: bind them first.
-  // They lie in the range the system gives out for outgoing connections,
-  // and a closed one holds its port for a minute: wait until both are free,
-  // and try again when another connection took one in between.
-  const std::optional<std::string> both("127.0.0.1:40000\r\n127.0.0.1:40001\r\n");
-  std::optional<std::string> bound;
-  for (int attempt = 0; attempt < 3 && bound != both; ++attempt) {
-    ASSERT_TRUE(waitUntil([] { return canListenOn(40000) && canListenOn(40001); }, 70000))
-        << "ports 40000 and 40001 stay taken";
-    bound = extract(40000, 2);
-  }
-  ASSERT_EQ(bound, both);
-  ASSERT_EQ(curlThrough(40001, target()), std::optional<std::string>(kTargetBody));
+  // The free_port example names ports 40000 and 40001, which lie in the
+  // range the system gives out for outgoing connections (any program's
+  // connection may hold them): run it as shown on two ports of the test's.
+  const int first = test::freeTcpPortRange(2);
+  const QString names = QStringLiteral("%1,%2").arg(first).arg(first + 1);
+  ASSERT_EQ(
+      extract(first, 2),
+      QStringLiteral("127.0.0.1:%1\r\n127.0.0.1:%2\r\n").arg(first).arg(first + 1).toStdString());
+  ASSERT_EQ(curlThrough(first + 1, target()), std::optional<std::string>(kTargetBody));
 
-  const QStringList sent = QProcess::splitCommand(examples->requestLine(8).mid(2));
+  const QStringList sent =
+      QProcess::splitCommand(examples->requestLine(8).mid(2).replace("40000,40001", names));
   std::vector<std::string> argv;
   for (const QString& argument : sent) argv.push_back(argument.toStdString());
   const auto result = test::runProcess(argv, std::chrono::seconds(15), {},
                                        {"http_proxy=", "HTTP_PROXY=", "ALL_PROXY=", "all_proxy="});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  for (const int port : {40000, 40001}) {
+  for (const int port : {first, first + 1}) {
     EXPECT_FALSE(curlThrough(port, target()).has_value()) << port << " was freed";
   }
 }

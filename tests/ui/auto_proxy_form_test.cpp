@@ -415,6 +415,72 @@ TEST_F(AutoProxyForm, AStartNeedsTheThreeNumbersAndTheBalance) {
   EXPECT_EQ(storage().getBeginPort(), storedBegin);
 }
 
+// A Start's range becomes the stored one, so it passes the settings' rules
+// first, with their messages, before the balance is asked for; once it
+// passes, the settings pane shows it.
+TEST_F(AutoProxyForm, AStartChecksItsRangeAsTheSettingsDoAndStoresIt) {
+  auto* c = start();
+  HomeSettingViewModel& form = *c->homeSettingViewModel;
+  delays().autoProxyRequestLimitMs = 200;
+  const struct {
+    const char* name;
+    const char* begin;
+    const char* count;
+    std::optional<std::pair<ToastKind, const char*>> refusal;
+  } cases[] = {
+      {"begin 1024", "1024", "10", {{ToastKind::Info, "Start port not less than 1025!"}}},
+      {"begin 1025", "1025", "10", std::nullopt},
+      {"count 500", "20000", "500", std::nullopt},
+      {"count 501", "20000", "501", {{ToastKind::Info, "The port range cannot exceed 500!"}}},
+      {"last port 65535", "65100", "436", std::nullopt},
+      {"last port 65536",
+       "65100",
+       "437",
+       {{ToastKind::Text,
+         "The port you entered is occupied, please change another port to input!"}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const QString storedBegin = storage().getBeginPort();
+    const QString storedCount = storage().getPortNum();
+    // Typed count first, so the count is not clamped to the begin port.
+    fillForm(c, "1", k.count, "30");
+    c->editAutoBeginPort(k.begin);
+    effects_.toastsByKind.clear();
+    const int balanceAsks = provider_.countOf("/api/get_ip_balance");
+    engine_.answer({{200, "", 5000}});
+    c->tapAutoProxyButton();
+    if (k.refusal) {
+      ASSERT_EQ(effects_.toastsByKind.size(), 1);
+      EXPECT_EQ(effects_.toastsByKind.front().kind, k.refusal->first);
+      EXPECT_EQ(effects_.toastsByKind.front().text, trKey(k.refusal->second));
+      EXPECT_EQ(provider_.countOf("/api/get_ip_balance"), balanceAsks) << "no balance asked";
+      EXPECT_FALSE(running(c));
+      EXPECT_EQ(storage().getBeginPort(), storedBegin);
+      EXPECT_EQ(storage().getPortNum(), storedCount);
+      EXPECT_EQ(form.beginPortController.text(), storedBegin);
+      continue;
+    }
+    ASSERT_TRUE(waitUntil([&] { return running(c); }));
+    EXPECT_EQ(storage().getBeginPort(), k.begin);
+    EXPECT_EQ(storage().getPortNum(), k.count);
+    EXPECT_EQ(form.beginPortController.text(), k.begin) << "the settings pane shows it";
+    EXPECT_EQ(form.portNumController.text(), k.count);
+    c->stopAutoProxy();
+  }
+
+  // A range edited while the balance is asked for is checked again.
+  const QString storedBegin = storage().getBeginPort();
+  fillForm(c, "20000", "10", "30");
+  effects_.toastsByKind.clear();
+  c->tapAutoProxyButton();
+  c->editAutoBeginPort("80");
+  ASSERT_TRUE(waitUntil([&] { return !effects_.toastsByKind.isEmpty(); }));
+  EXPECT_EQ(effects_.toastsByKind.front().text, trKey("Start port not less than 1025!"));
+  EXPECT_FALSE(running(c));
+  EXPECT_EQ(storage().getBeginPort(), storedBegin);
+}
+
 // A city or a range is first asked for once; only lines in the answer
 // start the run, and that first request is the only one.
 TEST_F(AutoProxyForm, TheFirstRequestOfACityDecidesWhetherTheRunStarts) {

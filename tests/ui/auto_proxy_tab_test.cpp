@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTableView>
 #include <QToolButton>
 
 #include "lang/translation_mgr.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_filter_widget.h"
+#include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/qstring_printer.h"
 #include "support/root_page_fixture.h"
 #include "widget/home_search_view.h"
@@ -85,11 +85,40 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   c_->homeSearchViewModel->isAutoProxyRunning = true;
   EXPECT_EQ(button->text(), "Stop Auto Proxy");
   EXPECT_TRUE(button->property("running").toBool());
+}
 
-  auto* ports = shown<QTableView>("AutoProxyPortTable");
-  ASSERT_NE(ports, nullptr);
-  ASSERT_NE(ports->model(), nullptr);
-  EXPECT_EQ(ports->model()->rowCount(), c_->portForwardList.size());
+// The block is collapsed whenever it is shown anew: after a theme change
+// and on coming back to the tab; the hidden values stay.
+TEST_F(AutoProxyTab, TheBlockCollapsesOnAThemeChangeAndOnComingBack) {
+  start(true);
+  openTab();
+  const struct {
+    const char* name;
+    std::function<void()> showAnew;
+  } cases[] = {
+      {"theme change", [&] { c_->isDark = !c_->isDark.value(); }},
+      {"another tab and back",
+       [&] {
+         c_->ispProxyTopNavigationClick(1, c_->isDark.value());
+         c_->ispProxyTopNavigationClick(4, c_->isDark.value());
+       }},
+      {"another pane and back",
+       [&] {
+         c_->leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::Setting);
+         c_->leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::IspProxy);
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    clickOn(shown("AutoExpandToggle"));
+    ASSERT_NE(shown("AutoZipBox"), nullptr);
+    type("AutoStartIpField", "10.");
+    k.showAnew();
+    ASSERT_TRUE(waitUntil([&] { return shown("AutoExpandToggle") != nullptr; }));
+    EXPECT_EQ(shown("AutoZipBox"), nullptr);
+    EXPECT_EQ(shown<QToolButton>("AutoExpandToggle")->text(), "Expand");
+    EXPECT_EQ(c_->autoStartIpController.text(), "10.");
+  }
 }
 
 class AutoProxyTabPictures : public AutoProxyTab, public ::testing::WithParamInterface<TextLocale> {
@@ -118,16 +147,13 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   const QString language = GetParam().languageCode;
   const QImage light = shot(language + QStringLiteral("-light"));
   c_->isDark = true;
+  clickOn(shown("AutoExpandToggle"));  // the theme change collapsed it
   const QImage dark = shot(language + QStringLiteral("-dark"));
   EXPECT_NE(light, dark);
 
   auto* button = shown<QPushButton>("AutoProxyStartButton");
   expectWhole(button, button->text());
-  // Running, with two ports bound, and a drop-down open over the form.
-  LocalStorage& storage = root_->services().storage;
-  storage.updatePortForwardList(kPortFromToday, "50000", "10.0.0.1", "dallas", "US");
-  c_->portForwardList =
-      storage.updatePortForwardList(kPortFromToday, "50001", "10.0.0.2", "toronto", "CA");
+  // Running, and a drop-down open over the form.
   c_->homeSearchViewModel->isAutoProxyRunning = true;
   shot(language + QStringLiteral("-running-dark"));
   expectWhole(button, button->text());

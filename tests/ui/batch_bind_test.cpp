@@ -5,6 +5,8 @@
 // report, and curl through one of the ports. Then, against the stand-in
 // alone: the confirmation's balance check, and that a batch which runs
 // starts no second one.
+#include <QTcpServer>
+
 #include "common/instance_registry.h"
 #include "http/http_request.h"
 #include "initial_binding.h"
@@ -151,6 +153,97 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
             std::optional<std::string>(kTargetBody));
 }
 
+// What a batch of four ports does with the lines and ports it meets: only
+// what the engine holds for the line is recorded and reported, and anything
+// short of the whole range is said so.
+struct BatchCase {
+  const char* name;
+  int linesSent;  // by the provider
+  // A line of the answer whose serial does not decipher; -1: none.
+  int undecipherable = -1;
+  // A port of the range that another program holds; -1: none.
+  int heldPort = -1;
+  int bound = 0;
+  const char* toast = "bacthbind";  // the key of "Batch allocation successful"
+};
+
+TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount) {
+  constexpr int kRange = 4;
+  const BatchCase cases[] = {
+      {"no line", 0, -1, -1, 0, "No matching IP found"},
+      {"more lines than ports", kRange + 3, -1, -1, kRange},
+      {"fewer lines than ports", 2, -1, -1, 2, "2 of 4 ports were bound"},
+      {"a port another program holds", kRange, -1, 1, 3, "3 of 4 ports were bound"},
+      {"an undecipherable line", kRange, 2, -1, 3, "3 of 4 ports were bound"},
+  };
+  LocalStorage& storage = services_.storage();
+  storage.LocaAddDefualDM(1);  // traffic billing: every recorded line is reported
+  auto* c = registry_.find<HomePageController>();
+  c->localAddress = "127.0.0.1";
+  c->loginEmailController.setText(kUser);
+  c->loginPasswordController.setText(kPassword);
+  c->login();
+  ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return !c->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
+  for (const BatchCase& batch : cases) {
+    SCOPED_TRACE(batch.name);
+    const int begin = test::freeTcpPortRange(kRange);
+    storage.saveBeginPort(QString::number(begin));
+    storage.savePortNum(QString::number(kRange));
+    QTcpServer holder;
+    if (batch.heldPort >= 0) {
+      ASSERT_TRUE(holder.listen(QHostAddress::Any, quint16(begin + batch.heldPort)));
+    }
+    standin::LineListSettings settings;
+    settings.fixedCount = batch.linesSent;
+    provider_.standin().controls().setLineListSettings(settings);
+    standin::LinePatches patches;
+    if (batch.undecipherable >= 0) patches[batch.undecipherable].sn = "%%% not a serial %%%";
+    provider_.standin().controls().setLinePatches(patches);
+    provider_.standin().requestLog().clear();
+    const qint64 balanceBefore = provider_.standin().controls().ipBalance(kUser);
+    effects_.toasts.clear();
+
+    c->confirmBatchBind();
+    ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
+    EXPECT_EQ(effects_.toasts.value(0), batch.toast);
+
+    const QMap<int, Json> sessions = engineSessions();
+    int recorded = 0;
+    for (int i = 0; i < kRange; ++i) {
+      const PortForwardModel* row = rowOf(c->portForwardList.value(), begin + i);
+      const bool held = sessions.contains(begin + i);
+      EXPECT_EQ(row && row->isUsed(), held)
+          << "port " << begin + i << " recorded as the engine holds it";
+      if (held && row) {
+        EXPECT_EQ(QString::fromStdString(sessions[begin + i]["client_ip"].get<std::string>()),
+                  row->bindIP.value_or(QString()));
+        ++recorded;
+      }
+    }
+    EXPECT_EQ(recorded, batch.bound);
+    int listed = 0;
+    for (const TodayListModel& entry : c->todayList.value()) {
+      const int port = entry.port.value_or(0);
+      if (port >= begin && port < begin + kRange) ++listed;
+    }
+    EXPECT_EQ(listed, batch.bound) << "a today entry for each bound port only";
+    // The report leaves from the event loop: wait on the loop, not on the log.
+    if (batch.bound > 0) {
+      const auto report = provider_.requestFor("/api/add_today_list_batch");
+      ASSERT_TRUE(report.has_value());
+      EXPECT_EQ(Json::parse((*report)["form"]["data"].get<std::string>()).size(),
+                size_t(batch.bound));
+    } else {
+      EXPECT_EQ(provider_.countOf("/api/add_today_list_batch"), 0);
+    }
+    // The engine charges what it bound, no more than the confirmed count.
+    EXPECT_TRUE(waitUntil([&] {
+      return provider_.standin().controls().ipBalance(kUser) == balanceBefore - batch.bound;
+    })) << provider_.standin().controls().ipBalance(kUser);
+  }
+}
+
 // ---- Against the stand-in alone ----
 
 class BatchConfirmation : public HomePageControllerTest {
@@ -184,20 +277,31 @@ TEST_F(BatchConfirmation, InIpBillingTheBalanceMustCoverTheRange) {
   auto* c = signedInWithRange(kPorts);
   const struct {
     int balance;
+    // The balance answer carries no count.
+    bool unreadable;
     bool binds;
-  } cases[] = {{9, false}, {10, true}};
+    bool asksForARecharge;
+  } cases[] = {{9, false, false, true}, {10, false, true, false}, {10, true, false, false}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.balance);
+    SCOPED_TRACE(row.unreadable ? "unreadable" : "read");
     provider_.standin().controls().setIpBalance(row.balance);
+    if (row.unreadable) {
+      provider_.standin().account().faults.set(
+          "/api/get_ip_balance", standin::HttpReply::json({{"code", 0}, {"data", Json::object()}}));
+    }
     provider_.standin().requestLog().clear();
     effects_.dialogs.clear();
     c->showGroupTipView = true;
     c->confirmBatchBind();
     EXPECT_FALSE(c->showGroupTipView.value()) << "the confirmation closes first";
+    ASSERT_TRUE(waitUntil([&] { return countOf("/api/get_ip_balance") == 1; }));
     ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
-    EXPECT_EQ(effects_.dialogs.contains(DialogKind::InsufficientIpBalance), !row.binds);
+    EXPECT_EQ(effects_.dialogs.contains(DialogKind::InsufficientIpBalance), row.asksForARecharge)
+        << "only a balance that was read and is too low asks for a recharge";
     EXPECT_EQ(batchLineRequests(kPorts), row.binds ? 1 : 0);
     effects_.closeTopDialog();
+    provider_.standin().account().faults.clear("/api/get_ip_balance");
   }
 }
 

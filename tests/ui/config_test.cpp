@@ -163,7 +163,7 @@ TEST_F(SettingsStore, UnreadableRecordsCountAsNothingStoredAndStayAsTheyAre) {
       {setting::kLoginModel, R"({"info":{"username":"u"}})"},
       {setting::kAutoRefreshModel, R"({"refreshTime":5})"},
       {setting::kLanguageModel, "[1,2]"},
-      {setting::kConfigModel, R"({"effective_time":3600})"},
+      {setting::kConfigModel, R"({"flush_today":"60"})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -177,21 +177,37 @@ TEST_F(SettingsStore, UnreadableRecordsCountAsNothingStoredAndStayAsTheyAre) {
   }
 }
 
+// Only a positive whole number of seconds is a usable effective time, as
+// text or as a JSON number; anything else keeps a day, and one odd value
+// never costs the rest of the configuration.
 TEST_F(SettingsStore, EffectiveSecondsFromTheStoredConfiguration) {
   const struct {
     const char* name;
-    std::optional<QString> effectiveTime;
+    const char* answer;
     int seconds;
   } cases[] = {
-      {"decimal", "3600", 3600},     {"zero", "0", 0},          {"absent", std::nullopt, 86400},
-      {"not_a_number", "1h", 86400}, {"blank", " 3600", 86400}, {"empty", "", 86400},
+      {"decimal", R"({"effective_time":"3600"})", 3600},
+      {"number", R"({"effective_time":3600})", 3600},
+      {"small", R"({"effective_time":"30"})", 30},
+      {"zero", R"({"effective_time":"0"})", 86400},
+      {"zero_number", R"({"effective_time":0})", 86400},
+      {"negative", R"({"effective_time":"-5"})", 86400},
+      {"fraction", R"({"effective_time":3600.5})", 86400},
+      {"not_a_number", R"({"effective_time":"1h"})", 86400},
+      {"blank", R"({"effective_time":" 3600"})", 86400},
+      {"empty", R"({"effective_time":""})", 86400},
+      {"other_type", R"({"effective_time":true})", 86400},
+      {"absent", R"({})", 86400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigModel config;
-    config.effective_time = c.effectiveTime;
+    Json answer = Json::parse(c.answer);
+    answer["flush_today"] = 60;
+    const ConfigModel config = ConfigModel::fromJson(answer);
+    EXPECT_EQ(config.flush_today, 60) << "the rest of the configuration is read";
     storage().saveConfigModel(config);
     EXPECT_EQ(storage().getEffectiveSeconds(), c.seconds);
+    EXPECT_EQ(config.effectiveSeconds().seconds.value_or(86400), c.seconds);
   }
 }
 

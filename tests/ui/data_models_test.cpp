@@ -253,8 +253,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"static_without_expire_time", reader<StaticIPModel>(), R"({"ip":"1"})"},
         RefusalCase{"config_text_flush_country", reader<ConfigModel>(),
                     R"({"flush_country":"60"})"},
-        RefusalCase{"config_number_effective_time", reader<ConfigModel>(),
-                    R"({"effective_time":3600})"},
         RefusalCase{"login_info_missing_pwd", reader<LoginInfoModel>(),
                     R"({"email":"e","ip_nums":1,"username":"u"})"},
         RefusalCase{"login_info_text_ip_nums", reader<LoginInfoModel>(),

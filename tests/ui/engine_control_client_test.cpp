@@ -4,6 +4,9 @@
 // binding, once and only once.
 #include "http/engine_control_client.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include "http/request_repository.h"
 #include "pages/home/controller/bind_form.h"
 #include "support/linked_engine_fixture.h"
@@ -156,6 +159,66 @@ TEST_F(EngineControl, NoEngineGivesTwoFailuresAndNoThirdAttempt) {
   QTest::qWait(300);
   EXPECT_EQ(bound->failures.size(), 2) << "the repeat's failure is final";
   EXPECT_FALSE(bound->answer.has_value());
+}
+
+// A binding that reached an engine which then went silent may have been
+// bound and charged there: it is never sent again on loopback.
+TEST_F(EngineControl, ABindingThatReachedTheEngineIsNeverRepeated) {
+  startEngineWithALine();
+  engine().setRepeatDelay(50ms);
+  // On the LAN address "an engine" reads the request, then drops the connection.
+  const QString lanAddress = QString::fromStdString(test::uniqueLoopbackAddress());
+  QTcpServer dropping;
+  ASSERT_TRUE(dropping.listen(QHostAddress(lanAddress), quint16(ports_.apiPort)));
+  QObject::connect(&dropping, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = dropping.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        socket->readAll();
+        socket->abort();
+      });
+    }
+  });
+  engine().setHost(lanAddress);
+  const QString port = QString::number(test::freeTcpPort());
+  const auto bound = bind(port, false);
+  ASSERT_TRUE(waitUntil([&] { return !bound->failures.isEmpty(); }));
+  EXPECT_EQ(bound->failures, QList<bool>{false}) << "no repeat";
+  QTest::qWait(300);
+  EXPECT_EQ(bound->failures.size(), 1);
+  EXPECT_FALSE(bound->answer.has_value());
+
+  // The engine on loopback never heard of the binding.
+  engine().setHost("127.0.0.1");
+  std::optional<QList<EngineSession>> sessions;
+  engine().getProxyPort({}, [&](const QList<EngineSession>& s) { sessions = s; });
+  ASSERT_TRUE(waitUntil([&] { return sessions.has_value(); }));
+  EXPECT_TRUE(sessions->isEmpty());
+  EXPECT_FALSE(through(port).has_value());
+}
+
+// A repeat that has lost its purpose meanwhile (its session ended) is not sent.
+TEST_F(EngineControl, ARepeatNoLongerWantedIsNotSent) {
+  startEngineWithALine();
+  engine().setRepeatDelay(200ms);
+  engine().setHost(QString::fromStdString(test::uniqueLoopbackAddress()));
+  const QString port = QString::number(test::freeTcpPort());
+  bool wanted = true;
+  QList<bool> failures;
+  bool answered = false;
+  const BindForm form =
+      buildBindForm({.line = line_}, port, user_, getUUID(storage(), services_.device), true);
+  engine().setPortSession(form.fields,
+                          {.failed =
+                               [&](int, const QString&, bool willRepeat) {
+                                 failures.append(willRepeat);
+                                 wanted = false;
+                               },
+                           .answered = [&](const EngineAnswer&, bool) { answered = true; },
+                           .mayRepeat = [&] { return wanted; }});
+  ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+  QTest::qWait(600);
+  EXPECT_FALSE(answered) << "the repeat was dropped";
+  EXPECT_FALSE(through(port).has_value());
 }
 
 }  // namespace

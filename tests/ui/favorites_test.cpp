@@ -6,6 +6,7 @@
 #include "standin/user_lists.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
+#include "utils/crypto_utils.h"
 
 namespace kiv::ui {
 namespace {
@@ -14,12 +15,18 @@ using test::waitUntil;
 
 class FavoritesTest : public HomePageControllerTest {
  protected:
-  // Signed in, with the line list loaded: the stand-in counts the lines it
-  // handed out as the account's today list.
+  // Signed in, with the line list loaded and its first three lines extracted
+  // (charged through the gateway, as a binding does): the account's today
+  // list at the stand-in.
   HomePageController* signedIn() {
     storeSignIn();
     auto* c = start();
     EXPECT_TRUE(waitUntil([&] { return c->lineList.size() >= 3; }));
+    for (int i = 0; i < 3; ++i) {
+      const LineModel& line = c->lineList.at(i);
+      provider_.extract(kUser, line.ip.toStdString(),
+                        CryptoUtils::tavroskDecrypto(line.sn).toStdString());
+    }
     // The sign-in's own fetch of the (empty) favourites is over.
     EXPECT_TRUE(waitUntil([&] { return countOf("/api/fetch_collect_ips") == 1; }));
     return c;

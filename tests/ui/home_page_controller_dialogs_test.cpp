@@ -4,6 +4,7 @@
 // sign-out's treatment of the sign-in fields.
 #include "lang/tr.h"
 #include "standin/provider_defaults.h"
+#include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
@@ -69,7 +70,8 @@ TEST_P(RegistrationChecks, ReportTheFirstEmptyFieldAndSendNothing) {
   EXPECT_EQ((*sent)["form"]["captcha_verify"], GetParam().code);
   EXPECT_EQ((*sent)["form"]["captchaId"], "");
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
-  EXPECT_TRUE(effects_.errors.front().endsWith("\n-register-")) << effects_.errors.front().toStdString();
+  EXPECT_TRUE(effects_.errors.front().endsWith("\n-register-"))
+      << effects_.errors.front().toStdString();
   EXPECT_FALSE(registered);
   EXPECT_FALSE(c->isLogin.value());
 }
@@ -314,11 +316,18 @@ TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls)
   EXPECT_FALSE(c->googleLoginPoll.isRunning()) << "nobody could finish it";
 
   effects_.browserAvailable = true;
-  c->signInWithBrowser([&] { ++closed; });
+  {
+    test::DebugCapture log;
+    c->signInWithBrowser([&] { ++closed; });
+    const QString device = c->uuid();
+    const QUrl page(QString::fromStdString(provider_.standin().accountApiUrl()) +
+                    "/web/googlelogin?device=" + device);
+    EXPECT_EQ(effects_.browsed, QList<QUrl>{page});
+    EXPECT_EQ(log.startingWith("[GoogleLogin]"),
+              QStringList{"[GoogleLogin] opening " + page.toString()})
+        << "the customer can open it by hand";
+  }
   const QString device = c->uuid();
-  EXPECT_EQ(effects_.browsed,
-            QList<QUrl>{QUrl(QString::fromStdString(provider_.standin().accountApiUrl()) +
-                             "/web/googlelogin?device=" + device)});
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") >= 2; }));
   EXPECT_FALSE(c->isLogin.value());
   EXPECT_EQ(effects_.errors.size(), 1) << "not yet is silent";

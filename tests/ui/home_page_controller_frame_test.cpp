@@ -403,6 +403,11 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   EXPECT_EQ(c->accountNameText(), "--");
   EXPECT_EQ(c->accountEmailText(), "--");
   c->isLogin = true;
+  LoginModel nameless = c->loginModel.value();
+  nameless.info->username.clear();
+  c->loginModel = nameless;
+  EXPECT_EQ(c->accountNameText(), "") << "an account without a name shows none";
+  EXPECT_EQ(c->accountEmailText(), kUser);
   c->loginModel = LoginModel{};
   EXPECT_EQ(c->accountNameText(), "--");
 }

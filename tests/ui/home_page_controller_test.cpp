@@ -2,6 +2,7 @@
 // provider on loopback.
 #include <cstdlib>
 
+#include "kiv/build_settings.h"
 #include "support/debug_capture.h"
 #include "support/full_backlog_listener.h"
 #include "support/home_controller_fixture.h"
@@ -51,21 +52,59 @@ struct EffectiveTimeCase {
   const char* name;
   Json value;
   int expected;
+  // What the engine's start is given: the time, or 0 for none.
+  const char* engineArgument;
 };
 
 class ConfigEffectiveTime : public HomePageControllerTest,
                             public ::testing::WithParamInterface<EffectiveTimeCase> {};
 
-TEST_P(ConfigEffectiveTime, IsReadAsDecimalSecondsOrFallsBackToADay) {
+// A positive whole number of seconds, as text or as a number, is the
+// provider's choice (a small one too); anything else keeps a day, and never
+// keeps the engine from starting.
+TEST_P(ConfigEffectiveTime, IsAPositiveWholeNumberOrADay) {
   provider_.standin().account().content.mergeConfig({{"effective_time", GetParam().value}});
-  EXPECT_EQ(start()->effectiveTime, GetParam().expected);
+  storeSignIn();
+  auto* controller = start();
+  EXPECT_EQ(controller->effectiveTime, GetParam().expected);
+  ASSERT_TRUE(waitUntil([&] { return !callsOf("start").isEmpty(); })) << "the engine starts";
+  EXPECT_EQ(callsOf("start").front().arguments.value("effectiveTime"), GetParam().engineArgument);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConfigEffectiveTime,
-                         ::testing::Values(EffectiveTimeCase{"decimal", "3600", 3600},
-                                           EffectiveTimeCase{"letters", "36x0", 86400},
-                                           EffectiveTimeCase{"missing", nullptr, 86400}),
+                         ::testing::Values(EffectiveTimeCase{"decimal", "3600", 3600, "3600"},
+                                           EffectiveTimeCase{"number", 3600, 3600, "3600"},
+                                           EffectiveTimeCase{"small", "60", 60, "60"},
+                                           EffectiveTimeCase{"zero", "0", 86400, "0"},
+                                           EffectiveTimeCase{"negative", -60, 86400, "0"},
+                                           EffectiveTimeCase{"letters", "36x0", 86400, "0"},
+                                           EffectiveTimeCase{"missing", nullptr, 86400, "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The port check's address: the configuration's, unless it names none (an
+// empty address counts as none); then the build's IP-information address.
+TEST_F(HomePageControllerTest, AnEmptyCheckAddressCountsAsNone) {
+  const struct {
+    const char* name;
+    Json configured;
+    QString used;
+  } cases[] = {
+      {"configured", "http://127.0.0.1:1/ipinfo", "http://127.0.0.1:1/ipinfo"},
+      {"empty", "", QString::fromUtf8(build::kCheckIpUrl)},
+      {"blank", "  ", QString::fromUtf8(build::kCheckIpUrl)},
+      {"absent", nullptr, QString::fromUtf8(build::kCheckIpUrl)},
+  };
+  auto* controller = start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigModel config = controller->configModel.value();
+    config.check_ip_url = c.configured.is_null()
+                              ? std::nullopt
+                              : std::optional<QString>(QString::fromStdString(c.configured));
+    controller->configModel = config;
+    EXPECT_EQ(controller->checkAddress(), c.used);
+  }
+}
 
 TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
   test::FullBacklogListener stalled;
@@ -250,9 +289,14 @@ TEST_F(HomePageControllerTest, SignedOutBalanceOpensTheSignInDialogWithoutAReque
   ASSERT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   effects_.dialogs.clear();
   provider_.standin().requestLog().clear();
-  std::optional<int> balance;
-  controller->getIpsNumber(true, true, [&](int value) { balance = value; });
-  EXPECT_EQ(balance, 0);
+  bool yielded = false;
+  std::optional<int> balance = 7;
+  controller->getIpsNumber(true, true, [&](std::optional<int> value) {
+    yielded = true;
+    balance = value;
+  });
+  EXPECT_TRUE(yielded);
+  EXPECT_EQ(balance, std::nullopt) << "no balance is read while signed out";
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.count(DialogKind::SignIn) == 1; }));
   controller->startProxy();
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.count(DialogKind::SignIn) == 2; }));

@@ -1,14 +1,19 @@
 // The root page's layers in a real window against the stand-in provider:
-// each flag shows its overlay at its place and nothing else, overlapping
-// overlays resolve by their layer, and a tap that no control takes closes
-// exactly the menus and location drop-downs.
+// each flag shows its overlay and nothing else, every menu opens against
+// the control that opens it, overlapping overlays resolve by their layer,
+// and a tap that no control takes closes exactly the menus and location
+// drop-downs, on a list as anywhere else.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 
 #include <functional>
 
+#include "lang/translation_mgr.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
+#include "widget/theme_palette.h"
 
 namespace kiv::ui {
 namespace {
@@ -20,24 +25,22 @@ struct Placement {
   const char* name;
   Layer layer;
   Flag flag;
-  // At 1200 x 720 in English; a height of 0 is the view's own.
-  QRect place;
+  // At 1200 x 720 in English; a height of 0 is the view's own. None for a
+  // menu: it lies against what opened it (EveryMenuOpensAgainstItsOpener).
+  std::optional<QRect> place;
 };
 
 const Placement kPlacements[] = {
-    {"personal centre", Layer::PersonalCenter, &C::showPersonalCenter, {880, 60, 200, 0}},
-    {"line-count menu", Layer::ExtractNumMenu, &C::showExtractNumMenu, {280, 545, 90, 120}},
-    {"local-address menu", Layer::LocalAddressMenu, &C::showLocalAddressMenu, {855, 605, 110, 60}},
-    {"auto-refresh menu", Layer::AutoRefreshMenu, &C::showAutoRefreshMenu, {1070, 220, 65, 150}},
-    {"default-billing menu",
-     Layer::DefaultBillingMenu,
-     &C::showDefaultBillingMenu,
-     {240, 420, 405, 70}},
-    {"language menu", Layer::LanguageMenu, &C::showLanguageMenu, {1085, 210, 100, 70}},
-    {"activity pop-up", Layer::ActivePopup, &C::showActivePopup, {0, 0, 1200, 720}},
-    {"billing panel", Layer::BillingPanel, &C::showBillingPanel, {360, 70, 280, 80}},
-    {"partners panel", Layer::PartnerView, &C::showPartnerView, {600, 0, 600, 720}},
-    {"notice card", Layer::NoticeCard, &C::showNoticeCard, {920, 20, 260, 0}},
+    {"personal centre", Layer::PersonalCenter, &C::showPersonalCenter},
+    {"line-count menu", Layer::ExtractNumMenu, &C::showExtractNumMenu},
+    {"local-address menu", Layer::LocalAddressMenu, &C::showLocalAddressMenu},
+    {"auto-refresh menu", Layer::AutoRefreshMenu, &C::showAutoRefreshMenu},
+    {"default-billing menu", Layer::DefaultBillingMenu, &C::showDefaultBillingMenu},
+    {"language menu", Layer::LanguageMenu, &C::showLanguageMenu},
+    {"activity pop-up", Layer::ActivePopup, &C::showActivePopup, QRect{0, 0, 1200, 720}},
+    {"billing panel", Layer::BillingPanel, &C::showBillingPanel},
+    {"partners panel", Layer::PartnerView, &C::showPartnerView, QRect{600, 0, 600, 720}},
+    {"notice card", Layer::NoticeCard, &C::showNoticeCard, QRect{920, 20, 260, 0}},
 };
 
 class HomePageTest : public RootPageTest {
@@ -95,7 +98,7 @@ TEST_F(HomePageTest, EachFlagShowsItsOverlayAtItsPlaceAndNothingElse) {
     EXPECT_FALSE(shown->isVisible());
     c_->*p.flag = true;
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_TRUE(placedAt(shown, p.place));
+    if (p.place) EXPECT_TRUE(placedAt(shown, *p.place));
     EXPECT_TRUE(hits(placeOf(shown).center(), shown));
     for (const LayerRow& row : homePageLayers()) {
       if (row.layer != p.layer && view(row.layer) != nullptr) {
@@ -110,33 +113,130 @@ TEST_F(HomePageTest, EachFlagShowsItsOverlayAtItsPlaceAndNothingElse) {
   }
 }
 
-TEST_F(HomePageTest, PlacesFollowTheLanguageTheFilterBarAndTheWindowEdges) {
+// Whether a menu lies against its opener: over none of it, and no farther
+// from it than a gap and a panel's margin.
+::testing::AssertionResult liesAgainst(QRect menu, QRect opener) {
+  constexpr int kNear = 12;
+  if (!menu.intersects(opener) && menu.adjusted(-kNear, -kNear, kNear, kNear).intersects(opener)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "menu " << menu.x() << "," << menu.y() << " " << menu.width() << "x" << menu.height()
+         << ", opener " << opener.x() << "," << opener.y() << " " << opener.width() << "x"
+         << opener.height();
+}
+
+// Each menu opened as a customer opens it, in every language (the openers'
+// texts move them) and in a larger window: it lies against its opener,
+// inside the window.
+TEST_F(HomePageTest, EveryMenuOpensAgainstItsOpener) {
+  // As a customer clicks: on what stands where the pane's new texts or a
+  // pane just shown put it.
+  const auto click = [this](const char* name) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    clickOn(onScreen(name));
+  };
+  const struct {
+    const char* name;
+    Layer layer;
+    const char* opener;
+    std::function<void()> open;
+  } menus[] = {
+      {"personal centre", Layer::PersonalCenter, "UserBox", [&] { click("UserBox"); }},
+      {"language menu", Layer::LanguageMenu, "LanguageRow",
+       [&] {
+         click("UserBox");
+         pointAt(onScreen("LanguageRow"));
+       }},
+      {"billing panel", Layer::BillingPanel, "BalanceBox", [&] { click("BalanceBox"); }},
+      {"line-count menu", Layer::ExtractNumMenu, "ExtractNumBox", [&] { click("ExtractNumBox"); }},
+      {"local-address menu", Layer::LocalAddressMenu, "LocalAddressBox",
+       [&] { click("LocalAddressBox"); }},
+      {"auto-refresh menu", Layer::AutoRefreshMenu, "AutoRefreshButton",
+       [&] {
+         click("AutoRefreshGear");
+         click("AutoRefreshButton");
+       }},
+      {"default-billing menu", Layer::DefaultBillingMenu, "DefaultBillingSelector",
+       [&] {
+         c_->selectPane(LeftNavigationViewModel::Setting);
+         click("DefaultBillingSelector");
+       }},
+  };
+  const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
+  for (const QSize window : {QSize(1200, 720), QSize(1400, 900)}) {
+    root_->resize(window);
+    for (const TextLocale& locale : locales) {
+      TranslationMgr::updateLocale(locale);
+      for (const auto& menu : menus) {
+        SCOPED_TRACE(testing::Message() << menu.name << " " << locale.languageCode.toStdString()
+                                        << " " << window.width());
+        c_->selectPane(LeftNavigationViewModel::IspProxy);
+        c_->closeAllPopupView();
+        c_->showAutoRefreshBox = false;
+        menu.open();
+        ASSERT_TRUE(waitUntil([&] { return view(menu.layer)->isVisible(); }));
+        const QRect placed = placeOf(view(menu.layer));
+        EXPECT_TRUE(liesAgainst(placed, placeOf(onScreen(menu.opener))));
+        EXPECT_TRUE(QRect(QPoint(0, 0), window).contains(placed));
+      }
+    }
+  }
+  TranslationMgr::updateLocale(englishLocale());
+}
+
+// One row per address: a device whose address is the loopback one (or
+// none) has one row.
+TEST_F(HomePageTest, TheLocalAddressMenuListsEachAddressOnce) {
+  const struct {
+    const char* lan;
+    QStringList rows;
+  } cases[] = {{"192.168.1.20", {"192.168.1.20", "127.0.0.1"}},
+               {"127.0.0.1", {"127.0.0.1"}},
+               {"", {"127.0.0.1"}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.lan);
+    c_->closeAllPopupView();
+    c_->deviceLanAddress = QString::fromLatin1(k.lan);
+    clickOn(onScreen("LocalAddressBox"));
+    QWidget* menu = view(Layer::LocalAddressMenu);
+    ASSERT_TRUE(menu->isVisible());
+    QStringList rows;
+    for (const QPushButton* row : menu->findChildren<QPushButton*>()) {
+      if (row->isVisible()) rows.append(row->text());
+    }
+    EXPECT_EQ(rows, k.rows);
+    EXPECT_TRUE(liesAgainst(placeOf(menu), placeOf(onScreen("LocalAddressBox"))));
+  }
+}
+
+// A dialog dims the overlays under it like the rest of the window: the
+// billing panel under the auto-proxy pause confirmation takes the same
+// shade as the top bar beside it, both cards.
+TEST_F(HomePageTest, ADialogDimsTheBillingPanelAsTheRest) {
+  clickOn(onScreen("BalanceBox"));
+  QWidget* panel = view(Layer::BillingPanel);
+  ASSERT_TRUE(panel->isVisible());
+  const QPoint inPanel = placeOf(panel).topLeft() + QPoint(4, panel->height() / 2);
+  const QPoint inTopBar(860, 35);
+  const auto colourAt = [this](QPoint point) { return root_->grab().toImage().pixel(point); };
+  ASSERT_EQ(colourAt(inPanel), colourAt(inTopBar)) << "both are cards";
+  c_->homeSearchViewModel->isAutoProxyRunning = true;
+  c_->switchBillingMode(false);
+  ASSERT_TRUE(waitUntil([&] { return root_->dialogs()->isOpen(); }));
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_NE(colourAt(inTopBar), themeColor(ThemeColor::Card, false).rgb()) << "dimmed";
+  EXPECT_EQ(colourAt(inPanel), colourAt(inTopBar));
+  root_->dialogs()->closeTop();
+  c_->homeSearchViewModel->isAutoProxyRunning = false;
+}
+
+// The overlays that are no menus keep their distances from the window's edges.
+TEST_F(HomePageTest, OverlaysKeepToTheWindowEdges) {
   for (const Placement& p : kPlacements) c_->*p.flag = true;
   const auto at = [&](Layer layer) { return placeOf(view(layer)); };
-  const struct {
-    const char* language;
-    int lineCountLeft, addressLeft, billingLeft;
-  } languages[] = {{"zh", 275, 850, 330}, {"vi", 275, 850, 360}, {"en", 280, 855, 360}};
-  for (const auto& l : languages) {
-    SCOPED_TRACE(l.language);
-    c_->languageCode = QString::fromLatin1(l.language);
-    EXPECT_EQ(at(Layer::ExtractNumMenu).topLeft(), QPoint(l.lineCountLeft, 545));
-    EXPECT_EQ(at(Layer::LocalAddressMenu).topLeft(), QPoint(l.addressLeft, 605));
-    EXPECT_EQ(at(Layer::BillingPanel).topLeft(), QPoint(l.billingLeft, 70));
-  }
-  c_->isFilterExpanded = true;
-  EXPECT_EQ(at(Layer::AutoRefreshMenu).topLeft(), QPoint(1070, 265));
-
-  // A larger window: the places keep their distances from the named edges.
   root_->resize(1400, 900);
-  EXPECT_EQ(at(Layer::ExtractNumMenu).topLeft(), QPoint(280, 725));
-  EXPECT_EQ(at(Layer::LocalAddressMenu).topLeft(), QPoint(855, 785));
-  EXPECT_EQ(at(Layer::AutoRefreshMenu).topLeft(), QPoint(1270, 265));
-  EXPECT_EQ(at(Layer::LanguageMenu).topLeft(), QPoint(1285, 210));
-  EXPECT_EQ(at(Layer::PersonalCenter).topLeft(), QPoint(1080, 60));
   EXPECT_EQ(at(Layer::NoticeCard).topLeft(), QPoint(1120, 20));
-  EXPECT_EQ(at(Layer::DefaultBillingMenu), QRect(240, 420, 405, 70));
-  EXPECT_EQ(at(Layer::BillingPanel).topLeft(), QPoint(360, 70));
   EXPECT_EQ(at(Layer::PartnerView), QRect(800, 0, 600, 900));
   EXPECT_EQ(at(Layer::ActivePopup), QRect(0, 0, 1400, 900));
 }
@@ -184,7 +284,21 @@ struct TapCase {
   std::optional<Layer> overlay;
   // Where the tap lands.
   std::function<QPoint(const RootPageTest&)> point;
+  // The tab of the rotating-IP pane shown first; 0 leaves the tab as it is.
+  int tab = 0;
 };
+
+// The middle of a list's cell, in the window, or of its rows' area when it
+// has no such cell; none when something else lies over the point.
+QPoint cellOf(const RootPageTest& t, const char* list, int row, int column) {
+  auto* table = qobject_cast<RowTable*>(t.onScreen(list));
+  if (table == nullptr) return {};
+  const QModelIndex cell = table->model() ? table->model()->index(row, column) : QModelIndex();
+  const QPoint inViewport =
+      cell.isValid() ? table->visualRect(cell).center() : table->viewport()->rect().center();
+  const QPoint point = t.placeOf(table->viewport()).topLeft() + inViewport;
+  return t.root_->childAt(point) == table->viewport() ? point : QPoint();
+}
 
 TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
   fillEmptySlots();
@@ -202,16 +316,27 @@ TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
       {"the personal centre's header", std::nullopt, centreOf("PersonalCenterHeader")},
       {"the notice card's text", Layer::NoticeCard, centreOf("NoticeSubtitle")},
       {"the partners panel's title", Layer::PartnerView, centreOf("PartnerTitle")},
+      // A list takes only the presses of its buttons, links and stars.
+      {"a row of the line list", std::nullopt,
+       [](const RootPageTest& t) { return cellOf(t, "LineListView", 5, int(LineColumn::City)); },
+       1},
+      {"the empty favourites list", std::nullopt,
+       [](const RootPageTest& t) { return cellOf(t, "FavoriteListView", -1, 0); }, 3},
+      {"a tab of the tab bar", std::nullopt,
+       [](const RootPageTest& t) { return t.placeOf(t.onScreen("TabLabel")).center(); }, 1},
   };
   for (const TapCase& tap : cases) {
     SCOPED_TRACE(tap.name);
+    if (tap.tab != 0) c_->ispProxyTopNavigationClick(tap.tab, false);
     for (QProperty<bool>* flag : otherFlags()) *flag = false;
     for (QProperty<bool>* flag : menuFlags()) *flag = true;
     if (tap.overlay) c_->*layerRow(*tap.overlay).flag = true;
     QList<bool> others;
     for (QProperty<bool>* flag : otherFlags()) others.append(flag->value());
 
-    clickAt(tap.point(*this));
+    const QPoint point = tap.point(*this);
+    ASSERT_FALSE(point.isNull());
+    clickAt(point);
 
     for (QProperty<bool>* flag : menuFlags()) EXPECT_FALSE(flag->value());
     for (qsizetype i = 0; i < others.size(); ++i) {

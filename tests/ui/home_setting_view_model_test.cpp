@@ -15,13 +15,14 @@ namespace {
 
 class HomeSettingViewModelTest : public ::testing::Test {
  protected:
-  // Every toast, as "kind:text".
+  // Every toast, as "kind:text"; a plain toast as "text:".
   QStringList toasts() const {
     QStringList shown;
     for (const auto& toast : services_.effects.toastsByKind) {
-      shown.append((toast.kind == ToastKind::Success ? QStringLiteral("success:")
-                                                     : QStringLiteral("info:")) +
-                   toast.text);
+      const char* kind = toast.kind == ToastKind::Success ? "success:"
+                         : toast.kind == ToastKind::Text  ? "text:"
+                                                          : "info:";
+      shown.append(QLatin1String(kind) + toast.text);
     }
     return shown;
   }
@@ -50,7 +51,7 @@ struct RangeCase {
   const char* name;
   QString begin;
   QString count;
-  std::optional<QString> toast;  // none: the range is stored
+  std::optional<QString> toast;  // "kind:text"; none: the range is stored
   QString storedBegin{};
   QString storedCount{};
 };
@@ -66,7 +67,7 @@ TEST_P(PortRangeChecks, RefuseWhatTheEngineCannotServe) {
   const auto rows = model_.portUpdateUsed(false);
   if (GetParam().toast) {
     EXPECT_FALSE(rows.has_value());
-    EXPECT_EQ(toasts(), QStringList{"info:" + *GetParam().toast});
+    EXPECT_EQ(toasts(), QStringList{*GetParam().toast});
     EXPECT_EQ(storage().getBeginPort(), "40000") << "nothing stored";
     EXPECT_EQ(storage().getPortNum(), "5") << "nothing stored";
   } else {
@@ -85,14 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PortRangeChecks,
     ::testing::Values(
         RangeCase{"empty_takes_the_defaults", "", "", std::nullopt, "50000", "10"},
-        RangeCase{"begin_1024", "1024", "10", "Start port not less than 1025!"},
+        RangeCase{"begin_1024", "1024", "10", "info:Start port not less than 1025!"},
         RangeCase{"begin_1025", "1025", "10", std::nullopt, "1025", "10"},
-        RangeCase{"count_0", "20000", "0", "Please enter port num"},
+        RangeCase{"count_0", "20000", "0", "info:Please enter port num"},
         RangeCase{"count_500", "20000", "500", std::nullopt, "20000", "500"},
-        RangeCase{"count_501", "20000", "501", "The port range cannot exceed 500!"},
+        RangeCase{"count_501", "20000", "501", "info:The port range cannot exceed 500!"},
+        RangeCase{"count_too_long_to_read", "20000", "99999999999999999999",
+                  "info:The port range cannot exceed 500!"},
         RangeCase{"last_65535", "65100", "436", std::nullopt, "65100", "436"},
         RangeCase{"last_65536", "65100", "437",
-                  "The port you entered is occupied, please change another port to input!"}),
+                  "text:The port you entered is occupied, please change another port to input!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeSettingViewModelTest, AStoredCountOf0IsRefusedAtStartToo) {
@@ -141,7 +144,7 @@ TEST_P(LimitCountry, SavesKnownCodesNormalised) {
   } else {
     EXPECT_EQ(storage().readSetting(setting::kLimitCountry), "XX");
     EXPECT_EQ(model_.limitCountryController.text(), GetParam().typed);
-    EXPECT_EQ(toasts(), QStringList{"info:Save failed, please enter the country code correctly!"});
+    EXPECT_EQ(toasts(), QStringList{"text:Save failed, please enter the country code correctly!"});
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/macro.h"
+#include "http/http_exception.h"
 #include "http/http_request.h"
 #include "http/request.h"
 #include "support/debug_capture.h"
@@ -61,6 +62,15 @@ void addScriptedRoutes(standin::Standin& s) {
     reply.body = R"({"code":0,"msg":"OK","data":{"bind_port":50001}})";
     return answerWith(reply);
   });
+  routes.add("POST", "/test/html", [](const standin::HttpRequest&) {
+    HttpReply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = "<html>502 Bad Gateway</html>";
+    return answerWith(reply);
+  });
+  routes.add("POST", "/test/nodata", [](const standin::HttpRequest&) {
+    return answerWith(HttpReply::json({{"code", 0}, {"msg", "ok"}}));
+  });
   routes.add("POST", "/test/empty404",
              [](const standin::HttpRequest&) { return answerWith(HttpReply::text("", 404)); });
 }
@@ -90,7 +100,7 @@ class RequestLayer : public ::testing::Test {
     std::optional<std::pair<int, QString>> failure;
   };
   Outcome post(const QString& path, const Json& form, const QString& baseUrl,
-               bool isLoading = false) {
+               bool isLoading = false, const SuccessCallback& read = {}, bool requireData = false) {
     Outcome outcome;
     bool finished = false;
     services_.request().post(path, form, baseUrl,
@@ -102,10 +112,12 @@ class RequestLayer : public ::testing::Test {
                               .isLoading = isLoading,
                               .success =
                                   [&](const Json& payload) {
+                                    if (read) read(payload);
                                     outcome.payload = payload;
                                     effects_.events.append("success");
                                   },
-                              .done = [&](const PostResult&) { finished = true; }});
+                              .done = [&](const PostResult&) { finished = true; },
+                              .requireData = requireData});
     EXPECT_TRUE(waitUntil([&] { return finished; })) << path.toStdString();
     return outcome;
   }
@@ -213,6 +225,41 @@ TEST_F(RequestLayer, AnswersAreJsonOrTextByTheirContentType) {
 TEST_F(RequestLayer, LoadingIsHiddenBeforeTheCallbackRuns) {
   ASSERT_TRUE(post("/test/echo", Json::object(), base(), true).payload.has_value());
   EXPECT_EQ(effects_.events, (QStringList{"loading", "dismiss", "success"}));
+}
+
+// An answer that can't be read is a failure of its own on every route:
+// "Data parsing error" to the caller's failure path, and on the overlay
+// unless the route's callers report failures themselves. Never silence.
+TEST_F(RequestLayer, AnUnreadableAnswerIsAFailure) {
+  const auto refuseShape = [](const Json& payload) {
+    if (!payload.is_array()) throw AnswerFormatError("not a list");
+  };
+  const auto refuseRecord = [](const Json&) { throw ModelReadError("a required key is missing"); };
+  const struct {
+    const char* name;
+    const char* path;
+    SuccessCallback read;
+    bool requireData;
+    QString overlay;
+  } cases[] = {
+      {"not JSON", "/test/html", {}, false, "Data parsing error\n-html-"},
+      {"a payload the call refuses", "/test/echo", refuseShape, false,
+       "Data parsing error\n-echo-"},
+      {"a record that does not read", "/test/echo", refuseRecord, false,
+       "Data parsing error\n-echo-"},
+      {"no data where data is required", "/test/nodata", {}, true, "Data parsing error\n-nodata-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    effects_.errors.clear();
+    const auto outcome = post(c.path, Json::object(), base(), false, c.read, c.requireData);
+    ASSERT_TRUE(outcome.failure.has_value());
+    EXPECT_EQ(outcome.failure->first, NetError::kUnreadable);
+    EXPECT_EQ(outcome.failure->second, "Data parsing error");
+    EXPECT_EQ(effects_.errors, QStringList{c.overlay});
+  }
+  // The same answer without the requirement is an answer without data.
+  EXPECT_TRUE(post("/test/nodata", Json::object(), base()).payload.has_value());
 }
 
 TEST_F(RequestLayer, RefusedConnectionIsUnknownAndShowsNothing) {

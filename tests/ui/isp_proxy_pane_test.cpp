@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "app/my_app.h"
 #include "app/overlay_widget.h"
@@ -29,6 +31,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "pages/home/view/home_page.h"
 #include "pages/login/view/login_page.h"
+#include "support/debug_capture.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
 #include "support/recording_browser.h"
@@ -262,6 +265,117 @@ TEST_F(IspProxyPaneTest, RowsShowOnlyWhileSignedInAndARightPressOpensThePortMenu
   EXPECT_EQ(lines()->header()->titleAt(0)->text(), "ProxyIP");
   controller_->isLogin = true;
   EXPECT_EQ(table()->model()->rowCount(), controller_->lineList.size());
+}
+
+// One step of a pull: a wheel or touchpad event (upward is positive), or
+// the left button pressed, moved or released at a height of the rows.
+struct PullStep {
+  enum Kind { Wheel, Press, Move, Release } kind;
+  int value;
+  Qt::ScrollPhase phase = Qt::NoScrollPhase;
+};
+
+// Pulling the list down at its top reloads it quietly with the line filter,
+// once per gesture; a gesture that starts below the top, goes up, or is
+// too short reloads nothing.
+TEST_F(IspProxyPaneTest, PullingTheListDownAtItsTopReloadsItOncePerGesture) {
+  ASSERT_TRUE(waitForRows());
+  FilterModel filter = controller_->proxyListFilter.value();
+  filter.country = QStringLiteral("US");
+  controller_->proxyListFilter = filter;
+  using S = PullStep;
+  const struct {
+    const char* name;
+    int scrolledTo;
+    QList<PullStep> steps;
+    int reloads;
+  } cases[] = {
+      {"a wheel notch up at the top", 0, {{S::Wheel, 120}}, 1},
+      {"a touchpad gesture up at the top",
+       0,
+       {{S::Wheel, 0, Qt::ScrollBegin},
+        {S::Wheel, 30, Qt::ScrollUpdate},
+        {S::Wheel, 30, Qt::ScrollUpdate},
+        {S::Wheel, 20, Qt::ScrollMomentum},
+        {S::Wheel, 0, Qt::ScrollEnd}},
+       1},
+      {"a touchpad gesture down at the top",
+       0,
+       {{S::Wheel, 0, Qt::ScrollBegin},
+        {S::Wheel, -30, Qt::ScrollUpdate},
+        {S::Wheel, 0, Qt::ScrollEnd}},
+       0},
+      {"a touchpad gesture up that starts below the top",
+       90,
+       {{S::Wheel, 0, Qt::ScrollBegin},
+        {S::Wheel, 120, Qt::ScrollUpdate},
+        {S::Wheel, 120, Qt::ScrollUpdate},
+        {S::Wheel, 0, Qt::ScrollEnd}},
+       0},
+      {"a drag down from the top",
+       0,
+       {{S::Press, 60}, {S::Move, 90}, {S::Move, 140}, {S::Move, 200}, {S::Release, 200}},
+       1},
+      {"a short drag down", 0, {{S::Press, 60}, {S::Move, 80}, {S::Release, 80}}, 0},
+      {"a drag up", 0, {{S::Press, 200}, {S::Move, 100}, {S::Release, 100}}, 0},
+      {"a drag down that starts below the top",
+       90,
+       {{S::Press, 60}, {S::Move, 200}, {S::Release, 200}},
+       0},
+  };
+  QWidget* rows = table()->viewport();
+  const auto inWindow = [&](int y) {
+    return rows->mapTo(root_.get(), QPoint(rows->width() / 2, y));
+  };
+  // Each case begins once the answers of the reloads before it arrived, so
+  // none replaces the rows under its gesture.
+  int asked = 0;
+  int answered = 0;
+  QObject::connect(&controller_->lineList, &ObservableListBase::revisionChanged, pane_,
+                   [&] { ++answered; });
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(waitUntil([&] { return answered >= asked; }));
+    table()->verticalScrollBar()->setValue(k.scrolledTo);
+    test::DebugCapture log;
+    for (const PullStep& step : k.steps) {
+      const QPoint at = inWindow(step.value);
+      switch (step.kind) {
+        case S::Wheel: {
+          QWheelEvent wheel(QPointF(rows->width() / 2, 60),
+                            rows->mapToGlobal(QPointF(rows->width() / 2, 60)),
+                            QPoint(0, step.phase == Qt::NoScrollPhase ? 0 : step.value),
+                            QPoint(0, step.value), Qt::NoButton, Qt::NoModifier, step.phase, false);
+          QCoreApplication::sendEvent(rows, &wheel);
+          break;
+        }
+        case S::Press:
+          QTest::mousePress(root_->windowHandle(), Qt::LeftButton, {}, at);
+          break;
+        case S::Move:
+          QTest::mouseMove(root_->windowHandle(), at);
+          break;
+        case S::Release:
+          QTest::mouseRelease(root_->windowHandle(), Qt::LeftButton, {}, at);
+          break;
+      }
+    }
+    // Quietly, with the line filter.
+    QStringList reloads;
+    for (const QString& line : log.startingWith("[MaingetLineListRequest] start")) {
+      if (line.contains("country=US") && line.contains("isLoading=false")) reloads.append(line);
+    }
+    ASSERT_EQ(reloads.size(), k.reloads);
+    asked += k.reloads;
+    EXPECT_NE(root_->overlay()->mode(), OverlayWidget::Mode::Loading);
+  }
+  // The reloads reach the provider.
+  const int before = provider_.countOf("/v2/get_line_list");
+  table()->verticalScrollBar()->setValue(0);
+  QWheelEvent notch(QPointF(10, 10), rows->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::ScrollBegin, false);
+  QCoreApplication::sendEvent(rows, &notch);
+  EXPECT_TRUE(waitUntil([&] { return provider_.countOf("/v2/get_line_list") == before + 1; }));
 }
 
 TEST_F(IspProxyPaneTest, SortTitlesSortTheLineListAndANewListClearsTheirMarks) {

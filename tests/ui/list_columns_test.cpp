@@ -1,15 +1,22 @@
 // How a list spreads its width over its columns: fixed columns keep their
 // width, shared ones split the rest, and every column is at least as wide as
-// its title when the list has room for all the titles.
+// its title when the list has room for all the titles; and, in the window,
+// the three list headers show every title whole with its sort icon.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QProperty>
+#include <QToolButton>
 
 #include <numeric>
 
+#include "lang/translation_mgr.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
+#include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
+#include "support/root_page_fixture.h"
 
 namespace kiv::ui {
 namespace {
@@ -60,28 +67,105 @@ TEST(ListColumnWidths, SpreadTheWidthAsAskedAndHonourLeastWidthsThatFit) {
 }
 
 // The header measures its titles in their own font: in a list too narrow
-// for its titles as shared, each title still gets its whole text, and with
-// the room for it the sort icon too.
+// for its titles as shared, each title still gets its whole text, on one
+// line with its sort icon, else on two lines with it, else without it; a
+// column's own least width counts as well.
 TEST(SortListHeader, FitsColumnsToTheirWholeTitles) {
   QProperty<bool> dark{false};
-  SortListHeader header({{"Days Remaining"}, {"ProxyIP", 1}, {"City"}}, dark);
-  const auto* sortable = header.titleAt(1);
-  const int wholeTitle = header.titleAt(0)->fullWidth(false);
-  const int withIcon = sortable->fullWidth(true);
-  ASSERT_GT(withIcon, sortable->fullWidth(false)) << "the icon takes room";
+  SortListHeader header({{"Days Remaining"}, {"Extract Time", 1}, {"City"}}, dark);
+  const SortTitle* plain = header.titleAt(0);
+  const SortTitle* sortable = header.titleAt(1);
+  ASSERT_GT(sortable->leastWidth(1, true), sortable->leastWidth(1, false)) << "the icon's room";
+  ASSERT_LT(plain->leastWidth(2, false), plain->leastWidth(1, false)) << "two lines are narrower";
 
-  const QList<ListColumnWidth> columns{{.share = 1}, {.share = 4}, {.share = 4}};
-  const int roomy = 600;
-  QList<int> widths = header.fitColumnWidths(columns, roomy);
-  EXPECT_GE(widths[0], wholeTitle);
-  EXPECT_GE(widths[1], withIcon);
-  EXPECT_EQ(sum(widths), roomy);
+  const QList<ListColumnWidth> columns{{.share = 1}, {.share = 4}, {.share = 4, .least = 150}};
+  const struct {
+    const char* name;
+    int lines;
+    bool icon;
+  } ways[] = {{"one line with the icon", 1, true},
+              {"two lines with the icon", 2, true},
+              {"two lines without the icon", 2, false}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const int width =
+        plain->leastWidth(way.lines, false) + sortable->leastWidth(way.lines, way.icon) + 150;
+    const QList<int> widths = header.fitColumnWidths(columns, width);
+    EXPECT_GE(widths[0], plain->leastWidth(way.lines, false));
+    EXPECT_GE(widths[1], sortable->leastWidth(way.lines, way.icon));
+    EXPECT_GE(widths[2], 150) << "what the cells need";
+    EXPECT_EQ(sum(widths), width);
+  }
+}
 
-  // Just enough for the texts: the icons give way first.
-  const int tight = wholeTitle + sortable->fullWidth(false) + header.titleAt(2)->fullWidth(false);
-  widths = header.fitColumnWidths(columns, tight);
-  EXPECT_GE(widths[0], wholeTitle);
-  EXPECT_EQ(sum(widths), tight);
+// At the window's size (1200 x 720) and in every language, as each header
+// lays its titles out: every title whole on at most two lines, inside its
+// column, with every sortable title's icon beside its text. With both tags
+// the today list is at its narrowest: its titles stay whole, but there an
+// icon may give way.
+class ListHeadersInTheWindow : public RootPageTest {};
+
+TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
+  start(true);
+  const auto headerOf = [this](int tab) -> SortListHeader* {
+    switch (tab) {
+      case 1:
+        return root_->findChild<IspProxyListWidget*>()->header();
+      case 2:
+        return root_->findChild<IspProxyTodayListWidget*>()->header();
+      default:
+        return root_->findChild<IspProxyFavoriteListView*>()->header();
+    }
+  };
+  const struct {
+    const char* name;
+    int tab;
+    bool bothTags;
+    bool icons;
+  } lists[] = {{"line list", 1, false, true},
+               {"today list", 2, false, true},
+               {"today list with both tags", 2, true, false},
+               {"favourites", 3, false, true}};
+  const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
+  for (const TextLocale& locale : locales) {
+    TranslationMgr::updateLocale(locale);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    for (const auto& list : lists) {
+      c_->todayHasBothTags = list.bothTags;
+      c_->ispProxyTopNavigationClick(list.tab, false);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      SortListHeader* header = headerOf(list.tab);
+      ASSERT_TRUE(header->isVisible());
+      for (int column = 0; column < header->columnCount(); ++column) {
+        const SortTitle* title = header->titleAt(column);
+        if (title == nullptr) continue;
+        SCOPED_TRACE(testing::Message() << locale.languageCode.toStdString() << " " << list.name
+                                        << ": " << title->text().toStdString());
+        const QStringList lines = title->shownLines();
+        EXPECT_LE(lines.size(), 2);
+        EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')),
+                  QString(title->text()).remove(QLatin1Char(' ')))
+            << "whole: " << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(header->rect().contains(title->geometry()));
+        const QList<QRect> lineRects = title->lineRects();
+        const auto clear = [&](QRect part) {
+          return title->rect().contains(part) &&
+                 std::none_of(lineRects.begin(), lineRects.end(),
+                              [&](QRect line) { return line.intersects(part); });
+        };
+        for (const QRect& line : lineRects) EXPECT_TRUE(title->rect().contains(line));
+        if (title->property("sortable").toBool() && list.icons) {
+          EXPECT_FALSE(title->iconRect().isEmpty()) << "the sort icon shows";
+          EXPECT_TRUE(clear(title->iconRect()));
+        }
+        for (const QToolButton* trailer : title->findChildren<QToolButton*>()) {
+          EXPECT_TRUE(clear(trailer->geometry())) << "the help icon shows";
+        }
+      }
+    }
+  }
+  c_->todayHasBothTags = false;
+  TranslationMgr::updateLocale(englishLocale());
 }
 
 }  // namespace

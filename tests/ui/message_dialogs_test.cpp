@@ -11,9 +11,9 @@
 #include <QToolButton>
 
 #include "pages/home/view/home_message_view.h"
+#include "pages/home/view/home_page_layers.h"
 #include "pages/home/view/home_update_view.h"
 #include "standin/provider_defaults.h"
-#include "pages/home/view/home_page_layers.h"
 #include "support/dialogs_root_fixture.h"
 #include "support/qstring_printer.h"
 #include "widget/bindings.h"
@@ -66,6 +66,15 @@ TEST_F(UpdateViewTest, ForcedUpdateStaysWhateverIsPressed) {
     EXPECT_EQ(toast(), "Please update it before using") << button;
   }
   EXPECT_EQ(browser_.opened, QList<QUrl>{QUrl("https://www.kivproxy.example/download")});
+}
+
+TEST_F(UpdateViewTest, LooksTheSameInBothThemes) {
+  auto* view =
+      hostWith(false, "<p>Faster binding, <a href=\"https://kivproxy.example/n\">notes</a></p>");
+  const QImage light = view->panel()->grab().toImage();
+  controller_->isDark = true;
+  EXPECT_EQ(view->panel()->grab().toImage(), light);
+  controller_->isDark = false;
 }
 
 TEST_F(UpdateViewTest, OptionalUpdateGoesByEachWayOut) {

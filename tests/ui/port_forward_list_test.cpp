@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/my_app.h"
+#include "app/overlay_widget.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
@@ -66,15 +67,19 @@ class PortForwardListTest : public LinkedRootTest {
     return rows()->model()->index(rowOf(port), int(column)).data(kCellButtonRole).isValid();
   }
 
-  // A click on the button of a cell, where the user sees it.
-  void clickButton(const QString& port, PortColumn column) {
+  // Where the button of a cell lies, scrolled into view.
+  QPoint buttonOf(const QString& port, PortColumn column) {
     RowTable* table = rows();
     const QModelIndex index = table->model()->index(rowOf(port), int(column));
     table->scrollTo(index);
     const QRect button =
         table->cell()->controlRect(table->visualRect(index), index, table->fontMetrics());
-    ASSERT_FALSE(button.isEmpty());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_FALSE(button.isEmpty());
+    return button.center();
+  }
+  // A click on the button of a cell, where the user sees it.
+  void clickButton(const QString& port, PortColumn column) {
+    QTest::mouseClick(rows()->viewport(), Qt::LeftButton, {}, buttonOf(port, column));
   }
 };
 
@@ -94,6 +99,20 @@ TEST_F(PortForwardListTest, FreeOneCopyAndFreeAllThroughTheEngine) {
   EXPECT_EQ(cellText(spare, PortColumn::BindIp), "");
   EXPECT_FALSE(hasButton(spare, PortColumn::Operate)) << "a free row offers no free";
   EXPECT_FALSE(hasButton(spare, PortColumn::Copy)) << "and no copy";
+
+  // A button acts when released over it: pressed, then released off it
+  // (on the row's address), it does nothing.
+  QGuiApplication::clipboard()->setText("before");
+  for (const PortColumn column : {PortColumn::Copy, PortColumn::Operate}) {
+    SCOPED_TRACE(int(column));
+    const QModelIndex address = rows()->model()->index(rowOf(first), int(PortColumn::LocalIp));
+    QTest::mousePress(rows()->viewport(), Qt::LeftButton, {}, buttonOf(first, column));
+    QTest::mouseRelease(rows()->viewport(), Qt::LeftButton, {},
+                        rows()->visualRect(address).center());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_NE(root_->overlay()->mode(), OverlayWidget::Mode::Loading) << "no free asked for";
+    EXPECT_EQ(cellText(first, PortColumn::Status), "Used");
+  }
 
   clickButton(first, PortColumn::Copy);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "127.0.0.1:" + first);

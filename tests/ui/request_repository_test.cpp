@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/macro.h"
+#include "http/http_exception.h"
 #include "http/http_request.h"
 #include "http/request_repository.h"
 #include "support/debug_capture.h"
@@ -383,6 +384,19 @@ TEST_F(RepositoryAnswers, Balances) {
   EXPECT_EQ(ipDone, 0);
   EXPECT_EQ(effects_.errors, QStringList{"please login\n-get_ip_balance-"});
 
+  // An answer without a count is a failed read, never a balance of 0.
+  ipSuccess.reset();
+  ipDone.reset();
+  ipFail.reset();
+  effects_.errors.clear();
+  answer("/api/get_ip_balance", {{"code", 0}, {"msg", "ok"}, {"data", {{"balance", 12}}}});
+  repository_.getIpsNumberRequest([&](int code, const QString&) { ipFail = code; }, false,
+                                  [&](int n) { ipSuccess = n; }, [&](int n) { ipDone = n; });
+  ASSERT_TRUE(waitUntil([&] { return ipDone.has_value(); }));
+  EXPECT_EQ(ipFail, NetError::kUnreadable);
+  EXPECT_FALSE(ipSuccess.has_value());
+  EXPECT_EQ(effects_.errors, QStringList{"Data parsing error\n-get_ip_balance-"});
+
   effects_.errors.clear();
   answer("/api/get_flow_balance", {{"code", -1}, {"msg", "no flow"}});
   storage().saveLoginModel(std::nullopt);
@@ -506,7 +520,7 @@ TEST_F(RepositoryAnswers, TodayListAnswersAndFailures) {
   repository_.SgetTodayListRequest(
       "ENC", [&](int, const QString&) { calls.push_back("fail"); }, false,
       [&](const auto& list) {
-        entries = list;
+        entries = list.records;
         calls.push_back("success");
       },
       0, [&] { calls.push_back("done"); });
@@ -527,7 +541,8 @@ TEST_F(RepositoryAnswers, TodayListAnswersAndFailures) {
   answer("/v2/get_today_info", {{"code", 3}, {"msg", "denied"}});
   repository_.SgetTodayListRequest(
       "ENC", [&](int code, const QString&) { calls.push_back("fail " + QString::number(code)); },
-      false, [&](const auto& list) { calls.push_back("success " + QString::number(list.size())); },
+      false,
+      [&](const auto& list) { calls.push_back("success " + QString::number(list.records.size())); },
       3, [&] { calls.push_back("done"); });
   ASSERT_TRUE(waitUntil([&] { return calls.size() == 3; }));
   EXPECT_EQ(calls, (std::vector<QString>{"fail 3", "success 0", "done"}));
@@ -541,7 +556,8 @@ TEST_F(RepositoryAnswers, TodayListTimeOutIsReportedThenAnsweredEmpty) {
   std::vector<QString> calls;
   repository_.SgetTodayListRequest(
       "ENC", [&](int code, const QString&) { calls.push_back("fail " + QString::number(code)); },
-      false, [&](const auto& list) { calls.push_back("success " + QString::number(list.size())); },
+      false,
+      [&](const auto& list) { calls.push_back("success " + QString::number(list.records.size())); },
       0, [&] { calls.push_back("done"); });
   ASSERT_TRUE(waitUntil([&] { return calls.size() == 3; }));
   EXPECT_EQ(calls, (std::vector<QString>{"fail 1004", "success 0", "done"}));
@@ -608,16 +624,117 @@ TEST_F(RepositoryAnswers, FavouritesAndTheirDebugLines) {
   EXPECT_TRUE(favorites->isEmpty());
 }
 
-TEST_F(RepositoryAnswers, LineListOfAnotherShapeIsEmpty) {
-  std::optional<QList<LineModel>> lines, linesDone;
-  answer("/v2/get_line_list", {{"code", 0}, {"msg", "ok"}, {"data", {{"ip", "1.1.1.1"}}}});
-  repository_.SgetLineListRequest(
-      lineQuery(), {}, false, [&](const auto& l) { lines = l; },
-      [&](const auto& l) { linesDone = l; });
-  ASSERT_TRUE(waitUntil([&] { return linesDone.has_value(); }));
-  ASSERT_TRUE(lines.has_value());
-  EXPECT_TRUE(lines->isEmpty());
-  EXPECT_TRUE(linesDone->isEmpty());
+// What a list call makes of each shape its data may take. Null is an empty
+// list; a list gives its entries, an unreadable one left out; an object, a
+// text, a number or no data at all is a failed read ("Data parsing error",
+// no list handed on as the answer).
+struct ListShapeCase {
+  const char* name;
+  // The envelope's data; none: the envelope has no "data" key.
+  std::optional<ordered> data;
+  // The entries handed on, or none for a failed read.
+  std::optional<int> entries;
+  int leftOut = 0;
+};
+
+ordered manyOf(const ordered& entry, int count) {
+  ordered list = ordered::array();
+  for (int i = 0; i < count; ++i) {
+    ordered copy = entry;
+    copy["ip"] = "10.8." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    list.push_back(copy);
+  }
+  return list;
+}
+
+TEST_F(RepositoryAnswers, ListCallsTellAListFromAnythingElse) {
+  constexpr int kHuge = 5000;
+  const ordered lineEntry = {{"ip", "1.1.1.1"}, {"country", "US"}, {"city", "D"},
+                             {"sn", "S"},       {"server", "V"},   {"state", "TX"}};
+  const ordered favouriteEntry = {
+      {"sn", "S"},   {"server", "V"}, {"ip", "1.1.1.1"},  {"country", "US"},       {"state", "TX"},
+      {"city", "D"}, {"postal", "1"}, {"remark", "home"}, {"server_region", "na"}, {"type", 0}};
+  const struct Call {
+    const char* path;
+    ordered entry;
+    // Starts the call; `answered` gets the entries (and how many were left
+    // out), `failed` the failure's code and message.
+    std::function<void(RequestRepository&, std::function<void(int, int)> answered,
+                       std::function<void(int, QString)> failed)>
+        start;
+  } calls[] = {
+      {"/v2/get_today_info", kTodayEntry,
+       [](RequestRepository& r, auto answered, auto failed) {
+         // After a failure the today call answers an empty list as well;
+         // only the failure counts then.
+         auto hasFailed = std::make_shared<bool>(false);
+         r.SgetTodayListRequest(
+             "ENC",
+             [failed, hasFailed](int code, const QString& m) {
+               *hasFailed = true;
+               failed(code, m);
+             },
+             false,
+             [answered, hasFailed](const ListAnswer<TodayListModel>& a) {
+               if (!*hasFailed) answered(int(a.records.size()), a.leftOut);
+             },
+             0);
+       }},
+      {"/v2/get_line_list", lineEntry,
+       [](RequestRepository& r, auto answered, auto failed) {
+         r.SgetLineListRequest(
+             {.num = 10}, [failed](int code, const QString& m) { failed(code, m); }, false,
+             [answered](const QList<LineModel>& lines) { answered(int(lines.size()), 0); });
+       }},
+      {"/api/fetch_collect_ips", favouriteEntry,
+       [](RequestRepository& r, auto answered, auto failed) {
+         r.getCollectListRequest(
+             "ENC", [failed](int code, const QString& m) { failed(code, m); }, false,
+             [answered](const QList<FavoriteListModel>& list) { answered(int(list.size()), 0); },
+             false);
+       }},
+  };
+  for (const Call& call : calls) {
+    const ListShapeCase cases[] = {
+        {"null", ordered(nullptr), 0},
+        {"list", ordered::array({call.entry, call.entry}), 2},
+        {"object", call.entry, std::nullopt},
+        {"text", ordered("[]"), std::nullopt},
+        {"number", ordered(5), std::nullopt},
+        {"no data", std::nullopt, std::nullopt},
+        {"one bad entry", ordered::array({call.entry, ordered{{"ip", 7}}, call.entry}), 2, 1},
+        {"huge", manyOf(call.entry, kHuge), kHuge},
+    };
+    for (const ListShapeCase& c : cases) {
+      SCOPED_TRACE(std::string(call.path) + " " + c.name);
+      ordered envelope = {{"code", 0}, {"msg", "ok"}};
+      if (c.data) envelope["data"] = *c.data;
+      answer(call.path, envelope);
+      effects_.errors.clear();
+      std::optional<std::pair<int, int>> answered;
+      std::optional<std::pair<int, QString>> failed;
+      call.start(
+          repository_,
+          [&](int entries, int leftOut) {
+            answered = {entries, leftOut};
+          },
+          [&](int code, QString message) {
+            failed = {code, message};
+          });
+      ASSERT_TRUE(waitUntil([&] { return answered || failed; }));
+      if (c.entries) {
+        ASSERT_TRUE(answered.has_value()) << (failed ? failed->second.toStdString() : "");
+        EXPECT_FALSE(failed.has_value());
+        EXPECT_EQ(answered->first, *c.entries);
+        if (std::string(call.path) == "/v2/get_today_info") EXPECT_EQ(answered->second, c.leftOut);
+      } else {
+        EXPECT_FALSE(answered.has_value()) << "no list from an answer that holds none";
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_EQ(failed->first, NetError::kUnreadable);
+        EXPECT_EQ(failed->second, "Data parsing error");
+      }
+    }
+  }
 }
 
 TEST_F(RepositoryAnswers, BatchLineListIsAudited) {
@@ -738,7 +855,7 @@ TEST_F(RepositoryAgainstStandin, EveryCallGetsAWellFormedAnswer) {
   repository_.getIpsNumberRequest({}, false, {}, [&](int n) { ipBalance = n; });
   repository_.getFlowNumberRequest({}, false, {}, [&](int n) { flowBalance = n; });
   repository_.SgetTodayListRequest(
-      user, {}, false, [&](const auto& l) { today = l; }, 0);
+      user, {}, false, [&](const auto& l) { today = l.records; }, 0);
   repository_.getCollectListRequest(
       user, {}, false, [&](const auto& l) { favourites = l; }, false);
   repository_.getZipListRequest([&](const auto& t) { postal = t; });
@@ -773,6 +890,9 @@ TEST_F(RepositoryAgainstStandin, FavouriteRoundTripAndTodayReport) {
   ASSERT_TRUE(waitUntil([&] { return lines.has_value(); }));
   ASSERT_EQ(lines->size(), 1);
   const LineModel line = lines->first();
+  // Listing a line makes it nobody's: it is the account's once extracted.
+  provider_.extract(login.info->username.toStdString(), line.ip.toStdString(),
+                    CryptoUtils::tavroskDecrypto(line.sn).toStdString());
 
   std::optional<Json> added;
   repository_.addCollectRequest(line.ip, line.sn, {}, [&](const Json& data) { added = data; });
@@ -796,7 +916,7 @@ TEST_F(RepositoryAgainstStandin, FavouriteRoundTripAndTodayReport) {
   ASSERT_TRUE(provider_.requestFor("/api/add_today_list").has_value());
   std::optional<QList<TodayListModel>> today;
   repository_.SgetTodayListRequest(
-      user, {}, false, [&](const auto& l) { today = l; }, 3);
+      user, {}, false, [&](const auto& l) { today = l.records; }, 3);
   ASSERT_TRUE(waitUntil([&] { return today.has_value(); }));
   ASSERT_EQ(today->size(), 1);
   EXPECT_EQ(today->first().ip, line.ip);

@@ -43,15 +43,18 @@ class SettingsPaneTest : public RootPageTest {
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
   }
-  // Presses the button and gives the toast it raised, as "kind:text".
+  // Presses the button and gives the toast it raised, as "kind:text"; a
+  // plain toast as "text:".
   QString press(const char* button) {
     OverlayWidget* overlay = root_->overlay();
     overlay->dismiss();
     clickOn(find<QPushButton>(button));
     if (overlay->mode() != OverlayWidget::Mode::Toast) return {};
-    return (overlay->toastKind() == ToastKind::Success ? QStringLiteral("success:")
-                                                       : QStringLiteral("info:")) +
-           overlay->text();
+    const ToastKind kind = overlay->toastKind();
+    const char* prefix = kind == ToastKind::Success ? "success:"
+                         : kind == ToastKind::Text  ? "text:"
+                                                    : "info:";
+    return QLatin1String(prefix) + overlay->text();
   }
   LocalStorage& storage() { return root_->services().storage; }
 
@@ -126,7 +129,7 @@ TEST_F(SettingsPaneTest, CountryLimitIsCheckedAgainstEveryKnownCountry) {
 
   retype("LimitCountryField", "US,All");
   EXPECT_EQ(press("LimitCountrySaveButton"),
-            "info:Save failed, please enter the country code correctly!");
+            "text:Save failed, please enter the country code correctly!");
   EXPECT_EQ(storage().readSetting(setting::kLimitCountry), "JP,US");
 
   retype("LimitCountryField", "All");

@@ -140,14 +140,33 @@ TEST_F(UdpReports, TrafficBillingMarksTheEntries) {
   EXPECT_EQ(apiToday().first().isIPBind, false);
 }
 
+// The engine's notices that it freed ports are passed on, never stored as
+// reported lines.
+TEST_F(UdpReports, FreeNoticesArePassedOn) {
+  QList<QPair<QList<int>, bool>> notices;
+  QObject::connect(&listener(), &SocketUDPUtils::enginePortsFreed, &context_,
+                   [&](const QList<int>& ports, bool all) {
+                     notices.append({ports, all});
+                   });
+  send(R"({"code":50,"msg":"success","data":"50001,50002"})");
+  send(R"({"code":50,"msg":"success","data":"x,,70000"})");
+  send(R"({"code":100,"msg":"success","data":"free all port"})");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 2; }, 15000));
+  EXPECT_EQ(notices[0].first, (QList<int>{50001, 50002}));
+  EXPECT_FALSE(notices[0].second);
+  EXPECT_TRUE(notices[1].second) << "no port in the second one: nothing passed on";
+  EXPECT_TRUE(history().isEmpty());
+  EXPECT_TRUE(apiToday().isEmpty());
+}
+
 TEST_F(UdpReports, ReportsThatChangeNothing) {
   const struct {
     const char* name;
     std::string datagram;
   } quiet[] = {
       {"empty list", report(0, Json::array())},
-      {"port freed", report(50, Json::array({reportedLine("9.9.9.1", 50001)}))},
-      {"all ports freed", report(100, Json::array({reportedLine("9.9.9.2", 50002)}))},
+      {"ports freed", R"({"code":50,"msg":"success","data":"50001"})"},
+      {"all ports freed", R"({"code":100,"msg":"success","data":"free all port"})"},
       {"not JSON", "hello"},
       {"not UTF-8", "{\"code\":0,\"data\":[\"\xff\"]}"},
       {"data not a list", R"({"code":0,"msg":"x","data":{"ip":"9.9.9.3"}})"},

@@ -181,13 +181,23 @@ class StaticIPsPaneTest : public ::testing::Test {
   StaticIPsRightView* pane_ = nullptr;
 };
 
-TEST_F(StaticIPsPaneTest, GateHidesTheListUntilTheProviderConfirmsTheIdentity) {
+TEST_F(StaticIPsPaneTest, GateDimsTheListUntilTheProviderConfirmsTheIdentity) {
   start(kUnverified);
   StaticIPsIdentityGate* gate = list()->gate();
   EXPECT_TRUE(gate->isVisible());
-  EXPECT_EQ(rows(), 0) << "no rows under the gate";
+  EXPECT_EQ(rows(), c_->staticIpList.size()) << "the rows lie dimmed under the gate";
   EXPECT_EQ(gate->geometry(), list()->rect()) << "over the titles, rows and bottom bar";
   EXPECT_EQ(gate->card()->width(), StaticIPsIdentityGate::kCardMaxWidth);
+
+  // The keyboard reaches nothing under the gate, however far it goes.
+  gate->verifyButton()->setFocus();
+  for (int press = 0; press < 40; ++press) {
+    QTest::keyClick(root_->focusWidget(), Qt::Key_Tab);
+    QWidget* focused = root_->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(!list()->isAncestorOf(focused) || gate->isAncestorOf(focused))
+        << focused->objectName().toStdString();
+  }
 
   // Under the gate "Refresh" cannot be pressed; "try again" reloads.
   provider_.standin().requestLog().clear();
@@ -217,7 +227,8 @@ TEST_F(StaticIPsPaneTest, GateHidesTheListUntilTheProviderConfirmsTheIdentity) {
   ASSERT_TRUE(waitUntil([&] { return !c_->isLogin.value(); }));
   EXPECT_EQ(rows(), 0) << "signed out: no rows";
   EXPECT_FALSE(gate->isVisible()) << "the last answer still holds";
-  EXPECT_EQ(list()->bottomBar()->countLabel()->text(), "3") << "the last list's length";
+  EXPECT_EQ(list()->bottomBar()->countLabel()->text(), "0")
+      << "sign-out clears the account's lists";
 }
 
 TEST_F(StaticIPsPaneTest, VerifiedAccountSeesEveryStaticIpWithItsExpiry) {

@@ -2,12 +2,15 @@
 // port check through a bound and a free port, a binding that lands while
 // the today list is being fetched, and the rules of an IP return with the
 // result each one gives.
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include "common/instance_registry.h"
 #include "initial_binding.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/signed_in_engine_fixture.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
@@ -29,49 +32,14 @@ QString boundIpOf(const QList<PortForwardModel>& rows, const QString& port) {
   return {};
 }
 
-class TodayListWithEngine : public LinkedEngineTest {
+class TodayListWithEngine : public SignedInEngineTest {
  protected:
-  void SetUp() override {
-    LinkedEngineTest::SetUp();
-    services_.services().delays.engineStopMs = 0;
-    InitialBinding::dependencies(registry_, services_.services());
-    controller_ = registry_.find<HomePageController>();
-    controller_->localAddress = "127.0.0.1";
-    controller_->loginEmailController.setText(kUser);
-    controller_->loginPasswordController.setText("secret-pw");
-    bool signedIn = false;
-    controller_->login([&] { signedIn = true; });
-    ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-    ASSERT_TRUE(waitUntil([&] { return engineAnswers(); }, 30000)) << "sign-in starts the engine";
-    ASSERT_TRUE(waitUntil([&] { return controller_->lineList.size() >= 2; }));
-  }
-
-  void TearDown() override {
-    registry_.reset();
-    LinkedEngineTest::TearDown();
-  }
-
-  // Binds a line of the list to a fresh local port; the port.
-  QString bindLine(int row) {
-    const QString port = QString::number(test::freeTcpPort());
-    std::optional<bool> bound;
-    controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                    controller_->lineList.at(row), std::nullopt, {},
-                                    [&](bool ok) { bound = ok; });
-    EXPECT_TRUE(waitUntil([&] { return bound.has_value(); }));
-    EXPECT_TRUE(bound.value_or(false)) << effects_.errors.join('\n').toStdString();
-    return port;
-  }
-
   // The check's result for an entry, once it is in.
   QString checked(const TodayListModel& entry) {
     controller_->detectPortWithAutoRebind(entry);
     EXPECT_TRUE(waitUntil([&] { return !controller_->isDetecting.value(); }));
     return controller_->detectResultText.value();
   }
-
-  InstanceRegistry registry_;
-  HomePageController* controller_ = nullptr;
 };
 
 TEST_F(TodayListWithEngine, ThePortCheckPassesThroughABoundPortOnly) {
@@ -111,6 +79,97 @@ TEST_F(TodayListWithEngine, ABindingThatLandsWhileTheListIsFetchedSurvivesTheMer
   }
   EXPECT_TRUE(listed) << "the merge shows the line bound to its port";
   EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody));
+}
+
+// What one today answer says of a freshly bound line, and whether the line's
+// port stays bound after the merge. A paid binding is freed only on
+// evidence that its line is over: listed offline or no longer usable by an
+// answer asked for after the binding and read in full, or bound longer ago
+// than the effective time. A line the answer merely lacks keeps its port.
+struct MergeCase {
+  const char* name;
+  enum class Says { Nothing, Usable, Offline, Expired } says;
+  // One more entry of the answer can't be read.
+  bool partial = false;
+  // The answer was asked for before the binding (and arrives after it).
+  bool askedBefore = false;
+  // The merge runs once the row has been bound for longer than the
+  // effective time.
+  bool rowIsOld = false;
+  bool kept = true;
+};
+
+TEST_F(TodayListWithEngine, AMergeFreesAPaidPortOnlyOnEvidenceThatItsLineIsOver) {
+  using Says = MergeCase::Says;
+  const MergeCase cases[] = {
+      {"listed usable", Says::Usable},
+      {"missing from the answer", Says::Nothing},
+      {"listed offline", Says::Offline, false, false, false, false},
+      {"listed as extracted over a day ago", Says::Expired, false, false, false, false},
+      {"listed offline in an answer with an unreadable entry", Says::Offline, true},
+      {"listed offline in an answer asked for before the binding", Says::Offline, false, true},
+      {"missing, the row bound longer ago than the effective time", Says::Nothing, false, false,
+       true, false},
+  };
+  ASSERT_GE(controller_->lineList.size(), qsizetype(std::size(cases)));
+  int row = 0;
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LineModel line = controller_->lineList.at(row++);
+    const qint64 now = SystemClock().unixSeconds();
+    // The answer, made now: the line as the case says, after any other entry.
+    Json entry{{"sn", line.sn.toStdString()},
+               {"server", "gw-1"},
+               {"ip", line.ip.toStdString()},
+               {"country", "US"},
+               {"state", "TX"},
+               {"city", "dallas"},
+               {"postal", "75001"},
+               {"status", "Online"},
+               {"bind_time", std::to_string(now)}};
+    Json list = Json::array();
+    if (c.partial) list.push_back({{"ip", 7}});
+    if (c.says == Says::Offline) entry["status"] = "Offline";
+    if (c.says == Says::Expired) entry["bind_time"] = std::to_string(now - 2 * 86400);
+    if (c.says != Says::Nothing) list.push_back(entry);
+    auto& faults = provider_.standin().account().faults;
+    faults.set("/v2/get_today_info",
+               standin::HttpReply::json({{"code", 0}, {"msg", "success"}, {"data", list}}));
+
+    bool merged = false;
+    const auto merge = [&] {
+      controller_->MgetTodayListRequest(0, false,
+                                        [&](const QList<TodayListModel>&) { merged = true; });
+    };
+    QString port;
+    if (c.askedBefore) {
+      faults.setDelay("/v2/get_today_info", 5s);
+      merge();
+      port = bindLine(row - 1);
+      ASSERT_FALSE(merged) << "the binding landed before the answer";
+      faults.setDelay("/v2/get_today_info", 0s);
+    } else {
+      port = bindLine(row - 1);
+      // The answer is asked for a moment after the binding (a binding in the
+      // same second as the request counts as made after it).
+      services_.clock.pinned = c.rowIsOld ? now + 86400 + 60 : now + 2;
+      merge();
+    }
+    ASSERT_TRUE(waitUntil([&] { return merged; }));
+
+    if (c.kept) {
+      EXPECT_EQ(boundIpOf(controller_->portForwardList.value(), port), line.ip);
+      EXPECT_EQ(boundIpOf(services_.storage().getPortForwardList(), port), line.ip);
+      EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody))
+          << "the engine still serves the line";
+    } else {
+      EXPECT_EQ(boundIpOf(controller_->portForwardList.value(), port), "");
+      EXPECT_TRUE(waitUntil([&] { return !curlThrough(port, target()).has_value(); }))
+          << "the engine let the port go";
+    }
+    services_.clock.pinned.reset();
+    faults.clear("/v2/get_today_info");
+  }
 }
 
 // One return of an IP: the entry as the list holds it, and how it ends.
@@ -170,8 +229,9 @@ TEST_F(TodayListWithEngine, AnIpIsReturnedOnlyWhenItsLineIsDead) {
     controller_->returnIp(entry, c.from);
     ASSERT_TRUE(waitUntil([&] { return effects_.dialogs.size() > dialogsBefore; }));
     EXPECT_EQ(effects_.dialogs.last(), DialogKind::ReturnIpResult);
-    EXPECT_EQ(controller_->returnIpSucceeded.value(), c.returned);
-    EXPECT_EQ(controller_->returnIpBalanceText.value(), c.returned ? "41 -> 42" : "");
+    ASSERT_FALSE(effects_.returnIpResults.isEmpty());
+    EXPECT_EQ(effects_.returnIpResults.last().succeeded, c.returned);
+    EXPECT_EQ(effects_.returnIpResults.last().balanceText, c.returned ? "41 -> 42" : "");
     // The result shows after the provider's answer, so any request is logged by now.
     bool asked = false;
     for (const auto& logged : provider_.standin().requestLog().entries()) {
@@ -180,6 +240,65 @@ TEST_F(TodayListWithEngine, AnIpIsReturnedOnlyWhenItsLineIsDead) {
     EXPECT_EQ(asked, c.returned) << "the provider is asked only for a dead line";
     effects_.closeTopDialog();
   }
+}
+
+// Two returns in a row: the first check's end leaves the second's
+// "Detecting" overlay up, and each answer opens a result dialog of its own
+// with its own outcome.
+TEST_F(TodayListWithEngine, EveryIpReturnGetsItsOwnResult) {
+  const QString working = bindLine(0);
+  // The second entry's port accepts the engine's check and holds it until
+  // the test lets go: then the check fails and the line is refunded.
+  QTcpServer holding;
+  ASSERT_TRUE(holding.listen(QHostAddress::LocalHost));
+  QList<QTcpSocket*> held;
+  QObject::connect(&holding, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = holding.nextPendingConnection()) held.append(socket);
+  });
+  const qint64 now = SystemClock().unixSeconds();
+  standin::TodayEntry line;
+  line.ip = "10.21.0.1";
+  line.serial = "SN-HELD-1";
+  line.sn = line.serial;
+  line.bindTime = now - 60;
+  line.online = false;
+  provider_.standin().account().lists.addToday(kUser, line);
+  provider_.standin().controls().setIpBalance(41);
+
+  TodayListModel dead;
+  dead.ip = QString::fromStdString(line.ip);
+  dead.sn = QString::fromStdString(line.serial);
+  dead.bind_time = QString::number(now - 60);
+  dead.status = QStringLiteral("Offline");
+  dead.isBind = true;
+  dead.BindPort = QString::number(holding.serverPort());
+  TodayListModel alive = dead;
+  alive.ip = controller_->lineList.at(0).ip;
+  alive.status = QStringLiteral("Online");
+  alive.BindPort = working;
+
+  controller_->returnIp(dead, HomePageController::ReturnIpFrom::TodayList);
+  ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); })) << "the engine checks the held port";
+  controller_->returnIp(alive, HomePageController::ReturnIpFrom::TodayList);
+  ASSERT_TRUE(waitUntil([&] { return effects_.returnIpResults.size() == 1; }));
+  EXPECT_FALSE(effects_.returnIpResults[0].succeeded) << "a working line is not refunded";
+  const auto lastOverlay = [&] {
+    for (auto it = effects_.events.crbegin(); it != effects_.events.crend(); ++it) {
+      if (*it == "loading" || *it == "dismiss") return *it;
+    }
+    return QString();
+  };
+  EXPECT_EQ(lastOverlay(), "loading") << "the held check still shows its overlay";
+  EXPECT_EQ(effects_.loadingTexts.last(), trKey("Detecting, please wait..."));
+
+  for (QTcpSocket* socket : held) socket->abort();
+  ASSERT_TRUE(waitUntil([&] { return effects_.returnIpResults.size() == 2; }));
+  EXPECT_TRUE(effects_.returnIpResults[1].succeeded);
+  EXPECT_EQ(effects_.returnIpResults[1].balanceText, "41 -> 42");
+  EXPECT_EQ(effects_.openDialogs().count(DialogKind::ReturnIpResult), 2)
+      << "both dialogs stand, the first one's outcome unchanged";
+  EXPECT_FALSE(effects_.returnIpResults[0].succeeded);
+  EXPECT_EQ(lastOverlay(), "dismiss");
 }
 
 }  // namespace

@@ -114,9 +114,13 @@ class TodayListMerge : public HomePageControllerTest,
     provider_.standin().account().lists.addToday(kUser, entry);
   }
 
+  // A row bound a little before the merges ask for the list (a row bound
+  // in the same second as the request counts as bound after it).
   void bindRow(HomePageController* controller, const QString& port, const QString& ip) {
+    services_.clock.pinned = kNow - 10;
     controller->portForwardList = storage().updatePortForwardList(
         kPortFromLine, port, ip, QStringLiteral("Austin"), QStringLiteral("US"));
+    services_.clock.pinned = kNow;
   }
 
   // Runs one merge; whether the provider's answer came.
@@ -218,9 +222,119 @@ TEST_F(TodayListMerge, AFailedFetchChangesNothing) {
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.4.1");
 }
 
+// The today, line and favourites requests on answers of every shape. Only
+// a list (or null, an empty one) is an answer: anything else changes no list
+// and no port and says "Data parsing error". An answer with an entry that
+// can't be read shows the others and frees no port.
+TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
+  HomePageController* controller = signedIn();
+  provide({"10.0.8.1", 100});
+  bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.8.1"));
+  ASSERT_TRUE(merge(controller, 0));
+  const QStringList shownBefore = shownList(controller->todayList.value());
+  ASSERT_EQ(shownBefore, QStringList{"10.0.8.1@40001"});
+  LineModel line;
+  line.ip = QStringLiteral("10.0.9.1");
+  controller->lineList = QList<LineModel>{line};
+  FavoriteListModel favourite;
+  favourite.ip = QStringLiteral("10.0.9.2");
+  controller->favoriteList = QList<FavoriteListModel>{favourite};
+
+  // The line list is asked of the account API's stand-in, where answers are scripted.
+  ::setenv("KIV_LINE_API_URL", provider_.standin().accountApiUrl().c_str(), 1);
+  auto& faults = provider_.standin().account().faults;
+  const auto answerAll = [&](const Json& envelope) {
+    for (const char* path : {"/v2/get_today_info", "/v2/get_line_list", "/api/fetch_collect_ips"}) {
+      faults.set(path, standin::HttpReply::json(envelope));
+    }
+  };
+  const auto refreshLines = [&] {
+    bool done = false;
+    controller->MaingetLineListRequest(controller->proxyListFilter.value(), false, {}, {},
+                                       [&] { done = true; });
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+  };
+  const auto refreshFavourites = [&] {
+    const int asked = countOf("/api/fetch_collect_ips");
+    controller->MiangetCollectListRequest();
+    EXPECT_TRUE(waitUntil([&] { return countOf("/api/fetch_collect_ips") > asked; }));
+    QTest::qWait(100);
+  };
+
+  const struct {
+    const char* name;
+    std::optional<Json> data;  // none: no "data" key
+  } shapes[] = {{"object", Json{{"ip", "10.0.8.1"}}},
+                {"text", Json("[]")},
+                {"number", Json(3)},
+                {"no data", std::nullopt}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    Json envelope{{"code", 0}, {"msg", "success"}};
+    if (shape.data) envelope["data"] = *shape.data;
+    answerAll(envelope);
+    effects_.errors.clear();
+    EXPECT_FALSE(merge(controller, 0)) << "a failed fetch";
+    refreshLines();
+    refreshFavourites();
+    EXPECT_EQ(shownList(controller->todayList.value()), shownBefore);
+    EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), shownBefore);
+    EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
+    EXPECT_EQ(controller->lineList.size(), 1);
+    EXPECT_EQ(controller->favoriteList.size(), 1);
+    EXPECT_EQ(effects_.errors,
+              (QStringList{"Data parsing error\n-get_today_info-", "Data parsing error",
+                           "Data parsing error\n-fetch_collect_ips-"}));
+  }
+
+  // One entry can't be read: the others show, and the line the answer names
+  // offline keeps its port all the same.
+  Json offline{
+      {"sn", "SN-10.0.8.1"}, {"server", "gw-1"},    {"ip", "10.0.8.1"},
+      {"country", "US"},     {"state", "TX"},       {"city", "dallas"},
+      {"postal", "75001"},   {"status", "Offline"}, {"bind_time", std::to_string(kNow - 100)}};
+  Json lineEntry{{"ip", "10.0.9.3"}, {"country", "US"}, {"city", "D"},
+                 {"sn", "S"},        {"server", "V"},   {"state", "TX"}};
+  faults.set(
+      "/v2/get_today_info",
+      standin::HttpReply::json({{"code", 0}, {"data", Json::array({offline, {{"ip", 7}}})}}));
+  faults.set("/v2/get_line_list",
+             standin::HttpReply::json({{"code", 0}, {"data", Json::array({lineEntry, 7})}}));
+  effects_.errors.clear();
+  ASSERT_TRUE(merge(controller, 0));
+  refreshLines();
+  EXPECT_EQ(shownList(controller->todayList.value()), QStringList{"10.0.8.1 stale"});
+  EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
+  ASSERT_EQ(controller->lineList.size(), 1);
+  EXPECT_EQ(controller->lineList.at(0).ip, "10.0.9.3");
+
+  // Null is an empty list; a huge list is read whole. A line missing from
+  // them keeps its port.
+  answerAll({{"code", 0}, {"msg", "success"}, {"data", nullptr}});
+  ASSERT_TRUE(merge(controller, 0));
+  refreshLines();
+  refreshFavourites();
+  EXPECT_TRUE(controller->todayList.value().isEmpty());
+  EXPECT_TRUE(controller->lineList.value().isEmpty());
+  EXPECT_TRUE(controller->favoriteList.value().isEmpty());
+  Json many = Json::array();
+  for (int i = 0; i < 3000; ++i) {
+    Json entry = offline;
+    entry["ip"] = "10.7." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    entry["status"] = "Online";
+    many.push_back(entry);
+  }
+  faults.set("/v2/get_today_info", standin::HttpReply::json({{"code", 0}, {"data", many}}));
+  ASSERT_TRUE(merge(controller, 0));
+  EXPECT_EQ(controller->todayList.size(), 3000);
+  EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
+  EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('\n').toStdString();
+}
+
 TEST_F(TodayListMerge, AnUnreadableStoredListFreesNoPort) {
   HomePageController* controller = signedIn();
-  // A bound row whose line the provider no longer lists.
+  // A bound row whose line the provider lists offline.
+  provide({"10.0.5.1", 100, 0, "ISP", false});
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.5.1"));
   const QString apiKey = LocalStorage::perUserKeyName(setting::kApiTodayList, kUser);
   for (const QString& unreadable : {QStringLiteral("{not json"), QStringLiteral("[{\"ip\": 7}]")}) {
@@ -230,7 +344,7 @@ TEST_F(TodayListMerge, AnUnreadableStoredListFreesNoPort) {
     EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40001"), "10.0.5.1");
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.5.1");
   }
-  // Once the list reads again, the dead line's port is freed; a static IP's never is.
+  // Once the list reads again, the offline line's port is freed; a static IP's never is.
   controller->portForwardList = storage().updatePortForwardList(
       kPortFromStaticIP, QStringLiteral("40002"), QStringLiteral("10.0.5.9"), {}, {});
   storage().updateAPITodayList({});
@@ -272,17 +386,25 @@ TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {
   QList<TodayListModel> today{storedEntry({"10.0.6.1", 500})};
   today.front().isIPBind = true;
   storage().updateTodayList(today);
-  storage().updateAPITodayList(
-      {storedEntry({"10.0.6.2", 100, false}), storedEntry({"10.0.6.3", 2 * kDay, true})});
+  Stored offline = {"10.0.6.9", 100};
+  TodayListModel offlineEntry = storedEntry(offline);
+  offlineEntry.status = QStringLiteral("Offline");
+  storage().updateAPITodayList({storedEntry({"10.0.6.2", 100, false}),
+                                storedEntry({"10.0.6.3", 2 * kDay, true}), offlineEntry});
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.6.2"));
   bindRow(controller, QStringLiteral("40002"), QStringLiteral("10.0.6.9"));
+  bindRow(controller, QStringLiteral("40003"), QStringLiteral("10.0.6.8"));
   controller->AddLoclTodayList();
-  EXPECT_EQ(shownList(controller->todayList.value()), (QStringList{"10.0.6.2 api", "10.0.6.1"}))
+  EXPECT_EQ(shownList(controller->todayList.value()),
+            (QStringList{"10.0.6.2 api", "10.0.6.1", "10.0.6.9 api"}))
       << "the API entry of the other mode shows until the next merge; the old one is gone";
   EXPECT_TRUE(controller->todayHasApiTag.value());
   EXPECT_FALSE(controller->todayHasTrafficTag.value());
   EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40001"), "10.0.6.2");
-  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40002"), "");
+  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40002"), "")
+      << "the stored list names the line offline";
+  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40003"), "10.0.6.8")
+      << "a line the stored lists lack keeps its port";
 }
 
 }  // namespace

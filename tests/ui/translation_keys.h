@@ -8,8 +8,9 @@
 namespace kiv::ui::test {
 
 // clang-format off
-inline constexpr std::array<const char*, 241> kLookedUpKeys = {
+inline constexpr std::array<const char*, 242> kLookedUpKeys = {
     " days",
+    "%1 of %2 ports were bound",
     "(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])",
     "(e.g: US,JP,SG or All for no limit)",
     "(free)",

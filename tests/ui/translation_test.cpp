@@ -295,7 +295,7 @@ TEST_F(TranslationTest, EnglishHoldsEveryLookedUpKeyAndNothingElse) {
   QSet<QString> expected;
   for (const char* key : test::kLookedUpKeys) expected.insert(QString::fromUtf8(key));
   expected.insert(QString::fromUtf8(build::kWebsiteUrl));
-  ASSERT_EQ(expected.size(), 242);
+  ASSERT_EQ(expected.size(), 243);
   const auto& texts = builtinTable("en").texts;
   const auto keys = texts.keys();
   EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), expected);
@@ -341,7 +341,7 @@ TEST_F(TranslationTest, TranslationsAreNotCopiesOfTheEnglish) {
   const QMap<QString, QSet<QString>> sharedWords = {
       {"zh_tw", {}},
       {"vi", {"itemsSuffix"}},
-      {"id", {"itemsSuffix", "Port", "Status"}},
+      {"id", {"itemsSuffix", "Port", "Status", "ISP"}},
   };
   const auto& english = builtinTable("en").texts;
   for (auto it = sharedWords.cbegin(); it != sharedWords.cend(); ++it) {

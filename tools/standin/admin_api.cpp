@@ -23,7 +23,8 @@ nlohmann::ordered_json currentConfig(const StandinControls& controls, const Acco
 
 awaitable<HttpReply> applyConfigRoute(const HttpRequest& request, StandinControls& controls,
                                       AccountState& account, RequestLog& log,
-                                      std::size_t gatewayCount) {
+                                      std::size_t gatewayCount,
+                                      const std::function<void()>& remember) {
   std::string failure;
   try {
     const auto config = nlohmann::json::parse(request.body);
@@ -35,6 +36,7 @@ awaitable<HttpReply> applyConfigRoute(const HttpRequest& request, StandinControl
   if (!failure.empty()) {
     co_return HttpReply::json({{"code", -1}, {"msg", failure}, {"data", nullptr}}, 400);
   }
+  remember();
   co_return success(currentConfig(controls, account, gatewayCount));
 }
 
@@ -42,7 +44,8 @@ awaitable<HttpReply> ready(HttpReply reply) { co_return reply; }
 
 // {"user": "...", "ip": "...", "online": false}: a line the account extracted goes offline
 // (or back online), as when its exit stops answering.
-HttpReply lineStatusRoute(const HttpRequest& request, AccountState& account) {
+HttpReply lineStatusRoute(const HttpRequest& request, AccountState& account,
+                          const std::function<void()>& remember) {
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
   if (!body.is_object() || !body.value("user", nlohmann::json()).is_string() ||
       !body.value("ip", nlohmann::json()).is_string() ||
@@ -55,17 +58,18 @@ HttpReply lineStatusRoute(const HttpRequest& request, AccountState& account) {
   if (!found) {
     return HttpReply::json({{"code", -1}, {"msg", "no such line"}, {"data", nullptr}}, 404);
   }
+  remember();
   return success(nullptr);
 }
 
 }  // namespace
 
 void addAdminRoutes(HttpRouter& router, StandinControls& controls, AccountState& account,
-                    RequestLog& log, std::size_t gatewayCount) {
+                    RequestLog& log, std::size_t gatewayCount, std::function<void()> remember) {
   router.add(
       "POST", "/__standin/config",
-      [&controls, &account, &log, gatewayCount](const HttpRequest& request) {
-        return applyConfigRoute(request, controls, account, log, gatewayCount);
+      [&controls, &account, &log, gatewayCount, remember](const HttpRequest& request) {
+        return applyConfigRoute(request, controls, account, log, gatewayCount, remember);
       },
       RouteLogging::Unlogged);
   router.add(
@@ -76,7 +80,9 @@ void addAdminRoutes(HttpRouter& router, StandinControls& controls, AccountState&
       RouteLogging::Unlogged);
   router.add(
       "POST", "/__standin/line_status",
-      [&account](const HttpRequest& request) { return ready(lineStatusRoute(request, account)); },
+      [&account, remember](const HttpRequest& request) {
+        return ready(lineStatusRoute(request, account, remember));
+      },
       RouteLogging::Unlogged);
   router.add(
       "GET", "/__standin/upstream_logins",

@@ -7,22 +7,25 @@
 namespace kiv::standin {
 namespace {
 
-HttpReply ipBalance(const HttpRequest&, ProviderContext& context, const std::string&) {
-  return providerSuccess({{"ip_num", context.controls.ipBalance()}});
+HttpReply ipBalance(const HttpRequest&, ProviderContext& context, const std::string& user) {
+  return providerSuccess({{"ip_num", context.controls.ipBalance(user)}});
 }
 
-HttpReply flowBalance(const HttpRequest&, ProviderContext& context, const std::string&) {
-  return providerSuccess({{"balance", context.controls.flowBalance()}});
+HttpReply flowBalance(const HttpRequest&, ProviderContext& context, const std::string& user) {
+  return providerSuccess({{"balance", context.controls.flowBalance(user)}});
 }
 
-HttpReply exchangeCdKey(const HttpRequest& request, ProviderContext& context, const std::string&) {
+HttpReply exchangeCdKey(const HttpRequest& request, ProviderContext& context,
+                        const std::string& user) {
   const auto key = formText(request, "cdk");
   if (key.empty()) return providerAnswer(kCodeFailure, "Please enter the CD key");
   const auto result = context.account.content.redeemCdKey(key);
   switch (result.outcome) {
-    case CdKeyOutcome::Redeemed:
-      return providerAnswer(kCodeSuccess, "Exchange successfully",
-                            {{"ip_num", context.controls.addIpBalance(result.ips)}});
+    case CdKeyOutcome::Redeemed: {
+      const auto balance = context.controls.addIpBalance(user, result.ips);
+      remember(context);
+      return providerAnswer(kCodeSuccess, "Exchange successfully", {{"ip_num", balance}});
+    }
     case CdKeyOutcome::AlreadyUsed:
       return providerAnswer(kCodeFailure, "The CD key has already been used");
     case CdKeyOutcome::Unknown:

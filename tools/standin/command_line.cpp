@@ -115,8 +115,11 @@ std::string usageText() {
   --relay-buffer-kib N         bytes each relay direction reads at once, in KiB (default 64)
   --ipinfo-host NAME           the IP-information host the gateway answers itself
   --allow-unauthenticated      let version-5 clients in without a user name
-  --ip-balance N               the IP balance answered by get_ip_balance (default 1000)
-  --flow-balance N             the traffic balance answered by get_flow_balance (default 50)
+  --ip-balance N               the IP balance a new account starts with (default 1000)
+  --flow-balance N             the traffic balance a new account starts with (default 50)
+  --state-dir DIR              keep each account's day (balances, today list, favourites)
+                               in DIR/state.json from one run to the next; without it every
+                               run starts afresh
   --max-lines N                cap on the lines of one line-list answer (default 500)
   --update none|optional|forced
                                what the update check offers (default none)
@@ -176,6 +179,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       options.flowBalance = parseNumber<std::int64_t>(value(), flag);
     } else if (flag == "--max-lines") {
       options.lineList.maxLines = parseNumber<int>(value(), flag);
+    } else if (flag == "--state-dir") {
+      options.stateDir = value();
     } else if (flag == "--update") {
       options.updateOffer = parseUpdateOffer(value());
     } else {

@@ -39,6 +39,7 @@ HttpReply collect(const HttpRequest& request, ProviderContext& context, const st
   if (lists.addFavourite(user, {std::move(*line), {}, unixNow()}) != ListChange::Done) {
     return providerAnswer(kCodeFailure, "The IP has already been collected");
   }
+  remember(context);
   return providerAnswer(kCodeSuccess, "IP collection succeeded", {{"ip", ref.ip}});
 }
 
@@ -48,6 +49,7 @@ HttpReply uncollect(const HttpRequest& request, ProviderContext& context, const 
       context.account.lists.removeFavourite(user, ref.ip, ref.serial) != ListChange::Done) {
     return providerAnswer(kCodeFailure, "The IP is not in the favourites");
   }
+  remember(context);
   return providerAnswer(kCodeSuccess, "Unfavorite succeeded", {{"ip", ref.ip}});
 }
 
@@ -58,6 +60,7 @@ HttpReply setRemark(const HttpRequest& request, ProviderContext& context, const 
       context.account.lists.setRemark(user, ref.ip, ref.serial, text) != ListChange::Done) {
     return providerAnswer(kCodeFailure, "The IP is not in the favourites");
   }
+  remember(context);
   return providerSuccess({{"ip", ref.ip}, {"remark", text}});
 }
 

@@ -52,6 +52,7 @@ int parseNum(const std::optional<std::string>& text) {
 
 void applyPatch(nlohmann::ordered_json& line, const LinePatch& patch) {
   if (patch.ip) line["ip"] = *patch.ip;
+  if (patch.sn) line["sn"] = *patch.sn;
   if (patch.city) line["city"] = *patch.city;
   if (patch.state) line["state"] = *patch.state;
   if (patch.withoutRegion) line.erase("server_region");

@@ -5,6 +5,10 @@
 
 namespace kiv::standin {
 
+void remember(ProviderContext& context) {
+  if (context.remember) context.remember();
+}
+
 void addAccountRoute(HttpRouter& router, ProviderContext& context, std::string path,
                      AccountHandler handler) {
   addSignedInRoute(router, std::move(path), context.account.sessions,

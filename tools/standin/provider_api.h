@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,13 @@ struct ProviderContext {
   // When the account's static IPs were bought (Unix seconds): their expiry times stay put
   // from one answer to the next.
   std::int64_t staticPurchasedAt = 0;
+  // Keeps the accounts' day (balances, today lists, favourites) for the next run; every
+  // route that changes them calls it.
+  std::function<void()> remember{};
 };
+
+// The context's remember, when it has one.
+void remember(ProviderContext& context);
 
 // A POST route that needs a signed-in account: the handler gets the account's user name,
 // and requests without a known session are answered pleaseLogin().

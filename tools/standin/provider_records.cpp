@@ -8,8 +8,6 @@
 namespace kiv::standin {
 namespace {
 
-// A today entry stays listed this long; its expiry time says so.
-constexpr std::int64_t kTodayLifetime = 86400;
 // Seconds from purchase to expiry of the static IPs, by position in the list.
 constexpr std::array<std::int64_t, 3> kStaticTerms{30 * 86400, 2 * 86400 + 12 * 3600, -86400};
 

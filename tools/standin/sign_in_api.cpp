@@ -24,8 +24,8 @@ nlohmann::ordered_json openSession(ProviderContext& context, const HttpRequest& 
                                    const Account& account) {
   const LoginFacts facts{.account = account,
                          .sessionId = context.account.sessions.open(account.user),
-                         .ipBalance = context.controls.ipBalance(),
-                         .flowBalance = context.controls.flowBalance(),
+                         .ipBalance = context.controls.ipBalance(account.user),
+                         .flowBalance = context.controls.flowBalance(account.user),
                          .callerIp = callerAddress(request)};
   return loginModelJson(facts, context.cipherKey);
 }

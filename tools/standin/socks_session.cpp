@@ -5,6 +5,7 @@
 #include <chrono>
 #include <variant>
 
+#include "account_day.h"
 #include "relay.h"
 #include "request_log.h"
 #include "socks_server_handshake.h"
@@ -182,6 +183,15 @@ struct Session {
 
     if (isIpInfoTarget(handshake.target)) {
       // The engine's binding charge: success is the whole answer, and the engine closes.
+      // It makes the line the account's (once a day) and costs an IP; without one left
+      // the gateway refuses.
+      const auto charge =
+          policy.day ? policy.day->charge(handshake.user) : AccountDay::Charge::AlreadyToday;
+      if (charge == AccountDay::Charge::NoBalance) {
+        co_await reply(handshake.version, socks::kNotAllowed);
+        log(handshake, "no_balance", socks::kNotAllowed);
+        co_return;
+      }
       if (!co_await reply(handshake.version, socks::kSucceeded)) co_return;
       log(handshake, "charged", socks::kSucceeded);
       co_await drainUntilClosed();

@@ -8,6 +8,7 @@
 
 namespace kiv::standin {
 
+class AccountDay;
 class RequestLog;
 class StandinControls;
 
@@ -21,6 +22,8 @@ struct SocksServicePolicy {
   std::size_t relayBufferSize = kDefaultRelayBufferSize;
   StandinControls* controls = nullptr;
   RequestLog* log = nullptr;
+  // Gateway only: the accounts' day, which the charge of a binding enters it in.
+  AccountDay* day = nullptr;
 };
 
 // Serves one accepted connection to its end: handshake, checks, then a relay to the target.

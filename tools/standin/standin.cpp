@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "account_api.h"
+#include "account_day.h"
 #include "admin_api.h"
 #include "http_server.h"
 #include "io_pool.h"
@@ -13,6 +14,7 @@
 #include "provider_envelope.h"
 #include "settings/runtime_settings.h"
 #include "socks_server.h"
+#include "state_file.h"
 #include "task_set.h"
 
 namespace kiv::standin {
@@ -32,7 +34,8 @@ nlohmann::ordered_json addressJson(const tcp::endpoint& endpoint) {
 Standin::Standin(StandinOptions options)
     : options_(std::move(options)),
       log_(std::make_unique<RequestLog>(options_.logFile)),
-      account_(std::make_unique<AccountState>()) {
+      account_(std::make_unique<AccountState>()),
+      state_(std::make_unique<StateFile>(options_.stateDir)) {
   if (options_.ipInfoHost.empty()) options_.ipInfoHost = settings::ipInfoHost();
   controls_.setAccounts(options_.accounts);
   controls_.setGatewayEntries(options_.gatewayEntries);
@@ -45,10 +48,15 @@ Standin::Standin(StandinOptions options)
         updateOfferRecord(options_.updateOffer == UpdateOffer::Forced));
   }
   const auto& key = settings::cipherKey();
+  // The kept day goes over the defaults just set: balances, lists, line numbers.
+  state_->load(account_->lists, controls_);
+  day_ = std::make_unique<AccountDay>(controls_, account_->lists, key);
+  day_->onChange([this] { keepState(); });
   std::vector<std::string> staticHosts;
   for (const auto& host : options_.staticHosts) staticHosts.push_back(host.host);
   provider_ = std::unique_ptr<ProviderContext>(
-      new ProviderContext{controls_, *account_, urls_, key, std::move(staticHosts), unixNow()});
+      new ProviderContext{controls_, *account_, urls_, key, std::move(staticHosts), unixNow(),
+                          [this] { keepState(); }});
 
   accountRouter_.setFaults(&account_->faults);
   addAccountRoutes(accountRouter_, controls_, key);
@@ -60,8 +68,9 @@ Standin::Standin(StandinOptions options)
   addStaticLineRoutes(accountRouter_, *provider_);
   addWebPageRoutes(accountRouter_);
   addBrowserSignInRoutes(accountRouter_, *provider_);
-  addAdminRoutes(accountRouter_, controls_, *account_, *log_, options_.gateways.size());
-  addLineRoutes(lineRouter_, controls_, account_->lists, key);
+  addAdminRoutes(accountRouter_, controls_, *account_, *log_, options_.gateways.size(),
+                 [this] { keepState(); });
+  addLineRoutes(lineRouter_, controls_, *day_, key);
   addLocationRoutes(accountRouter_, lineRouter_);
 }
 
@@ -96,7 +105,8 @@ void Standin::start() {
                                     .ipInfoHost = options_.ipInfoHost,
                                     .relayBufferSize = options_.relayBufferSize,
                                     .controls = &controls_,
-                                    .log = log_.get()};
+                                    .log = log_.get(),
+                                    .day = day_.get()};
     gateways_.push_back(
         std::make_unique<SocksServer>(*pool_, *tasks_, gatewayEndpoints[i], policy));
   }
@@ -140,7 +150,11 @@ void Standin::stop() {
   pool_.reset();
   tasks_.reset();
   running_ = false;
+  // Line numbers handed out since the last change are kept too.
+  keepState();
 }
+
+void Standin::keepState() { state_->save(account_->lists, controls_); }
 
 void Standin::requireRunning() const {
   if (!running_) throw std::logic_error("the stand-in has not been started");

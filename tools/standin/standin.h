@@ -17,7 +17,9 @@
 
 namespace kiv::standin {
 
+class AccountDay;
 class IoPool;
+class StateFile;
 class TaskSet;
 class SocksServer;
 class HttpServer;
@@ -52,6 +54,10 @@ class Standin {
   RequestLog& requestLog() { return *log_; }
   // Sessions, captchas, today lists, favourites and what the account API tells everyone.
   AccountState& account() { return *account_; }
+  // What each account extracted: the line list's hand-outs and the gateway's charges.
+  AccountDay& day() { return *day_; }
+  // Keeps the accounts' day in the state folder now (done after every change anyway).
+  void keepState();
   // The account API's routes; add further endpoints before start().
   HttpRouter& accountRoutes() { return accountRouter_; }
 
@@ -73,6 +79,8 @@ class Standin {
   StandinControls controls_;
   std::unique_ptr<RequestLog> log_;
   std::unique_ptr<AccountState> account_;
+  std::unique_ptr<StateFile> state_;
+  std::unique_ptr<AccountDay> day_;
   ServiceUrls urls_;
   std::unique_ptr<ProviderContext> provider_;
   HttpRouter accountRouter_;

@@ -47,6 +47,16 @@ bool StandinControls::acceptsGatewayLogin(std::string_view upstreamUser,
   return false;
 }
 
+std::optional<std::string> StandinControls::gatewayAccountOf(std::string_view upstreamUser) const {
+  std::lock_guard lock(mutex_);
+  std::optional<std::string> found;
+  for (const auto& account : accounts_) {
+    if (!gatewayUserBelongsTo(upstreamUser, account.user)) continue;
+    if (!found || account.user.size() > found->size()) found = account.user;
+  }
+  return found;
+}
+
 bool StandinControls::identityVerified(std::string_view user) const {
   std::lock_guard lock(mutex_);
   for (const auto& account : accounts_) {
@@ -130,28 +140,73 @@ LinePatches StandinControls::linePatches() const {
 
 void StandinControls::setIpBalance(std::int64_t balance) {
   std::lock_guard lock(mutex_);
-  ipBalance_ = balance;
+  defaultBalances_.ip = balance;
+  for (auto& [user, balances] : balances_) balances.ip = balance;
 }
 
 std::int64_t StandinControls::ipBalance() const {
   std::lock_guard lock(mutex_);
-  return ipBalance_;
+  return defaultBalances_.ip;
 }
 
-std::int64_t StandinControls::addIpBalance(std::int64_t delta) {
+std::int64_t StandinControls::ipBalance(std::string_view user) const {
   std::lock_guard lock(mutex_);
-  ipBalance_ += delta;
-  return ipBalance_;
+  const auto found = balances_.find(user);
+  return found == balances_.end() ? defaultBalances_.ip : found->second.ip;
+}
+
+void StandinControls::setIpBalance(std::string_view user, std::int64_t balance) {
+  std::lock_guard lock(mutex_);
+  balancesOfLocked(user).ip = balance;
+}
+
+std::int64_t StandinControls::addIpBalance(std::string_view user, std::int64_t delta) {
+  std::lock_guard lock(mutex_);
+  auto& balances = balancesOfLocked(user);
+  balances.ip += delta;
+  return balances.ip;
+}
+
+bool StandinControls::takeIp(std::string_view user) {
+  std::lock_guard lock(mutex_);
+  auto& balances = balancesOfLocked(user);
+  if (balances.ip < 1) return false;
+  --balances.ip;
+  return true;
 }
 
 void StandinControls::setFlowBalance(std::int64_t balance) {
   std::lock_guard lock(mutex_);
-  flowBalance_ = balance;
+  defaultBalances_.flow = balance;
+  for (auto& [user, balances] : balances_) balances.flow = balance;
 }
 
 std::int64_t StandinControls::flowBalance() const {
   std::lock_guard lock(mutex_);
-  return flowBalance_;
+  return defaultBalances_.flow;
+}
+
+std::int64_t StandinControls::flowBalance(std::string_view user) const {
+  std::lock_guard lock(mutex_);
+  const auto found = balances_.find(user);
+  return found == balances_.end() ? defaultBalances_.flow : found->second.flow;
+}
+
+std::map<std::string, Balances, std::less<>> StandinControls::balances() const {
+  std::lock_guard lock(mutex_);
+  return balances_;
+}
+
+void StandinControls::restoreBalances(std::map<std::string, Balances, std::less<>> balances) {
+  std::lock_guard lock(mutex_);
+  balances_ = std::move(balances);
+}
+
+Balances& StandinControls::balancesOfLocked(std::string_view user) {
+  auto found = balances_.find(user);
+  if (found == balances_.end())
+    found = balances_.emplace(std::string(user), defaultBalances_).first;
+  return found->second;
 }
 
 void StandinControls::recordLogin(UpstreamLogin login) {
@@ -179,6 +234,17 @@ void StandinControls::clearUpstreamLogins() {
 
 std::uint64_t StandinControls::reserveLineNumbers(std::uint64_t count) {
   return nextLine_.fetch_add(count, std::memory_order_relaxed);
+}
+
+std::uint64_t StandinControls::nextLineNumber() const {
+  return nextLine_.load(std::memory_order_relaxed);
+}
+
+void StandinControls::skipLineNumbersBelow(std::uint64_t next) {
+  std::uint64_t current = nextLine_.load(std::memory_order_relaxed);
+  while (current < next &&
+         !nextLine_.compare_exchange_weak(current, next, std::memory_order_relaxed)) {
+  }
 }
 
 }  // namespace kiv::standin

@@ -37,6 +37,9 @@ struct StandinOptions {
   std::size_t relayBufferSize = kDefaultRelayBufferSize;
   // The IP-information host whose port 80 the gateway answers itself; empty: the build's.
   std::string ipInfoHost;
+  // A folder where each account's day (balances, today list, favourites) is kept from one
+  // run to the next; empty: memory only, every run starts afresh.
+  std::string stateDir;
 
   // Run time.
   std::vector<Account> accounts;

@@ -72,9 +72,11 @@ enum class LineListFault {
 };
 
 // Values that replace those of one generated line, so that a test can ask for the shapes
-// real lists hold: two lines on one address, a line without a region, a city with a "-".
+// real lists hold: two lines on one address, a line without a region, a city with a "-", a
+// serial that does not decipher.
 struct LinePatch {
   std::optional<std::string> ip;
+  std::optional<std::string> sn;  // as sent: a text the cipher can't read makes it undecipherable
   std::optional<std::string> city;
   std::optional<std::string> state;
   bool withoutRegion = false;  // the line has no "server_region" at all

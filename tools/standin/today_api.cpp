@@ -70,6 +70,7 @@ HttpReply addToday(const HttpRequest& request, ProviderContext& context, const s
     return providerAnswer(kCodeFailure, "ip and sn are required");
   }
   addReported(context, user, report);
+  remember(context);
   return providerSuccess();
 }
 
@@ -93,6 +94,7 @@ HttpReply addTodayBatch(const HttpRequest& request, ProviderContext& context,
     addReported(context, user, report);
     ++added;
   }
+  if (added > 0) remember(context);
   return providerSuccess({{"count", added}});
 }
 
@@ -106,8 +108,9 @@ HttpReply returnIp(const HttpRequest& request, ProviderContext& context, const s
   if (!entry) return providerAnswer(kCodeFailure, "The IP is not in today's list");
   if (entry->online) return providerAnswer(kCodeFailure, "The IP is still online");
   lists.removeToday(user, ip, serial);
-  return providerAnswer(kCodeSuccess, "The IP has been returned",
-                        {{"ip", ip}, {"ipNum", context.controls.addIpBalance(1)}});
+  const auto balance = context.controls.addIpBalance(user, 1);
+  remember(context);
+  return providerAnswer(kCodeSuccess, "The IP has been returned", {{"ip", ip}, {"ipNum", balance}});
 }
 
 }  // namespace

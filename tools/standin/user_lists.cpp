@@ -1,6 +1,7 @@
 #include "user_lists.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "lib/tavrosk/tavrosk.h"
 
@@ -16,6 +17,21 @@ auto findIn(Entries& entries, Match match) {
   return std::find_if(entries.begin(), entries.end(), match);
 }
 
+std::int64_t secondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// An entry of the account's day: extracted less than kTodayLifetime ago.
+bool ofToday(const TodayEntry& entry, std::int64_t now) {
+  return now - entry.bindTime < kTodayLifetime;
+}
+
+void dropPastDays(std::vector<TodayEntry>& entries, std::int64_t now) {
+  std::erase_if(entries, [now](const TodayEntry& entry) { return !ofToday(entry, now); });
+}
+
 }  // namespace
 
 std::string plainSerial(std::string_view serial, std::string_view cipherKey) {
@@ -29,13 +45,17 @@ void UserLists::addToday(const std::string& user, TodayEntry entry) {
   std::erase_if(
       entries, [&](const TodayEntry& old) { return old.ip == entry.ip && old.type == entry.type; });
   entries.insert(entries.begin(), std::move(entry));
+  dropPastDays(entries, secondsNow());
   if (entries.size() > kTodayLimit) entries.resize(kTodayLimit);
 }
 
 std::vector<TodayEntry> UserLists::today(const std::string& user) const {
   std::lock_guard lock(mutex_);
   const auto found = today_.find(user);
-  return found == today_.end() ? std::vector<TodayEntry>{} : found->second;
+  if (found == today_.end()) return {};
+  std::vector<TodayEntry> entries = found->second;
+  dropPastDays(entries, secondsNow());
+  return entries;
 }
 
 std::optional<TodayEntry> UserLists::findToday(const std::string& user, std::string_view ip,
@@ -43,8 +63,10 @@ std::optional<TodayEntry> UserLists::findToday(const std::string& user, std::str
   std::lock_guard lock(mutex_);
   const auto found = today_.find(user);
   if (found == today_.end()) return std::nullopt;
-  const auto entry =
-      findIn(found->second, [&](const TodayEntry& e) { return sameLine(e, ip, serial); });
+  const auto now = secondsNow();
+  const auto entry = findIn(found->second, [&](const TodayEntry& e) {
+    return sameLine(e, ip, serial) && ofToday(e, now);
+  });
   if (entry == found->second.end()) return std::nullopt;
   return *entry;
 }
@@ -113,6 +135,29 @@ void UserLists::clear() {
   std::lock_guard lock(mutex_);
   today_.clear();
   favourites_.clear();
+}
+
+std::map<std::string, AccountLists> UserLists::snapshot() const {
+  std::lock_guard lock(mutex_);
+  const auto now = secondsNow();
+  std::map<std::string, AccountLists> lists;
+  for (const auto& [user, entries] : today_) {
+    auto& today = lists[user].today;
+    today = entries;
+    dropPastDays(today, now);
+  }
+  for (const auto& [user, entries] : favourites_) lists[user].favourites = entries;
+  return lists;
+}
+
+void UserLists::restore(std::map<std::string, AccountLists> lists) {
+  std::lock_guard lock(mutex_);
+  today_.clear();
+  favourites_.clear();
+  for (auto& [user, account] : lists) {
+    if (!account.today.empty()) today_[user] = std::move(account.today);
+    if (!account.favourites.empty()) favourites_[user] = std::move(account.favourites);
+  }
 }
 
 }  // namespace kiv::standin

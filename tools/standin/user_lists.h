@@ -15,8 +15,12 @@ namespace kiv::standin {
 inline constexpr int kTodayPerIp = 0;
 inline constexpr int kTodayTraffic = 3;
 
-// One line an account extracted: handed out by the line list, or reported by the user
-// interface after a binding in traffic billing.
+// How long a line stays in the account's today list after it was extracted.
+inline constexpr std::int64_t kTodayLifetime = 86400;
+
+// One line an account extracted: bound and charged through the gateway (by the user
+// interface's binding or the engine's extraction link), or reported by the user interface
+// after a binding in traffic billing.
 struct TodayEntry {
   std::string serial;  // plain, e.g. "SN-000042"; what entries are matched by
   std::string sn;      // the serial enciphered, as the line list hands it out
@@ -46,18 +50,23 @@ struct FavouriteEntry {
 
 enum class ListChange { Done, Missing, AlreadyThere };
 
-// Each account's today list and favourites, in memory for the run. Entries are matched by
-// IP and, when one is given, by plain serial (an empty serial matches any). Thread-safe;
-// the getters return copies.
+// One account's lists as the state file keeps them.
+struct AccountLists {
+  std::vector<TodayEntry> today;  // newest first
+  std::vector<FavouriteEntry> favourites;
+};
+
+// Each account's today list and favourites. A today entry stays until kTodayLifetime has
+// passed since its bind time. Entries are matched by IP and, when one is given, by plain
+// serial (an empty serial matches any). Thread-safe; the getters return copies.
 class UserLists {
  public:
-  // Today entries kept per account; the oldest are dropped beyond it, so that benchmark
-  // runs that extract many lines stay small.
-  static constexpr std::size_t kTodayLimit = 200;
+  // Today entries kept per account, beyond any day's use; the oldest go first.
+  static constexpr std::size_t kTodayLimit = 10000;
 
   // Puts the entry first; an older entry of the same IP and type goes.
   void addToday(const std::string& user, TodayEntry entry);
-  // Newest first.
+  // The entries of the last kTodayLifetime seconds, newest first.
   std::vector<TodayEntry> today(const std::string& user) const;
   std::optional<TodayEntry> findToday(const std::string& user, std::string_view ip,
                                       std::string_view serial = {}) const;
@@ -73,6 +82,10 @@ class UserLists {
   std::vector<FavouriteEntry> favourites(const std::string& user) const;
 
   void clear();
+
+  // Every account's lists (today entries of the day only), and the lists put back.
+  std::map<std::string, AccountLists> snapshot() const;
+  void restore(std::map<std::string, AccountLists> lists);
 
  private:
   mutable std::mutex mutex_;

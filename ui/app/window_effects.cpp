@@ -63,6 +63,10 @@ void WindowEffects::openDialog(DialogKind kind, DialogDone done) {
   }
 }
 
+void WindowEffects::openReturnIpResult(const ReturnIpOutcome& outcome) {
+  if (dialogs_) dialogs_->openWith(DialogKind::ReturnIpResult, outcome);
+}
+
 void WindowEffects::closeTopDialog() {
   if (dialogs_) dialogs_->closeTop();
 }

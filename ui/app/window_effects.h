@@ -22,6 +22,7 @@ class WindowEffects final : public Effects {
   void showErrorOverlay(const QString& message) override;
 
   void openDialog(DialogKind kind, DialogDone done = {}) override;
+  void openReturnIpResult(const ReturnIpOutcome& outcome) override;
   void closeTopDialog() override;
   bool isDialogOpen() const override;
 

@@ -24,6 +24,13 @@ enum class DialogKind {
   ReturnIpResult,
 };
 
+// What one IP-return result dialog shows: whether the refund went through
+// and, when it did, the balance change ("41 -> 42").
+struct ReturnIpOutcome {
+  bool succeeded = false;
+  QString balanceText{};
+};
+
 // How a dialog was closed: by its confirming button, or any other way (its
 // close icon, a cancel button, a tap outside it, closeTopDialog).
 enum class DialogAnswer { Closed, Confirmed };
@@ -67,6 +74,10 @@ class Effects {
   // it is closed. A dialog of a kind that is already open is brought forward
   // instead of being opened twice (its first `done` stays the one that runs).
   virtual void openDialog(DialogKind kind, DialogDone done = {}) = 0;
+  // The result dialog (DialogKind::ReturnIpResult) of one IP return. Every
+  // result opens a dialog of its own, even while another one is open: two
+  // returns in a row show both outcomes.
+  virtual void openReturnIpResult(const ReturnIpOutcome& outcome) = 0;
   virtual void closeTopDialog() = 0;
   virtual bool isDialogOpen() const = 0;
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "http/http_exception.h"
 #include "http/http_request.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
@@ -72,14 +73,26 @@ void EngineControlClient::setPortSession(const Json& form, BindingCallbacks call
 void EngineControlClient::postBinding(const Json& form, const QString& baseUrl, bool isRepeat,
                                       BindingCallbacks callbacks) {
   auto shared = std::make_shared<BindingCallbacks>(std::move(callbacks));
-  request_.http().request(
+  request_.http().send(
       QStringLiteral("/api/set_port_session"), form, baseUrl,
-      [this, form, baseUrl, isRepeat, shared](int code, const QString& message) {
-        debugPrint(QStringLiteral("[setPortSession] failed at ") + baseUrl);
-        if (shared->failed) shared->failed(code, message, !isRepeat);
-        if (isRepeat) return;
+      [this, form, baseUrl, isRepeat, shared](const NetFailure& failure) {
+        // Only a form that never reached the engine may go again: one that
+        // did may have been bound and charged.
+        const bool repeats =
+            !isRepeat && !failure.requestSent && !NetError::isTimeout(failure.error.code);
+        debugPrint(
+            QStringLiteral("[setPortSession] failed at ") + baseUrl +
+            QStringLiteral(" code=%1 sent=%2")
+                .arg(failure.error.code)
+                .arg(failure.requestSent ? QStringLiteral("true") : QStringLiteral("false")));
+        if (shared->failed) shared->failed(failure.error.code, failure.error.message, repeats);
+        if (!repeats) return;
         debugPrint(QStringLiteral("[setPortSession] repeat on ") + loopbackUrl());
         QTimer::singleShot(repeatDelay_, &timers_, [this, form, shared] {
+          if (shared->mayRepeat && !shared->mayRepeat()) {
+            debugPrint(QStringLiteral("[setPortSession] repeat dropped: no longer wanted"));
+            return;
+          }
           postBinding(form, loopbackUrl(), true, std::move(*shared));
         });
       },
@@ -121,6 +134,45 @@ void EngineControlClient::delPortSession(const QString& port, Failed failed, Ans
 void EngineControlClient::freedProxyPort(Failed failed, Answered answered) {
   postPlain(QStringLiteral("/api/freed_proxy_port"), Json::object(), std::move(failed),
             std::move(answered));
+}
+
+std::optional<QList<EngineSession>> EngineControlClient::sessionsOf(const EngineAnswer& answer) {
+  if (!answer.isSuccess()) return std::nullopt;
+  const auto data = answer.envelope->find("data");
+  if (data == answer.envelope->end() || data->is_null()) return QList<EngineSession>();
+  if (!data->is_array()) return std::nullopt;
+  QList<EngineSession> sessions;
+  for (const Json& item : *data) {
+    if (!item.is_object()) return std::nullopt;
+    const auto port = item.find("port");
+    const auto sn = item.find("sn");
+    const auto ip = item.find("client_ip");
+    if (port == item.end() || !port->is_number_integer() || sn == item.end() || !sn->is_string() ||
+        ip == item.end() || !ip->is_string()) {
+      return std::nullopt;
+    }
+    sessions.append({port->get<int>(), QString::fromStdString(sn->get<std::string>()),
+                     QString::fromStdString(ip->get<std::string>())});
+  }
+  return sessions;
+}
+
+void EngineControlClient::getProxyPort(Failed failed, Sessions sessions) {
+  auto shared = std::make_shared<Failed>(std::move(failed));
+  postPlain(
+      QStringLiteral("/api/get_proxy_port"), Json::object(),
+      [shared](int code, const QString& message) {
+        if (*shared) (*shared)(code, message);
+      },
+      [shared, sessions = std::move(sessions)](const EngineAnswer& answer) {
+        const auto listed = sessionsOf(answer);
+        if (!listed) {
+          const NetError error = NetError::unreadable();
+          if (*shared) (*shared)(error.code, error.message);
+          return;
+        }
+        if (sessions) sessions(*listed);
+      });
 }
 
 void EngineControlClient::batchSetPortSession(const Json& items, FailCallback fail,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -27,6 +28,14 @@ struct EngineAnswer {
   bool isSuccess() const { return code() == 0; }
 };
 
+// One port session of the engine, as "/api/get_proxy_port" lists it: the
+// port and the line bound to it (its serial deciphered).
+struct EngineSession {
+  int port = 0;
+  QString sn;
+  QString clientIp;
+};
+
 // The engine's control API as the user interface calls it: one method per
 // route, each a form POST to port 10456 of the engine's address, which the
 // client holds. Routes the request layer reports on (batch binding, port
@@ -39,11 +48,15 @@ class EngineControlClient {
 
   // How a binding reports: `failed` for each transport failure, with whether
   // the form is sent once more to the loopback address; `answered` once the
-  // engine answered, with whether that was the repeat.
+  // engine answered, with whether that was the repeat. `mayRepeat`, when
+  // given, is asked just before the repeat goes out (the binding may have
+  // lost its purpose meanwhile).
   struct BindingCallbacks {
     std::function<void(int code, const QString& message, bool willRepeat)> failed;
     std::function<void(const EngineAnswer& answer, bool fromRepeat)> answered;
+    std::function<bool()> mayRepeat{};
   };
+  using Sessions = std::function<void(const QList<EngineSession>& sessions)>;
 
   EngineControlClient(const Request& request, int apiPort,
                       std::chrono::milliseconds repeatDelay = std::chrono::milliseconds(400));
@@ -61,10 +74,12 @@ class EngineControlClient {
   // "/api/set_port_session" with the binding form. The engine enciphers the
   // envelope of a successful binding and answers parameter errors in plain
   // JSON: the answer is deciphered where it can be, else read as plain JSON.
-  // When the engine can't be reached the same form goes once more, after the
-  // repeat delay, to the loopback address (the engine listens there when it
-  // was started on it or on every interface); a failure of that repeat is
-  // final.
+  // When the engine can't be reached (the connection failed before the form
+  // went out) the same form goes once more, after the repeat delay, to the
+  // loopback address (the engine listens there when it was started on it or
+  // on every interface); a failure of that repeat is final. A time-out or a
+  // connection lost after the form went out is not repeated: the engine may
+  // have bound and charged the line already.
   void setPortSession(const Json& form, BindingCallbacks callbacks);
   // "/api/set_static_port_session" {ip, port, operator "", pool_tag "1"}.
   void setStaticPortSession(const QString& ip, const QString& port, Failed failed,
@@ -73,6 +88,10 @@ class EngineControlClient {
   void delPortSession(const QString& port, Failed failed, Answered answered);
   // "/api/freed_proxy_port" with an empty form: frees every port.
   void freedProxyPort(Failed failed, Answered answered);
+  // "/api/get_proxy_port": the engine's port sessions (none listed: an empty
+  // list). An answer without that list is a failure with
+  // NetError::kUnreadable.
+  void getProxyPort(Failed failed, Sessions sessions);
   // "/api/batch_set_port_session" {data: the JSON text of the items} through
   // the request layer with the loading indicator; no error overlay. `done`
   // runs last, also after an answer neither callback could take.
@@ -88,6 +107,9 @@ class EngineControlClient {
   static EngineAnswer decodeBindAnswer(const Json& answer);
   // Any other answer: a JSON object, or the text of one.
   static EngineAnswer decodePlainAnswer(const Json& answer);
+  // The sessions of a get_proxy_port answer; none when it lists none
+  // readably.
+  static std::optional<QList<EngineSession>> sessionsOf(const EngineAnswer& answer);
 
  private:
   void postBinding(const Json& form, const QString& baseUrl, bool isRepeat,

@@ -4,6 +4,8 @@
 
 namespace kiv::ui {
 
+NetError NetError::unreadable() { return {kUnreadable, trKey("Data parsing error")}; }
+
 NetError HttpError::handleException(const TransportFailure& failure) {
   if (failure.connectTimedOut || failure.error == QNetworkReply::TimeoutError) {
     return {NetError::kTimeout, trKey("Connection timed out!")};

@@ -90,6 +90,16 @@ void HttpRequest::setConnectTimeout(std::chrono::milliseconds timeout) {
 
 void HttpRequest::request(const QString& path, const Json& parameters, const QString& baseUrl,
                           ErrorCallback onError, AnswerCallback onSuccess) const {
+  send(
+      path, parameters, baseUrl,
+      [onError = std::move(onError)](const NetFailure& failure) {
+        if (onError) onError(failure.error.code, failure.error.message);
+      },
+      std::move(onSuccess));
+}
+
+void HttpRequest::send(const QString& path, const Json& parameters, const QString& baseUrl,
+                       FailureCallback onFailure, AnswerCallback onSuccess) const {
   const QUrl url(joinedUrl(baseUrl, path));
   QNetworkAccessManager* client = createInstance(url);
   client->setParent(clients_.get());
@@ -104,6 +114,10 @@ void HttpRequest::request(const QString& path, const Json& parameters, const QSt
   // The time-out covers the connection only: once the request is on the
   // wire the answer may take as long as the server needs.
   auto timedOut = std::make_shared<bool>(false);
+  auto sent = std::make_shared<bool>(false);
+  QObject::connect(reply, &QNetworkReply::requestSent, reply, [sent] { *sent = true; });
+  QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                   [sent](qint64 bytes, qint64) { *sent = *sent || bytes > 0; });
   auto* connectTimer = new QTimer(reply);
   connectTimer->setSingleShot(true);
   QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, timedOut] {
@@ -114,22 +128,23 @@ void HttpRequest::request(const QString& path, const Json& parameters, const QSt
   QObject::connect(reply, &QNetworkReply::metaDataChanged, connectTimer, &QTimer::stop);
   connectTimer->start(connectTimeout_);
 
-  QObject::connect(reply, &QNetworkReply::finished, client,
-                   [client, reply, timedOut, path, onError = std::move(onError),
-                    onSuccess = std::move(onSuccess)] {
-                     client->deleteLater();
-                     if (!*timedOut && isAnswer(reply)) {
-                       const Json answer = answerOf(reply);
-                       runGuarded(path, [&] {
-                         if (onSuccess) onSuccess(answer);
-                       });
-                       return;
-                     }
-                     const NetError error = HttpError::handleException({reply->error(), *timedOut});
-                     runGuarded(path, [&] {
-                       if (onError) onError(error.code, error.message);
-                     });
-                   });
+  QObject::connect(
+      reply, &QNetworkReply::finished, client,
+      [client, reply, timedOut, sent, path, onFailure = std::move(onFailure),
+       onSuccess = std::move(onSuccess)] {
+        client->deleteLater();
+        if (!*timedOut && isAnswer(reply)) {
+          const Json answer = answerOf(reply);
+          runGuarded(path, [&] {
+            if (onSuccess) onSuccess(answer);
+          });
+          return;
+        }
+        const NetFailure failure{HttpError::handleException({reply->error(), *timedOut}), *sent};
+        runGuarded(path, [&] {
+          if (onFailure) onFailure(failure);
+        });
+      });
 }
 
 }  // namespace kiv::ui

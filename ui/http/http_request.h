@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "http/http_exception.h"
 #include "http/request_headers.h"
 #include "pages/home/model/model_json.h"
 
@@ -16,6 +17,8 @@ class QObject;
 namespace kiv::ui {
 
 using ErrorCallback = std::function<void(int code, const QString& message)>;
+// A transport failure with whether the request had been written to the server.
+using FailureCallback = std::function<void(const NetFailure& failure)>;
 // The answer as received: a decoded JSON value when the content type says
 // JSON (and the body is JSON), else the body as a JSON text.
 using AnswerCallback = std::function<void(const Json& answer)>;
@@ -49,6 +52,11 @@ class HttpRequest {
 
   void request(const QString& path, const Json& parameters, const QString& baseUrl,
                ErrorCallback onError, AnswerCallback onSuccess) const;
+  // The same, telling a failure whether the request had been written to the
+  // server: a caller that repeats a request elsewhere does so only when it
+  // had not, since the server may have acted on a request it received.
+  void send(const QString& path, const Json& parameters, const QString& baseUrl,
+            FailureCallback onFailure, AnswerCallback onSuccess) const;
 
   std::chrono::milliseconds connectTimeout() const { return connectTimeout_; }
   // Tests shorten it; a zero duration restores 20 s.

@@ -39,6 +39,11 @@ QString textField(const Json& data, const char* key, const QString& path) {
   return QString::fromStdString(it->get_ref<const std::string&>());
 }
 
+void logLeftOut(const QString& path, qsizetype index, const std::exception& error) {
+  debugPrint(QStringLiteral("[api] entry left out path=") + path + QStringLiteral(" index=") +
+             QString::number(index) + QStringLiteral(" error=") + QString::fromUtf8(error.what()));
+}
+
 bool isEmptyData(const Json& data) {
   return data.is_null() || (data.is_string() && data.get_ref<const std::string&>().empty()) ||
          (data.is_object() && data.empty());

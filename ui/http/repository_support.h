@@ -37,6 +37,31 @@ QList<Record> recordsOrEmpty(const Json& data) {
   return data.is_array() ? recordsOf<Record>(data) : QList<Record>();
 }
 
+// Writes the debug line of a list entry that was left out.
+void logLeftOut(const QString& path, qsizetype index, const std::exception& error);
+
+// A list call's data: null is the empty list (no entry today); a list gives
+// its entries, each that does not read as a record left out with a debug
+// line; anything else is no list answer and throws AnswerFormatError.
+template <typename Record>
+ListAnswer<Record> readList(const Json& data, const QString& path) {
+  ListAnswer<Record> read;
+  if (data.is_null()) return read;
+  if (!data.is_array()) unexpectedShape(path, "a list");
+  read.records.reserve(static_cast<qsizetype>(data.size()));
+  qsizetype index = 0;
+  for (const Json& element : data) {
+    try {
+      read.records.append(Record::fromJson(element));
+    } catch (const ModelReadError& error) {
+      ++read.leftOut;
+      logLeftOut(path, index, error);
+    }
+    ++index;
+  }
+  return read;
+}
+
 // null, an empty text and an empty map all mean "no data" to the record calls.
 bool isEmptyData(const Json& data);
 

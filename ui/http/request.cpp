@@ -6,6 +6,7 @@
 #include "common/effects.h"
 #include "http/http_exception.h"
 #include "http/http_request.h"
+#include "pages/home/model/model_json.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {
@@ -68,6 +69,15 @@ QString Request::pathSuffix(const QString& path) {
          QStringLiteral("-");
 }
 
+void Request::reportUnreadable(const QString& path, const QString& reason,
+                               const FailCallback& fail) const {
+  debugPrint(QStringLiteral("[http] unreadable answer path=") + path + QStringLiteral(" error=") +
+             reason);
+  const NetError error = NetError::unreadable();
+  if (fail) fail(error.code, error.message);
+  if (!isQuietPath(path)) effects_.showErrorOverlay(error.message + pathSuffix(path));
+}
+
 bool Request::isQuietPath(const QString& path) {
   return path == QLatin1String("/api/batch_set_port_session") ||
          path == QLatin1String("/api/check_port_status") ||
@@ -75,7 +85,7 @@ bool Request::isQuietPath(const QString& path) {
 }
 
 Json Request::handleData(const Json& answer, const QString& path, const SuccessCallback& success,
-                         const FailCallback& fail) const {
+                         const FailCallback& fail, bool requireData) const {
   const auto succeed = [&success](const Json& payload) {
     if (success) success(payload);
     return payload;
@@ -97,6 +107,9 @@ Json Request::handleData(const Json& answer, const QString& path, const SuccessC
   const Json& r = retData != nullptr ? *retData : kNull;
   const Json& payload = payloadOf(envelope);
   const auto is = [&path](const char* candidate) { return path == QLatin1String(candidate); };
+  if (code == 0 && requireData && retData == nullptr && field(envelope, "data") == nullptr) {
+    throw AnswerFormatError("the answer carries no data");
+  }
 
   if (is("/api/google_login_status") && code == 1 && success) return succeed(r);
   if (is("/api/check_update") && success && (code == 2 || code == 3)) {
@@ -162,8 +175,14 @@ void Request::post(const QString& path, const Json& parameters, const QString& b
     if (shared->isLoading) effects_.dismissLoading();
     PostResult result;
     try {
-      handleData(answer, path, shared->success, shared->fail);
-      result.payload = handleData(answer, path);
+      handleData(answer, path, shared->success, shared->fail, shared->requireData);
+      result.payload = handleData(answer, path, {}, {}, shared->requireData);
+    } catch (const AnswerFormatError& e) {
+      result = {Json(nullptr), QString::fromUtf8(e.what())};
+      reportUnreadable(path, *result.error, shared->fail);
+    } catch (const ModelReadError& e) {
+      result = {Json(nullptr), QString::fromUtf8(e.what())};
+      reportUnreadable(path, *result.error, shared->fail);
     } catch (const std::exception& e) {
       result = {Json(nullptr), QString::fromUtf8(e.what())};
     }

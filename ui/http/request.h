@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,14 @@ class Effects;
 class HttpRequest;
 
 using FailCallback = std::function<void(int code, const QString& message)>;
+
+// A list answer: the entries that could be read and how many could not (each
+// left out with a debug line).
+template <typename Record>
+struct ListAnswer {
+  QList<Record> records;
+  int leftOut = 0;
+};
 using SuccessCallback = std::function<void(const Json& payload)>;
 
 // The answer is not an envelope this layer can read: not a JSON object, a
@@ -40,6 +49,9 @@ struct PostOptions {
   SuccessCallback success{};
   // Runs last, after `success` or `fail`.
   PostCompletion done{};
+  // A success must carry "data" (or "ret_data"), null allowed: a list call
+  // can't tell an answer without one from an empty list.
+  bool requireData = false;
 };
 
 // A request with the answer envelope, the loading indicator and the error
@@ -50,6 +62,10 @@ struct PostOptions {
 //
 // `success` receives the envelope's payload (`ret_data`, else `data`) when
 // handleData's rules say so, `fail` a transport failure or a provider error.
+// An answer that can't be read (not an envelope, or a payload of a shape the
+// success callback refuses with AnswerFormatError or ModelReadError) is a
+// failure too: `fail` gets NetError::kUnreadable with "Data parsing error",
+// and the error overlay shows it unless the path is a quiet one.
 class Request {
  public:
   Request(const HttpRequest& http, Effects& effects) : http_(http), effects_(effects) {}
@@ -63,7 +79,7 @@ class Request {
   // gives the payload, or null. A refusal with a `fail` callback also shows
   // the error overlay. Throws AnswerFormatError for an answer it can't read.
   Json handleData(const Json& answer, const QString& path, const SuccessCallback& success = {},
-                  const FailCallback& fail = {}) const;
+                  const FailCallback& fail = {}, bool requireData = false) const;
 
   // "\n-" + the text after the path's last "/" + "-": names the failing call
   // under an error message.
@@ -72,6 +88,9 @@ class Request {
   static bool isQuietPath(const QString& path);
 
  private:
+  // An answer that can't be read: a failure of its own, never silence.
+  void reportUnreadable(const QString& path, const QString& reason, const FailCallback& fail) const;
+
   const HttpRequest& http_;
   Effects& effects_;
 };

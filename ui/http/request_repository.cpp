@@ -3,6 +3,7 @@
 #include "http/request_repository.h"
 
 #include "common/macro.h"
+#include "http/http_exception.h"
 #include "http/http_request.h"
 #include "http/repository_support.h"
 #include "http/request_headers.h"
@@ -278,15 +279,20 @@ void RequestRepository::returnIpRequest(const QString& ip, const QString& sn, Fa
 void RequestRepository::getStaticLineRequest(FailCallback fail, Receive<Json> answered) const {
   request_.http().request(
       QStringLiteral("/api/get_static_line"), Json::object(), accountApiBaseUrl(),
-      [fail = std::move(fail)](int code, const QString& message) {
+      [fail](int code, const QString& message) {
         if (fail) fail(code, message);
       },
-      [answered = std::move(answered)](const Json& answer) {
-        // The answer comes as a JSON object or as its text.
-        Json object = answer.is_string()
-                          ? Json::parse(answer.get_ref<const std::string&>(), nullptr, false)
-                          : answer;
-        if (!object.is_object()) object = Json::object();
+      [fail, answered = std::move(answered)](const Json& answer) {
+        // The answer comes as a JSON object or as its text; anything else
+        // says nothing of the account's static IPs.
+        const Json object = answer.is_string()
+                                ? Json::parse(answer.get_ref<const std::string&>(), nullptr, false)
+                                : answer;
+        if (!object.is_object()) {
+          const NetError error = NetError::unreadable();
+          if (fail) fail(error.code, error.message);
+          return;
+        }
         if (answered) answered(object);
       });
 }

@@ -51,7 +51,11 @@ struct LineListQuery {
 // error codes with their message. `done`, where a method has one, is the
 // awaited result: it runs last, with the fallback value (0, an empty list)
 // after any failure. An answer whose data has an unexpected shape calls no
-// success callback (a debug line says why).
+// success callback: it is a failure with NetError::kUnreadable and "Data
+// parsing error". The list calls (today list, line list, favourites) take a
+// list or null (the empty list) as their data; an object, a text, a number
+// or no data at all is such a failure. An entry of a list that does not read
+// is left out (with a debug line).
 //
 // Holds no state of its own: it posts through the request layer it is given
 // and reads the session from the settings store.
@@ -111,10 +115,10 @@ class RequestRepository : public QObject {
   void returnIpRequest(const QString& ip, const QString& sn, FailCallback fail,
                        Receive<Json> success) const;
   // "/v2/get_today_info" {username, type: 0 per-IP, 3 traffic}. Success: the
-  // entries; after a failure `fail` runs, then success with an empty list.
-  // `done` runs after the success callback.
+  // entries and how many were left out; after a failure `fail` runs, then
+  // success with an empty answer. `done` runs after the success callback.
   void SgetTodayListRequest(const QString& username, FailCallback fail, bool isLoading,
-                            Receive<QList<TodayListModel>> success, int type,
+                            Receive<ListAnswer<TodayListModel>> success, int type,
                             Notify done = {}) const;
   // "/api/add_today_list" {ip, sn (deciphered here), server, country, state,
   // city, sessionId, ttype: "3"}. Reports nothing; failures go to debug lines
@@ -141,8 +145,8 @@ class RequestRepository : public QObject {
                                Receive<Json> success) const;
   // "/api/get_static_line", past the answer envelope: the answer's object
   // (the account's static IPs in "ret_data", whether its identity is
-  // verified in "msg"; empty when the answer is not one); `fail` gets
-  // transport failures only; no overlay.
+  // verified in "msg"); `fail` gets transport failures and an answer that
+  // is no object (NetError::kUnreadable); no overlay.
   void getStaticLineRequest(FailCallback fail, Receive<Json> answered) const;
   // "/v2/get_asn_list". Success: ISP entries per location key (the caller
   // stores them under "isp_json").

@@ -42,7 +42,7 @@ void postLineList(const Request& request, const LineListQuery& query, FailCallba
        .isLoading = isLoading,
        .success =
            [success = std::move(success), batch, requested, read](const Json& data) {
-             *read = location_tables::lineList(data);
+             *read = readList<LineModel>(data, kLineListPath).records;
              const QList<LineModel>& lines = **read;
              if (batch) {
                for (const QString& line : location_tables::batchAuditLines(lines, requested)) {
@@ -59,13 +59,10 @@ void postLineList(const Request& request, const LineListQuery& query, FailCallba
                done(**read);
                return;
              }
-             QList<LineModel> lines;
-             try {
-               lines = location_tables::lineList(result.payload);
-             } catch (const std::exception&) {
-             }
-             done(lines);
-           }});
+             // No lines were read: an unreadable answer gives none either.
+             done({});
+           },
+       .requireData = true});
 }
 
 }  // namespace

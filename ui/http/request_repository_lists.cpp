@@ -105,8 +105,9 @@ void logBatchAnswer(const Json& answer) {
 }  // namespace
 
 void RequestRepository::SgetTodayListRequest(const QString& username, FailCallback fail,
-                                             bool isLoading, Receive<QList<TodayListModel>> success,
-                                             int type, Notify done) const {
+                                             bool isLoading,
+                                             Receive<ListAnswer<TodayListModel>> success, int type,
+                                             Notify done) const {
   const QString path = QStringLiteral("/v2/get_today_info");
   const QString host = accountApiBaseUrl();
   const Json form{{"username", text(username)}, {"type", type}};
@@ -127,21 +128,20 @@ void RequestRepository::SgetTodayListRequest(const QString& username, FailCallba
                      },
                  .isLoading = isLoading,
                  .success =
-                     [success, tag](const Json& data) {
-                       if (!data.is_array()) {
+                     [success, tag, path](const Json& data) {
+                       if (data.is_null()) {
                          debugPrint(tag + QStringLiteral(" empty list (null) -> count=0"));
-                         if (success) success({});
-                         return;
                        }
-                       const auto entries = recordsOf<TodayListModel>(data);
-                       logTodayList(entries);
-                       if (success) success(entries);
+                       const auto answer = readList<TodayListModel>(data, path);
+                       logTodayList(answer.records);
+                       if (success) success(answer);
                      },
                  .done =
                      [done = std::move(done), path](const PostResult& result) {
                        reportUnreadable(path)(result);
                        if (done) done();
-                     }});
+                     },
+                 .requireData = true});
 }
 
 void RequestRepository::MianAddTodayListRequest(const QString& ip, const QString& sn,
@@ -208,12 +208,12 @@ void RequestRepository::getCollectListRequest(const QString& username, FailCallb
                  .isLoading = isLoading,
                  .success =
                      [success = std::move(success), path](const Json& data) {
-                       if (!data.is_null() && !data.is_array()) unexpectedShape(path, "a list");
-                       const auto favorites = recordsOrEmpty<FavoriteListModel>(data);
+                       const auto favorites = readList<FavoriteListModel>(data, path).records;
                        logFavorites(favorites);
                        if (success) success(favorites);
                      },
-                 .done = reportUnreadable(path)});
+                 .done = reportUnreadable(path),
+                 .requireData = true});
 }
 
 void RequestRepository::addCollectRequest(const QString& ip, const QString& sn, FailCallback fail,

@@ -105,7 +105,8 @@ class LocalStorage {
   std::optional<ConfigModel> getConfigModel() const;
   void saveConfigModel(const ConfigModel& model);
   // Age limit in seconds of the locally kept today entries: the stored
-  // configuration's effective_time read as a decimal integer, else 86400.
+  // configuration's effective_time when it is a positive whole number, else
+  // 86400.
   int getEffectiveSeconds() const;
   // "AutoRefreshModel"; none when absent or unreadable.
   std::optional<AutoRefreshModel> getAutoRefreshModel() const;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/setting_keys.h"
+#include "utils/clock.h"
 #include "utils/decimal_text.h"
 #include "utils/key_value_store.h"
 #include "utils/local_storage.h"
@@ -81,9 +82,14 @@ int usedCount(const QList<PortForwardModel>& rows) {
 
 qint64 portNumber(const PortForwardModel& row) { return readDecimalInteger(row.port).value_or(0); }
 
+// The row's bind time is the binding of its present line: a line bound again
+// to the same port (as after every engine start) keeps it.
 void bind(PortForwardModel& row, int type, const std::optional<QString>& bindIP,
           const std::optional<QString>& city, const std::optional<QString>& country,
-          const PortBinding& binding) {
+          const PortBinding& binding, qint64 now) {
+  const bool bound = bindIP && !bindIP->isEmpty();
+  const bool sameLine = bound && row.isUsed() && *row.bindIP == *bindIP && row.bindTime;
+  if (!sameLine) row.bindTime = bound ? std::optional<qint64>(now) : std::nullopt;
   row.type = type;
   row.bindIP = bindIP;
   row.city = city;
@@ -177,13 +183,13 @@ QList<PortForwardModel> LocalStorage::updatePortForwardList(int type, const QStr
     const auto match = std::find_if(rows.begin(), rows.end(),
                                     [&](const PortForwardModel& row) { return row.port == port; });
     if (match != rows.end()) {
-      bind(*match, type, bindIP, city, country, binding);
+      bind(*match, type, bindIP, city, country, binding, clock_.unixSeconds());
       debugLine(QStringLiteral("[updatePortForwardList] set ") + bindingText(*match));
       storeRows(store_, rows);
     } else {
       // A port outside the range leads the stored table but is returned last.
       PortForwardModel added = PortForwardModel::freeRow(port);
-      bind(added, type, bindIP, city, country, binding);
+      bind(added, type, bindIP, city, country, binding, clock_.unixSeconds());
       debugLine(QStringLiteral("[updatePortForwardList][init] append new ") + bindingText(added));
       storeRows(store_, QList<PortForwardModel>{added} + rows);
       rows.append(added);
@@ -196,11 +202,11 @@ QList<PortForwardModel> LocalStorage::updatePortForwardList(int type, const QStr
   const auto match = std::find_if(rows.begin(), rows.end(),
                                   [&](const PortForwardModel& row) { return row.port == port; });
   if (match != rows.end()) {
-    bind(*match, type, bindIP, city, country, binding);
+    bind(*match, type, bindIP, city, country, binding, clock_.unixSeconds());
     debugLine(QStringLiteral("[updatePortForwardList] set ") + bindingText(*match));
   } else {
     PortForwardModel added = PortForwardModel::freeRow(port);
-    bind(added, type, bindIP, city, country, binding);
+    bind(added, type, bindIP, city, country, binding, clock_.unixSeconds());
     debugLine(QStringLiteral("[updatePortForwardList] append new ") + bindingText(added));
     rows.append(added);
   }

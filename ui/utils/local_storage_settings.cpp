@@ -113,13 +113,8 @@ void LocalStorage::saveConfigModel(const ConfigModel& model) {
 
 int LocalStorage::getEffectiveSeconds() const {
   const auto config = getConfigModel();
-  const QString text = config ? config->effective_time.value_or(QString()) : QString();
-  const auto seconds = readDecimalInteger(text);
-  if (!seconds || *seconds < std::numeric_limits<int>::min() ||
-      *seconds > std::numeric_limits<int>::max()) {
-    return setting::kDefaultEffectiveSeconds;
-  }
-  return static_cast<int>(*seconds);
+  const auto seconds = config ? config->effectiveSeconds().seconds : std::nullopt;
+  return seconds.value_or(setting::kDefaultEffectiveSeconds);
 }
 
 std::optional<AutoRefreshModel> LocalStorage::getAutoRefreshModel() const {

@@ -131,6 +131,7 @@ void SocketUDPUtils::handleDatagram(const QByteArray& datagram) {
                QString::number(datagram.size()));
     return;
   }
+  if (handleFreeNotice(report)) return;
   const auto code = report.find("code");
   if (code == report.end() || !code->is_number_integer() || code->get<long long>() != 0) return;
   const auto data = report.find("data");
@@ -159,6 +160,33 @@ void SocketUDPUtils::handleDatagram(const QByteArray& datagram) {
   _addApiHistoryItems(*data);
   _addTodayListItems(*data);
   sinks_.events.publish(ApiHistoryListEvent{});
+}
+
+bool SocketUDPUtils::handleFreeNotice(const Json& report) {
+  constexpr long long kPortsFreed = 50;
+  constexpr long long kAllFreed = 100;
+  const auto code = report.find("code");
+  if (code == report.end() || !code->is_number_integer()) return false;
+  if (code->get<long long>() == kAllFreed) {
+    debugPrint(QStringLiteral("[UDP][notice] the engine freed every port"));
+    emit enginePortsFreed({}, true);
+    return true;
+  }
+  if (code->get<long long>() != kPortsFreed) return false;
+  // The ports as the free request named them: "40000,40001".
+  const auto data = report.find("data");
+  const QString text = data != report.end() && data->is_string()
+                           ? QString::fromStdString(data->get<std::string>())
+                           : QString();
+  QList<int> ports;
+  for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int port = part.trimmed().toInt(&ok);
+    if (ok && port > 0 && port <= 65535) ports.append(port);
+  }
+  debugPrint(QStringLiteral("[UDP][notice] the engine freed ports=") + text);
+  if (!ports.isEmpty()) emit enginePortsFreed(ports, false);
+  return true;
 }
 
 void SocketUDPUtils::_addApiHistoryItems(const Json& items) {

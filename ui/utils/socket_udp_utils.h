@@ -31,7 +31,8 @@ struct UdpReportSinks {
 // The one listener of the engine's UDP reports (127.0.0.1, port 10003): lines
 // that the engine extracted and bound itself are stored in the API history,
 // the user's API today list and the port table, then announced with
-// ApiHistoryListEvent.
+// ApiHistoryListEvent. The engine's notices that it freed ports (code 50
+// with the ports, code 100 for all) are passed on as enginePortsFreed.
 //
 //   udp.waitUDPMsg();   // after each engine start
 //   udp.onSocketDone(); // at sign-out
@@ -71,8 +72,13 @@ class SocketUDPUtils : public QObject {
   // The port table after a reported line took its port; the home controller
   // replaces its port-forward list with it.
   void portForwardListChanged(const QList<kiv::ui::PortForwardModel>& rows);
+  // The engine says it freed these ports, or every port when `all`.
+  void enginePortsFreed(const QList<int>& ports, bool all);
 
  private:
+  // A notice of freed ports (code 50 or 100); false for any other datagram.
+  bool handleFreeNotice(const Json& report);
+
   UdpReportSinks sinks_;
   int port_;
   int savingCount_ = 0;

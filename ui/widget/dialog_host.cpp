@@ -66,6 +66,20 @@ void DialogHost::registerDialog(DialogKind kind, Factory factory) {
   factories_[kind] = std::move(factory);
 }
 
+void DialogHost::registerValueDialog(DialogKind kind, ValueFactory factory) {
+  valueFactories_[kind] = std::move(factory);
+}
+
+void DialogHost::openWith(DialogKind kind, const std::any& value, DialogDone done) {
+  const auto factory = valueFactories_.find(kind);
+  if (factory == valueFactories_.end()) {
+    debugPrint(QStringLiteral("[dialog] no dialog registered for kind %1").arg(int(kind)));
+    if (done) done(DialogAnswer::Closed);
+    return;
+  }
+  show(kind, factory->second(value), std::move(done));
+}
+
 void DialogHost::open(DialogKind kind, DialogDone done) {
   for (qsizetype i = 0; i < stack_.size(); ++i) {
     if (stack_[i].kind != kind || !stack_[i].barrier) continue;
@@ -81,7 +95,10 @@ void DialogHost::open(DialogKind kind, DialogDone done) {
     if (done) done(DialogAnswer::Closed);
     return;
   }
-  const Dialog dialog = factory->second();
+  show(kind, factory->second(), std::move(done));
+}
+
+void DialogHost::show(DialogKind kind, const Dialog& dialog, DialogDone done) {
   auto* barrier = new DialogBarrier(this, root_, dialog);
   stack_.append({kind, barrier, std::move(done)});
   barrier->show();

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <map>
 
@@ -25,6 +26,9 @@ class DialogBarrier;
 //   });
 //   host.open(DialogKind::SignIn, [](DialogAnswer answer) { ... });
 //   DialogHost::closeDialogOf(card, DialogAnswer::Confirmed);  // from inside a card
+//
+// A dialog that shows one result is built from that result
+// (registerValueDialog, openWith); each result gets a dialog of its own.
 class DialogHost : public QObject {
   Q_OBJECT
  public:
@@ -34,15 +38,20 @@ class DialogHost : public QObject {
     bool closesOnOutsideTap = true;
   };
   using Factory = std::function<Dialog()>;
+  using ValueFactory = std::function<Dialog(const std::any& value)>;
 
   explicit DialogHost(QWidget* root);
   ~DialogHost() override;
 
   void registerDialog(DialogKind kind, Factory factory);
+  void registerValueDialog(DialogKind kind, ValueFactory factory);
 
   // Builds and shows a dialog of the kind; one already open is brought to
   // the top instead. `done` runs once it closes.
   void open(DialogKind kind, DialogDone done = {});
+  // Builds and shows a dialog of the kind from the value, on top; one of the
+  // kind already open stays as it is.
+  void openWith(DialogKind kind, const std::any& value, DialogDone done = {});
   void closeTop(DialogAnswer answer = DialogAnswer::Closed);
   bool isOpen() const { return !stack_.isEmpty(); }
   int depth() const { return static_cast<int>(stack_.size()); }
@@ -61,10 +70,12 @@ class DialogHost : public QObject {
   };
 
   void close(DialogBarrier* barrier, DialogAnswer answer);
+  void show(DialogKind kind, const Dialog& dialog, DialogDone done);
   void raiseToasts();
 
   QWidget* root_;
   std::map<DialogKind, Factory> factories_;
+  std::map<DialogKind, ValueFactory> valueFactories_;
   QList<Entry> stack_;
 
   friend class DialogBarrier;

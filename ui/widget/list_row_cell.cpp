@@ -16,8 +16,30 @@ namespace {
 constexpr int kFlagGap = 5;
 constexpr int kButtonPadding = 8;
 constexpr int kButtonLeastWidth = 44;
+// Free after a text, a button or a link at the end of its cell.
+constexpr int kEndRoom = 2;
+
+int buttonWidth(const QString& text, const QFontMetrics& metrics) {
+  return std::max(kButtonLeastWidth, metrics.horizontalAdvance(text) + 2 * kButtonPadding);
+}
+
+int linkWidth(const QString& text, const QFontMetrics& metrics) {
+  return metrics.horizontalAdvance(text) + 2;
+}
 
 }  // namespace
+
+int ListRowCell::cellWidthForText(const QString& text, const QFontMetrics& metrics) {
+  return kCellInset + metrics.horizontalAdvance(text) + 1 + kEndRoom;
+}
+
+int ListRowCell::cellWidthForButton(const QString& text, const QFontMetrics& metrics) {
+  return kCellInset + buttonWidth(text, metrics) + kEndRoom;
+}
+
+int ListRowCell::cellWidthForLink(const QString& text, const QFontMetrics& metrics) {
+  return kCellInset + linkWidth(text, metrics) + kEndRoom;
+}
 
 QRect ListRowCell::controlRect(const QRect& cell, const QModelIndex& index,
                                const QFontMetrics& metrics) const {
@@ -26,12 +48,10 @@ QRect ListRowCell::controlRect(const QRect& cell, const QModelIndex& index,
                  std::min(width, std::max(0, cell.width() - kCellInset)), height);
   };
   if (const QVariant button = index.data(kCellButtonRole); button.isValid()) {
-    const int width = std::max(kButtonLeastWidth,
-                               metrics.horizontalAdvance(button.toString()) + 2 * kButtonPadding);
-    return centred(width, kButtonHeight);
+    return centred(buttonWidth(button.toString(), metrics), kButtonHeight);
   }
   if (const QVariant link = index.data(kCellLinkRole); link.isValid()) {
-    return centred(metrics.horizontalAdvance(link.toString()) + 2, metrics.height());
+    return centred(linkWidth(link.toString(), metrics), metrics.height());
   }
   if (index.data(kCellStarRole).isValid()) {
     return QRect(cell.center().x() - kStarSize / 2, cell.center().y() - kStarSize / 2 + 1,
@@ -76,7 +96,7 @@ void ListRowCell::paintBackground(QPainter* painter, const QStyleOptionViewItem&
 
 void ListRowCell::paintText(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
-  QRect text = option.rect.adjusted(kCellInset, 0, -4, 0);
+  QRect text = option.rect.adjusted(kCellInset, 0, -kEndRoom, 0);
   const QString flag = index.data(kCountryFlagRole).toString();
   if (!flag.isEmpty()) {
     const QPixmap& picture = flagPicture(flag, option.font, painter->device()->devicePixelRatioF());

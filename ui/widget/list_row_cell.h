@@ -16,7 +16,7 @@ class ListRowCell : public QStyledItemDelegate {
   Q_OBJECT
  public:
   static constexpr int kRowHeight = 44;
-  static constexpr int kCellInset = 10;
+  static constexpr int kCellInset = 6;
   static constexpr int kButtonHeight = 20;
   static constexpr int kStarSize = 15;
 
@@ -30,6 +30,10 @@ class ListRowCell : public QStyledItemDelegate {
   // Where the cell's button, link or star lies; empty when it has none. A
   // press counts only there.
   QRect controlRect(const QRect& cell, const QModelIndex& index, const QFontMetrics& metrics) const;
+  // The width of a cell that shows that text, button or link whole.
+  static int cellWidthForText(const QString& text, const QFontMetrics& metrics);
+  static int cellWidthForButton(const QString& text, const QFontMetrics& metrics);
+  static int cellWidthForLink(const QString& text, const QFontMetrics& metrics);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;

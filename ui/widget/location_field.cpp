@@ -48,8 +48,8 @@ LocationField::LocationField(const QString& name, const char* hintKey, Values va
       this,
       [this] {
         const bool open = values_.open.value();
-        const ThemeColor tint =
-            values_.arrowHovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary;
+        const bool tinted = values_.tintsOnHover && values_.arrowHovered.value();
+        const ThemeColor tint = tinted ? ThemeColor::Accent : ThemeColor::TextSecondary;
         arrow_->setIcon(
             themeIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
                       values_.isDark.value(), tint));

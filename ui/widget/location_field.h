@@ -26,6 +26,8 @@ class LocationField : public QFrame {
     QProperty<bool>& open;
     QProperty<bool>& arrowHovered;
     QProperty<bool>& isDark;
+    // Whether the arrow takes the accent colour under the pointer.
+    bool tintsOnHover = true;
   };
   // What the user did.
   struct Actions {

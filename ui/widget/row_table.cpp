@@ -56,6 +56,13 @@ void RowTable::setHoverShaded(bool shaded) {
   viewport()->setMouseTracking(shaded);
 }
 
+int RowTable::rowsWidth() const {
+  const QScrollBar* bar = verticalScrollBar();
+  // A transient bar lies over the rows and takes none.
+  const bool takesRoom = !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
+  return viewport()->width() - (takesRoom && !bar->isVisible() ? bar->sizeHint().width() : 0);
+}
+
 void RowTable::redraw() { viewport()->update(); }
 
 void RowTable::setDark(bool dark) {
@@ -65,18 +72,11 @@ void RowTable::setDark(bool dark) {
 
 bool RowTable::viewportEvent(QEvent* event) {
   switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* press = static_cast<QMouseEvent*>(event);
-      const QModelIndex index = indexAt(press->position().toPoint());
-      if (index.isValid()) {
-        emit rowPressed(index.row(), press);
-        const QRect control = cell_->controlRect(visualRect(index), index, fontMetrics());
-        if (press->button() == Qt::LeftButton && control.contains(press->position().toPoint())) {
-          emit controlClicked(index.row(), index.column());
-        }
-      }
-      return true;
-    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      return press(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+      return release(static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove:
       hoverRowAt(static_cast<QMouseEvent*>(event)->position().toPoint());
       break;
@@ -90,6 +90,42 @@ bool RowTable::viewportEvent(QEvent* event) {
       break;
   }
   return QTableView::viewportEvent(event);
+}
+
+bool RowTable::onControl(const QModelIndex& index, const QPoint& position) const {
+  return index.isValid() &&
+         cell_->controlRect(visualRect(index), index, fontMetrics()).contains(position);
+}
+
+// The second press of a double click is a press like the first (but
+// reports the row only once).
+bool RowTable::press(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const QModelIndex index = indexAt(at);
+  if (index.isValid() && event->type() == QEvent::MouseButtonPress)
+    emit rowPressed(index.row(), event);
+  pressedControl_ = QPersistentModelIndex();
+  if (event->button() == Qt::LeftButton && onControl(index, at)) {
+    pressedControl_ = index;
+    event->accept();
+    return true;
+  }
+  event->ignore();
+  return false;
+}
+
+bool RowTable::release(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressedControl_.isValid()) {
+    event->ignore();
+    return false;
+  }
+  const QModelIndex control = pressedControl_;
+  pressedControl_ = QPersistentModelIndex();
+  if (onControl(control, event->position().toPoint())) {
+    emit controlClicked(control.row(), control.column());
+  }
+  event->accept();
+  return true;
 }
 
 void RowTable::hoverRowAt(const QPoint& position) {

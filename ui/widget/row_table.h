@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 namespace kiv::ui {
@@ -8,8 +9,11 @@ class ListRowCell;
 
 // The rows of a list screen: no grid, no headers, rows of one height drawn
 // by a ListRowCell, the whole row shaded under the pointer, scrolled by the
-// pixel. A left click on a cell's button, link or star reports that cell; any
-// press on a row reports the row with the event, for the port menu.
+// pixel. A cell's button, link or star acts as a button does: pressed with
+// the left button and released over it, it reports that cell. Any press on
+// a row reports the row with the event, for the port menu. A press that no
+// control takes goes on to the widgets under the list, so a tap on a row or
+// below the rows is the page's background tap.
 class RowTable : public QTableView {
   Q_OBJECT
  public:
@@ -23,6 +27,10 @@ class RowTable : public QTableView {
   void showRows(QAbstractItemModel* rows);
   // Rows that only show leave the row under the pointer unshaded.
   void setHoverShaded(bool shaded);
+  // The width the rows' columns share: the viewport's, less the room of a
+  // scroll bar that takes room of its own even while it is hidden, so the
+  // columns keep their widths when enough rows arrive to need it.
+  int rowsWidth() const;
   // Draws the rows again, e.g. in the other theme.
   void redraw();
   // Draws the rows in the dark theme or the light one.
@@ -39,8 +47,14 @@ class RowTable : public QTableView {
 
  private:
   void hoverRowAt(const QPoint& position);
+  // Whether `position` lies on the control of the cell at `index`.
+  bool onControl(const QModelIndex& index, const QPoint& position) const;
+  bool press(QMouseEvent* event);
+  bool release(QMouseEvent* event);
 
   ListRowCell* cell_;
+  // The control under the left button's press, until it is released.
+  QPersistentModelIndex pressedControl_;
   QList<int> widths_;
   bool hoverShaded_ = true;
 };

@@ -35,7 +35,11 @@ constexpr std::array<ThemeColorRow, static_cast<size_t>(ThemeColor::Count)> kTab
     {ThemeColor::RowAlternate, "rowAlternate"_L1, opaque(0xf6f7f9), opaque(0x1b1f24)},
     {ThemeColor::RowHover, "rowHover"_L1, opaque(0xf1f5fe), opaque(0x272d37)},
     {ThemeColor::RowSelected, "rowSelected"_L1, opaque(0xdde8fd), opaque(0x1f3a66)},
-    {ThemeColor::Barrier, "barrier"_L1, translucent(0x0f172a, 0x73), translucent(0x000000, 0x99)},
+    // Dialogs dim the window alike in both variants; the static-IP gate
+    // dims its list further, as nothing under it may be used.
+    {ThemeColor::Barrier, "barrier"_L1, translucent(0x000000, 0x4d), translucent(0x000000, 0x4d)},
+    {ThemeColor::GateBarrier, "gateBarrier"_L1, translucent(0x000000, 0x99),
+     translucent(0x000000, 0x99)},
     {ThemeColor::ToastBackground, "toastBackground"_L1, translucent(0x111827, 0xe6),
      translucent(0xe5e7eb, 0xf0)},
     {ThemeColor::ToastForeground, "toastForeground"_L1, opaque(0xffffff), opaque(0x111827)},

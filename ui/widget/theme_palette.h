@@ -34,7 +34,10 @@ enum class ThemeColor {
   RowAlternate,
   RowHover,
   RowSelected,
+  // The dim layer under a dialog: black at 30 %.
   Barrier,
+  // The static-IP identity gate's dim layer: black at 60 %.
+  GateBarrier,
   ToastBackground,
   ToastForeground,
   // A faint ground of the error colour: offline rows, hints about dead lines.

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -54,6 +55,7 @@ class EffectsRecorder final : public ui::Effects {
   void showLoading(const QString& status = {}) override {
     loadingTexts.append(status);
     events.append(QStringLiteral("loading"));
+    if (onLoading) onLoading();
   }
   void dismissLoading() override { events.append(QStringLiteral("dismiss")); }
   void showErrorOverlay(const QString& message) override {
@@ -73,6 +75,12 @@ class EffectsRecorder final : public ui::Effects {
       return;
     }
     open_.append({kind, std::move(done)});
+  }
+  void openReturnIpResult(const ui::ReturnIpOutcome& outcome) override {
+    dialogs.append(ui::DialogKind::ReturnIpResult);
+    returnIpResults.append(outcome);
+    // Each result stands on its own: never folded into one already open.
+    open_.append({ui::DialogKind::ReturnIpResult, {}});
   }
   void closeTopDialog() override { answerTopDialog(ui::DialogAnswer::Closed); }
   bool isDialogOpen() const override { return !open_.isEmpty(); }
@@ -100,12 +108,16 @@ class EffectsRecorder final : public ui::Effects {
   QStringList errors;  // error toasts and the error overlay
   QStringList events;  // "loading", "dismiss", "toast"
   QStringList loadingTexts;
-  QList<ui::DialogKind> dialogs;  // every opening asked for
+  QList<ui::DialogKind> dialogs;               // every opening asked for
+  QList<ui::ReturnIpOutcome> returnIpResults;  // each IP return's result dialog
   QList<Menu> menus;
   QStringList clipboard;
   QList<QUrl> browsed;
   // False: no browser takes web addresses, as on a machine without one.
   bool browserAvailable = true;
+  // Runs as a loading indicator is shown: a test acts at the moment a
+  // request goes out.
+  std::function<void()> onLoading;
 
   QStringList toastsOf(ui::ToastKind kind) const {
     QStringList texts;

@@ -74,6 +74,14 @@ class RootPageTest : public ::testing::Test {
   Widget* find(const char* name) const {
     return root_->findChild<Widget*>(QString::fromLatin1(name));
   }
+  // The widget of that name that is on screen: panes and tabs hold widgets
+  // of the same names, and only one of them shows.
+  QWidget* onScreen(const char* name) const {
+    for (QWidget* widget : root_->findChildren<QWidget*>(QString::fromLatin1(name))) {
+      if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+  }
   QWidget* view(Layer layer) const { return page_->layerView(layer); }
   // Where a widget lies in the window.
   QRect placeOf(const QWidget* widget) const {

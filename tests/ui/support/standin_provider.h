@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "standin/account_day.h"
 #include "standin/standin.h"
 
 namespace kiv::test {
@@ -42,6 +43,14 @@ class StandinProvider {
   }
 
   standin::Standin& standin() { return *standin_; }
+
+  // The gateway's charge of a line the account was handed, as the engine's
+  // binding makes it: the line enters the account's today list.
+  standin::AccountDay::Charge extract(const std::string& user, const std::string& ip,
+                                      const std::string& plainSerial) {
+    return standin_->day().charge(user + "-US-dallas-" + plainSerial + "-gw-sid-86400-TX-" + ip +
+                                  "-0-0-0-0--1-AUTH");
+  }
 
   // How many requests for the path the log holds now.
   int countOf(const std::string& path) {

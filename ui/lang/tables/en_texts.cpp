@@ -10,6 +10,7 @@ namespace {
 // clang-format off
 constexpr TextRow kRows[] = {
     {" days", " days"},
+    {"%1 of %2 ports were bound", "%1 of %2 ports were bound"},
     {"(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])", "(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])"},
     {"(e.g: US,JP,SG or All for no limit)", "(e.g: US,JP,SG or All for no limit)"},
     {"(free)", "(free)"},

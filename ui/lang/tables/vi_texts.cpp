@@ -8,6 +8,7 @@ namespace {
 // clang-format off
 constexpr TextRow kRows[] = {
     {" days", " ngày"},
+    {"%1 of %2 ports were bound", "Đã gán %1 trên %2 cổng"},
     {"(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])", "(Sau khi đặt thời gian, IP đã trích xuất sẽ không hiển thị lại trong khoảng thời gian đã đặt, [Đơn vị: giờ])"},
     {"(e.g: US,JP,SG or All for no limit)", "(VD: US,JP,SG hoặc All để không giới hạn)"},
     {"(free)", "(trống)"},

@@ -9,6 +9,7 @@ namespace {
 // clang-format off
 constexpr TextRow kRows[] = {
     {" days", " 天"},
+    {"%1 of %2 ports were bound", "%2 個連接埠中已綁定 %1 個"},
     {"(After setting the time, the extraced IP will no longer be displayed within the set time,[Unit:hour])", "（設定時間後，已提取的 IP 在設定的時間內將不再顯示，[單位：小時]）"},
     {"(e.g: US,JP,SG or All for no limit)", "（例如：US,JP,SG，填 All 表示不限制）"},
     {"(free)", "(空閒)"},

@@ -27,8 +27,6 @@ namespace {
 
 // How often a cycle looks whether the reports of its lines have arrived.
 constexpr int kReportPollMs = 200;
-// Ports below are the system's: such a range leaves the rows as they are.
-constexpr qint64 kLowestRangePort = 1025;
 // Shown rows when the stored count is unreadable.
 constexpr int kDefaultMirrorLimit = 50;
 constexpr qint64 kLongestSwitchMinutes = 1440;
@@ -85,6 +83,13 @@ void AutoProxyRunner::startOrStop() {
     log(QStringLiteral("[AutoProxy][start][skip] a start is under way"));
     return;
   }
+  // The range becomes the stored one, so it must pass the settings' rules
+  // before anything is charged.
+  HomeSettingViewModel& form = *controller_.homeSettingViewModel;
+  if (!form.checkPortRange(form.autoBeginPortController.text().trimmed(),
+                           form.autoPortNumController.text().trimmed())) {
+    return;
+  }
   starting_ = true;
   if (!controller_.isIpBilling.value()) {
     beginRun();
@@ -93,9 +98,14 @@ void AutoProxyRunner::startOrStop() {
   const qint64 count =
       readDecimalInteger(controller_.homeSettingViewModel->autoPortNumController.text().trimmed())
           .value_or(0);
-  controller_.getIpsNumber(true, false, [this, count](int balance) {
+  controller_.getIpsNumber(true, false, [this, count](std::optional<int> balance) {
     if (!starting_) return;
-    if (balance < count) {
+    // A balance that could not be read starts nothing and asks for nothing.
+    if (!balance) {
+      starting_ = false;
+      return;
+    }
+    if (*balance < count) {
       starting_ = false;
       controller_.showInsufficientIpBalanceAlert();
       return;
@@ -139,7 +149,10 @@ void AutoProxyRunner::onStopEvent() {
 }
 
 void AutoProxyRunner::beginRun() {
-  storeRange();
+  if (!storeRange()) {
+    starting_ = false;
+    return;
+  }
   const HomePageController& c = controller_;
   const bool rangeOrCity = !c.autoStartIpController.text().trimmed().isEmpty() ||
                            !c.autoEndIpController.text().trimmed().isEmpty() ||
@@ -164,24 +177,23 @@ void AutoProxyRunner::beginRun() {
   runCycle([this] { afterFirstCycle(); });
 }
 
-// The form's range becomes the stored range, the same as the settings
-// pane's, and the rows cover it.
-void AutoProxyRunner::storeRange() {
-  const HomeSettingViewModel& form = *controller_.homeSettingViewModel;
-  const QString beginText = form.autoBeginPortController.text();
-  const QString countText = form.autoPortNumController.text();
+// The form's range, checked as the settings check theirs, becomes the
+// stored range: the settings pane shows it, and the rows cover it. It is
+// checked again here: it may have been edited while the balance was asked
+// for.
+bool AutoProxyRunner::storeRange() {
+  HomeSettingViewModel& form = *controller_.homeSettingViewModel;
+  const QString beginText = form.autoBeginPortController.text().trimmed();
+  const QString countText = form.autoPortNumController.text().trimmed();
+  if (!form.checkPortRange(beginText, countText)) return false;
   LocalStorage& storage = services_.storage;
   try {
-    if (!beginText.isEmpty()) storage.saveBeginPort(beginText);
-    if (!countText.isEmpty()) storage.savePortNum(countText);
-    const qint64 begin = readDecimalInteger(beginText.trimmed()).value_or(0);
-    const qint64 count = readDecimalInteger(countText.trimmed()).value_or(0);
-    if (begin < kLowestRangePort || count < 1) {
-      log(QStringLiteral("[AutoProxy][range_sync] skip invalid range begin=%1 num=%2")
-              .arg(begin)
-              .arg(count));
-      return;
-    }
+    storage.saveBeginPort(beginText);
+    storage.savePortNum(countText);
+    form.beginPortController.setText(beginText);
+    form.portNumController.setText(countText);
+    const qint64 begin = readDecimalInteger(beginText).value_or(0);
+    const qint64 count = readDecimalInteger(countText).value_or(0);
     log(QStringLiteral("[AutoProxy][range_sync] begin=%1 num=%2 end=%3")
             .arg(begin)
             .arg(count)
@@ -193,6 +205,7 @@ void AutoProxyRunner::storeRange() {
   } catch (const std::exception& e) {
     log(QStringLiteral("[AutoProxy][range_sync] error=") + QString::fromUtf8(e.what()));
   }
+  return true;
 }
 
 // Whether the form's city or range finds lines at all. It is a real

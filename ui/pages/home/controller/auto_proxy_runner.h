@@ -61,7 +61,8 @@ class AutoProxyRunner : public QObject {
   // The form's numbers; an error toast for the first that is missing.
   bool formIsComplete();
   void beginRun();
-  void storeRange();
+  // False, after saying why, when the form's range breaks the settings' rules.
+  bool storeRange();
   void precheck(const CyclePtr& cycle);
   void afterFirstCycle();
   void tick();

@@ -10,6 +10,9 @@
 #include "lang/tr.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/bind_form.h"
+#include "pages/home/controller/engine_free_notices.h"
+#include "pages/home/controller/pending_engine_stop.h"
+#include "pages/home/controller/return_ip_requests.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
 #include "utils/event_bus.h"
@@ -48,6 +51,9 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   autoProxyRunner = new AutoProxyRunner(*this, services);
+  engineStop_ = new PendingEngineStop(services.channel, this);
+  engineNotices_ = new EngineFreeNotices(*this, services);
+  returnIps_ = new ReturnIpRequests(*this, services);
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
           [this](const QList<PortForwardModel>& rows) { portForwardList = rows; });
@@ -143,8 +149,12 @@ void HomePageController::configRequest() {
       whileAlive([this](const ConfigModel& model) {
         configModel = model;
         isConfigLoaded = true;
-        const auto seconds = readDecimalInteger(model.effective_time.value_or(QString()));
-        effectiveTime = seconds ? static_cast<int>(*seconds) : kDefaultEffectiveTime;
+        const ConfigModel::Seconds effective = model.effectiveSeconds();
+        effectiveTime = effective.seconds.value_or(kDefaultEffectiveTime);
+        if (!effective.seconds) {
+          debugPrint(QStringLiteral("[config] ") + effective.reason +
+                     QStringLiteral("; today entries stay usable for %1 s").arg(effectiveTime));
+        }
         _startTimer();
       }));
 }
@@ -171,6 +181,17 @@ void HomePageController::_startTimer() {
   }
 }
 
+void HomePageController::stopProviderTimers() {
+  locationRefreshTimer_.reset();
+  todayRefreshTimer_.reset();
+}
+
+void HomePageController::laterInSession(int delayMs, Done work) {
+  QTimer::singleShot(delayMs, this, [this, session = session_.current(), work = std::move(work)] {
+    if (session_.isCurrent(session)) work();
+  });
+}
+
 // Each table is stored before the pickers reload all three from the store.
 void HomePageController::refreshLocationTables() {
   request->getCountryListRequest(whileAlive([this] { homeSearchViewModel->getLocalJsonFile(); }));
@@ -193,7 +214,7 @@ void HomePageController::initEventBus() {
     } catch (const std::exception&) {
       // The rows stay as they were; the next report rebuilds them.
     }
-    QTimer::singleShot(services_.delays.balanceRefreshMs, this, [this] {
+    laterInSession(services_.delays.balanceRefreshMs, [this] {
       getIpsNumber();
       getFlowNumber();
     });

@@ -15,6 +15,7 @@
 #include "common/enums.h"
 #include "common/services.h"
 #include "http/request.h"
+#include "pages/home/controller/account_session.h"
 #include "pages/home/controller/google_login_poll.h"
 #include "pages/home/model/auto_refresh_model.h"
 #include "pages/home/model/config_model.h"
@@ -44,6 +45,9 @@
 namespace kiv::ui {
 
 class AutoProxyRunner;
+class EngineFreeNotices;
+class PendingEngineStop;
+class ReturnIpRequests;
 struct EngineAnswer;
 struct PendingBinding;
 
@@ -65,12 +69,21 @@ class HomePageController : public BaseGetController {
   Q_OBJECT
  public:
   using Done = std::function<void()>;
-  using Yield = std::function<void(int value)>;
+  // A balance as it was read; none when none was (signed out, a failed or
+  // unreadable answer).
+  using Yield = std::function<void(std::optional<int> value)>;
 
   explicit HomePageController(Services& services, QObject* parent = nullptr);
   ~HomePageController() override;
 
   Services& services() const { return services_; }
+  // The sign-in that work under way belongs to (see AccountSession).
+  const AccountSession& session() const { return session_; }
+  // Runs `work` after `delayMs` unless the session has ended meanwhile.
+  void laterInSession(int delayMs, Done work);
+  // A port the engine bound for work of a session that has ended goes
+  // again, unless a row of the session signed in now holds it.
+  void releaseLatePort(const QString& port);
 
   // ---- Start-up ----
 
@@ -222,7 +235,8 @@ class HomePageController : public BaseGetController {
   // The notice card's "View Details": the bulletin dialog with its first bulletin.
   void viewNoticeDetails();
   // The personal centre's header: the signed-in account's user name and
-  // e-mail, "--" while signed out or when the account has none.
+  // e-mail as they are (an empty name shows empty), "--" while signed out
+  // or without an account record.
   QString accountNameText() const;
   QString accountEmailText() const;
   // Puts the account's e-mail on the clipboard.
@@ -526,8 +540,10 @@ class HomePageController : public BaseGetController {
 
   // Fetches the account's today list (type 0 in IP billing, 3 in traffic
   // billing) and merges it with the stored API today list into todayList,
-  // invalidList and the tag flags, then releases the port rows whose line is
-  // no longer alive. Nothing while signed out.
+  // invalidList and the tag flags, then releases the port rows whose line
+  // the answer names as over or that were bound too long ago (never a row
+  // bound after the request went out, and nothing when an entry of the
+  // answer could not be read). Nothing while signed out.
   void MgetTodayListRequest(int type, bool isLoading = false,
                             std::function<void(const QList<TodayListModel>&)> success = {},
                             FailCallback fail = {});
@@ -537,8 +553,9 @@ class HomePageController : public BaseGetController {
                      SuccessCallback success);
 
   // Loads the stored today list and API today list into todayList (in
-  // either billing mode) and releases the port rows whose line is gone. A
-  // stored list that cannot be read changes nothing.
+  // either billing mode) and releases the port rows whose line they name as
+  // over or that were bound too long ago. A stored list that cannot be read
+  // changes nothing.
   void AddLoclTodayList();
   // Bound entries first, then usable online ones, then online ones, then the
   // rest; newest first within each.
@@ -546,11 +563,13 @@ class HomePageController : public BaseGetController {
   // The bound entries of todayList that went offline, each stamped with the
   // time it was first listed, and their count.
   void rebuildInvalidList();
-  // Frees every bound row (but static IPs) whose line is neither a fresh
-  // online entry of `given` nor of a stored today list: in the table at
-  // once, in the engine through freePort. Decided and stored in one step;
-  // frees nothing when a stored list cannot be read.
-  void resetPortForwardList(const QList<TodayListModel>& given);
+  // Frees the bound rows (but static IPs) that `listed` names only as
+  // offline or no longer usable, and the rows bound effectiveTime seconds ago
+  // or earlier (see port_release.h); rows bound at or after `keepBoundSince`
+  // stay. In the table at once, in the engine through freePort. Decided and
+  // stored in one step; frees nothing when the table cannot be read.
+  void resetPortForwardList(const QList<TodayListModel>& listed,
+                            std::optional<qint64> keepBoundSince = std::nullopt);
   // Rebuilds the rows for the stored port range and binds every stored
   // today entry that carries a port (the API today list when it has any);
   // `done` runs once they are stored.
@@ -578,12 +597,9 @@ class HomePageController : public BaseGetController {
   enum class ReturnIpFrom { TodayList, InvalidList };
   // Asks the provider to refund a line that no longer works. A port that
   // still carries traffic, an online entry without one, or one older than
-  // half an hour is refused here; the result dialog says how it went.
+  // half an hour is refused here. Every return gets a result dialog of its
+  // own, with its own outcome and balance change ("41 -> 42").
   void returnIp(const TodayListModel& entry, ReturnIpFrom from);
-  // What the return-IP result dialog shows: whether the refund went
-  // through, and the balance change ("41 -> 42").
-  QProperty<bool> returnIpSucceeded{false};
-  QProperty<QString> returnIpBalanceText;
 
   // The port table's actions: each free also reloads the today list.
   void freePortAndRefresh(const QString& port);
@@ -777,7 +793,7 @@ class HomePageController : public BaseGetController {
   void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
   void recordBinding(const PendingBinding& binding);
   LoginInfoModel storedAccount() const;
-  void rebindRows(QList<PortForwardModel> rows, Done done);
+  void rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done);
   void fillSignInFields(const LoginModel& model);
   void refreshLocationTables();
   // The root page's menus and the location drop-downs, all lowered.
@@ -791,18 +807,29 @@ class HomePageController : public BaseGetController {
   void askToBindPortRange();
   // A port of the port menu was chosen for the row.
   void choosePortFor(const QString& port, int menuType, const PortMenuRow& row);
-  // The today-list merge of one provider answer, in one turn of the loop.
-  void mergeTodayList(QList<TodayListModel> fetched, int type,
-                      const std::function<void(const QList<TodayListModel>&)>& success);
+  // The today-list merge of one provider answer, in one turn of the loop;
+  // `sentAt` is when its request went out.
+  void mergeTodayList(const ListAnswer<TodayListModel>& answer, int type,
+                      const std::function<void(const QList<TodayListModel>&)>& success,
+                      qint64 sentAt);
   void updateTodayTags();
-  void openReturnIpResult(bool succeeded, const QString& balanceText = {});
-  void askForIpReturn(const TodayListModel& entry);
-  void checkBeforeIpReturn(const TodayListModel& entry, const QString& port);
+  // Sign-out: the lists of the account that signed out are no longer shown.
+  void clearShownLists();
+  // Sign-out: the periodic requests to the provider stop (a sign-in starts
+  // them again).
+  void stopProviderTimers();
+  // A binding's engine answer that came after its session ended: nothing is
+  // recorded, and a port the engine bound for it is freed there.
+  void dropLateBinding(const QString& port, const EngineAnswer& answer);
   std::unique_ptr<QTimer> todayRefreshTimer_;
 
   Services& services_;
   std::unique_ptr<QTimer> locationRefreshTimer_;
   bool eventBusSubscribed_ = false;
+  AccountSession session_;
+  PendingEngineStop* engineStop_ = nullptr;
+  EngineFreeNotices* engineNotices_ = nullptr;
+  ReturnIpRequests* returnIps_ = nullptr;
 };
 
 }  // namespace kiv::ui

@@ -1,10 +1,15 @@
 // Batch binding of the home controller: the whole stored port range bound
 // to fresh lines of the line filter in one engine request, then recorded as
-// bindings from the line list are, then audited.
+// bindings from the line list are (only where the engine's sessions show the
+// line bound), then audited.
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 #include "common/effects.h"
 #include "http/engine_control_client.h"
@@ -82,6 +87,8 @@ Json batchItem(const BatchSlot& slot, const BatchPlan& plan) {
   return item;
 }
 
+// One item per line, for at most `count` lines: the batch never binds, nor
+// charges, more than the ports it was confirmed for.
 BatchPlan planBatch(const QList<LineModel>& lines, int begin, int count, bool ipBilling,
                     const QString& userSession, const QString& uuid) {
   BatchPlan plan{.begin = begin,
@@ -90,7 +97,7 @@ BatchPlan planBatch(const QList<LineModel>& lines, int begin, int count, bool ip
                  .userSession = userSession,
                  .bindings = {},
                  .items = Json::array()};
-  for (int i = 0; i < lines.size(); ++i) {
+  for (int i = 0; i < lines.size() && i < count; ++i) {
     const QString plainSerial = decipheredOrSelf(lines[i].sn);
     BatchSlot slot{.port = begin + i,
                    .line = lines[i],
@@ -168,14 +175,35 @@ Json batchReportEntry(const BatchSlot& slot) {
   return entry;
 }
 
+// The slots whose port the engine holds for their own line (address and
+// serial): the engine passes over a port another program holds and an item
+// it can't decipher, and a later item of the same serial takes the line from
+// an earlier port.
+QList<BatchSlot> slotsBoundIn(const BatchPlan& plan, const QList<EngineSession>& sessions) {
+  QList<BatchSlot> bound;
+  for (const BatchSlot& slot : plan.bindings) {
+    const bool held = std::any_of(sessions.begin(), sessions.end(), [&](const EngineSession& s) {
+      return s.port == slot.port && s.clientIp == slot.line.ip && s.sn == slot.plainSerial;
+    });
+    if (held) {
+      bound.append(slot);
+    } else {
+      batchLog(QStringLiteral(" port=%1 ip=%2 not bound by the engine; not recorded")
+                   .arg(slot.port)
+                   .arg(slot.line.ip));
+    }
+  }
+  return bound;
+}
+
 // The stored API today list takes each bound port on the first entry of its
 // address. It is a convenience copy: a list that cannot be read is left as
 // it is.
-void markApiTodayBatch(LocalStorage& storage, const BatchPlan& plan) {
+void markApiTodayBatch(LocalStorage& storage, const QList<BatchSlot>& bound) {
   try {
     QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
     if (list.isEmpty()) return;
-    for (const BatchSlot& slot : plan.bindings) {
+    for (const BatchSlot& slot : bound) {
       for (TodayListModel& entry : list) {
         if (entry.ip != slot.line.ip) continue;
         entry.isBind = true;
@@ -232,13 +260,18 @@ void auditBatchRange(HomePageController& c, int begin, int count) {
 // Everything the batch changes in the stored lists, the today list and the
 // port rows is read, changed and stored here, in one turn of the event
 // loop, so a binding or a merge that landed while the engine worked is kept.
-void recordBatch(HomePageController& c, const BatchPlan& plan) {
+// Only the slots the engine bound are recorded and reported.
+void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<BatchSlot>& bound) {
   Effects& effects = c.services().effects;
   LocalStorage& storage = c.services().storage;
-  effects.showSuccess(trKey("bacthbind"));
+  if (bound.size() < plan.count) {
+    effects.showInfo(trKey("%1 of %2 ports were bound").arg(bound.size()).arg(plan.count));
+  } else {
+    effects.showSuccess(trKey("bacthbind"));
+  }
   const QString bindTime = QString::number(c.services().clock.unixSeconds());
   Json reports = Json::array();
-  for (const BatchSlot& slot : plan.bindings) {
+  for (const BatchSlot& slot : bound) {
     const TodayListModel entry = batchTodayEntry(slot, bindTime, c.isIpBilling.value());
     storage.addTodayList(entry);
     c.todayList.prepend(entry);
@@ -249,7 +282,7 @@ void recordBatch(HomePageController& c, const BatchPlan& plan) {
   }
   c.sortTodayListDefault();
   c.rebuildInvalidList();
-  markApiTodayBatch(storage, plan);
+  markApiTodayBatch(storage, bound);
   c.isBatchBinding = false;
 
   if (!reports.empty()) {
@@ -261,12 +294,71 @@ void recordBatch(HomePageController& c, const BatchPlan& plan) {
         [] { debugPrint(QStringLiteral("[AddTodayListBatch] controller success")); });
   }
   auditBatchRange(c, plan.begin, plan.count);
-  QTimer::singleShot(kBatchBalanceDelayMs, &c, [&c] {
+  c.laterInSession(kBatchBalanceDelayMs, [&c] {
     c.getIpsNumber();
     c.getFlowNumber();
   });
-  QTimer::singleShot(kBatchLineListDelayMs, &c,
-                     [&c] { c.MaingetLineListRequest(c.proxyListFilter.value(), true); });
+  c.laterInSession(kBatchLineListDelayMs,
+                   [&c] { c.MaingetLineListRequest(c.proxyListFilter.value(), true); });
+}
+
+// A batch the engine answered after its session ended: nothing is recorded,
+// and the ports it bound go.
+void dropLateBatch(HomePageController& c, const BatchPlan& plan) {
+  batchLog(QStringLiteral(" answered after its session ended; nothing recorded"));
+  for (const BatchSlot& slot : plan.bindings) c.releaseLatePort(QString::number(slot.port));
+}
+
+// What the engine answered is not what it bound: its sessions tell which
+// ports hold which line, and only those are recorded.
+void confirmBatch(HomePageController& c, std::shared_ptr<BatchPlan> plan,
+                  AccountSession::Id session) {
+  if (!c.session().isCurrent(session)) {
+    dropLateBatch(c, *plan);
+    return;
+  }
+  const QPointer<HomePageController> self(&c);
+  c.services().engine.getProxyPort(
+      [self, session](int code, const QString& message) {
+        batchLog(QStringLiteral(" the engine's sessions can't be read code=%1 msg=%2; nothing "
+                                "recorded")
+                     .arg(code)
+                     .arg(message));
+        if (!self || !self->session().isCurrent(session)) return;
+        self->isBatchBinding = false;
+        self->services().effects.showError(message);
+      },
+      [self, plan, session](const QList<EngineSession>& sessions) {
+        if (!self) return;
+        if (!self->session().isCurrent(session)) {
+          dropLateBatch(*self, *plan);
+          return;
+        }
+        recordBatch(*self, *plan, slotsBoundIn(*plan, sessions));
+      });
+}
+
+void bindBatch(HomePageController& c, std::shared_ptr<BatchPlan> plan, AccountSession::Id session) {
+  const QPointer<HomePageController> self(&c);
+  auto answered = std::make_shared<bool>(false);
+  c.services().engine.batchSetPortSession(
+      plan->items,
+      [self, session](int code, const QString& message) {
+        batchLog(QStringLiteral(" engine refused code=%1 msg=%2").arg(code).arg(message));
+        if (self && self->session().isCurrent(session) && code == NetError::kUnreadable) {
+          self->services().effects.showError(message);
+        }
+      },
+      [self, plan, answered, session](const Json& answer) {
+        batchLog(QStringLiteral(" engine answer=") + debugText(answer));
+        *answered = true;
+        if (self) confirmBatch(*self, plan, session);
+      },
+      [self, answered, session](const PostResult&) {
+        if (self && !*answered && self->session().isCurrent(session)) {
+          self->isBatchBinding = false;
+        }
+      });
 }
 
 }  // namespace
@@ -277,29 +369,25 @@ void HomePageController::BatchStarBind(int beginPort, int count) {
   isBatchBinding = true;
   const QString userSession = CryptoUtils::tavroskEncrypto(storedAccount().username);
   const QString device = uuid();
-  BatchGetLinelistRequest(
-      proxyListFilter.value(), count, false,
-      whileAlive([this, beginPort, count, userSession, device](const QList<LineModel>& lines) {
-        BatchPlan plan =
-            planBatch(lines, beginPort, count, isIpBilling.value(), userSession, device);
-        logBatchLines(plan);
-        auto shared = std::make_shared<BatchPlan>(std::move(plan));
-        auto recorded = std::make_shared<bool>(false);
-        services_.engine.batchSetPortSession(
-            shared->items,
-            [](int code, const QString& message) {
-              batchLog(QStringLiteral(" engine refused code=%1 msg=%2").arg(code).arg(message));
-            },
-            whileAlive([this, shared, recorded](const Json& answer) {
-              batchLog(QStringLiteral(" engine answer=") + debugText(answer));
-              *recorded = true;
-              recordBatch(*this, *shared);
-            }),
-            whileAlive([this, recorded](const PostResult&) {
-              if (!*recorded) isBatchBinding = false;
-            }));
-      }),
-      whileAlive([this] { isBatchBinding = false; }));
+  const AccountSession::Id session = session_.current();
+  BatchGetLinelistRequest(proxyListFilter.value(), count, false,
+                          whileAlive([this, beginPort, count, userSession, device,
+                                      session](const QList<LineModel>& lines) {
+                            // Signed out meanwhile: nothing goes to the engine.
+                            if (!session_.isCurrent(session)) return;
+                            if (lines.isEmpty()) {
+                              isBatchBinding = false;
+                              services_.effects.showInfo(trKey("No matching IP found"));
+                              return;
+                            }
+                            BatchPlan plan = planBatch(lines, beginPort, count, isIpBilling.value(),
+                                                       userSession, device);
+                            logBatchLines(plan);
+                            bindBatch(*this, std::make_shared<BatchPlan>(std::move(plan)), session);
+                          }),
+                          whileAlive([this, session] {
+                            if (session_.isCurrent(session)) isBatchBinding = false;
+                          }));
 }
 
 void HomePageController::BatchGetLinelistRequest(
@@ -315,6 +403,9 @@ void HomePageController::BatchGetLinelistRequest(
       lineListQueryFor(filter, storedAccount(), count),
       whileAlive([this, count, successBlock, done, taken](int code, const QString& message) {
         batchLog(QStringLiteral(" line request failed code=%1 msg=%2").arg(code).arg(message));
+        // The line list's failures are reported by its callers; an answer
+        // that can't be read must not end the batch in silence.
+        if (code == NetError::kUnreadable) services_.effects.showError(message);
         if (!NetError::isTimeout(code)) return;
         *taken = true;
         BatchGetLinelistRequest(proxyListFilter.value(), count, true, successBlock, done);
@@ -344,9 +435,13 @@ void HomePageController::confirmBatchBind() {
   // Held while the balance is asked for, so a second confirmation meanwhile
   // starts nothing.
   isBatchBinding = true;
-  getIpsNumber(true, false, whileAlive([this, first = int(*begin), ports = int(*count)](int ips) {
+  getIpsNumber(true, false,
+               whileAlive([this, first = int(*begin), ports = int(*count)](std::optional<int> ips) {
                  isBatchBinding = false;
-                 if (ports > ips) {
+                 // A balance that could not be read binds nothing and is no
+                 // reason to ask for a recharge.
+                 if (!ips) return;
+                 if (ports > *ips) {
                    showInsufficientIpBalanceAlert();
                    return;
                  }

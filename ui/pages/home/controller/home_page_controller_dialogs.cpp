@@ -15,6 +15,9 @@ namespace kiv::ui {
 void HomePageController::signInWithBrowser(Done closeDialog) {
   // The identifier goes into the address as it is.
   const QUrl page(browserSignInUrl() + QStringLiteral("?device=") + uuid());
+  // A browser may take the address and still fail to show it: from the log
+  // the customer can open it by hand.
+  debugPrint(QStringLiteral("[GoogleLogin] opening ") + page.toString());
   if (!services_.effects.openInBrowser(page)) {
     // Without the page nobody can finish the sign-in, so nothing polls.
     services_.effects.showError(trKey("Could not open the browser"));

@@ -62,8 +62,8 @@ void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
     request->SgetTodayListRequest(
         CryptoUtils::tavroskEncrypto(storedAccount().username),
         whileAlive([this](int, const QString& message) { services_.effects.showError(message); }),
-        false, whileAlive([this, ip, collect](const QList<TodayListModel>& fresh) {
-          for (const TodayListModel& entry : fresh) {
+        false, whileAlive([this, ip, collect](const ListAnswer<TodayListModel>& fresh) {
+          for (const TodayListModel& entry : fresh.records) {
             if (entry.ip == ip) {
               collect(entry.sn);
               return;

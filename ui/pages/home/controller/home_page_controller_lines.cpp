@@ -105,6 +105,11 @@ void HomePageController::MaingetLineListRequest(
           MaingetLineListRequest(proxyListFilter.value(), true);
           return;
         }
+        if (code == NetError::kUnreadable) {
+          // A list that could not be read says nothing: the shown one stays.
+          services_.effects.showError(message);
+          return;
+        }
         if (isRateLimited(code, message)) {
           debugLine(QStringLiteral("rate limited, asking again in 2 s"));
           QTimer::singleShot(services_.delays.rateLimitRetryMs, this,

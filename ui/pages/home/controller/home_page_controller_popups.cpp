@@ -164,16 +164,16 @@ void HomePageController::viewNoticeDetails() {
   autoSelectMessage = true;
 }
 
+// Signed in, the account's own texts, empty ones too; "--" stands only for
+// no account.
 QString HomePageController::accountNameText() const {
   const std::optional<LoginInfoModel> info = loginModel.value().info;
-  const QString name = isLogin.value() && info ? info->username : QString();
-  return name.isEmpty() ? QStringLiteral("--") : name;
+  return isLogin.value() && info ? info->username : QStringLiteral("--");
 }
 
 QString HomePageController::accountEmailText() const {
   const std::optional<LoginInfoModel> info = loginModel.value().info;
-  const QString email = isLogin.value() && info ? info->email : QString();
-  return email.isEmpty() ? QStringLiteral("--") : email;
+  return isLogin.value() && info ? info->email : QStringLiteral("--");
 }
 
 void HomePageController::copyAccountEmail() {

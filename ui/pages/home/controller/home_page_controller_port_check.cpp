@@ -32,7 +32,10 @@ void HomePageController::cheakIPisWork(const QString& checkUrl, const QString& p
 }
 
 QString HomePageController::checkAddress() const {
-  return configModel.value().check_ip_url.value_or(QString::fromUtf8(build::kCheckIpUrl));
+  // An empty address is no address: every check through it would fail and
+  // make working lines look dead.
+  const QString configured = configModel.value().check_ip_url.value_or(QString());
+  return configured.trimmed().isEmpty() ? QString::fromUtf8(build::kCheckIpUrl) : configured;
 }
 
 void HomePageController::detectPortWithAutoRebind(const TodayListModel& entry) {

@@ -108,19 +108,22 @@ void HomePageController::choosePortFor(const QString& port, int menuType, const 
     bind();
     return;
   }
-  // A line is charged on binding: both balances are asked for first, a
-  // failed request counting as none left.
-  const auto settle = [this, bind](int ips, int flow) {
-    if (isIpBilling.value() && ips < 1) {
-      showInsufficientIpBalanceAlert();
-    } else if (!isIpBilling.value() && flow < 1) {
-      services_.effects.showInfo(trKey("Your Flow number has been used up, please renew."));
-    } else {
+  // A line is charged on binding: both balances are asked for first. A
+  // balance that could not be read binds nothing, and only one that was read
+  // and is too low asks for a recharge.
+  const auto settle = [this, bind](std::optional<int> ips, std::optional<int> flow) {
+    const std::optional<int> balance = isIpBilling.value() ? ips : flow;
+    if (!balance) return;
+    if (*balance >= 1) {
       bind();
+    } else if (isIpBilling.value()) {
+      showInsufficientIpBalanceAlert();
+    } else {
+      services_.effects.showInfo(trKey("Your Flow number has been used up, please renew."));
     }
   };
-  getIpsNumber(true, false, whileAlive([this, settle](int ips) {
-                 getFlowNumber(true, [settle, ips](int flow) { settle(ips, flow); });
+  getIpsNumber(true, false, whileAlive([this, settle](std::optional<int> ips) {
+                 getFlowNumber(true, [settle, ips](std::optional<int> flow) { settle(ips, flow); });
                }));
 }
 

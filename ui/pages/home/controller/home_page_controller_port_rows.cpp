@@ -7,7 +7,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/today_list_merge.h"
+#include "pages/home/controller/port_release.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
@@ -15,14 +15,6 @@
 
 namespace kiv::ui {
 namespace {
-
-// The addresses of the fresh online entries of a list.
-void addAliveAddresses(QSet<QString>& alive, const QList<TodayListModel>& list, int effectiveTime,
-                       qint64 now) {
-  for (const TodayListModel& entry : list) {
-    if (today_merge::isFresh(entry, effectiveTime, now)) alive.insert(entry.ip);
-  }
-}
 
 // The port an entry carries: its port number, else its port text.
 std::optional<int> carriedPort(const TodayListModel& entry) {
@@ -40,34 +32,29 @@ int storedRangeValue(const QString& text) {
 
 }  // namespace
 
-void HomePageController::resetPortForwardList(const QList<TodayListModel>& given) {
+void HomePageController::resetPortForwardList(const QList<TodayListModel>& listed,
+                                              std::optional<qint64> keepBoundSince) {
   LocalStorage& storage = services_.storage;
   const qint64 now = services_.clock.unixSeconds();
-  const auto stored = storage.readWholeTodayList();
-  const auto api = storage.readWholeAPITodayList();
   const auto table = storage.readWholePortForwardList();
-  // Half a list would make bound lines look dead and free ports the
-  // customer paid for: an unreadable list frees nothing.
-  if (stored.isUnreadable() || api.isUnreadable() || table.isUnreadable()) {
-    debugPrint(QStringLiteral("[PortForward][auto_release] skipped: a stored list is unreadable"));
+  // Half a table would lose the rows it could not read: it is left as it is.
+  if (table.isUnreadable()) {
+    debugPrint(QStringLiteral("[PortForward][auto_release] skipped: the table is unreadable"));
     return;
   }
-  QSet<QString> alive;
-  addAliveAddresses(alive, given, effectiveTime, now);
-  addAliveAddresses(alive, stored.records, effectiveTime, now);
-  addAliveAddresses(alive, api.records, effectiveTime, now);
-
   QList<PortForwardModel> rows = table.records;
-  QStringList released;
+  const bool stamped = port_release::stampUnknownBindTimes(rows, now);
+  const QStringList released = port_release::portsToRelease(
+      rows, listed, {.effectiveTime = effectiveTime, .now = now, .keepBoundSince = keepBoundSince});
+  if (released.isEmpty() && !stamped) return;
   for (PortForwardModel& row : rows) {
-    if (row.type == kPortFromStaticIP || !row.isUsed() || alive.contains(*row.bindIP)) continue;
+    if (!released.contains(row.port)) continue;
     debugPrint(
         QStringLiteral("[PortForward][auto_release] port=%1 ip=%2").arg(row.port, *row.bindIP));
     row.bindIP = QString();
     row.city = QString();
-    released.append(row.port);
+    row.bindTime.reset();
   }
-  if (released.isEmpty()) return;
   storage.storePortForwardList(rows);
   portForwardList = rows;
   for (const QString& port : released) freePort(port);

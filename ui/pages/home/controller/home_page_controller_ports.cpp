@@ -83,6 +83,8 @@ void HomePageController::MiansetPortSession(const QString& port, SetPortType typ
                                             const std::optional<TodayListModel>& today,
                                             BindOptions options,
                                             std::function<void(bool bound)> done) {
+  // The binding belongs to the session it was asked in.
+  const AccountSession::Id session = session_.current();
   PendingBinding binding{.port = port,
                          .type = type,
                          .source = {line, today, favorite},
@@ -105,17 +107,53 @@ void HomePageController::MiansetPortSession(const QString& port, SetPortType typ
   debugPrint(QStringLiteral("[setPortSession] ") + maskedFormText(form.fields));
 
   auto shared = std::make_shared<PendingBinding>(std::move(binding));
+  if (!session_.isCurrent(session)) {
+    // Signed out while the binding was being prepared: nothing goes out.
+    if (shared->isLoading) effects.dismissLoading();
+    shared->finish(false);
+    return;
+  }
   services_.engine.setPortSession(
       shared->form.fields,
-      {.failed = whileAlive([this, shared](int, const QString& message, bool willRepeat) {
+      {.failed = whileAlive([this, shared, session](int, const QString& message, bool willRepeat) {
          if (shared->isLoading) services_.effects.dismissLoading();
-         services_.effects.showError(message);
+         if (session_.isCurrent(session)) services_.effects.showError(message);
          // The repeat is silent: no overlay and no success messages.
          shared->isLoading = false;
          if (!willRepeat) shared->finish(false);
        }),
-       .answered = whileAlive(
-           [this, shared](const EngineAnswer& answer, bool) { onBindAnswer(*shared, answer); })});
+       .answered = whileAlive([this, shared, session](const EngineAnswer& answer, bool) {
+         if (session_.isCurrent(session)) {
+           onBindAnswer(*shared, answer);
+           return;
+         }
+         if (shared->isLoading) services_.effects.dismissLoading();
+         dropLateBinding(shared->port, answer);
+         shared->finish(false);
+       }),
+       .mayRepeat = [this, session] { return session_.isCurrent(session); }});
+}
+
+void HomePageController::dropLateBinding(const QString& port, const EngineAnswer& answer) {
+  debugPrint(QStringLiteral("[setPortSession] port=%1 answered after its session ended; "
+                            "nothing recorded")
+                 .arg(port));
+  // The engine bound the line for an account that has signed out.
+  if (answer.isSuccess()) releaseLatePort(port);
+}
+
+void HomePageController::releaseLatePort(const QString& port) {
+  for (const PortForwardModel& row : portForwardList.value()) {
+    if (row.port == port && row.isUsed()) return;
+  }
+  services_.engine.delPortSession(
+      port,
+      [port](int code, const QString&) {
+        debugPrint(QStringLiteral("[late binding] port=%1 not freed code=%2").arg(port).arg(code));
+      },
+      [port](const EngineAnswer&) {
+        debugPrint(QStringLiteral("[late binding] port=%1 freed").arg(port));
+      });
 }
 
 void HomePageController::onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer) {
@@ -187,7 +225,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
       storage.addTodayList(entry);
       todayList.prepend(entry);
       reportToProvider(form.clientIp);
-      QTimer::singleShot(1000, this, [this] {
+      laterInSession(1000, [this] {
         getIpsNumber();
         getFlowNumber();
       });
@@ -233,15 +271,23 @@ void HomePageController::setStaticPortSession(const QString& port,
     return;
   }
   if (isLoading) services_.effects.showLoading();
+  const AccountSession::Id session = session_.current();
   services_.engine.setStaticPortSession(
       *staticIp->ip, port, whileAlive([this, isLoading, finish](int, const QString&) {
         if (isLoading) services_.effects.dismissLoading();
         finish();
       }),
-      whileAlive([this, port, staticIp, isLoading, finish](const EngineAnswer& answer) {
+      whileAlive([this, port, staticIp, isLoading, finish, session](const EngineAnswer& answer) {
         Effects& effects = services_.effects;
+        if (!session_.isCurrent(session)) {
+          if (isLoading) effects.dismissLoading();
+          dropLateBinding(port, answer);
+          finish();
+          return;
+        }
         if (!answer.isReadable()) {
           if (isLoading) effects.dismissLoading();
+          effects.showError(trKey("Data parsing error"));
           finish();
           return;
         }
@@ -341,17 +387,23 @@ void HomePageController::setLastPortsSession(Done done) {
     if (row.isUsed()) candidates.append(row);
   }
   debugPrint(QStringLiteral("[AutoRebind] candidates=%1").arg(candidates.size()));
-  rebindRows(candidates, std::move(done));
+  rebindRows(candidates, session_.current(), std::move(done));
 }
 
-void HomePageController::rebindRows(QList<PortForwardModel> rows, Done done) {
+void HomePageController::rebindRows(QList<PortForwardModel> rows, AccountSession::Id session,
+                                    Done done) {
+  // A sign-out ends the re-binding: the rows are no longer this session's.
+  if (!session_.isCurrent(session) && !rows.isEmpty()) {
+    debugPrint(QStringLiteral("[AutoRebind] session ended; %1 rows left").arg(rows.size()));
+    rows.clear();
+  }
   if (rows.isEmpty()) {
     if (done) done();
     return;
   }
   const PortForwardModel row = rows.takeFirst();
   const QString ip = row.bindIP.value_or(QString());
-  const auto next = [this, rows, done]() { rebindRows(rows, done); };
+  const auto next = [this, rows, session, done]() { rebindRows(rows, session, done); };
   debugPrint(QStringLiteral("[AutoRebind] try port=%1 ip=%2 type=%3")
                  .arg(row.port, ip)
                  .arg(row.type.value_or(0)));

@@ -8,6 +8,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/pending_engine_stop.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "utils/debug_console.h"
 #include "utils/decimal_text.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kFailedCode = -1;
 
-void yieldTo(const HomePageController::Yield& done, int value) {
+void yieldTo(const HomePageController::Yield& done, std::optional<int> value) {
   if (done) done(value);
 }
 
@@ -58,6 +59,8 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
   loginModel = model;
   storage.saveIsLogin(true);
   isLogin = true;
+  // The provider's periodic refreshes run while someone is signed in.
+  if (isConfigLoaded.value()) _startTimer();
   // The browser poll is ended by its own success callback; a password
   // sign-in makes a running poll pointless.
   if (!fromBrowser) googleLoginPoll.cancel();
@@ -77,8 +80,14 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
 }
 
 void HomePageController::logout() {
+  // Work under way for this session (a binding, a batch, the re-binding
+  // after a start, a delayed refresh) ends here: it sends and records
+  // nothing more, and the next account is not charged for it.
+  session_.begin();
+  isBatchBinding = false;
   // The next account signed in here must not be charged by this one's loop.
   stopAutoProxy();
+  stopProviderTimers();
   request->logout();
   services_.storage.saveIsLogin(false);
   isLogin = false;
@@ -98,30 +107,50 @@ void HomePageController::logout() {
   // to this account's lines.
   services_.storage.freePortForwardList();
   portForwardList = services_.storage.updateSetPort();
+  clearShownLists();
   services_.udp.onSocketDone();
-  QTimer::singleShot(services_.delays.engineStopMs, this, [this] { closeProxy(); });
+  engineStop_->schedule(services_.delays.engineStopMs);
+}
+
+void HomePageController::clearShownLists() {
+  lineList = QList<LineModel>();
+  todayList = QList<TodayListModel>();
+  invalidList = QList<TodayListModel>();
+  hasInvalidLines = false;
+  invalidCountText = QStringLiteral("0");
+  updateTodayTags();
+  favoriteList = QList<FavoriteListModel>();
+  staticIpList = QList<StaticIPModel>();
 }
 
 bool HomePageController::askForSignInIfSignedOut(const Yield& done) {
   if (services_.storage.getIsLogin()) return false;
   showLoginPage();
-  yieldTo(done, 0);
+  yieldTo(done, std::nullopt);
   return true;
 }
 
 void HomePageController::requestIpBalance(bool isLoading, std::function<void(int)> onCount,
                                           Done again, Yield done) {
+  // Only a count that was read is yielded: an answer without one is no
+  // balance, and must not look like an empty one.
+  auto read = std::make_shared<std::optional<int>>();
+  // A balance that answers after a sign-out is the signed-out account's.
+  const AccountSession::Id session = session_.current();
   request->getIpsNumberRequest(
-      whileAlive([this, again = std::move(again)](int code, const QString&) {
+      whileAlive([this, session, again = std::move(again)](int code, const QString&) {
+        if (!session_.isCurrent(session)) return;
         if (code == kFailedCode) isBalanceFailed = true;
         if (NetError::isTimeout(code)) again();
       }),
-      isLoading, whileAlive([this, onCount = std::move(onCount)](int count) {
+      isLoading, whileAlive([this, session, read, onCount = std::move(onCount)](int count) {
+        if (!session_.isCurrent(session)) return;
+        *read = count;
         ipBalance = count;
         isBalanceFailed = false;
         onCount(count);
       }),
-      whileAlive([done = std::move(done)](int count) { yieldTo(done, count); }));
+      whileAlive([read, done = std::move(done)](int) { yieldTo(done, *read); }));
 }
 
 void HomePageController::getIpsNumber(bool isLoading, bool isShowSuccessLoading, Yield done) {
@@ -146,16 +175,20 @@ void HomePageController::FistergetIpsNumber(Yield done) {
 
 void HomePageController::getFlowNumber(bool isloading, Yield done) {
   if (askForSignInIfSignedOut(done)) return;
+  auto read = std::make_shared<std::optional<int>>();
+  const AccountSession::Id session = session_.current();
   request->getFlowNumberRequest(
-      whileAlive([this](int code, const QString&) {
-        if (NetError::isTimeout(code)) getFlowNumber();
+      whileAlive([this, session](int code, const QString&) {
+        if (session_.isCurrent(session) && NetError::isTimeout(code)) getFlowNumber();
       }),
-      isloading, whileAlive([this](int balance) {
+      isloading, whileAlive([this, session, read](int balance) {
+        if (!session_.isCurrent(session)) return;
+        *read = balance;
         flowBalance = balance;
         isBalanceFailed = false;
         if (!isIpBilling.value()) currentBalance = balance;
       }),
-      whileAlive([done = std::move(done)](int balance) { yieldTo(done, balance); }));
+      whileAlive([read, done = std::move(done)](int) { yieldTo(done, *read); }));
 }
 
 void HomePageController::ChekBM(Done done) {
@@ -165,8 +198,8 @@ void HomePageController::ChekBM(Done done) {
   billingType = ipBilling ? QStringLiteral("1") : QStringLiteral("2");
   isFlowBilling = !ipBilling;
   // The rest of the mode shows once its balance is known.
-  auto settle = [this, ipBilling, done = std::move(done)](int balance) {
-    currentBalance = balance;
+  auto settle = [this, ipBilling, done = std::move(done)](std::optional<int> balance) {
+    if (balance) currentBalance = *balance;
     balanceUnit = ipBilling ? QStringLiteral("IPS") : QStringLiteral("G");
     isIpBilling = ipBilling;
     defaultBillingCode = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
@@ -205,31 +238,33 @@ void HomePageController::startProxy(Done done) {
     finish(done);
     return;
   }
-  FistergetIpsNumber([this, done = std::move(done)](int) mutable {
-    getFlowNumber(false, [this, done = std::move(done)](int) {
+  const AccountSession::Id session = session_.current();
+  FistergetIpsNumber([this, session, done = std::move(done)](std::optional<int>) mutable {
+    getFlowNumber(false, [this, session, done = std::move(done)](std::optional<int>) {
+      // Signed out meanwhile: the next sign-in starts its own engine.
+      if (!session_.isCurrent(session)) {
+        finish(done);
+        return;
+      }
       const LoginInfoModel info = storedAccount();
       const auto fail = [this](const QString& error) {
         debugPrint(QStringLiteral("startProxy macOS failed: ") + error);
         isProxyStarted = false;
       };
       // Whether or not the engine took the start, the stored rows are bound
-      // again once it had time to listen.
-      const auto listen = [this, done] {
-        QTimer::singleShot(services_.delays.rebindAfterStartMs, this,
-                           [this] { setLastPortsSession(); });
+      // again once it had time to listen (while this session lasts).
+      const auto listen = [this, session, done] {
+        QTimer::singleShot(services_.delays.rebindAfterStartMs, this, [this, session] {
+          if (session_.isCurrent(session)) setLastPortsSession();
+        });
         services_.udp.waitUDPMsg();
         finish(done);
       };
 
-      const std::optional<QString> effective = configModel.value().effective_time;
-      const auto effectiveSeconds = effective ? readDecimalInteger(*effective) : qint64{0};
-      if (!effectiveSeconds) {
-        fail(QStringLiteral("effective_time is not a decimal number: ") + *effective);
-        listen();
-        return;
-      }
+      // An effective time that is not a positive whole number goes as none
+      // (0): it must not keep the engine from starting.
       const ProxyStartValues values{
-          .effectiveTime = *effectiveSeconds,
+          .effectiveTime = configModel.value().effectiveSeconds().seconds.value_or(0),
           .innerIp = localAddress.value(),
           .password = decipheredOrSelf(info.pwd),
           .portNum = readDecimalInteger(services_.storage.getPortNum()).value_or(0),
@@ -244,6 +279,8 @@ void HomePageController::startProxy(Done done) {
       services_.engine.setHost(values.innerIp.isEmpty() ? QStringLiteral("127.0.0.1")
                                                         : values.innerIp);
       updateExtractionLinks();
+      // A sign-out's stop still due belongs to the engine before this one.
+      engineStop_->sendBeforeStart();
       services_.channel.startProxy(
           values, whileAlive([fail, listen](const std::optional<channels::ChannelError>& error) {
             if (error) fail(error->message);

@@ -66,24 +66,33 @@ void HomePageController::MgetTodayListRequest(
   // The repository answers an empty list after a failure; that one is no
   // answer of the provider and must not empty the list.
   auto failed = std::make_shared<bool>(false);
+  // The answer tells nothing about lines bound after it was asked for.
+  const qint64 sentAt = services_.clock.unixSeconds();
+  const AccountSession::Id session = session_.current();
   request->SgetTodayListRequest(
       CryptoUtils::tavroskEncrypto(storedAccount().username),
-      whileAlive([this, failed, fail](int code, const QString& message) {
+      whileAlive([this, failed, fail, session](int code, const QString& message) {
         *failed = true;
+        if (!session_.isCurrent(session)) return;
         if (fail) fail(code, message);
         if (NetError::isTimeout(code)) {
           MgetTodayListRequest(isIpBilling.value() ? kIpBillingType : kTrafficType);
         }
       }),
-      isLoading, whileAlive([this, failed, type, success](const QList<TodayListModel>& fetched) {
-        if (!*failed) mergeTodayList(fetched, type, success);
-      }),
+      isLoading,
+      whileAlive(
+          [this, failed, type, success, sentAt, session](const ListAnswer<TodayListModel>& answer) {
+            // An answer for a signed-out account is not shown to the next one.
+            if (*failed || !session_.isCurrent(session)) return;
+            mergeTodayList(answer, type, success, sentAt);
+          }),
       type);
 }
 
 void HomePageController::mergeTodayList(
-    QList<TodayListModel> fetched, int type,
-    const std::function<void(const QList<TodayListModel>&)>& success) {
+    const ListAnswer<TodayListModel>& answer, int type,
+    const std::function<void(const QList<TodayListModel>&)>& success, qint64 sentAt) {
+  QList<TodayListModel> fetched = answer.records;
   LocalStorage& storage = services_.storage;
   const qint64 now = services_.clock.unixSeconds();
   debugPrint(QStringLiteral("[TodayList][server] received=%1").arg(fetched.size()));
@@ -131,8 +140,18 @@ void HomePageController::mergeTodayList(
   if (isBillingSwitching) {
     debugPrint(QStringLiteral("[PortForward][auto_release] suppressed (billing switch)"));
     isBillingSwitching = false;
+  } else if (storage.readWholeAPITodayList().isUnreadable()) {
+    // Its entries might have told of a bound line that still works.
+    debugPrint(
+        QStringLiteral("[PortForward][auto_release] skipped: the stored API today list "
+                       "is unreadable"));
+  } else if (answer.leftOut > 0) {
+    // A line the answer could not tell of may be one of the bound ones.
+    debugPrint(QStringLiteral("[PortForward][auto_release] skipped: %1 entries of the answer "
+                              "could not be read")
+                   .arg(answer.leftOut));
   } else {
-    resetPortForwardList(todayList.value());
+    resetPortForwardList(todayList.value(), sentAt);
     debugPrint(
         QStringLiteral("[PortForward][auto_release] applied after TodayList type=%1").arg(type));
   }

@@ -4,6 +4,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/return_ip_requests.h"
 
 namespace kiv::ui {
 
@@ -33,5 +34,9 @@ void HomePageController::toggleTodayFavorite(const TodayListModel& entry) {
 }
 
 void HomePageController::showReturnIpHelp() { services_.effects.showInfo(trKey("extracted")); }
+
+void HomePageController::returnIp(const TodayListModel& entry, ReturnIpFrom from) {
+  returnIps_->start(entry, from);
+}
 
 }  // namespace kiv::ui

@@ -1,8 +1,39 @@
 #include "pages/home/model/config_model.h"
 
+#include <limits>
+
+#include "utils/decimal_text.h"
+
 namespace kiv::ui {
 
 using namespace model_json;
+
+namespace {
+
+// The provider sends the time as decimal text or as a JSON number; any other
+// value is kept as its JSON text, which reads as no usable time: one odd
+// value must not cost the whole configuration.
+std::optional<QString> effectiveTimeText(const Json& o) {
+  const auto it = o.find("effective_time");
+  if (it == o.end() || it->is_null()) return std::nullopt;
+  return anyAsText(o, "effective_time");
+}
+
+}  // namespace
+
+ConfigModel::Seconds ConfigModel::effectiveSeconds() const {
+  if (!effective_time) return {std::nullopt, QStringLiteral("effective_time is absent")};
+  const auto value = readDecimalInteger(*effective_time);
+  if (!value) {
+    return {std::nullopt,
+            QStringLiteral("effective_time is not a whole number: ") + *effective_time};
+  }
+  if (*value < 1 || *value > std::numeric_limits<int>::max()) {
+    return {std::nullopt,
+            QStringLiteral("effective_time is not a usable number of seconds: ") + *effective_time};
+  }
+  return {int(*value), {}};
+}
 
 ConfigModel ConfigModel::fromJson(const Json& json) {
   const Json& o = requireObject(json, "ConfigModel");
@@ -23,7 +54,7 @@ ConfigModel ConfigModel::fromJson(const Json& json) {
   m.verify_domian = optionalText(o, "verify_domian");
   m.website = optionalText(o, "website");
   m.country_url = optionalText(o, "country_url");
-  m.effective_time = optionalText(o, "effective_time");
+  m.effective_time = effectiveTimeText(o);
   m.check_ip_url = optionalText(o, "check_ip_url");
   m.guide_url = optionalText(o, "guide_url");
   m.return_ip_time = optionalText(o, "return_ip_time");

@@ -28,7 +28,8 @@ struct ConfigModel {
   std::optional<QString> verify_domian{};
   std::optional<QString> website{};
   std::optional<QString> country_url{};
-  // Age limit in seconds of locally kept today entries, as decimal text.
+  // Age limit in seconds of locally kept today entries, as decimal text (a
+  // JSON number is read into its text; see effectiveSeconds).
   std::optional<QString> effective_time{};
   // Address that the port check asks through a bound port.
   std::optional<QString> check_ip_url{};
@@ -37,6 +38,15 @@ struct ConfigModel {
   std::optional<QString> s5_app_url{};
   std::optional<QString> ip_price_image_url{};
   std::optional<QString> flow_price_image_url{};
+
+  // effective_time as whole seconds: a positive whole number that fits an
+  // int. None otherwise (absent, 0, negative, not a whole number), with the
+  // reason for a log line.
+  struct Seconds {
+    std::optional<int> seconds;
+    QString reason;
+  };
+  Seconds effectiveSeconds() const;
 
   static ConfigModel fromJson(const Json& json);
   Json toJson() const;

@@ -39,6 +39,7 @@ PortForwardModel PortForwardModel::fromJson(const Json& json) {
   m.todayListModel = optionalRecord<TodayListModel>(o, "todayListModel");
   m.favoriteListModel = optionalRecord<FavoriteListModel>(o, "favoriteListModel");
   m.staticIPModel = optionalRecord<StaticIPModel>(o, "staticIPModel");
+  m.bindTime = optionalInt64(o, "bindTime");
   return m;
 }
 
@@ -53,6 +54,8 @@ Json PortForwardModel::toJson() const {
   o["todayListModel"] = recordOrNull(todayListModel);
   o["favoriteListModel"] = recordOrNull(favoriteListModel);
   o["staticIPModel"] = recordOrNull(staticIPModel);
+  // Rows stored before rows had a bind time read the same as before.
+  if (bindTime) o["bindTime"] = *bindTime;
   return o;
 }
 

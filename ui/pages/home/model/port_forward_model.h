@@ -34,6 +34,9 @@ struct PortForwardModel {
   std::optional<TodayListModel> todayListModel{};
   std::optional<FavoriteListModel> favoriteListModel{};
   std::optional<StaticIPModel> staticIPModel{};
+  // When the port was bound to its present line (Unix seconds); kept while
+  // the same line is bound again. Stored as "bindTime" only when known.
+  std::optional<qint64> bindTime{};
 
   static PortForwardModel freeRow(const QString& port);
   bool isUsed() const { return bindIP && !bindIP->isEmpty(); }

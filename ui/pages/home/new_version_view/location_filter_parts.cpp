@@ -44,8 +44,10 @@ LocationField* LocationFields::add(LocationLevel level, TextEditingController& t
       .edited = [edited = edited_, level](const QString& now) { edited(level, now); },
       .tapped = [c, level] { c->tapLocationField(level); },
       .arrowTapped = [c, level] { c->toggleLocationDropDown(level); }};
-  auto* field = new LocationField(prefix_ + QLatin1String(names.name), names.hintKey,
-                                  {text, s.dropDownFlag(level), s.arrowHovered(level), c->isDark},
+  // The zip's arrow has no hover colour.
+  const LocationField::Values values{text, s.dropDownFlag(level), s.arrowHovered(level), c->isDark,
+                                     level != LocationLevel::Postal};
+  auto* field = new LocationField(prefix_ + QLatin1String(names.name), names.hintKey, values,
                                   std::move(actions), parent);
   field->setFixedWidth(kWidth);
   fields_[static_cast<int>(level)] = field;

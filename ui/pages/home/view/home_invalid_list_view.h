@@ -60,4 +60,7 @@ class HomeInvalidListView : public TitledOverlay {
   int boundPorts_ = 0;
 };
 
+// The name by which the invalid-line list is also known.
+using HomeInvalidlistView = HomeInvalidListView;
+
 }  // namespace kiv::ui

@@ -44,7 +44,7 @@ HomeNewfeedbackView::HomeNewfeedbackView(HomePageController* controller, QWidget
   emailLabel_ = fieldLabel();
   emailField_ = new QLineEdit(this);
   emailField_->setObjectName(QStringLiteral("EmailField"));
-  bindText(emailField_, form->feedbackEmailController);
+  bindText(emailField_, form->feedbackEmailController, CjkIdeographs::Dropped);
   contentLabel_ = fieldLabel();
   contentField_ = new QPlainTextEdit(this);
   contentField_->setObjectName(QStringLiteral("ContentField"));

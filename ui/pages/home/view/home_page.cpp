@@ -1,5 +1,6 @@
 #include "pages/home/view/home_page.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -78,9 +79,13 @@ void HomePage::resizeEvent(QResizeEvent* event) {
 
 void HomePage::changeEvent(QEvent* event) {
   // The overlays relabel after the page hears of the new language; heights
-  // that follow their texts are measured once they have.
+  // that follow their texts are measured once they have, and menus placed
+  // once their openers stand where the new texts put them.
   if (event->type() == QEvent::LanguageChange) {
-    QTimer::singleShot(0, this, &HomePage::placeLayers);
+    QTimer::singleShot(0, this, [this] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      placeLayers();
+    });
   }
   QWidget::changeEvent(event);
 }

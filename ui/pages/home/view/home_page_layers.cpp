@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/active_popup_view.h"
@@ -17,6 +19,7 @@
 #include "pages/home/view/home_tip_view.h"
 #include "pages/home/view/home_update_view.h"
 #include "pages/home/view/notice_card_view.h"
+#include "pages/home/view/overlay_menu.h"
 #include "pages/home/view/root_page_menus.h"
 
 namespace kiv::ui {
@@ -33,8 +36,8 @@ int heightOf(const QWidget& view, int width) {
 
 QRect wholeWindow(const C&, QSize window, const QWidget&) { return QRect({0, 0}, window); }
 
-// Distances from the window's edges, as the menus are placed next to the
-// controls that open them.
+// Distances from the window's edges: where a menu opens when the control
+// that opens it is not on screen (its flag raised from elsewhere).
 QRect fromTopRight(QSize window, int top, int right, QSize size) {
   return QRect({window.width() - right - size.width(), top}, size);
 }
@@ -42,49 +45,99 @@ QRect fromBottomLeft(QSize window, int bottom, int left, QSize size) {
   return QRect({left, window.height() - bottom - size.height()}, size);
 }
 
+// Between a menu and the control that opened it.
+constexpr int kGap = 4;
+
+// Where the control of that name lies on the page, when it is on screen.
+// Several panes have one of the same name; only one is shown at a time.
+std::optional<QRect> openerOf(const QWidget& view, const char* name) {
+  const QWidget* page = view.parentWidget();
+  if (page == nullptr) return std::nullopt;
+  for (const QWidget* opener : page->findChildren<QWidget*>(QLatin1String(name))) {
+    if (opener->isVisibleTo(page)) return QRect(opener->mapTo(page, QPoint(0, 0)), opener->size());
+  }
+  return std::nullopt;
+}
+
+// Kept inside the window, so a long text on a narrow opener cannot push a
+// menu off its edge.
+QRect inside(QSize window, QRect menu) {
+  menu.moveLeft(std::clamp(menu.left(), 0, std::max(0, window.width() - menu.width())));
+  menu.moveTop(std::clamp(menu.top(), 0, std::max(0, window.height() - menu.height())));
+  return menu;
+}
+
+// Menus that open downwards start at their opener's left or end at its
+// right; those of the bottom bar open upwards.
+QRect belowLeft(QSize window, QRect opener, QSize size) {
+  return inside(window, {{opener.left(), opener.bottom() + 1 + kGap}, size});
+}
+QRect belowRight(QSize window, QRect opener, QSize size) {
+  return inside(window, {{opener.right() + 1 - size.width(), opener.bottom() + 1 + kGap}, size});
+}
+QRect aboveLeft(QSize window, QRect opener, QSize size) {
+  return inside(window, {{opener.left(), opener.top() - kGap - size.height()}, size});
+}
+
 // Under the top bar's user box.
 QRect personalCenter(const C&, QSize window, const QWidget& view) {
   const int width = KIVProxyPersonalCenterView::kWidth;
-  return fromTopRight(window, 60, 120, {width, heightOf(view, width)});
+  const QSize size{width, heightOf(view, width)};
+  if (const auto box = openerOf(view, "UserBox")) return belowRight(window, *box, size);
+  return fromTopRight(window, 60, 120, size);
 }
 
-// Above the bottom bar's count and "LAN" controls, which sit 5 further left
-// in the longer languages.
-QRect extractNumMenu(const C& c, QSize window, const QWidget&) {
-  return fromBottomLeft(window, 55, english(c) ? 280 : 275, {90, 120});
+// Above the bottom bar's count and "LAN" boxes.
+QRect extractNumMenu(const C& c, QSize window, const QWidget& view) {
+  const QSize size{90, 120};
+  if (const auto box = openerOf(view, "ExtractNumBox")) return aboveLeft(window, *box, size);
+  return fromBottomLeft(window, 55, english(c) ? 280 : 275, size);
 }
-QRect localAddressMenu(const C& c, QSize window, const QWidget&) {
-  return fromBottomLeft(window, 55, english(c) ? 855 : 850, {110, 60});
+QRect localAddressMenu(const C& c, QSize window, const QWidget& view) {
+  // One row per distinct address: two rows make 60.
+  constexpr int kRowHeight = 26;
+  const auto* menu = qobject_cast<const OverlayMenu*>(&view);
+  const QSize size{110, menu != nullptr ? menu->heightFor(kRowHeight) : 60};
+  if (const auto box = openerOf(view, "LocalAddressBox")) return aboveLeft(window, *box, size);
+  return fromBottomLeft(window, 55, english(c) ? 855 : 850, size);
 }
 
-// Under the filter bar's gear, which moves down with the bar's second row.
-QRect autoRefreshMenu(const C& c, QSize window, const QWidget&) {
-  return fromTopRight(window, c.isFilterExpanded.value() ? 265 : 220, 65, {65, 150});
+// Under the filter bar's "Auto Refresh" control, beside the gear.
+QRect autoRefreshMenu(const C& c, QSize window, const QWidget& view) {
+  const QSize size{65, 150};
+  if (const auto button = openerOf(view, "AutoRefreshButton")) {
+    return belowRight(window, *button, size);
+  }
+  return fromTopRight(window, c.isFilterExpanded.value() ? 265 : 220, 65, size);
 }
 
-// Under the settings pane's default-billing selector, as wide as it. The
-// selector is found by its name, so the menu follows the pane's layout.
-QRect defaultBillingMenu(const C&, QSize, const QWidget& view) {
-  constexpr int kGap = 4;
+// Under the settings pane's default-billing selector, as wide as it.
+QRect defaultBillingMenu(const C&, QSize window, const QWidget& view) {
   constexpr int kHeight = 70;
-  const QWidget* page = view.parentWidget();
-  const auto* selector = page != nullptr
-                             ? page->findChild<QWidget*>(QStringLiteral("DefaultBillingSelector"))
-                             : nullptr;
-  if (selector == nullptr || !selector->isVisibleTo(page)) return {240, 420, 405, kHeight};
-  const QPoint below = selector->mapTo(page, QPoint(0, selector->height() + kGap));
-  return {below, QSize(selector->width(), kHeight)};
+  if (const auto selector = openerOf(view, "DefaultBillingSelector")) {
+    return belowLeft(window, *selector, {selector->width(), kHeight});
+  }
+  return {240, 420, 405, kHeight};
 }
 
-// Beside the personal centre's "Language" row.
-QRect languageMenu(const C&, QSize window, const QWidget&) {
-  return fromTopRight(window, 210, 15, {100, 70});
+// Beside the personal centre's "Language" row, on the side with room.
+QRect languageMenu(const C&, QSize window, const QWidget& view) {
+  const QSize size{100, 70};
+  const auto row = openerOf(view, "LanguageRow");
+  const auto panel = openerOf(view, "KIVProxyPersonalCenterView");
+  if (!row || !panel) return fromTopRight(window, 210, 15, size);
+  const int right = panel->right() + 1 + kGap;
+  const int left =
+      right + size.width() <= window.width() ? right : panel->left() - kGap - size.width();
+  return inside(window, {{left, row->top()}, size});
 }
 
-// Under the top bar's balance box, which is narrower in Chinese.
-QRect billingPanel(const C& c, QSize, const QWidget&) {
+// Under the top bar's balance box.
+QRect billingPanel(const C& c, QSize window, const QWidget& view) {
+  const QSize size{BillingPanelView::kWidth, BillingPanelView::kHeight};
+  if (const auto box = openerOf(view, "BalanceBox")) return belowLeft(window, *box, size);
   const bool chinese = c.languageCode.value() == QLatin1String("zh");
-  return {chinese ? 330 : 360, 70, BillingPanelView::kWidth, BillingPanelView::kHeight};
+  return {{chinese ? 330 : 360, 70}, size};
 }
 
 QRect partnerPanel(const C&, QSize window, const QWidget&) {
@@ -103,7 +156,7 @@ QWidget* make(C& controller, QWidget* parent) {
 
 constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::PortForwardList, &C::showPortForwardList, wholeWindow, make<HomePortForwardListView>},
-    {Layer::InvalidList, &C::showInvalidList, wholeWindow, make<HomeInvalidListView>},
+    {Layer::InvalidList, &C::showInvalidList, wholeWindow, make<HomeInvalidlistView>},
     {Layer::MessageView, &C::showMessageView, wholeWindow, make<HomeMessageView>},
     {Layer::NoteView, &C::showNoteView, wholeWindow, make<HomeNoteView>},
     {Layer::GroupTip, &C::showGroupTipView, wholeWindow, make<HomeGroupTipView>},

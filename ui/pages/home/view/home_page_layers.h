@@ -42,9 +42,9 @@ struct LayerRow {
   Layer layer;
   // Shown exactly while this flag of the controller is true.
   QProperty<bool> HomePageController::*flag;
-  // The view's place in a window of the given size; may read the controller
-  // (the language and the filter bar move some menus) and the view's own
-  // height.
+  // The view's place in a window of the given size; may read the view's
+  // own height, where the control that opens it stands on the page, and
+  // the controller (for a menu whose opener is not on screen).
   QRect (*place)(const HomePageController& controller, QSize window, const QWidget& view);
   // Builds the view; null while the overlay has none.
   QWidget* (*make)(HomePageController& controller, QWidget* parent);

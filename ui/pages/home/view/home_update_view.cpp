@@ -12,6 +12,8 @@
 #include "widget/bindings.h"
 #include "widget/html_view.h"
 #include "widget/theme_icons.h"
+#include "widget/theme_palette.h"
+#include "widget/theme_style_sheet.h"
 
 namespace kiv::ui {
 namespace {
@@ -43,23 +45,16 @@ HomeUpdateView::HomeUpdateView(HomePageController& controller, QWidget* parent)
   layout->addWidget(body(), 1);
   layout->addLayout(buttonRow());
 
+  // The dialog looks the same in both themes: it keeps the light one
+  // whatever the window shows.
+  setStyleSheet(themeStyleSheet(false));
+  closeButton_->setIcon(themeIcon(QStringLiteral("close"), false));
+  logo_->setPixmap(
+      themeIcon(QStringLiteral("update"), false, ThemeColor::Accent).pixmap(kLogoSize, kLogoSize));
+  notes_->setLinkColor(themeColor(ThemeColor::Accent, false));
   bindCall(
-      this,
-      [this] {
-        const bool dark = controller_.isDark.value();
-        closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
-        logo_->setPixmap(themeIcon(QStringLiteral("update"), dark, ThemeColor::Accent)
-                             .pixmap(kLogoSize, kLogoSize));
-      },
-      controller_.isDark);
-  // The links take the theme's colour when the notes are laid out.
-  bindCall(
-      notes_,
-      [this] {
-        notes_->setLinkColor(themeColor(ThemeColor::Accent, controller_.isDark.value()));
-        notes_->setHtml(controller_.updateModel.value().desc.value_or(QString()));
-      },
-      controller_.updateModel, controller_.isDark);
+      notes_, [this] { notes_->setHtml(controller_.updateModel.value().desc.value_or(QString())); },
+      controller_.updateModel);
   retranslate();
 }
 

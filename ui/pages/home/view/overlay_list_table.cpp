@@ -35,7 +35,7 @@ OverlayListTable::OverlayListTable(QList<SortListHeader::Column> titles,
 OverlayListTable::~OverlayListTable() { rows_->setModel(nullptr); }
 
 void OverlayListTable::applyColumnWidths() {
-  const QList<int> widths = header_->fitColumnWidths(widths_, rows_->viewport()->width());
+  const QList<int> widths = header_->fitColumnWidths(widths_, rows_->rowsWidth());
   header_->setColumnWidths(widths);
   rows_->setColumnWidths(widths);
 }

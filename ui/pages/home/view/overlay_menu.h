@@ -20,8 +20,13 @@ class OverlayMenu : public QFrame {
 
   // A row whose text comes from `text`, asked again when the menu shows and
   // when the language changes (looked-up texts and values such as the
-  // device's address alike).
-  void addRow(const QString& objectName, std::function<QString()> text, std::function<void()> tap);
+  // device's address alike). With `shown`, the row is there only while it
+  // says so, asked at the same times.
+  void addRow(const QString& objectName, std::function<QString()> text, std::function<void()> tap,
+              std::function<bool()> shown = {});
+
+  // The menu's height with rows of that height.
+  int heightFor(int rowHeight) const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -31,7 +36,9 @@ class OverlayMenu : public QFrame {
   struct Row {
     QPushButton* button;
     std::function<QString()> text;
+    std::function<bool()> shown;
   };
+  static bool isShown(const Row& row) { return !row.shown || row.shown(); }
   void relabel();
 
   QList<Row> rows_;

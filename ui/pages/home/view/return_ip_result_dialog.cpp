@@ -19,14 +19,15 @@ constexpr int kOkHeight = 40;
 
 }  // namespace
 
-ReturnIpResultDialog::ReturnIpResultDialog(HomePageController* controller, QWidget* parent)
+ReturnIpResultDialog::ReturnIpResultDialog(HomePageController* controller,
+                                           const ReturnIpOutcome& outcome, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
-      // What the dialog reports is fixed as it opens.
-      succeeded_(controller->returnIpSucceeded.value()),
-      balanceText_(controller->returnIpBalanceText.value()) {
-  setObjectName(succeeded_ ? QStringLiteral("ReturnIpSuccessDialog")
-                           : QStringLiteral("ReturnIpFailedDialog"));
+      succeeded_(outcome.succeeded),
+      balanceText_(outcome.balanceText) {
+  // The two dialogs by the names they are known by.
+  setObjectName(succeeded_ ? QStringLiteral("ReturnIPSuccessWidget")
+                           : QStringLiteral("ReturnIPFailedWidget"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 26, 0, 0);
   layout->setSpacing(10);
@@ -83,10 +84,12 @@ void ReturnIpResultDialog::retranslate() {
 }
 
 void registerReturnIpResultDialog(DialogHost& dialogs, HomePageController* controller) {
-  dialogs.registerDialog(DialogKind::ReturnIpResult, [controller] {
-    return DialogHost::Dialog{new ReturnIpResultDialog(controller),
-                              {ReturnIpResultDialog::kWidth, ReturnIpResultDialog::kHeight},
-                              false};
+  dialogs.registerValueDialog(DialogKind::ReturnIpResult, [controller](const std::any& value) {
+    const auto* outcome = std::any_cast<ReturnIpOutcome>(&value);
+    return DialogHost::Dialog{
+        new ReturnIpResultDialog(controller, outcome ? *outcome : ReturnIpOutcome{}),
+        {ReturnIpResultDialog::kWidth, ReturnIpResultDialog::kHeight},
+        false};
   });
 }
 

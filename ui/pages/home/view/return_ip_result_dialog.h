@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "common/effects.h"
+
 class QLabel;
 class QPushButton;
 
@@ -10,17 +12,18 @@ namespace kiv::ui {
 class DialogHost;
 class HomePageController;
 
-// The result of an IP return, as a modal dialog that only its "ok" button
+// The result of one IP return, as a modal dialog that only its "ok" button
 // closes: "Application Successful !" with the balance change, or
-// "Application failed !" with the reason. Which one shows is the
-// controller's returnIpSucceeded when it opens.
+// "Application failed !" with the reason. It shows the outcome it was made
+// with; two returns make two dialogs.
 class ReturnIpResultDialog : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 240;
 
-  explicit ReturnIpResultDialog(HomePageController* controller, QWidget* parent = nullptr);
+  ReturnIpResultDialog(HomePageController* controller, const ReturnIpOutcome& outcome,
+                       QWidget* parent = nullptr);
 
   bool succeeded() const { return succeeded_; }
   QLabel* title() const { return title_; }
@@ -42,7 +45,8 @@ class ReturnIpResultDialog : public QWidget {
   QPushButton* okButton_ = nullptr;
 };
 
-// Tells the dialog host how to build the dialog of DialogKind::ReturnIpResult.
+// Tells the dialog host how to build the dialog of DialogKind::ReturnIpResult
+// from a ReturnIpOutcome.
 void registerReturnIpResultDialog(DialogHost& dialogs, HomePageController* controller);
 
 }  // namespace kiv::ui

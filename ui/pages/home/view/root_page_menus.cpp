@@ -25,10 +25,15 @@ QWidget* makeExtractNumMenu(HomePageController& controller, QWidget* parent) {
 
 QWidget* makeLocalAddressMenu(HomePageController& controller, QWidget* parent) {
   auto* menu = new OverlayMenu(QStringLiteral("LocalAddressMenu"), parent);
+  const QString loopback = QStringLiteral("127.0.0.1");
+  // One row per address: a device without a LAN address of its own (or
+  // none found) has only the loopback one.
   menu->addRow(
       QStringLiteral("LocalAddress_lan"), [&controller] { return controller.deviceLanAddress; },
-      [&controller] { controller.chooseLocalAddress(controller.deviceLanAddress); });
-  const QString loopback = QStringLiteral("127.0.0.1");
+      [&controller] { controller.chooseLocalAddress(controller.deviceLanAddress); },
+      [&controller, loopback] {
+        return !controller.deviceLanAddress.isEmpty() && controller.deviceLanAddress != loopback;
+      });
   menu->addRow(QStringLiteral("LocalAddress_loopback"), fixed(loopback),
                [&controller, loopback] { controller.chooseLocalAddress(loopback); });
   return menu;

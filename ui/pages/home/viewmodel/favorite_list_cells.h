@@ -27,10 +27,11 @@ enum class FavoriteColumn {
 };
 
 inline constexpr int kFavoriteStarColumnWidth = 25;
-// In half shares: the country takes half a share from the port column, so
-// that its title fits beside its flag and sort icon.
-inline constexpr std::array<int, int(FavoriteColumn::Count)> kFavoriteColumnShares{0, 4, 2, 3, 2, 2,
-                                                                                   2, 4, 3, 2, 4};
+// The columns' shares of the row, after the star's fixed width; a column
+// too narrow for its title takes the title's width (the sort header fits
+// them).
+inline constexpr std::array<int, int(FavoriteColumn::Count)> kFavoriteColumnShares{0, 2, 1, 1, 1, 1,
+                                                                                   1, 2, 2, 1, 2};
 
 // A favourite counts as online only with the status "Online", written so.
 bool isOnlineFavorite(const FavoriteListModel& favorite);

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include "common/effects.h"
 #include "common/services.h"
 #include "lang/language_switch.h"
@@ -26,8 +28,16 @@ QList<SettingLanguageModel> languageChoices() {
            .countryCode = QStringLiteral("tw")}};
 }
 
-// The settings pane lets only digits in, so anything else is a damaged store.
-qint64 numberOf(const QString& text) { return readDecimalInteger(text).value_or(0); }
+// A port or count as a number. Digits too many to read count as above
+// every limit; anything else comes only from a damaged store and counts
+// as 0.
+qint64 numberOf(const QString& text) {
+  if (const auto value = readDecimalInteger(text)) return *value;
+  const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c >= u'0' && c <= u'9';
+  });
+  return digits ? kHighestPort + 1 : 0;
+}
 
 }  // namespace
 
@@ -88,30 +98,7 @@ std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool
     count = portNumController.text();
   }
 
-  if (begin.isEmpty()) {
-    effects.showInfo(trKey("Please enter begin port"));
-    return std::nullopt;
-  }
-  // A stored count of 0 would stop the engine from starting at every launch.
-  if (count.isEmpty() || numberOf(count) == 0) {
-    effects.showInfo(trKey("Please enter port num"));
-    return std::nullopt;
-  }
-  if (numberOf(begin) < kLowestBeginPort) {
-    effects.showInfo(trKey("Start port not less than 1025!"));
-    return std::nullopt;
-  }
-  if (numberOf(count) > kMostPorts) {
-    effects.showInfo(trKey("The port range cannot exceed 500!"));
-    return std::nullopt;
-  }
-  // The range is what the fields say; at start they hold the stored range.
-  const qint64 last = numberOf(beginPortController.text()) + numberOf(portNumController.text()) - 1;
-  if (last > kHighestPort) {
-    effects.showInfo(
-        trKey("The port you entered is occupied, please change another port to input!"));
-    return std::nullopt;
-  }
+  if (!checkPortRange(begin, count)) return std::nullopt;
 
   storage.saveBeginPort(beginPortController.text());
   storage.savePortNum(portNumController.text());
@@ -119,7 +106,34 @@ std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool
   debugPrint(QStringLiteral("Saved port count: ") + storage.getPortNum());
   effects.showSuccess(trKey("Port Set succeeded"));
   return storage.updateBeginPortAndEndPort(static_cast<int>(numberOf(begin)),
-                                           static_cast<int>(last));
+                                           static_cast<int>(numberOf(begin) + numberOf(count) - 1));
+}
+
+bool HomeSettingViewModel::checkPortRange(const QString& begin, const QString& count) {
+  Effects& effects = services_.effects;
+  if (begin.isEmpty()) {
+    effects.showInfo(trKey("Please enter begin port"));
+    return false;
+  }
+  // A stored count of 0 would stop the engine from starting at every launch.
+  if (count.isEmpty() || numberOf(count) < 1) {
+    effects.showInfo(trKey("Please enter port num"));
+    return false;
+  }
+  if (numberOf(begin) < kLowestBeginPort) {
+    effects.showInfo(trKey("Start port not less than 1025!"));
+    return false;
+  }
+  if (numberOf(count) > kMostPorts) {
+    effects.showInfo(trKey("The port range cannot exceed 500!"));
+    return false;
+  }
+  if (numberOf(begin) + numberOf(count) - 1 > kHighestPort) {
+    effects.showText(
+        trKey("The port you entered is occupied, please change another port to input!"));
+    return false;
+  }
+  return true;
 }
 
 void HomeSettingViewModel::limitCountryUsed(const QList<CountryModel>& countries) {
@@ -143,7 +157,7 @@ void HomeSettingViewModel::limitCountryUsed(const QList<CountryModel>& countries
   };
   const bool allKnown = std::all_of(pieces.begin(), pieces.end(), isKnown);
   if (!allKnown && !normalised.isEmpty()) {
-    effects.showInfo(trKey("Save failed, please enter the country code correctly!"));
+    effects.showText(trKey("Save failed, please enter the country code correctly!"));
     return;
   }
   services_.storage.writeSetting(setting::kLimitCountry, normalised);

@@ -31,6 +31,11 @@ class HomeSettingViewModel : public QObject {
   // checked; otherwise the fields' texts (empty ones take the defaults). A
   // count of 0 is refused: the engine cannot start without a port.
   std::optional<QList<PortForwardModel>> portUpdateUsed(bool atStartup);
+  // The rules of a local port range, for the settings and for a start of
+  // automatic proxying alike: a begin port of at least 1025, 1 to 500
+  // ports, the last at most 65535. A count with too many digits to read is
+  // above 500. False, after a toast that says why, when one is broken.
+  bool checkPortRange(const QString& begin, const QString& count);
   // Stores the country limit when every code is one of `countries`; "All",
   // in any case and alone, stores no limit.
   void limitCountryUsed(const QList<CountryModel>& countries);

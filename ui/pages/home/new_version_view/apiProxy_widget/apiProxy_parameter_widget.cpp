@@ -45,20 +45,16 @@ QWidget* ApiProxyParameterWidget::pairLine(std::initializer_list<Pair> pairs) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kAfterName);
     layout->addWidget(label("ApiParameterName", pair.name, item));
-    // The values "t" takes, as the link writes them.
-    const QString values =
-        QByteArrayView(pair.name) == "[t]:" ? QStringLiteral(" txt, json") : QString();
-    layout->addWidget(label("ApiParameterText", pair.descriptionKey, item, values));
+    layout->addWidget(label("ApiParameterText", pair.descriptionKey, item));
     flow->addWidget(item);
   }
   return line;
 }
 
-QLabel* ApiProxyParameterWidget::label(const char* name, const char* key, QWidget* parent,
-                                       const QString& suffix) {
+QLabel* ApiProxyParameterWidget::label(const char* name, const char* key, QWidget* parent) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
-  texts_.append({l, key, suffix});
+  texts_.append({l, key});
   return l;
 }
 
@@ -69,7 +65,7 @@ void ApiProxyParameterWidget::changeEvent(QEvent* event) {
 
 void ApiProxyParameterWidget::retranslate() {
   for (const TextLabel& text : texts_) {
-    text.label->setText(trKey(text.key) + text.suffix);
+    text.label->setText(trKey(text.key));
   }
 }
 

@@ -25,12 +25,10 @@ class ApiProxyParameterWidget : public QWidget {
   struct TextLabel {
     QLabel* label;
     const char* key;
-    // Shown untranslated after the text.
-    QString suffix;
   };
   // One line of name and description pairs.
   QWidget* pairLine(std::initializer_list<Pair> pairs);
-  QLabel* label(const char* name, const char* key, QWidget* parent, const QString& suffix = {});
+  QLabel* label(const char* name, const char* key, QWidget* parent);
   void retranslate();
 
   QList<TextLabel> texts_;

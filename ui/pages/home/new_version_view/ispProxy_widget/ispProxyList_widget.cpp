@@ -9,6 +9,7 @@
 #include "widget/bindings.h"
 #include "widget/lazy_load_scroll_view.h"
 #include "widget/list_row_cell.h"
+#include "widget/pull_to_refresh.h"
 
 namespace kiv::ui {
 namespace {
@@ -37,7 +38,7 @@ IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortListHeader(lineListTitles(), controller_->isDark, this);
+  header_ = new SortProxyListWidget(lineListTitles(), controller_->isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortLineList(code); });
   layout->addWidget(header_);
@@ -48,6 +49,13 @@ IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* 
   // Reaching the end loads nothing more: the whole list came in one answer.
   new LazyLoadScrollView(
       table_, kEndDistance, controller_->isLineListComplete, [] {}, table_);
+  new PullToRefresh(
+      table_, [this] { refresh(); }, table_);
+}
+
+// Quietly: no loading overlay, and nothing waits for the answer.
+void IspProxyListWidget::refresh() {
+  controller_->MaingetLineListRequest(controller_->proxyListFilter.value());
 }
 
 IspProxyListWidget::~IspProxyListWidget() {
@@ -60,7 +68,7 @@ void IspProxyListWidget::buildTable() {
                                                 [](LineColumn, int) { return QVariant(); });
   // The country flags are drawn once and kept by the cell: the list holds
   // a thousand lines and more.
-  table_ = new RowTable(new ListRowCell(), this);
+  table_ = new RowTable(new ProxyListCell(), this);
   table_->setObjectName(QStringLiteral("LineListView"));
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
   connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
@@ -77,7 +85,7 @@ void IspProxyListWidget::bindRows() {
 }
 
 void IspProxyListWidget::applyColumnWidths() {
-  const QList<int> widths = header_->fitColumnWidths(lineListWidths(), table_->viewport()->width());
+  const QList<int> widths = header_->fitColumnWidths(lineListWidths(), table_->rowsWidth());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

@@ -12,14 +12,20 @@
 namespace kiv::ui {
 
 class HomePageController;
+class ListRowCell;
 class SortListHeader;
 
 using LineListTableModel = ListTableModel<LineModel, LineColumn>;
+// One row of the line list and its sort header: the rows and header that
+// every list shares, with the line list's columns.
+using ProxyListCell = ListRowCell;
+using SortProxyListWidget = SortListHeader;
 
 // The line list of the rotating-IP pane: the sort header over the rows of
 // the controller's lineList, one row per line while a user is signed in and
-// none while signed out. A right-button press on a row opens its port menu.
-// Rows are drawn only as they scroll into view.
+// none while signed out. A right-button press on a row opens its port menu;
+// pulling the list down at its top reloads it. Rows are drawn only as they
+// scroll into view.
 class IspProxyListWidget : public QWidget {
   Q_OBJECT
  public:
@@ -34,6 +40,8 @@ class IspProxyListWidget : public QWidget {
   void buildTable();
   void bindRows();
   void applyColumnWidths();
+  // The pull-to-refresh: the line list again, for the line filter.
+  void refresh();
   // A right press on a row opens its port menu; the controller ignores
   // every other press.
   void pressedRow(int row, QMouseEvent* event);

@@ -1,8 +1,6 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 
-#include <QEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,6 +11,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/todayList_cell.h"
 #include "pages/home/viewmodel/list_sort_view_models.h"
 #include "widget/bindings.h"
+#include "widget/list_row_cell.h"
 #include "widget/row_table.h"
 #include "widget/theme_icons.h"
 
@@ -20,7 +19,8 @@ namespace kiv::ui {
 namespace {
 
 constexpr int kStarColumnWidth = 30;
-constexpr int kHelpIconSize = 14;
+// No taller than a line of its title, which it follows.
+constexpr int kHelpIconSize = 13;
 
 // The titles over the columns of TodayColumn, in its order; blanks over the
 // star and the tags.
@@ -42,26 +42,28 @@ QList<SortListHeader::Column> todayListTitles() {
           {"Return IP", 0}};
 }
 
-// The address, the time and the columns of short values get the width
-// their values need; the places and providers share the rest. Fourteen
-// columns leave no room to widen them for their whole titles: a cut title
-// shows whole in its tooltip.
-QList<ListColumnWidth> todayListWidths(int tagWidth) {
+// The columns' shares of the row, the star's and the tags' fixed widths,
+// and what the cells need whatever their titles: a whole address and bind
+// time, the "Check" button and the "Apply" link.
+QList<ListColumnWidth> todayListWidths(int tagWidth, const QFontMetrics& cells) {
+  const auto text = [&cells](const char* sample) {
+    return ListRowCell::cellWidthForText(QLatin1String(sample), cells);
+  };
   return {{.fixed = kStarColumnWidth},
-          {.fixed = 108},
+          {.share = 2, .least = text("255.255.255.255")},
           {.fixed = tagWidth},
-          {.fixed = 40},
+          {.share = 1},
           {.share = 1},
           {.share = 1},
           {.share = 1},
           {.share = 1},
           {.share = 2},
-          {.fixed = 114},
-          {.fixed = 60},
-          {.fixed = 52},
-          {.fixed = 60},
-          {.fixed = 60},
-          {.fixed = 90}};
+          {.share = 2, .least = text("12-31 23:59:59")},
+          {.share = 1},
+          {.share = 1},
+          {.share = 1},
+          {.share = 1, .least = ListRowCell::cellWidthForButton(trKey("Check"), cells)},
+          {.share = 2, .least = ListRowCell::cellWidthForLink(trKey("Apply"), cells)}};
 }
 
 }  // namespace
@@ -83,15 +85,18 @@ IspProxyTodayListWidget::IspProxyTodayListWidget(HomePageController* controller,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortListHeader(todayListTitles(), controller_->isDark, this);
+  header_ = new SortTodayListWidget(todayListTitles(), controller_->isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortTodayList(code); });
-  helpButton_ = new QToolButton(header_);
+  // The question mark stands after the "Return IP" title, which keeps its room.
+  helpButton_ = new QToolButton();
   helpButton_->setObjectName(QStringLiteral("ReturnIpHelpButton"));
   helpButton_->setCursor(Qt::PointingHandCursor);
   helpButton_->setIconSize({kHelpIconSize, kHelpIconSize});
+  helpButton_->setFixedSize(kHelpIconSize, kHelpIconSize);
   helpButton_->setAutoRaise(true);
   connect(helpButton_, &QToolButton::clicked, this, [this] { controller_->showReturnIpHelp(); });
+  header_->titleAt(int(TodayColumn::ReturnIp))->setTrailer(helpButton_);
   layout->addWidget(header_);
 
   buildTable();
@@ -158,33 +163,10 @@ void IspProxyTodayListWidget::applyColumnWidths() {
   const int tags = TodayListCell::tagColumnWidth(controller_->todayHasBothTags.value(),
                                                  controller_->todayHasTrafficTag.value(),
                                                  controller_->todayHasApiTag.value());
-  const QList<int> widths = listColumnWidths(todayListWidths(tags), table_->viewport()->width());
+  const QList<int> widths =
+      header_->fitColumnWidths(todayListWidths(tags, table_->fontMetrics()), table_->rowsWidth());
   header_->setColumnWidths(widths);
-  placeHelpButton(widths);
   table_->setColumnWidths(widths);
-}
-
-void IspProxyTodayListWidget::placeHelpButton(const QList<int>& widths) {
-  const int column = int(TodayColumn::ReturnIp);
-  SortTitle* title = header_->titleAt(column);
-  if (title == nullptr || widths.size() <= column) return;
-  int left = 0;
-  for (int i = 0; i < column; ++i) left += widths[i];
-  // The title gives the icon its room, eliding its text before it.
-  const int iconRoom = kHelpIconSize + 8;  // as the header keeps for it
-  title->resize(std::max(0, widths[column] - iconRoom), title->height());
-  const int x = left + std::min(title->fullWidth(false), widths[column] - iconRoom);
-  helpButton_->setGeometry(x, (SortListHeader::kHeight - kHelpIconSize - 6) / 2, kHelpIconSize + 6,
-                           kHelpIconSize + 6);
-  helpButton_->raise();
-}
-
-void IspProxyTodayListWidget::changeEvent(QEvent* event) {
-  // The question mark follows its title, which the header relabels too.
-  if (event->type() == QEvent::LanguageChange) {
-    QTimer::singleShot(0, this, &IspProxyTodayListWidget::applyColumnWidths);
-  }
-  QWidget::changeEvent(event);
 }
 
 void IspProxyTodayListWidget::clickedControl(int row, int column) {

@@ -18,6 +18,9 @@ class RowTable;
 class SortListHeader;
 
 using TodayListTableModel = ListTableModel<TodayListModel, TodayColumn>;
+// The today list's sort header: the header every list shares, with the
+// today list's titles.
+using SortTodayListWidget = SortListHeader;
 
 // The rows the today list shows: every entry, or only the online ones while
 // "Show Offline IP" is off.
@@ -51,14 +54,10 @@ class IspProxyTodayListWidget : public QWidget {
   // The entry shown in a row of the table.
   const TodayListModel& entryAt(int row) const;
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   void buildTable();
   void bindRows();
   void applyColumnWidths();
-  void placeHelpButton(const QList<int>& widths);
   void clickedControl(int row, int column);
 
   HomePageController* controller_;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,8 +35,8 @@ IspproxyAutoproxyFilterWidget::IspproxyAutoproxyFilterWidget(HomePageController*
   layout->addWidget(buildExtraRow());
   layout->addWidget(buildButtonRow());
   buildDropDowns();
+  // Also collapses the block, now and at every theme change.
   bindButtons();
-  setExpanded(false);
   retranslate();
 }
 
@@ -122,8 +123,7 @@ void IspproxyAutoproxyFilterWidget::bindButtons() {
       },
       running);
   bindCall(
-      this, [this, c] { showExpandToggle(expandToggle_, expanded_, c->isDark.value()); },
-      c->isDark);
+      this, [this] { setExpanded(false); }, c->isDark);
 }
 
 // The hidden row keeps its values; they stay conditions of the loop.
@@ -132,6 +132,11 @@ void IspproxyAutoproxyFilterWidget::setExpanded(bool expanded) {
   extraRow_->setVisible(expanded);
   showExpandToggle(expandToggle_, expanded, controller_->isDark.value());
   dropDowns_->place();
+}
+
+void IspproxyAutoproxyFilterWidget::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) setExpanded(false);
+  QWidget::showEvent(event);
 }
 
 void IspproxyAutoproxyFilterWidget::changeEvent(QEvent* event) {

@@ -20,7 +20,8 @@ class LocationField;
 // ISP fields; the zip and the IP range on a second row shown while the
 // block is expanded; the Start/Stop button of the loop, "Clear filters" and
 // the expand toggle. The fields are the controller's; the block keeps only
-// whether it is expanded, collapsed each time it is built.
+// whether it is expanded, and collapses whenever the tab is shown again or
+// the theme changes, as a block built anew would be.
 //
 // The drop-downs stand under their fields inside the block's parent, raised
 // over what the parent shows below the block.
@@ -35,6 +36,7 @@ class IspproxyAutoproxyFilterWidget : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* buildLocationRow();

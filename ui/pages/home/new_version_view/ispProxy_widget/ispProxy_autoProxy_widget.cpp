@@ -11,7 +11,6 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_filter_widget.h"
-#include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_ports_widget.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
@@ -33,10 +32,8 @@ IspproxyAutoproxyWidget::IspproxyAutoproxyWidget(HomePageController* controller,
   layout->addWidget(filter_);
   layout->addSpacing(kDividerHeight);
   layout->addWidget(buildPortForm());
-  layout->addSpacing(kDividerHeight);
-  ports_ = new IspproxyAutoproxyPortsWidget(controller_, this);
-  layout->addWidget(ports_, 1);
-  // The drop-downs stand over the port form and the rows.
+  layout->addStretch(1);
+  // The drop-downs stand over the port form.
   filter_->raise();
   retranslate();
 }

@@ -9,11 +9,10 @@ namespace kiv::ui {
 
 class HomePageController;
 class IspproxyAutoproxyFilterWidget;
-class IspproxyAutoproxyPortsWidget;
 
 // The auto-proxy tab of the rotating-IP pane: the conditions block with the
-// loop's Start/Stop button, the port range and switch time, the tip on
-// what the loop charges, and the port rows it keeps bound.
+// loop's Start/Stop button, the port range and switch time, and the tip on
+// what the loop charges. The ports it binds show in the port-forward list.
 class IspproxyAutoproxyWidget : public QWidget {
   Q_OBJECT
  public:
@@ -23,7 +22,6 @@ class IspproxyAutoproxyWidget : public QWidget {
   explicit IspproxyAutoproxyWidget(HomePageController* controller, QWidget* parent = nullptr);
 
   IspproxyAutoproxyFilterWidget* filter() const { return filter_; }
-  IspproxyAutoproxyPortsWidget* ports() const { return ports_; }
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -36,7 +34,6 @@ class IspproxyAutoproxyWidget : public QWidget {
 
   HomePageController* controller_;
   IspproxyAutoproxyFilterWidget* filter_ = nullptr;
-  IspproxyAutoproxyPortsWidget* ports_ = nullptr;
   QLabel* beginLabel_ = nullptr;
   QLabel* countLabel_ = nullptr;
   QLabel* switchLabel_ = nullptr;

@@ -8,6 +8,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "widget/bindings.h"
+#include "widget/list_row_cell.h"
 
 namespace kiv::ui {
 namespace {
@@ -28,10 +29,13 @@ QList<SortListHeader::Column> favoriteListTitles() {
           {"Remark", 0}};
 }
 
-QList<ListColumnWidth> favoriteListWidths() {
+// The shares, the star's fixed width, and a whole bind time.
+QList<ListColumnWidth> favoriteListWidths(const QFontMetrics& cells) {
   QList<ListColumnWidth> widths;
   for (const int share : kFavoriteColumnShares) widths.append(ListColumnWidth{.share = share});
   widths.front().fixed = kFavoriteStarColumnWidth;
+  widths[int(FavoriteColumn::ExtractTime)].least =
+      ListRowCell::cellWidthForText(QLatin1String("12-31 23:59:59"), cells);
   return widths;
 }
 
@@ -44,7 +48,7 @@ IspProxyFavoriteListView::IspProxyFavoriteListView(HomePageController* controlle
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortListHeader(favoriteListTitles(), controller_->isDark, this);
+  header_ = new SortFavoriteListWidget(favoriteListTitles(), controller_->isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { controller_->sortFavoriteList(code); });
   layout->addWidget(header_);
@@ -90,7 +94,7 @@ void IspProxyFavoriteListView::bindRows() {
 
 void IspProxyFavoriteListView::applyColumnWidths() {
   const QList<int> widths =
-      header_->fitColumnWidths(favoriteListWidths(), table_->viewport()->width());
+      header_->fitColumnWidths(favoriteListWidths(table_->fontMetrics()), table_->rowsWidth());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

@@ -15,6 +15,9 @@ class HomePageController;
 class SortListHeader;
 
 using FavoriteListTableModel = ListTableModel<FavoriteListModel, FavoriteColumn>;
+// The favourites' sort header: the header every list shares, with the
+// favourites' titles.
+using SortFavoriteListWidget = SortListHeader;
 
 // The favourites tab's list: the sort header over one row per favourite of
 // the controller's favoriteList while a user is signed in (none while

@@ -11,28 +11,46 @@ class QLabel;
 
 namespace kiv::ui {
 
-// One title of a list header: its text, and after it the two-way sort icon
-// when the title sorts.
+// One title of a list header: its text, on one line or, where the column
+// is too narrow for that, on two; after it the two-way sort icon when the
+// title sorts, and any control the list puts after it.
 class SortTitle : public QAbstractButton {
   Q_OBJECT
  public:
   explicit SortTitle(QWidget* parent = nullptr);
   void setTitle(const QString& text);
   void setSortIcon(const QIcon& icon);
-  // The width that shows the whole text, with the icon when `withIcon`.
-  int fullWidth(bool withIcon) const;
+  // A control after the text and the icon (the today list's help icon): it
+  // is always shown, so its room always counts.
+  void setTrailer(QWidget* trailer);
+  // The least width that shows the whole text on `lines` lines (1 or 2),
+  // with the sort icon when `withIcon`.
+  int leastWidth(int lines, bool withIcon) const;
+
+  // As the title is laid out now: its text's lines (an ellipsis marks a
+  // cut), where each line stands, and where the icon stands (empty when
+  // hidden).
+  QStringList shownLines() const;
+  QList<QRect> lineRects() const;
+  QRect iconRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The text, cut with an ellipsis where the column is too narrow for it
-  // and its icon, and the icon right after it.
+  // The room the icon (when `withIcon`) and the trailer take after the text.
+  int afterText(bool withIcon) const;
+  // The width of the lines with `after` more after the last one.
+  int blockWidth(const QStringList& lines, int after) const;
+  // The text on `lines` lines (1 or 2): the whole text, or split where its
+  // block, with `after` after the last line, is narrowest.
+  QStringList linesOf(int lines, int after) const;
   void placeParts();
 
   QLabel* text_;
   QLabel* icon_;
+  QWidget* trailer_ = nullptr;
   bool hasIcon_ = false;
 };
 
@@ -57,13 +75,15 @@ class SortListHeader : public QWidget {
   SortListHeader(QList<Column> columns, QProperty<bool>& isDark, QWidget* parent = nullptr);
 
   // The widths of `columns` across `width`, each column wide enough for its
-  // whole title and sort icon, or else for its whole title, when the list
-  // has room for that.
+  // whole title with its sort icon, on one line or else on two, when the
+  // list has room for that; else for its whole title alone. A column's own
+  // least width (what its cells need) counts as well.
   QList<int> fitColumnWidths(QList<ListColumnWidth> columns, int width) const;
   // Column widths from the left edge, one per column.
   void setColumnWidths(const QList<int>& widths);
   // The title of a column; none for a blank one.
   SortTitle* titleAt(int column) const { return titles_.value(column); }
+  int columnCount() const { return static_cast<int>(titles_.size()); }
 
  signals:
   void sortPressed(int code);

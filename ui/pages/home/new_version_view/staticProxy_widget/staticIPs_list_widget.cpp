@@ -53,12 +53,18 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
   bottomBar_ = new StaticIPsBottomWidget(controller_, this);
   column->addWidget(bottomBar_);
 
-  // Over the titles, the rows and the bottom bar alike.
+  // Over the titles, the rows and the bottom bar alike: they show dimmed
+  // under it, and neither the pointer nor the keyboard reaches them.
   gate_ = new StaticIPsIdentityGate(controller_, this);
   bindCall(
       gate_,
       [this] {
-        gate_->setVisible(!controller_->isIdentityVerified.value());
+        const bool verified = controller_->isIdentityVerified.value();
+        for (QWidget* beneath : {static_cast<QWidget*>(header_), static_cast<QWidget*>(table_),
+                                 static_cast<QWidget*>(bottomBar_)}) {
+          beneath->setEnabled(verified);
+        }
+        gate_->setVisible(!verified);
         gate_->raise();
       },
       controller_->isIdentityVerified);
@@ -93,20 +99,17 @@ void StaticIPsListWidget::buildTable() {
 }
 
 void StaticIPsListWidget::bindRows() {
-  // Rows only for a signed-in user whose identity the provider confirmed.
+  // Rows only for a signed-in user; the gate dims them until the provider
+  // confirms the identity.
   bindCall(
-      this,
-      [this] {
-        const bool shown = controller_->isLogin.value() && controller_->isIdentityVerified.value();
-        table_->showRows(shown ? model_.get() : nullptr);
-      },
-      controller_->isLogin, controller_->isIdentityVerified);
+      this, [this] { table_->showRows(controller_->isLogin.value() ? model_.get() : nullptr); },
+      controller_->isLogin);
   bindCall(
       this, [this] { table_->setDark(controller_->isDark.value()); }, controller_->isDark);
 }
 
 void StaticIPsListWidget::applyColumnWidths() {
-  const QList<int> widths = header_->fitColumnWidths(staticIpWidths(), table_->viewport()->width());
+  const QList<int> widths = header_->fitColumnWidths(staticIpWidths(), table_->rowsWidth());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }
