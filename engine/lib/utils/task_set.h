@@ -27,7 +27,10 @@ class TaskSet : public std::enable_shared_from_this<TaskSet> {
   // task's result, if it has one, is dropped.
   template <class T>
   void spawn(const boost::asio::any_io_executor& executor, boost::asio::awaitable<T> task) {
-    auto [id, signal] = enter(executor);
+    // (Not a structured binding: clang can't capture one.)
+    const auto entered = enter(executor);
+    const std::uint64_t id = entered.first;
+    const auto& signal = entered.second;
     // The handler keeps the set and the signal alive until the task has
     // ended; a task that fails with an exception has ended all the same.
     auto done = [self = shared_from_this(), signal, id](std::exception_ptr, auto&&...) {
