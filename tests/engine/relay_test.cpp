@@ -20,7 +20,8 @@ using tcp = asio::ip::tcp;
 
 // A connected pair of sockets: `near` on the relay's io_context, `far` blocking.
 struct SocketPair {
-  SocketPair(asio::io_context& relayIo, asio::io_context& blockingIo) : near(relayIo), far(blockingIo) {
+  SocketPair(asio::io_context& relayIo, asio::io_context& blockingIo)
+      : near(relayIo), far(blockingIo) {
     tcp::acceptor acceptor(blockingIo, {asio::ip::make_address("127.0.0.1"), 0});
     near.connect(acceptor.local_endpoint());
     acceptor.accept(far);
@@ -38,8 +39,10 @@ class Relay : public ::testing::Test {
   // Starts the relay; outcome() waits for its end.
   void run(engine::RelayOptions options = {}) {
     options.outcome = &outcome_;
-    done_ = asio::co_spawn(relayIo, engine::ioBindV2(std::move(client.near), std::move(upstream.near), std::move(options)),
-                           asio::use_future);
+    done_ = asio::co_spawn(
+        relayIo,
+        engine::ioBindV2(std::move(client.near), std::move(upstream.near), std::move(options)),
+        asio::use_future);
     thread_ = std::thread([this] { relayIo.run(); });
   }
   const engine::RelayOutcome& outcome() {
@@ -143,8 +146,10 @@ TEST_F(Relay, BulkTransfersBothWaysArriveWholeAcrossAPause) {
   upstreamReader.join();
   clientReader.join();
 
-  EXPECT_TRUE(receivedUp == up) << "client to target: " << receivedUp.size() << " of " << up.size() << " bytes";
-  EXPECT_TRUE(receivedDown == down) << "target to client: " << receivedDown.size() << " of " << down.size();
+  EXPECT_TRUE(receivedUp == up) << "client to target: " << receivedUp.size() << " of " << up.size()
+                                << " bytes";
+  EXPECT_TRUE(receivedDown == down)
+      << "target to client: " << receivedDown.size() << " of " << down.size();
   const auto result = outcome();
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.bytesAToB, up.size());

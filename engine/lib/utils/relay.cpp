@@ -14,8 +14,8 @@
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/relay_buffers.h"
-#include "lib/utils/socket_io.h"
 #include "lib/utils/relay_waits.h"
+#include "lib/utils/socket_io.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;

@@ -48,9 +48,8 @@ class RelayWaits {
     state_->timer = &timer;
     timer.async_wait([state = state_](const boost::system::error_code& ec) {
       // A deadline that passed ends with no error.
-      state->end(kDeadline, ec == boost::asio::error::operation_aborted
-                                ? ec
-                                : boost::system::error_code());
+      state->end(kDeadline,
+                 ec == boost::asio::error::operation_aborted ? ec : boost::system::error_code());
     });
   }
 

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-
 #include <array>
 #include <cerrno>
 
@@ -73,8 +72,7 @@ awaitable<IoResult> readSome(tcp::socket& socket, asio::mutable_buffer buffer) {
   co_return IoResult{ec, n};
 }
 
-awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer,
-                                Expect expect) {
+awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer, Expect expect) {
   if (expect == Expect::kAnswer) {
     if (const auto ec = co_await waitFor(socket, tcp::socket::wait_read)) co_return IoResult{ec, 0};
   }
