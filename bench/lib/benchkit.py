@@ -21,7 +21,9 @@ import urllib.request
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BIN = os.path.join(ROOT, "build", "bin")
 CIPHER_KEY = b"kivproxy.shop"
-GATEWAY_HOST = "127.0.0.77"  # the stand-in's default gateway listens on port 7777 here
+# The stand-in's default gateway listens on port 7777 here; another address
+# lets a second benchmark run beside the first.
+GATEWAY_HOST = os.environ.get("KIV_BENCH_GATEWAY_HOST", "127.0.0.77")
 # The IP-information host that a binding's charge asks the gateway for; the
 # stand-in answers it itself. Given to the engine and the stand-in alike.
 IPINFO_HOST = "ipinfo.bench.example"
@@ -82,10 +84,13 @@ class Processes:
     def __init__(self):
         self.children = []
         self.workdir = tempfile.mkdtemp(prefix="kiv-bench-")
+        # Put before every program started while it is set (a profiler that
+        # runs the program, e.g. valgrind).
+        self.prefix = []
 
     def start(self, argv, name, read_first_line=False, env=None, stdin=None):
         log = open(os.path.join(self.workdir, name + ".log"), "wb")
-        proc = subprocess.Popen(argv, stdout=subprocess.PIPE if read_first_line else log, stderr=log,
+        proc = subprocess.Popen(self.prefix + list(argv), stdout=subprocess.PIPE if read_first_line else log, stderr=log,
                                 stdin=stdin if stdin is not None else subprocess.DEVNULL,
                                 env=env, cwd=self.workdir)
         self.children.append(proc)

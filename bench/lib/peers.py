@@ -5,7 +5,7 @@ import os
 import shutil
 import subprocess
 
-from benchkit import GATEWAY_HOST, free_port, wait_port
+from benchkit import GATEWAY_HOST, free_port, free_port_range, wait_port
 
 UPSTREAM = f"alice:pw@{GATEWAY_HOST}:7777"
 NODE_DIR = os.path.join(os.path.dirname(__file__), "..", ".node")
@@ -29,6 +29,22 @@ class Peer:
         if self.proc is not None:
             procs.stop(self.proc)
             self.proc = None
+
+
+class EngineProxy(Peer):
+    """An engine of some build, started afresh with one bound port."""
+
+    def __init__(self, bench, name, bin_dir, scheme):
+        self.bench, self.name, self.bin_dir, self.scheme = bench, name, bin_dir, scheme
+
+    def available(self):
+        return os.path.exists(os.path.join(self.bin_dir, "engine_runner"))
+
+    def start(self, procs):
+        self.proc = self.bench.start_engine(self.bin_dir, log_name=self.name.replace(" ", "_"))
+        port = free_port_range(1)
+        self.bench.bind(port, "BENCH-1")
+        self.proxy = f"{self.scheme}://127.0.0.1:{port}"
 
 
 class Direct(Peer):
