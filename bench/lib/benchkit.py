@@ -21,7 +21,12 @@ import urllib.request
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BIN = os.path.join(ROOT, "build", "bin")
 CIPHER_KEY = b"kivproxy.shop"
-GATEWAY_HOST = "127.0.0.77"  # the stand-in's default gateway listens on port 7777 here
+# The stand-in's default gateway listens on port 7777 here; another address
+# lets a second benchmark run beside the first.
+GATEWAY_HOST = os.environ.get("KIV_BENCH_GATEWAY_HOST", "127.0.0.77")
+# The IP-information host that a binding's charge asks the gateway for; the
+# stand-in answers it itself. Given to the engine and the stand-in alike.
+IPINFO_HOST = "ipinfo.bench.example"
 
 
 def raise_descriptor_limit(limit=1_048_576):
@@ -79,15 +84,28 @@ class Processes:
     def __init__(self):
         self.children = []
         self.workdir = tempfile.mkdtemp(prefix="kiv-bench-")
+        # Put before every program started while it is set (a profiler that
+        # runs the program, e.g. valgrind).
+        self.prefix = []
 
     def start(self, argv, name, read_first_line=False, env=None, stdin=None):
         log = open(os.path.join(self.workdir, name + ".log"), "wb")
-        proc = subprocess.Popen(argv, stdout=subprocess.PIPE if read_first_line else log, stderr=log,
+        proc = subprocess.Popen(self.prefix + list(argv), stdout=subprocess.PIPE if read_first_line else log, stderr=log,
                                 stdin=stdin if stdin is not None else subprocess.DEVNULL,
                                 env=env, cwd=self.workdir)
         self.children.append(proc)
         first = proc.stdout.readline().decode() if read_first_line else None
         return proc, first
+
+    def stop(self, proc):
+        """Stops one program started here (the others go on)."""
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
 
     def stop_all(self):
         for proc in reversed(self.children):
@@ -175,7 +193,11 @@ class ControlClient:
         self.connection = http.client.HTTPConnection(host, port, timeout=timeout)
 
     def post_form(self, path, fields):
-        self.connection.request("POST", path, body=urllib.parse.urlencode(fields),
+        return self.post_encoded(path, urllib.parse.urlencode(fields))
+
+    def post_encoded(self, path, body):
+        """Posts a form body that is already URL-encoded."""
+        self.connection.request("POST", path, body=body,
                                 headers={"Content-Type": "application/x-www-form-urlencoded"})
         return self.connection.getresponse().read().decode()
 
@@ -205,6 +227,7 @@ class Bench:
     one address (28,232 ephemeral ports, 60 s in TIME_WAIT each)."""
 
     def __init__(self, relay_buffer_kib=256, spread=False):
+        os.environ["KIV_IPINFO_HOST"] = IPINFO_HOST
         self.procs = Processes()
         self.limit = raise_descriptor_limit()
         listen = ",".join(f"127.0.1.{i}:0" for i in range(1, 9)) if spread else "127.0.0.1:0"
@@ -230,17 +253,22 @@ class Bench:
         self.engine = None
         self.api_port = None
 
-    def start_engine(self):
+    def start_engine(self, bin_dir=BIN, log_name="engine"):
+        """Starts an engine (by default this tree's build) and makes it the bench's
+        engine; its standard error, where the routes log, goes to `log_path(log_name)`."""
         self.api_port = free_port()
         self.engine, _ = self.procs.start(
-            [os.path.join(BIN, "engine_runner"), "--user", "alice", "--password", "pw", "--uuid", "bench",
+            [os.path.join(bin_dir, "engine_runner"), "--user", "alice", "--password", "pw", "--uuid", "bench",
              "--start-port", "50000", "--port-num", "10", "--inner-ip", "127.0.0.1", "--udp-port", "0",
              "--api-port", str(self.api_port), "--ip-balance", "100000", "--effective-time", "3600",
              "--account-api", self.account_api, "--line-api", self.line_api, "--gateway-host", GATEWAY_HOST],
-            "engine", stdin=subprocess.PIPE)
+            log_name, stdin=subprocess.PIPE)
         if not wait_port("127.0.0.1", self.api_port):
             raise RuntimeError("the engine did not start")
         return self.engine
+
+    def log_path(self, name):
+        return os.path.join(self.procs.workdir, name + ".log")
 
     def bind(self, port, serial, region="", check_type=0):
         """Binds a line to the port; raises when the port does not start listening."""

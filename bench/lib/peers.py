@@ -5,7 +5,7 @@ import os
 import shutil
 import subprocess
 
-from benchkit import GATEWAY_HOST, free_port, wait_port
+from benchkit import GATEWAY_HOST, free_port, free_port_range, wait_port
 
 UPSTREAM = f"alice:pw@{GATEWAY_HOST}:7777"
 NODE_DIR = os.path.join(os.path.dirname(__file__), "..", ".node")
@@ -15,6 +15,9 @@ class Peer:
     name = "?"
     proxy = None  # loadgen proxy spec
     proc = None
+    # A reference path rather than a local proxy of the same kind: the engine
+    # is measured against it but it is never the "best peer".
+    reference = False
 
     def available(self):
         return True
@@ -22,16 +25,66 @@ class Peer:
     def pid(self):
         return self.proc.pid
 
+    def stop(self, procs):
+        if self.proc is not None:
+            procs.stop(self.proc)
+            self.proc = None
+
+
+class EngineProxy(Peer):
+    """An engine of some build, started afresh with one bound port."""
+
+    def __init__(self, bench, name, bin_dir, scheme):
+        self.bench, self.name, self.bin_dir, self.scheme = bench, name, bin_dir, scheme
+
+    def available(self):
+        return os.path.exists(os.path.join(self.bin_dir, "engine_runner"))
+
+    def start(self, procs):
+        self.proc = self.bench.start_engine(self.bin_dir, log_name=self.name.replace(" ", "_"))
+        port = free_port_range(1)
+        self.bench.bind(port, "BENCH-1")
+        self.proxy = f"{self.scheme}://127.0.0.1:{port}"
+
 
 class Direct(Peer):
     """The client speaks SOCKS5 to the stand-in gateway itself: no local proxy."""
     name = "direct"
+    reference = True
 
     def start(self, procs):
         self.proxy = f"socks5://{UPSTREAM}"
 
     def pid(self):
         return None
+
+
+class HaproxyHop(Peer):
+    """One more hop with no protocol work: haproxy in TCP mode between the client
+    and the gateway, the client speaking SOCKS5 to the gateway through it. What
+    any local proxy costs at least, since the engine too adds a hop (it also
+    answers the client's handshake and makes its own with the gateway)."""
+    name = "haproxy hop"
+    reference = True
+
+    def available(self):
+        return shutil.which("haproxy") is not None
+
+    def start(self, procs):
+        port = free_port()
+        config = os.path.join(procs.workdir, "haproxy.cfg")
+        # No global maxconn: haproxy sizes it to the descriptor limit it inherits
+        # (asking for more than the limit allows makes it refuse to start).
+        with open(config, "w") as f:
+            f.write("global\n    log stderr local0 emerg\n"
+                    "defaults\n    mode tcp\n    timeout connect 10s\n    timeout client 600s\n"
+                    "    timeout server 600s\n"
+                    f"frontend hop\n    bind 127.0.0.1:{port}\n    default_backend gateway\n"
+                    f"backend gateway\n    server gateway {GATEWAY_HOST}:7777\n")
+        self.proc, _ = procs.start(["haproxy", "-db", "-f", config], "haproxy")
+        if not wait_port("127.0.0.1", port):
+            raise RuntimeError("haproxy did not start (see its log)")
+        self.proxy = f"socks5://{UPSTREAM.rsplit('@', 1)[0]}@127.0.0.1:{port}"
 
 
 class Privoxy(Peer):
@@ -119,4 +172,4 @@ class ProxyChain(Peer):
         self.proxy = f"http://127.0.0.1:{port}"
 
 
-ALL = [Direct, Privoxy, Tinyproxy, V2ray, ProxyChain]
+ALL = [Direct, HaproxyHop, Privoxy, Tinyproxy, V2ray, ProxyChain]

@@ -6,6 +6,7 @@
 //   relay_loadgen idle --proxy SPEC --target IP:PORT --count N --hold-seconds S
 //   relay_loadgen soak --proxy SPEC[,SPEC...] --target IP:PORT[,IP:PORT...] --connections N
 //   --seconds S
+//   relay_loadgen charge --gateway IP:PORT --user U --password P --host NAME --count N
 //
 // SPEC is "none", "socks5://[user:pass@]ip:port" or "http://ip:port".
 // Results are printed as one JSON object on standard output.
@@ -410,11 +411,90 @@ int soak(const std::map<std::string, std::string>& flags) {
   return 0;
 }
 
+// One charge as the engine makes it: the gateway's SOCKS variant (version
+// byte 9, methods 0 and 2), the user name and password, a CONNECT to the
+// IP-information host's port 80, then close. Throws on failure.
+awaitable<void> chargeOnce(const tcp::endpoint& gateway, const std::string& user,
+                           const std::string& password, const std::string& host) {
+  constexpr char kVersion = 9;
+  tcp::socket socket(co_await asio::this_coro::executor);
+  co_await socket.async_connect(gateway, use_awaitable);
+  socket.set_option(tcp::no_delay(true));
+  const char greeting[] = {kVersion, 2, 0, 2};
+  co_await asio::async_write(socket, asio::buffer(greeting), use_awaitable);
+  unsigned char choice[2];
+  co_await asio::async_read(socket, asio::buffer(choice), use_awaitable);
+  if (choice[1] == 2) {
+    std::string login(1, '\x01');
+    login += static_cast<char>(user.size());
+    login += user;
+    login += static_cast<char>(password.size());
+    login += password;
+    co_await asio::async_write(socket, asio::buffer(login), use_awaitable);
+    unsigned char status[2];
+    co_await asio::async_read(socket, asio::buffer(status), use_awaitable);
+    if (status[1] != 0) throw std::runtime_error("login refused");
+  }
+  std::string request{kVersion, 1, 0, 3, static_cast<char>(host.size())};
+  request += host;
+  request += '\0';
+  request += static_cast<char>(80);
+  co_await asio::async_write(socket, asio::buffer(request), use_awaitable);
+  unsigned char head[4];
+  co_await asio::async_read(socket, asio::buffer(head), use_awaitable);
+  if (head[1] != 0) throw std::runtime_error("request refused");
+  std::size_t rest = head[3] == 1 ? 4 + 2 : head[3] == 4 ? 16 + 2 : 0;
+  if (head[3] == 3) {
+    unsigned char length = 0;
+    co_await asio::async_read(socket, asio::buffer(&length, 1), use_awaitable);
+    rest = length + 2u;
+  }
+  std::vector<char> bound(rest);
+  co_await asio::async_read(socket, asio::buffer(bound), use_awaitable);
+}
+
+// The charge dial that a binding awaits, made N times one after the other:
+// what the engine's share of a single binding spends waiting for the gateway.
+int charge(const std::map<std::string, std::string>& flags) {
+  const auto gateway = endpointOf(flags.at("--gateway"));
+  const std::string user = flags.at("--user");
+  const std::string password = flags.at("--password");
+  const std::string host = flags.at("--host");
+  const int count = std::stoi(flags.at("--count"));
+  asio::io_context io;
+  std::vector<std::uint32_t> times;  // microseconds
+  int errors = 0;
+  asio::co_spawn(
+      io,
+      [&]() -> awaitable<void> {
+        for (int i = 0; i < count; ++i) {
+          const auto started = Clock::now();
+          try {
+            co_await chargeOnce(gateway, user, password, host);
+            times.push_back(static_cast<std::uint32_t>(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started)
+                    .count()));
+          } catch (const std::exception&) {
+            ++errors;
+          }
+        }
+      },
+      asio::detached);
+  io.run();
+  std::sort(times.begin(), times.end());
+  double total = 0;
+  for (auto t : times) total += t;
+  std::printf("{\"dials\":%zu,\"mean_us\":%.0f,\"p50_us\":%u,\"errors\":%d}\n", times.size(),
+              times.empty() ? 0.0 : total / static_cast<double>(times.size()),
+              times.empty() ? 0u : times[times.size() / 2], errors);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: relay_loadgen serve|throughput|rate|idle|soak --flag value ...\n";
+    std::cerr << "usage: relay_loadgen serve|throughput|rate|idle|soak|charge --flag value ...\n";
     return 2;
   }
   const std::string mode = argv[1];
@@ -425,6 +505,7 @@ int main(int argc, char** argv) {
     if (mode == "rate") return rate(flags);
     if (mode == "idle") return idle(flags);
     if (mode == "soak") return soak(flags);
+    if (mode == "charge") return charge(flags);
   } catch (const std::exception& e) {
     std::cerr << "relay_loadgen: " << e.what() << "\n";
     return 1;

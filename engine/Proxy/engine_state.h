@@ -19,6 +19,7 @@
 #include "Proxy/engine_tasks.h"
 #include "Proxy/records.h"
 #include "Proxy/session.h"
+#include "Proxy/session_table.h"
 
 namespace kiv::engine {
 class ControlServer;
@@ -72,7 +73,7 @@ struct EngineState {
   static EngineState& instance();
 
   std::mutex sessionLock;
-  std::map<int, Session> sessions;
+  SessionTable sessions;
 
   std::mutex listenerLock;
   std::map<ListenerAddress, std::shared_ptr<PortListener>> listeners;

@@ -21,6 +21,7 @@
 #include "lib/utils/https5_reader.h"
 #include "lib/utils/log.h"
 #include "lib/utils/relay.h"
+#include "lib/utils/runtime.h"
 #include "lib/utils/socket_io.h"
 #include "socks/client.h"
 #include "socks/socks.h"
@@ -60,6 +61,9 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   conn.Read(greetingLength);
   static constexpr char kNoAuthentication[] = {5, 0};
   if ((co_await writeAll(client, asio::buffer(kNoAuthentication))).error) co_return std::nullopt;
+  // The request is sent only after the client has read this answer (unless
+  // it came with the greeting, already buffered).
+  if (conn.Buffered() == 0) conn.expectAnswer();
   auto read = co_await socks::NewRequest(conn);
   if (!read) {
     co_await sendAndClose(client, refusalText(read.error()));
@@ -166,9 +170,9 @@ awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client,
 std::optional<Session> sessionOfPort(int port) {
   EngineState& s = state();
   std::lock_guard lock(s.sessionLock);
-  const auto it = s.sessions.find(port);
-  if (it == s.sessions.end()) return std::nullopt;
-  return it->second;
+  const Session* session = s.sessions.find(port);
+  if (session == nullptr) return std::nullopt;
+  return *session;
 }
 
 // Dials the target through the session's gateway or static host.
@@ -251,19 +255,23 @@ std::string refusalText(std::string_view message) {
 
 awaitable<void> handleHTTPProxy(tcp::socket client, int port,
                                 std::shared_ptr<const Credentials> credentials,
-                                std::chrono::milliseconds handshakeLimit) {
-  // The handshake's own coroutine ends before the relay starts, so that
-  // what stays for the connection's life is as small as it can be.
+                                std::chrono::milliseconds handshakeLimit, TaskSet& connections) {
+  // While this handshake is under way on the accepting loop, the next
+  // connection goes to another loop.
+  const auto handshake = Runtime::instance().markHandshake();
   std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials, handshakeLimit);
   if (!tunnel) co_return;
   if (tunnel->plainExchange) {
     co_await relayPlainExchange(client, tunnel->upstream, tunnel->firstToUpstream, countTraffic);
     co_return;
   }
-  // (Built before the co_await: GCC 12 destroys braced temporaries of a
-  // co_await expression twice.)
+  // The relay takes both sockets and becomes a task of the port's own, so
+  // that this handler's frame ends with the handshake: what stays for the
+  // connection's life is the relay's frame alone.
   RelayOptions options{std::move(tunnel->firstToUpstream), countTraffic};
-  co_await ioBindV2(client, tunnel->upstream, std::move(options));
+  const auto executor = client.get_executor();
+  connections.spawn(executor,
+                    ioBindV2(std::move(client), std::move(tunnel->upstream), std::move(options)));
 }
 
 }  // namespace kiv::engine::proxy

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/utils/task_set.h"
+
 namespace kiv::engine::proxy {
 
 // The refusal a client gets when its request can't be served (also on a
@@ -20,12 +22,15 @@ struct Credentials {
   std::string password;
 };
 
-// Serves one accepted client of a proxy port to its end: SOCKS5 or HTTP
-// (CONNECT or absolute URI) on the same port, through the gateway of the
-// port's line or through the port's static IP. A client whose handshake is
-// not whole within `handshakeLimit` is closed.
+// Serves one accepted client of a proxy port: SOCKS5 or HTTP (CONNECT or
+// absolute URI) on the same port, through the gateway of the port's line or
+// through the port's static IP. A client whose handshake is not whole within
+// `handshakeLimit` is closed. A tunnel's relay goes on as a task of
+// `connections` (the port's, which this handler belongs to as well), after
+// the handler has ended.
 boost::asio::awaitable<void> handleHTTPProxy(boost::asio::ip::tcp::socket client, int port,
                                              std::shared_ptr<const Credentials> credentials,
-                                             std::chrono::milliseconds handshakeLimit);
+                                             std::chrono::milliseconds handshakeLimit,
+                                             TaskSet& connections);
 
 }  // namespace kiv::engine::proxy

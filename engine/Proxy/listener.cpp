@@ -33,12 +33,17 @@ Status PortListener::listen(const tcp::endpoint& endpoint) {
 }
 
 void PortListener::startAccepting() {
-  // Runs on the control loop, where the engine's limits are kept.
+  // A connection is accepted on the control loop, where the engine's limits
+  // are kept, and served on the loop picked for it.
+  auto pickLoop = [self = shared_from_this()]() -> asio::io_context& {
+    self->handshakeLimit_.store(state().limits.proxyHandshake, std::memory_order_relaxed);
+    return Runtime::instance().connectionLoop();
+  };
   auto serve = [self = shared_from_this()](tcp::socket client, tcp::endpoint) {
     return handleHTTPProxy(std::move(client), self->port_, self->credentials_,
-                           state().limits.proxyHandshake);
+                           self->handshakeLimit_.load(std::memory_order_relaxed),
+                           *self->connections_);
   };
-  auto pickLoop = []() -> asio::io_context& { return Runtime::instance().nextLoop(); };
   // The accept loop keeps the listener alive until the listener is closed.
   auto accepting = [](std::shared_ptr<PortListener> self, auto pick,
                       ConnectionHandler handler) -> asio::awaitable<void> {

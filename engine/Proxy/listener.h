@@ -3,6 +3,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -33,6 +35,10 @@ class PortListener : public std::enable_shared_from_this<PortListener> {
   // The account's credentials when the listener started, passed to every client.
   std::shared_ptr<const Credentials> credentials_;
   std::shared_ptr<TaskSet> connections_;
+  // The engine's handshake limit as it stood when the latest connection was
+  // accepted: read there, on the control loop, and taken by the loop that
+  // serves the connection.
+  std::atomic<std::chrono::milliseconds> handshakeLimit_{};
 };
 
 // Starts serving a port on every interface unless a listener is registered

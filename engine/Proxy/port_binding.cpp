@@ -15,24 +15,10 @@ namespace {
 // is freed, listener and all, so that nothing keeps answering there for a
 // line that has moved (and a caller's table can free its old row).
 void storeSession(const Session& session) {
-  auto& sessions = state().sessions;
-  sessions[session.Port] = session;
-  const bool isStatic = session.IpType == 1;
-  std::vector<int> displaced;
-  for (auto it = sessions.begin(); it != sessions.end();) {
-    const Session& other = it->second;
-    const bool sameLine = isStatic ? other.ClientIp == session.ClientIp : other.Sn == session.Sn;
-    if (it->first != session.Port && sameLine) {
-      displaced.push_back(it->first);
-      it = sessions.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (const int port : displaced) {
+  for (const int port : state().sessions.bind(session)) {
     closePortListeners(port);
-    logLine("bind port=" + std::to_string(session.Port) + " moved the line from port=" +
-            std::to_string(port));
+    logLine("bind port=" + std::to_string(session.Port) +
+            " moved the line from port=" + std::to_string(port));
   }
 }
 

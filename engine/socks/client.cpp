@@ -74,11 +74,12 @@ awaitable<Status> send(tcp::socket& connection, const std::string& bytes) {
   co_return Status{};
 }
 
-// Reads exactly `out.size()` bytes.
+// Reads exactly `count` bytes: the gateway's answer to what was just sent,
+// or (kMaybeHere) more of an answer partly read.
 template <std::size_t N>
 awaitable<Status> receive(tcp::socket& connection, std::array<std::uint8_t, N>& out,
-                          std::size_t count = N) {
-  const IoResult read = co_await readExactly(connection, asio::buffer(out.data(), count));
+                          std::size_t count = N, Expect expect = Expect::kAnswer) {
+  const IoResult read = co_await readExactly(connection, asio::buffer(out.data(), count), expect);
   if (read.error) co_return Error{ioErrorText(read.error, read.bytes)};
   co_return Status{};
 }
@@ -184,7 +185,7 @@ awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection)
       break;
     case 3: {
       std::array<std::uint8_t, 1> nameLength{};
-      if (Status read = co_await receive(connection, nameLength); !read)
+      if (Status read = co_await receive(connection, nameLength, 1, Expect::kMaybeHere); !read)
         co_return Error{read.error()};
       addressLength = nameLength[0];
       break;
@@ -193,7 +194,8 @@ awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection)
       co_return Error{"unknown address type " + std::to_string(head[3])};
   }
   std::array<std::uint8_t, 255 + 2> rest{};
-  if (Status read = co_await receive(connection, rest, addressLength + 2); !read) {
+  if (Status read = co_await receive(connection, rest, addressLength + 2, Expect::kMaybeHere);
+      !read) {
     co_return Error{read.error()};
   }
   Addr bound;

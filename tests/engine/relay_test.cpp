@@ -20,7 +20,8 @@ using tcp = asio::ip::tcp;
 
 // A connected pair of sockets: `near` on the relay's io_context, `far` blocking.
 struct SocketPair {
-  SocketPair(asio::io_context& relayIo, asio::io_context& blockingIo) : near(relayIo), far(blockingIo) {
+  SocketPair(asio::io_context& relayIo, asio::io_context& blockingIo)
+      : near(relayIo), far(blockingIo) {
     tcp::acceptor acceptor(blockingIo, {asio::ip::make_address("127.0.0.1"), 0});
     near.connect(acceptor.local_endpoint());
     acceptor.accept(far);
@@ -35,16 +36,25 @@ class Relay : public ::testing::Test {
   asio::io_context blockingIo;
   SocketPair client{relayIo, blockingIo};    // far = the client program, near = the relay's side A
   SocketPair upstream{relayIo, blockingIo};  // far = the target, near = the relay's side B
-  std::future<engine::RelayOutcome> run(engine::RelayOptions options = {}) {
-    auto future = asio::co_spawn(relayIo, engine::ioBindV2(client.near, upstream.near, std::move(options)),
-                                 asio::use_future);
+  // Starts the relay; outcome() waits for its end.
+  void run(engine::RelayOptions options = {}) {
+    options.outcome = &outcome_;
+    done_ = asio::co_spawn(
+        relayIo,
+        engine::ioBindV2(std::move(client.near), std::move(upstream.near), std::move(options)),
+        asio::use_future);
     thread_ = std::thread([this] { relayIo.run(); });
-    return future;
+  }
+  const engine::RelayOutcome& outcome() {
+    done_.get();
+    return outcome_;
   }
   void TearDown() override {
     if (thread_.joinable()) thread_.join();
   }
   std::thread thread_;
+  std::future<void> done_;
+  engine::RelayOutcome outcome_;
 };
 
 TEST_F(Relay, AnswerAfterTheClientsHalfCloseStillArrives) {
@@ -55,7 +65,7 @@ TEST_F(Relay, AnswerAfterTheClientsHalfCloseStillArrives) {
     fromUpstream += fromB;
     toUpstream += toB;
   };
-  auto outcome = run(options);
+  run(options);
   const std::string request(100000, 'q');
   asio::write(client.far, asio::buffer(request));
   client.far.shutdown(tcp::socket::shutdown_send);
@@ -66,7 +76,7 @@ TEST_F(Relay, AnswerAfterTheClientsHalfCloseStillArrives) {
   asio::write(upstream.far, asio::buffer(answer));
   upstream.far.shutdown(tcp::socket::shutdown_send);
   EXPECT_EQ(readAll(client.far), answer);
-  const auto result = outcome.get();
+  const auto result = outcome();
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.bytesAToB, request.size() + 5);
   EXPECT_EQ(result.bytesBToA, answer.size());
@@ -75,25 +85,25 @@ TEST_F(Relay, AnswerAfterTheClientsHalfCloseStillArrives) {
 }
 
 TEST_F(Relay, AResetClosesBothSides) {
-  auto outcome = run();
+  run();
   asio::write(client.far, asio::buffer(std::string("hello")));
   EXPECT_EQ(readExactly(upstream.far, 5), "hello");
   // The target vanishes with a reset.
   upstream.far.set_option(asio::socket_base::linger(true, 0));
   upstream.far.close();
   EXPECT_EQ(readAll(client.far), "") << "the client sees its side closed";
-  EXPECT_NE(outcome.get().error, "");
+  EXPECT_NE(outcome().error, "");
 }
 
 TEST_F(Relay, TheRemainingDirectionMayNotIdleForeverAfterAHalfClose) {
   engine::RelayOptions options;
   options.halfCloseIdle = std::chrono::milliseconds(200);
-  auto outcome = run(options);
+  run(options);
   client.far.shutdown(tcp::socket::shutdown_send);
   EXPECT_EQ(readAll(upstream.far), "");  // the end reached the target
   // The target never answers nor closes: the relay gives up and closes both.
   EXPECT_EQ(readAll(client.far), "");
-  EXPECT_EQ(outcome.get().error, "idle after half-close");
+  EXPECT_EQ(outcome().error, "idle after half-close");
 }
 
 // Bytes that differ along the stream, so a lost, doubled or reordered chunk shows.
@@ -117,7 +127,7 @@ TEST_F(Relay, BulkTransfersBothWaysArriveWholeAcrossAPause) {
     fromUpstream += fromB;
     toUpstream += toB;
   };
-  auto outcome = run(options);
+  run(options);
   const std::string up = pattern(2 * kBurst, 1), down = pattern(2 * kBurst, 2);
   std::string receivedUp, receivedDown;
   std::thread upstreamReader([&] { receivedUp = readAll(upstream.far, 4 * kBurst); });
@@ -136,9 +146,11 @@ TEST_F(Relay, BulkTransfersBothWaysArriveWholeAcrossAPause) {
   upstreamReader.join();
   clientReader.join();
 
-  EXPECT_TRUE(receivedUp == up) << "client to target: " << receivedUp.size() << " of " << up.size() << " bytes";
-  EXPECT_TRUE(receivedDown == down) << "target to client: " << receivedDown.size() << " of " << down.size();
-  const auto result = outcome.get();
+  EXPECT_TRUE(receivedUp == up) << "client to target: " << receivedUp.size() << " of " << up.size()
+                                << " bytes";
+  EXPECT_TRUE(receivedDown == down)
+      << "target to client: " << receivedDown.size() << " of " << down.size();
+  const auto result = outcome();
   EXPECT_EQ(result.error, "");
   EXPECT_EQ(result.bytesAToB, up.size());
   EXPECT_EQ(result.bytesBToA, down.size());

@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/peer_policy.h"
-#include "lib/utils/sockets.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -50,13 +50,51 @@ bool isTransientAcceptError(int error) {
   return error == EINTR || error == ECONNABORTED || error == EPROTO || error == EPERM;
 }
 
+// An accepted descriptor on its way to the loop that serves it; closed if it
+// never gets there (the engine ends first).
+class AcceptedDescriptor {
+ public:
+  explicit AcceptedDescriptor(int fd) : fd_(fd) {}
+  AcceptedDescriptor(AcceptedDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  AcceptedDescriptor& operator=(AcceptedDescriptor&&) = delete;
+  ~AcceptedDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Makes the socket and starts serving it, on the loop that will serve it, so
+// that everything a connection keeps is allocated by that loop's thread (and
+// the accepting loop only accepts).
+void serveOn(asio::io_context& loop, AcceptedDescriptor accepted, const tcp::endpoint& remote,
+             TaskSet& connections, const ConnectionHandler& serve) {
+  tcp::socket socket(loop);
+  boost::system::error_code assignError;
+  const int fd = accepted.release();
+  socket.assign(remote.protocol(), fd, assignError);
+  if (assignError) {
+    ::close(fd);
+    return;
+  }
+  connections.spawn(loop.get_executor(), serve(std::move(socket), remote));
+}
+
 }  // namespace
 
 boost::system::error_code listenOn(tcp::acceptor& acceptor, const tcp::endpoint& endpoint,
                                    bool tuneForRelay) {
   boost::system::error_code ec;
-  acceptor.open(endpoint.protocol(), ec);
-  markCloseOnExec(acceptor);
+  // Opened close-on-exec and non-blocking at once, without further system calls.
+  const int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                          IPPROTO_TCP);
+  if (fd < 0) {
+    ec.assign(errno, asio::error::get_system_category());
+  } else if (acceptor.assign(endpoint.protocol(), fd, ec); ec) {
+    ::close(fd);
+  }
   if (!ec && endpoint.address().is_v6() && endpoint.address().is_unspecified()) {
     acceptor.set_option(asio::ip::v6_only(false), ec);
   }
@@ -76,6 +114,9 @@ boost::system::error_code listenOn(tcp::acceptor& acceptor, const tcp::endpoint&
 awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::function<asio::io_context&()> pickLoop,
                            TaskSet& connections, ConnectionHandler serve,
                            std::function<bool()> admit) {
+  // Shared with the connections on their way to their loops, which may
+  // outlive this loop (the listener closed meanwhile).
+  const auto handler = std::make_shared<const ConnectionHandler>(std::move(serve));
   int acceptedSinceYield = 0;
   for (;;) {
     if (!acceptor.is_open()) co_return;
@@ -89,7 +130,7 @@ awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::function<asio::io_conte
       const int error = errno;
       if (error == EAGAIN || error == EWOULDBLOCK) {
         acceptedSinceYield = 0;
-        auto [waitError] = co_await acceptor.async_wait(tcp::acceptor::wait_read, kAsTuple);
+        auto [waitError] = co_await acceptor.async_wait(tcp::acceptor::wait_read, kAwaitDirect);
         if (waitError == asio::error::operation_aborted || !acceptor.is_open()) co_return;
         continue;
       }
@@ -105,14 +146,15 @@ awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::function<asio::io_conte
       continue;
     }
     auto& loop = pickLoop();
-    tcp::socket socket(loop);
-    boost::system::error_code assignError;
-    socket.assign(remote.protocol(), fd, assignError);
-    if (assignError) {
-      ::close(fd);
-      continue;
+    AcceptedDescriptor accepted(fd);
+    if (loop.get_executor().running_in_this_thread()) {
+      serveOn(loop, std::move(accepted), remote, connections, *handler);
+    } else {
+      asio::post(loop, [&loop, accepted = std::move(accepted), remote,
+                        connections = connections.shared_from_this(), handler]() mutable {
+        serveOn(loop, std::move(accepted), remote, *connections, *handler);
+      });
     }
-    connections.spawn(loop.get_executor(), serve(std::move(socket), remote));
     if (++acceptedSinceYield >= kAcceptsBeforeYield) {
       acceptedSinceYield = 0;
       co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);

@@ -32,6 +32,9 @@ std::string BufferedConn::Read(std::size_t n) {
 std::string BufferedConn::ReadAll() { return std::exchange(buffer_, {}); }
 
 asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
+  if (std::exchange(answerExpected_, false)) {
+    if (std::string waitError = co_await waitReadable(); !waitError.empty()) co_return waitError;
+  }
   for (;;) {
     const IoResult read = readNow(limit);
     if (read.error == asio::error::eof) co_return "EOF";
@@ -44,13 +47,13 @@ asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
 
 asio::awaitable<std::string> BufferedConn::waitReadable() {
   if (deadline_ == nullptr) {
-    auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAsTuple);
+    auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAwaitDirect);
     co_return waitError ? waitError.message() : std::string();
   }
   WaitSet waits;
   waits.add(conn_, tcp::socket::wait_read);
   waits.timer = deadline_;
-  auto [waitError] = co_await asyncWaitFirst(waits, kAsTuple);
+  auto [waitError] = co_await asyncWaitFirst(waits, kAwaitDirect);
   if (waitError) co_return waitError.message();
   if (std::chrono::steady_clock::now() >= deadline_->expiry()) co_return "i/o timeout";
   co_return std::string();

@@ -31,6 +31,9 @@ class BufferedConn {
   // is only waited on while a fill waits, so it costs nothing when the bytes
   // are already there; it must outlive those waits and have no others.
   void setDeadline(boost::asio::steady_timer* deadline) { deadline_ = deadline; }
+  // The next fill is for the answer to what was just sent, which can't have
+  // come yet: it waits before it reads.
+  void expectAnswer() { answerExpected_ = true; }
   // Reads once from the connection onto the buffer, at most `limit` bytes;
   // the error text reads "EOF" at the end of the stream.
   boost::asio::awaitable<std::string> fill(std::size_t limit);
@@ -47,6 +50,7 @@ class BufferedConn {
   boost::asio::ip::tcp::socket& conn_;
   std::string buffer_;
   boost::asio::steady_timer* deadline_ = nullptr;
+  bool answerExpected_ = false;
 };
 
 }  // namespace kiv::engine

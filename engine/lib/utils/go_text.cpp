@@ -22,6 +22,8 @@ std::uint64_t appendFraction(std::string& out, std::uint64_t value, int precisio
 }
 
 std::string escapeHtml(std::string text) {
+  // Most texts (every log line's JSON) hold nothing to escape.
+  if (text.find_first_of("<>&\xE2") == std::string::npos) return text;
   std::string out;
   out.reserve(text.size() + 16);
   for (std::size_t i = 0; i < text.size(); ++i) {

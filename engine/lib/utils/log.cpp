@@ -18,15 +18,28 @@ void writeAll(int fd, const std::string& line) {
   }
 }
 
+// The time stamp of a line, "YYYY/MM/DD hh:mm:ss ": worked out once a second
+// per thread, since a route writes several lines within the same second.
+std::string_view stampOf(std::time_t now) {
+  thread_local std::time_t stampedAt = -1;
+  thread_local char stamp[32];
+  thread_local std::size_t length = 0;
+  if (now != stampedAt) {
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    length = std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
+    stampedAt = now;
+  }
+  return {stamp, length};
+}
+
 }  // namespace
 
 void logLine(std::string_view text) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char stamp[32];
-  const std::size_t length = std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
-  std::string line(stamp, length);
+  const std::string_view stamp = stampOf(std::time(nullptr));
+  std::string line;
+  line.reserve(stamp.size() + text.size() + 1);
+  line.append(stamp);
   line.append(text);
   line.push_back('\n');
   writeAll(STDERR_FILENO, line);

@@ -8,13 +8,14 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <cerrno>
 #include <vector>
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/relay_buffers.h"
+#include "lib/utils/relay_waits.h"
 #include "lib/utils/socket_io.h"
-#include "lib/utils/wait_first.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -42,6 +43,7 @@ struct Flow {
   std::uint64_t& total;
   std::size_t buffersPerRead = 1;
   bool ended = false;                // the source ended and the end was passed on
+  const Flow* other = nullptr;       // the opposite direction
   std::string pending;               // read, not yet taken by the destination
   std::unique_ptr<SplicePipe> pipe;  // a bulk stretch in progress
   std::size_t inPipe = 0;
@@ -51,13 +53,13 @@ struct Flow {
 enum class Next { kReadable, kWritable, kEnded, kYield, kFailed };
 
 struct RelayState {
-  RelayState(tcp::socket& a, tcp::socket& b, const RelayOptions& options)
-      : a(a), b(b), options(options) {}
+  RelayState(tcp::socket& a, tcp::socket& b, const RelayOptions& options, std::string& error)
+      : a(a), b(b), options(options), error(error) {}
   tcp::socket& a;
   tcp::socket& b;
   const RelayOptions& options;
+  std::string& error;  // the first failure
   std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
-  std::string error;
 
   Next fail(std::string why) {
     if (error.empty()) error = std::move(why);
@@ -116,8 +118,12 @@ Next drainPipe(RelayState& relay, Flow& flow) {
 }
 
 Next endOfStream(Flow& flow) {
-  boost::system::error_code ignored;
-  flow.to.shutdown(tcp::socket::shutdown_send, ignored);
+  // The end goes on to the destination, unless the opposite direction has
+  // ended too: both sockets are then closed at once, which ends them as well.
+  if (flow.other == nullptr || !flow.other->ended) {
+    boost::system::error_code ignored;
+    flow.to.shutdown(tcp::socket::shutdown_send, ignored);
+  }
   flow.ended = true;
   flow.pipe.reset();
   return Next::kEnded;
@@ -159,16 +165,22 @@ Next copyStretch(RelayState& relay, Flow& flow) {
       return written;
     }
     const std::size_t capacity = buffers.capacity();
-    if (n == capacity && flow.buffersPerRead == kMaxBuffersPerRead) {
+    if (n < capacity) {
+      // A read that did not fill its buffers took what there was: the wait
+      // that follows reports at once if more has come meanwhile (re-arming
+      // the socket's readiness checks it), so no read is spent finding the
+      // stream empty.
+      if (n < capacity / 4 && flow.buffersPerRead > 1) flow.buffersPerRead /= 2;
+      return Next::kReadable;
+    }
+    if (flow.buffersPerRead == kMaxBuffersPerRead) {
       auto pipe = std::make_unique<SplicePipe>();
       if (pipe->valid()) {
         flow.pipe = std::move(pipe);
         return Next::kYield;
       }
-    } else if (n == capacity) {
+    } else {
       flow.buffersPerRead *= 2;
-    } else if (n < capacity / 4 && flow.buffersPerRead > 1) {
-      flow.buffersPerRead /= 2;
     }
   }
   return Next::kYield;
@@ -203,16 +215,97 @@ awaitable<boost::system::error_code> writeInitial(tcp::socket& b, RelayOptions& 
   co_return ec;
 }
 
-// What the relay waits for next: the sockets its flows need, and after a
-// half-close the deadline of the remaining direction.
-WaitSet waitsFor(Flow& aToB, Next forward, Flow& bToA, Next backward) {
-  WaitSet waits;
-  for (const auto& [flow, next] : {std::pair{&aToB, forward}, std::pair{&bToA, backward}}) {
-    if (next == Next::kReadable) waits.add(flow->from, tcp::socket::wait_read);
-    if (next == Next::kWritable) waits.add(flow->to, tcp::socket::wait_write);
+// What the relay's coroutine does next.
+enum class Step { kWait, kYield, kDone };
+
+// Both directions of one relay and what they wait for. Plain code: the
+// coroutine that drives it only awaits what `advance` asks for, so its frame
+// holds this state and nothing more. After a wait only the direction whose
+// socket became ready is moved; the other one's wait goes on.
+class Relay {
+ public:
+  Relay(tcp::socket& a, tcp::socket& b, const RelayOptions& options, RelayOutcome& outcome)
+      : state_(a, b, options, outcome.error),
+        flows_{Flow(a, b, true, outcome.bytesAToB), Flow(b, a, false, outcome.bytesBToA)} {
+    flows_[0].other = &flows_[1];
+    flows_[1].other = &flows_[0];
   }
-  return waits;
-}
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  // Moves what can be moved now and arms the waits the directions need.
+  Step advance() {
+    for (std::size_t i = 0; i < flows_.size(); ++i) {
+      if (!due_[i]) continue;
+      due_[i] = false;
+      next_[i] = pump(state_, flows_[i]);
+      if (next_[i] == Next::kFailed) return Step::kDone;
+    }
+    if (next_[0] == Next::kEnded && next_[1] == Next::kEnded) return Step::kDone;
+    if (next_[0] == Next::kYield || next_[1] == Next::kYield) {
+      for (std::size_t i = 0; i < flows_.size(); ++i) due_[i] = next_[i] == Next::kYield;
+      return Step::kYield;
+    }
+    for (std::size_t i = 0; i < flows_.size(); ++i) {
+      Flow& flow = flows_[i];
+      if (next_[i] == Next::kReadable) arm(flow.towardsB ? kReadA : kReadB, flow.from, wait_read);
+      if (next_[i] == Next::kWritable) arm(flow.towardsB ? kWriteB : kWriteA, flow.to, wait_write);
+    }
+    // After a half-close the remaining direction may idle only so long; the
+    // deadline is checked against the last activity when it passes.
+    if (next_[0] == Next::kEnded || next_[1] == Next::kEnded) {
+      if (!deadline_) deadline_ = std::make_unique<asio::steady_timer>(state_.a.get_executor());
+      if (!waits_.armed(RelayWaits::kDeadline)) {
+        deadline_->expires_at(state_.lastActivity + state_.options.halfCloseIdle);
+        waits_.armDeadline(*deadline_);
+      }
+    }
+    return Step::kWait;
+  }
+
+  // Completes with the next wait that ended.
+  auto nextWait() { return waits_.asyncNext(kAwaitDirect); }
+
+  // After the wait `slot` ended: false when the relay ends (a failure, or
+  // idle too long after a half-close).
+  bool waited(const boost::system::error_code& ec, std::size_t slot) {
+    if (ec) {
+      state_.fail(ec.message());
+      return false;
+    }
+    if (slot == RelayWaits::kDeadline) {
+      if (std::chrono::steady_clock::now() - state_.lastActivity >= state_.options.halfCloseIdle) {
+        state_.fail("idle after half-close");
+        return false;
+      }
+      return true;  // there was activity since: the deadline moves on
+    }
+    due_[slot == kReadA || slot == kWriteB ? 0 : 1] = true;
+    return true;
+  }
+
+ private:
+  static constexpr auto kReadA = RelayWaits::kReadA;
+  static constexpr auto kReadB = RelayWaits::kReadB;
+  static constexpr auto kWriteA = RelayWaits::kWriteA;
+  static constexpr auto kWriteB = RelayWaits::kWriteB;
+  static constexpr auto wait_read = tcp::socket::wait_read;
+  static constexpr auto wait_write = tcp::socket::wait_write;
+
+  void arm(RelayWaits::Slot slot, tcp::socket& socket, tcp::socket::wait_type type) {
+    if (!waits_.armed(slot)) waits_.arm(slot, socket, type);
+  }
+
+  RelayState state_;
+  std::array<Flow, 2> flows_;  // A to B, B to A
+  std::array<Next, 2> next_{Next::kReadable, Next::kReadable};
+  // To be moved at the next advance. B (the upstream) speaks when spoken
+  // to, so its direction starts by waiting: the wait reports at once if it
+  // has sent something already, and no read is spent finding it silent.
+  std::array<bool, 2> due_{true, false};
+  std::unique_ptr<asio::steady_timer> deadline_;  // made at a half-close
+  RelayWaits waits_;                              // (ended before the timer goes)
+};
 
 }  // namespace
 
@@ -221,52 +314,29 @@ void CloseConn(tcp::socket& connection) {
   connection.close(ignored);
 }
 
-awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions options) {
+awaitable<void> ioBindV2(tcp::socket a, tcp::socket b, RelayOptions options) {
   RelayOutcome outcome;
   if (const auto ec = co_await writeInitial(b, options, outcome)) {
     outcome.error = ec.message();
-    CloseConn(a);
-    CloseConn(b);
-    co_return outcome;
-  }
-  // Both directions in one coroutine, which waits for whichever side is
-  // ready next: an idle connection is one small frame and two socket waits.
-  RelayState relay(a, b, options);
-  Flow aToB(a, b, true, outcome.bytesAToB);
-  Flow bToA(b, a, false, outcome.bytesBToA);
-  std::unique_ptr<asio::steady_timer> deadline;  // made at a half-close
-  for (;;) {
-    const Next forward = pump(relay, aToB);
-    const Next backward = forward == Next::kFailed ? Next::kFailed : pump(relay, bToA);
-    if (forward == Next::kFailed || backward == Next::kFailed) break;
-    if (forward == Next::kEnded && backward == Next::kEnded) break;
-    if (forward == Next::kYield || backward == Next::kYield) {
-      co_await asio::post(a.get_executor(), asio::use_awaitable);
-      continue;
-    }
-    WaitSet waits = waitsFor(aToB, forward, bToA, backward);
-    // After a half-close the remaining direction may idle only so long.
-    const bool halfClosed = forward == Next::kEnded || backward == Next::kEnded;
-    if (halfClosed) {
-      if (!deadline) deadline = std::make_unique<asio::steady_timer>(a.get_executor());
-      deadline->expires_at(relay.lastActivity + options.halfCloseIdle);
-      waits.timer = deadline.get();
-    }
-    auto [ec] = co_await asyncWaitFirst(waits, kAsTuple);
-    if (ec) {
-      relay.fail(ec.message());
-      break;
-    }
-    if (halfClosed &&
-        std::chrono::steady_clock::now() - relay.lastActivity >= options.halfCloseIdle) {
-      relay.fail("idle after half-close");
-      break;
+  } else {
+    // Both directions in one coroutine, which waits for whichever side is
+    // ready next. Its waits are awaited directly (no frame of their own): an
+    // idle connection is this frame and one small wait on two sockets.
+    Relay relay(a, b, options, outcome);
+    for (;;) {
+      const Step step = relay.advance();
+      if (step == Step::kDone) break;
+      if (step == Step::kYield) {
+        co_await asio::post(asio::deferred);
+        continue;
+      }
+      const auto [ec, slot] = co_await relay.nextWait();
+      if (!relay.waited(ec, slot)) break;
     }
   }
-  outcome.error = relay.error;
   CloseConn(a);
   CloseConn(b);
-  co_return outcome;
+  if (options.outcome != nullptr) *options.outcome = std::move(outcome);
 }
 
 }  // namespace kiv::engine

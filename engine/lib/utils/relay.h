@@ -27,6 +27,8 @@ struct RelayOptions {
   CountingAction counting;
   // How long the remaining direction may stay idle after the other ended.
   std::chrono::milliseconds halfCloseIdle{60000};
+  // Where the outcome goes when the relay ends; none: nobody asks for it.
+  RelayOutcome* outcome = nullptr;
 };
 
 // Relays bytes both ways between A and B until both directions have ended,
@@ -34,12 +36,13 @@ struct RelayOptions {
 // When one side ends its sending, the end is passed on (the other side's send
 // direction is shut down) and the other direction goes on, so no answer is
 // cut; an error on either side closes both. After a half-close the remaining
-// direction may stay idle for at most `halfCloseIdle`. Both sockets are closed
-// when it returns. Buffers come from the shared LeakyBuf pool and are held
-// only while bytes are being moved, not while a side is idle; a bulk stretch
-// moves its bytes through a kernel pipe (splice), likewise held only while
-// it lasts.
-boost::asio::awaitable<RelayOutcome> ioBindV2(tcp::socket& a, tcp::socket& b, RelayOptions options);
+// direction may idle for at most `halfCloseIdle`. The relay owns both sockets
+// and closes them when it returns, so the task that runs it is all that an
+// idle connection keeps: its frame, one wait and the two sockets. Buffers come
+// from the shared LeakyBuf pool and are held only while bytes are being
+// moved, not while a side is idle; a bulk stretch moves its bytes through a
+// kernel pipe (splice), likewise held only while it lasts.
+boost::asio::awaitable<void> ioBindV2(tcp::socket a, tcp::socket b, RelayOptions options);
 
 // Closes a connection at once, swallowing every failure.
 void CloseConn(tcp::socket& connection);

@@ -72,6 +72,21 @@ boost::asio::io_context& Runtime::nextLoop() {
   return *loops_[next_.fetch_add(1, std::memory_order_relaxed) % loops_.size()];
 }
 
+Runtime::HandshakeMark Runtime::markHandshake() {
+  if (!inControlLoop()) return {};
+  controlHandshakes_.fetch_add(1, std::memory_order_relaxed);
+  return HandshakeMark(&controlHandshakes_);
+}
+
+boost::asio::io_context& Runtime::connectionLoop() {
+  if (loops_.size() == 1 || controlHandshakes_.load(std::memory_order_relaxed) == 0) {
+    return control();
+  }
+  // The control loop accepts every connection and has a handshake of its
+  // own: the others take the rest in turn.
+  return *loops_[1 + next_.fetch_add(1, std::memory_order_relaxed) % (loops_.size() - 1)];
+}
+
 void Runtime::runOnControlAndWait(const std::function<void()>& task) {
   if (inControlLoop()) {
     task();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kiv::engine {
@@ -30,6 +31,29 @@ class Runtime {
   boost::asio::io_context& control() { return *loops_[0]; }
   // The loop that serves the next accepted connection (round robin).
   boost::asio::io_context& nextLoop();
+
+  // A proxy handshake under way on the control loop, counted for as long as
+  // the mark lives (a handshake on another loop is not counted).
+  class HandshakeMark {
+   public:
+    HandshakeMark() = default;
+    explicit HandshakeMark(std::atomic<int>* count) : count_(count) {}
+    HandshakeMark(HandshakeMark&& other) noexcept : count_(std::exchange(other.count_, nullptr)) {}
+    HandshakeMark& operator=(HandshakeMark&&) = delete;
+    ~HandshakeMark() {
+      if (count_ != nullptr) count_->fetch_sub(1, std::memory_order_relaxed);
+    }
+
+   private:
+    std::atomic<int>* count_ = nullptr;
+  };
+  // Marks the calling task's handshake (see connectionLoop).
+  HandshakeMark markHandshake();
+  // The loop that serves the next accepted proxy connection. The control
+  // loop, which accepts, serves it itself while it has no other handshake
+  // under way: a connection then wakes one thread instead of two and is not
+  // handed from one thread to another. Otherwise the next of the other loops.
+  boost::asio::io_context& connectionLoop();
   std::size_t loopCount() const { return loops_.size(); }
 
   bool inControlLoop() const { return std::this_thread::get_id() == controlThread_; }
@@ -47,6 +71,7 @@ class Runtime {
   std::vector<std::thread> threads_;
   std::thread::id controlThread_;
   std::atomic<std::size_t> next_{0};
+  std::atomic<int> controlHandshakes_{0};
 };
 
 }  // namespace kiv::engine

@@ -2,10 +2,9 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <boost/asio/read.hpp>
 
 #include <array>
 #include <cerrno>
@@ -37,7 +36,7 @@ std::size_t toIovecs(const Buffers& buffers, std::array<iovec, kMaxPieces>& out)
 }
 
 awaitable<boost::system::error_code> waitFor(tcp::socket& socket, tcp::socket::wait_type type) {
-  auto [ec] = co_await socket.async_wait(type, kAsTuple);
+  auto [ec] = co_await socket.async_wait(type, kAwaitDirect);
   co_return ec;
 }
 
@@ -69,13 +68,25 @@ IoResult sendNow(tcp::socket& socket, std::span<const asio::const_buffer> buffer
 }
 
 awaitable<IoResult> readSome(tcp::socket& socket, asio::mutable_buffer buffer) {
-  auto [ec, n] = co_await socket.async_read_some(buffer, kAsTuple);
+  auto [ec, n] = co_await socket.async_read_some(buffer, kAwaitDirect);
   co_return IoResult{ec, n};
 }
 
-awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer) {
-  auto [ec, n] = co_await asio::async_read(socket, buffer, kAsTuple);
-  co_return IoResult{ec, n};
+awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer, Expect expect) {
+  if (expect == Expect::kAnswer) {
+    if (const auto ec = co_await waitFor(socket, tcp::socket::wait_read)) co_return IoResult{ec, 0};
+  }
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const asio::mutable_buffer rest = buffer + done;
+    const IoResult result = receiveNow(socket, std::span(&rest, 1));
+    done += result.bytes;
+    if (!result.error) continue;
+    if (result.error != asio::error::would_block) co_return IoResult{result.error, done};
+    if (const auto ec = co_await waitFor(socket, tcp::socket::wait_read))
+      co_return IoResult{ec, done};
+  }
+  co_return IoResult{{}, done};
 }
 
 awaitable<IoResult> writeAll(tcp::socket& socket, asio::const_buffer bytes) {
@@ -106,6 +117,10 @@ awaitable<boost::system::error_code> connectTo(tcp::socket& socket, const tcp::e
   }
   if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) co_return ec;
   if (errno != EINPROGRESS) co_return errorOf(errno);
+  // A peer on this machine has usually taken the connection by the time
+  // connect returns: one look saves handing a wait to the loop.
+  pollfd state{fd, POLLOUT, 0};
+  if (::poll(&state, 1, 0) == 1 && state.revents == POLLOUT) co_return ec;
   if ((ec = co_await waitFor(socket, tcp::socket::wait_write))) co_return ec;
   int error = 0;
   socklen_t length = sizeof error;

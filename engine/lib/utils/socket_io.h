@@ -10,9 +10,12 @@
 // Socket I/O with as few system calls as each kind allows. Sends are made at
 // once (MSG_DONTWAIT) and wait for room only when the socket has none, so a
 // send that completes at once costs one system call and no trip through the
-// event loop. Reads go through asio's own reads, which try the read first
-// and then wait without re-registering the socket with epoll (an asio wait
-// would, every time). Waits can be cancelled like any asio operation.
+// event loop. Reads of a known length are made the same way: a reply that
+// has arrived costs one system call, where asio's read would hand even that
+// to the event loop (and the loop would poll epoll once more before going
+// on). readSome goes through asio's read, which tries first and then waits
+// without re-registering the socket with epoll. Waits can be cancelled like
+// any asio operation.
 namespace kiv::engine {
 
 using tcp = boost::asio::ip::tcp;
@@ -29,9 +32,15 @@ IoResult sendNow(tcp::socket& socket, std::span<const boost::asio::const_buffer>
 
 // One read of what has arrived, waiting until something has (asio's read).
 boost::asio::awaitable<IoResult> readSome(tcp::socket& socket, boost::asio::mutable_buffer buffer);
+// Where the bytes a read asks for stand: maybe here already, or the answer
+// to what was just sent, which the peer can't have sent yet (the read then
+// waits before it tries, instead of finding the socket empty first).
+enum class Expect { kMaybeHere, kAnswer };
+
 // Exactly `buffer.size()` bytes (fewer only with an error).
 boost::asio::awaitable<IoResult> readExactly(tcp::socket& socket,
-                                             boost::asio::mutable_buffer buffer);
+                                             boost::asio::mutable_buffer buffer,
+                                             Expect expect = Expect::kMaybeHere);
 // All of `bytes` (fewer only with an error).
 boost::asio::awaitable<IoResult> writeAll(tcp::socket& socket, boost::asio::const_buffer bytes);
 

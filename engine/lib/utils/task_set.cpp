@@ -1,7 +1,5 @@
 #include "lib/utils/task_set.h"
 
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 
 #include <vector>
@@ -9,19 +7,13 @@
 namespace kiv::engine {
 namespace asio = boost::asio;
 
-void TaskSet::spawn(const asio::any_io_executor& executor, asio::awaitable<void> task) {
+std::pair<std::uint64_t, std::shared_ptr<asio::cancellation_signal>> TaskSet::enter(
+    const asio::any_io_executor& executor) {
   auto signal = std::make_shared<asio::cancellation_signal>();
-  std::uint64_t id = 0;
-  {
-    std::lock_guard guard(lock_);
-    id = nextId_++;
-    tasks_.emplace(id, Entry{executor, signal});
-  }
-  // The handler keeps the set and the signal alive until the task has ended;
-  // a task that fails with an exception has ended all the same.
-  auto done = [self = shared_from_this(), signal, id](std::exception_ptr) { self->finished(id); };
-  asio::co_spawn(executor, std::move(task),
-                 asio::bind_cancellation_slot(signal->slot(), std::move(done)));
+  std::lock_guard guard(lock_);
+  const std::uint64_t id = nextId_++;
+  tasks_.emplace(id, Entry{executor, signal});
+  return {id, std::move(signal)};
 }
 
 std::size_t TaskSet::size() const {

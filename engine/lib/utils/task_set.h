@@ -2,13 +2,16 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace kiv::engine {
 
@@ -20,8 +23,22 @@ class TaskSet : public std::enable_shared_from_this<TaskSet> {
  public:
   static std::shared_ptr<TaskSet> create() { return std::shared_ptr<TaskSet>(new TaskSet()); }
 
-  // Runs `task` on `executor`; it belongs to this set until it ends.
-  void spawn(const boost::asio::any_io_executor& executor, boost::asio::awaitable<void> task);
+  // Runs `task` on `executor`; it belongs to this set until it ends. A
+  // task's result, if it has one, is dropped.
+  template <class T>
+  void spawn(const boost::asio::any_io_executor& executor, boost::asio::awaitable<T> task) {
+    // (Not a structured binding: clang can't capture one.)
+    const auto entered = enter(executor);
+    const std::uint64_t id = entered.first;
+    const auto& signal = entered.second;
+    // The handler keeps the set and the signal alive until the task has
+    // ended; a task that fails with an exception has ended all the same.
+    auto done = [self = shared_from_this(), signal, id](std::exception_ptr, auto&&...) {
+      self->finished(id);
+    };
+    boost::asio::co_spawn(executor, std::move(task),
+                          boost::asio::bind_cancellation_slot(signal->slot(), std::move(done)));
+  }
 
   std::size_t size() const;
 
@@ -39,6 +56,9 @@ class TaskSet : public std::enable_shared_from_this<TaskSet> {
     std::shared_ptr<boost::asio::cancellation_signal> signal;
   };
 
+  // Registers a task about to be spawned: its id and its cancellation signal.
+  std::pair<std::uint64_t, std::shared_ptr<boost::asio::cancellation_signal>> enter(
+      const boost::asio::any_io_executor& executor);
   void finished(std::uint64_t id);
 
   mutable std::mutex lock_;
