@@ -152,6 +152,10 @@ TEST_F(IspProxyPaneTest, InvalidAndPortForwardButtonsFollowTheStoredSignInFlag) 
             << "signed in as far as the controller knows, the stored flag decides";
       } else {
         EXPECT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }));
+        // A periodic request that met the cleared flag meanwhile has asked
+        // for the dialog too: let it find this one before it is closed.
+        root_->services().storage.saveIsLogin(true);
+        QCoreApplication::processEvents();
       }
       root_->dialogs()->closeTop();
     }
