@@ -14,7 +14,9 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace kiv::test {
@@ -56,23 +58,55 @@ class Reservations {
   bool free(int type, std::uint16_t port) const {
     if (lock_ < 0) return true;  // No shared folder: only the bind check protects the port.
     const auto owner = ownerOf(pathOf(type, port));
-    return !owner || (*owner != ::getpid() && !alive(*owner));
+    return !owner || (!isSelf(*owner) && !alive(*owner));
   }
   void hold(int type, std::uint16_t port) const {
-    if (lock_ >= 0) std::ofstream(pathOf(type, port), std::ios::trunc) << ::getpid();
+    if (lock_ >= 0) {
+      std::ofstream(pathOf(type, port), std::ios::trunc)
+          << ::getpid() << ' ' << startTimeOf(::getpid()).value_or(0);
+    }
   }
 
  private:
   std::filesystem::path pathOf(int type, std::uint16_t port) const {
     return folder_ / ((type == SOCK_STREAM ? "tcp-" : "udp-") + std::to_string(port));
   }
-  static std::optional<pid_t> ownerOf(const std::filesystem::path& path) {
-    std::ifstream file(path);
+  // A process id with the time the process started: ids are reused (a busy
+  // machine wraps through 32768 of them in minutes), the pair is not.
+  struct Owner {
     pid_t pid = 0;
-    if (file >> pid && pid > 0) return pid;
+    unsigned long long startTime = 0;
+  };
+
+  static std::optional<Owner> ownerOf(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    Owner owner;
+    if (!(file >> owner.pid) || owner.pid <= 0) return std::nullopt;
+    file >> owner.startTime;
+    return owner;
+  }
+  static bool isSelf(const Owner& owner) { return owner.pid == ::getpid(); }
+  static bool alive(const Owner& owner) {
+    if (::kill(owner.pid, 0) != 0 && errno != EPERM) return false;
+    const auto started = startTimeOf(owner.pid);
+    return !started || *started == owner.startTime;
+  }
+  // The process's start time in clock ticks since boot (field 22 of its stat
+  // line, counted after the command name, which may hold spaces).
+  static std::optional<unsigned long long> startTimeOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line)) return std::nullopt;
+    const auto end = line.rfind(')');
+    if (end == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(end + 2));
+    std::string field;
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    unsigned long long start = 0;
+    if (fields >> start) return start;
     return std::nullopt;
   }
-  static bool alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
   std::filesystem::path folder_ = std::filesystem::temp_directory_path() / "kiv-test-ports";
   int lock_ = -1;
