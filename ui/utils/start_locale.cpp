@@ -1,4 +1,4 @@
-#include "common/start_locale.h"
+#include "utils/start_locale.h"
 
 #include "utils/local_storage.h"
 

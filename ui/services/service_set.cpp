@@ -1,5 +1,6 @@
-#include "common/service_set.h"
+#include "services/service_set.h"
 
+#include "common/effects.h"
 #include "http/request_headers.h"
 #include "lang/tr.h"
 #include "utils/key_value_store.h"

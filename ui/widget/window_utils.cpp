@@ -1,4 +1,4 @@
-#include "app/window_utils.h"
+#include "widget/window_utils.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -6,11 +6,11 @@
 #include "common/shared_state.h"
 #include "http/engine_control_client.h"
 #include "http/http_request.h"
+#include "http/image_cache.h"
 #include "http/request.h"
 #include "http/request_repository.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "utils/event_bus.h"
-#include "utils/image_cache.h"
 #include "utils/local_storage.h"
 #include "utils/socket_udp_utils.h"
 

@@ -1,4 +1,4 @@
-#include "utils/image_cache.h"
+#include "http/image_cache.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "app/overlay_widget.h"
+#include "widget/overlay_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

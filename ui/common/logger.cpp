@@ -1,4 +1,4 @@
-#include "utils/logger.h"
+#include "common/logger.h"
 
 #include <QCoreApplication>
 #include <QDebug>
