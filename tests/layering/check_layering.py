@@ -3,11 +3,13 @@
 
 - The engine never includes the user interface, the host or Qt.
 - The host includes of the user interface only its entry contract.
-- In the user interface, the ground never includes controllers or views,
-  controllers never include views, and neither includes QtWidgets.
+- In the user interface, a file includes files of its own floor and of the
+  floors below it, never of a floor above, so the folders import each other
+  in one direction; the floors below the views never include QtWidgets.
 
-The floors of the user interface are lists of folders, given by the build
-(ui/CMakeLists.txt). Prints one line per offending include; exits 1 on any.
+The floors of the user interface are lists of folders, given lowest first by
+the build (ui/CMakeLists.txt). Prints one line per offending include; exits 1
+on any.
 """
 import argparse
 import os
@@ -32,31 +34,30 @@ def includes(path):
             yield match.group(1), match.group(2)
 
 
-def floor_of(include, floors, ui_root):
+def floor_of(include, folder_floor, ui_root):
     """The floor of the ui file an include names, or None."""
-    target = os.path.join(ui_root, include)
-    if not os.path.isfile(target):
+    if not os.path.isfile(os.path.join(ui_root, include)):
         return None
-    folder = os.path.dirname(include) or "."
-    for name, dirs in floors.items():
-        if folder in dirs:
-            return name
-    return None
+    return folder_floor.get(os.path.dirname(include) or ".")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
-    parser.add_argument("--ground", required=True)
-    parser.add_argument("--controllers", required=True)
-    parser.add_argument("--views", required=True)
+    parser.add_argument("--floor", nargs=2, action="append", required=True,
+                        metavar=("NAME", "FOLDERS"),
+                        help="a floor and its folders (separated by ','), lowest first")
+    parser.add_argument("--first-widgets-floor", required=True,
+                        help="the lowest floor that may include QtWidgets")
     parser.add_argument("--widgets-headers", required=True,
                         help="the folder of the QtWidgets headers")
     args = parser.parse_args()
 
     ui_root = os.path.join(args.root, "ui")
-    floors = {name: set(value.split(";")) for name, value in
-              (("ground", args.ground), ("controllers", args.controllers), ("views", args.views))}
+    floors = [name for name, _ in args.floor]
+    folder_floor = {folder: level for level, (_, folders) in enumerate(args.floor)
+                    for folder in folders.split(",")}
+    widgets_from = floors.index(args.first_widgets_floor)
     widget_headers = set(os.listdir(args.widgets_headers))
     problems = []
 
@@ -73,19 +74,20 @@ def main():
             if include.startswith("ui/") and include != "ui/app_entry.h":
                 report(path, include, "the host knows the interface only by its entry")
 
-    allowed = {"ground": {"ground"}, "controllers": {"ground", "controllers"}}
-    for floor, may_include in allowed.items():
-        for folder in sorted(floors[floor]):
-            for path in sources(os.path.join(ui_root, folder), recursive=False):
-                for kind, include in includes(path):
-                    if kind == "<":
-                        header = include.split("/")[-1]
-                        if header in widget_headers or include.startswith("QtWidgets/"):
-                            report(path, include, f"the {floor} floor builds without widgets")
-                        continue
-                    target = floor_of(include, floors, ui_root)
-                    if target is not None and target not in may_include:
-                        report(path, include, f"the {floor} floor may not include the {target}")
+    for folder, level in sorted(folder_floor.items()):
+        floor = floors[level]
+        for path in sources(os.path.join(ui_root, folder), recursive=False):
+            for kind, include in includes(path):
+                if kind == "<":
+                    header = include.split("/")[-1]
+                    if level < widgets_from and (header in widget_headers or
+                                                 include.startswith("QtWidgets/")):
+                        report(path, include, f"the {floor} floor builds without widgets")
+                    continue
+                target = floor_of(include, folder_floor, ui_root)
+                if target is not None and target > level:
+                    report(path, include,
+                           f"the {floor} floor may not include the {floors[target]} floor above it")
 
     for line in problems:
         print(line)

@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include "app/overlay_widget.h"
 #include "common/shared_state.h"
 #include "lang/translation_mgr.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_filter_widget.h"
@@ -24,6 +23,7 @@
 #include "support/root_page_fixture.h"
 #include "widget/home_search_view.h"
 #include "widget/location_field.h"
+#include "widget/overlay_widget.h"
 #include "widget/theme_palette.h"
 
 namespace kiv::ui {

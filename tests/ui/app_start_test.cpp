@@ -2,14 +2,12 @@
 // overlay, stored language and the initial bindings.
 #include "app/app_start.h"
 #include "app/my_app.h"
-#include "app/overlay_widget.h"
 #include "channels/channel_hub.h"
 #include "common/base_get_controller.h"
-#include "initial_binding.h"
 #include "common/instance_registry.h"
 #include "common/services.h"
-#include "common/start_locale.h"
 #include "http/request_repository.h"
+#include "initial_binding.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
@@ -17,6 +15,8 @@
 #include "support/test_services.h"
 #include "utils/local_storage.h"
 #include "utils/platform/device_info.h"
+#include "utils/start_locale.h"
+#include "widget/overlay_widget.h"
 
 #include <gtest/gtest.h>
 

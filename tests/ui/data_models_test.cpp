@@ -7,22 +7,22 @@
 #include <ostream>
 #include <string>
 
-#include "pages/home/model/auto_refresh_model.h"
-#include "pages/home/model/config_model.h"
-#include "pages/home/model/country_model.h"
-#include "pages/home/model/favoriteList_model.h"
-#include "pages/home/model/home_message_model.h"
-#include "pages/home/model/home_partner_model.h"
-#include "pages/home/model/isp_model.h"
-#include "pages/home/model/line_model.h"
-#include "pages/home/model/popup_model.h"
-#include "pages/home/model/port_forward_model.h"
-#include "pages/home/model/postal_model.h"
-#include "pages/home/model/setting_language_model.h"
-#include "pages/home/model/staticIP_model.h"
-#include "pages/home/model/todayList_model.h"
-#include "pages/home/model/update_model.h"
-#include "pages/login/model/login_model.h"
+#include "model/auto_refresh_model.h"
+#include "model/config_model.h"
+#include "model/country_model.h"
+#include "model/favoriteList_model.h"
+#include "model/home_message_model.h"
+#include "model/home_partner_model.h"
+#include "model/isp_model.h"
+#include "model/line_model.h"
+#include "model/login_model.h"
+#include "model/popup_model.h"
+#include "model/port_forward_model.h"
+#include "model/postal_model.h"
+#include "model/setting_language_model.h"
+#include "model/staticIP_model.h"
+#include "model/todayList_model.h"
+#include "model/update_model.h"
 
 namespace kiv::ui {
 namespace {

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/overlay_widget.h"
 #include "app/window_effects.h"
 #include "widget/dialog_host.h"
+#include "widget/overlay_widget.h"
 
 namespace kiv::ui {
 namespace {

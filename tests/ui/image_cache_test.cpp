@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "http/image_cache.h"
 #include "standin/asio_common.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
 #include "support/standin_provider.h"
 #include "support/test_services.h"
-#include "utils/image_cache.h"
 #include "utils/image_index.h"
 #include "widget/network_image.h"
 

@@ -20,7 +20,6 @@
 #include <QWheelEvent>
 
 #include "app/my_app.h"
-#include "app/overlay_widget.h"
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
@@ -39,6 +38,7 @@
 #include "support/standin_provider.h"
 #include "utils/local_storage.h"
 #include "widget/dialog_host.h"
+#include "widget/overlay_widget.h"
 #include "widget/theme_palette.h"
 
 namespace kiv::ui {

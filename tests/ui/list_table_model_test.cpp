@@ -12,7 +12,7 @@
 #include <functional>
 #include <ostream>
 
-#include "pages/home/model/line_model.h"
+#include "model/line_model.h"
 #include "utils/observable_list.h"
 
 namespace kiv::ui {

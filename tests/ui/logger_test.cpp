@@ -1,5 +1,5 @@
 // The debug log line and when it is printed.
-#include "utils/logger.h"
+#include "common/logger.h"
 
 #include <gtest/gtest.h>
 

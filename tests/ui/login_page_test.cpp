@@ -13,7 +13,6 @@
 #include <QToolButton>
 
 #include "app/my_app.h"
-#include "app/overlay_widget.h"
 #include "common/services.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
@@ -26,6 +25,7 @@
 #include "utils/local_storage.h"
 #include "utils/login_input_filter.h"
 #include "widget/dialog_host.h"
+#include "widget/overlay_widget.h"
 
 namespace kiv::ui {
 namespace {

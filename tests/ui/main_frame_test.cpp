@@ -14,7 +14,6 @@
 #include <QToolButton>
 
 #include "app/my_app.h"
-#include "app/window_utils.h"
 #include "kiv/build_settings.h"
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/home_page_controller.h"
@@ -29,6 +28,7 @@
 #include "widget/network_image.h"
 #include "widget/theme_icons.h"
 #include "widget/theme_palette.h"
+#include "widget/window_utils.h"
 
 namespace kiv::ui {
 namespace {

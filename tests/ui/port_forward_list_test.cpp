@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include "app/my_app.h"
-#include "app/overlay_widget.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
@@ -16,6 +15,7 @@
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
 #include "widget/list_row_cell.h"
+#include "widget/overlay_widget.h"
 #include "widget/row_table.h"
 
 namespace kiv::ui {

@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/overlay_widget.h"
 #include "pages/home/new_version_view/setting_right_view.h"
 #include "pages/home/new_version_view/setting_widget/setting_launch_widget.h"
 #include "support/qstring_printer.h"
 #include "support/root_page_fixture.h"
 #include "utils/platform/device_info.h"
+#include "widget/overlay_widget.h"
 
 namespace kiv::ui {
 namespace {

@@ -13,7 +13,6 @@
 #include <ctime>
 
 #include "app/my_app.h"
-#include "app/overlay_widget.h"
 #include "kiv/build_settings.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/staticIPs_right_view.h"
@@ -29,6 +28,7 @@
 #include "support/standin_provider.h"
 #include "support/test_services.h"
 #include "utils/local_storage.h"
+#include "widget/overlay_widget.h"
 #include "widget/theme_palette.h"
 
 namespace kiv::ui {

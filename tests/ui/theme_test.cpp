@@ -10,7 +10,6 @@
 #include <QToolButton>
 
 #include "app/my_app.h"
-#include "app/overlay_widget.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "pages/login/view/login_page.h"
@@ -18,6 +17,7 @@
 #include "support/ports.h"
 #include "support/standin_provider.h"
 #include "widget/dialog_host.h"
+#include "widget/overlay_widget.h"
 #include "widget/theme_icons.h"
 #include "widget/theme_palette.h"
 #include "widget/theme_style_sheet.h"

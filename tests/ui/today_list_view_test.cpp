@@ -9,12 +9,12 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "app/overlay_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/todayList_cell.h"
 #include "pages/home/view/return_ip_result_dialog.h"
 #include "support/qstring_printer.h"
 #include "support/root_page_fixture.h"
+#include "widget/overlay_widget.h"
 #include "widget/row_table.h"
 
 namespace kiv::ui {

@@ -1,5 +1,5 @@
 // The main window's size, minimum and maximise toggle, headless.
-#include "app/window_utils.h"
+#include "widget/window_utils.h"
 
 #include <gtest/gtest.h>
 

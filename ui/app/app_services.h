@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "common/effects.h"
-#include "common/service_set.h"
 #include "lang/language_switch.h"
+#include "services/service_set.h"
 #include "utils/clock.h"
 #include "utils/key_value_store.h"
 #include "utils/platform/device_info.h"

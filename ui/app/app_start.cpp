@@ -1,11 +1,11 @@
 #include "app/app_start.h"
 
 #include "app/my_app.h"
-#include "app/window_utils.h"
 #include "common/services.h"
-#include "common/start_locale.h"
 #include "utils/local_storage.h"
 #include "utils/platform/device_info.h"
+#include "utils/start_locale.h"
+#include "widget/window_utils.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -3,7 +3,6 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "app/overlay_widget.h"
 #include "app/window_effects.h"
 #include "initial_binding.h"
 #include "lang/translation_mgr.h"
@@ -11,6 +10,7 @@
 #include "pages/home/view/home_page.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
+#include "widget/overlay_widget.h"
 #include "widget/theme_palette.h"
 #include "widget/theme_style_sheet.h"
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "app/overlay_widget.h"
 #include "widget/dialog_host.h"
+#include "widget/overlay_widget.h"
 
 namespace kiv::ui {
 namespace {

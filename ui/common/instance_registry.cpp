@@ -1,6 +1,6 @@
 #include "common/instance_registry.h"
 
-#include "utils/logger.h"
+#include "common/logger.h"
 
 #include <QtGlobal>
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "http/request.h"
-#include "pages/home/model/model_json.h"
+#include "model/model_json.h"
 
 namespace kiv::ui {
 

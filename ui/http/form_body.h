@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "pages/home/model/model_json.h"
+#include "model/model_json.h"
 
 namespace kiv::ui {
 

@@ -9,7 +9,7 @@
 
 #include "http/http_exception.h"
 #include "http/request_headers.h"
-#include "pages/home/model/model_json.h"
+#include "model/model_json.h"
 
 class QNetworkAccessManager;
 class QObject;

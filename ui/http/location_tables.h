@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "pages/home/model/isp_model.h"
-#include "pages/home/model/line_model.h"
-#include "pages/home/model/model_json.h"
-#include "pages/home/model/postal_model.h"
+#include "model/isp_model.h"
+#include "model/line_model.h"
+#include "model/model_json.h"
+#include "model/postal_model.h"
 #include "utils/local_storage.h"
 
 // How the repository turns the provider's location answers into tables.

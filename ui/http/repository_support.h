@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "http/request.h"
-#include "pages/home/model/model_json.h"
+#include "model/model_json.h"
 
 namespace kiv::ui::repository_support {
 

@@ -6,7 +6,7 @@
 #include "common/effects.h"
 #include "http/http_exception.h"
 #include "http/http_request.h"
-#include "pages/home/model/model_json.h"
+#include "model/model_json.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {

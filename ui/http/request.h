@@ -7,7 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "pages/home/model/model_json.h"
+#include "model/model_json.h"
 
 namespace kiv::ui {
 

@@ -8,17 +8,17 @@
 #include <optional>
 
 #include "http/request.h"
-#include "pages/home/model/config_model.h"
-#include "pages/home/model/favoriteList_model.h"
-#include "pages/home/model/home_message_model.h"
-#include "pages/home/model/home_partner_model.h"
-#include "pages/home/model/isp_model.h"
-#include "pages/home/model/line_model.h"
-#include "pages/home/model/popup_model.h"
-#include "pages/home/model/postal_model.h"
-#include "pages/home/model/todayList_model.h"
-#include "pages/home/model/update_model.h"
-#include "pages/login/model/login_model.h"
+#include "model/config_model.h"
+#include "model/favoriteList_model.h"
+#include "model/home_message_model.h"
+#include "model/home_partner_model.h"
+#include "model/isp_model.h"
+#include "model/line_model.h"
+#include "model/login_model.h"
+#include "model/popup_model.h"
+#include "model/postal_model.h"
+#include "model/todayList_model.h"
+#include "model/update_model.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "utils/decimal_text.h"
+#include "model/decimal_text.h"
 
 namespace kiv::ui {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "pages/home/model/model_json.h"
+#include "model/model_json.h"
 
 // Debug lines of the request layer, the repository and the UDP listener: one
 // line each on the debug console, written at once and never translated.

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "utils/decimal_text.h"
+#include "model/decimal_text.h"
 
 namespace kiv::ui {
 

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QVariant>
 
-#include "utils/decimal_text.h"
+#include "model/decimal_text.h"
 
 namespace kiv::ui {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "pages/home/model/port_forward_model.h"
-#include "pages/home/model/todayList_model.h"
+#include "model/port_forward_model.h"
+#include "model/todayList_model.h"
 
 namespace kiv::ui {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "common/setting_keys.h"
+#include "model/decimal_text.h"
 #include "utils/clock.h"
-#include "utils/decimal_text.h"
 #include "utils/key_value_store.h"
 #include "utils/line_identity.h"
 #include "utils/local_storage.h"

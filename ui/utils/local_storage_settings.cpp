@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "pages/home/model/model_json.h"
-#include "utils/decimal_text.h"
+#include "model/decimal_text.h"
+#include "model/model_json.h"
 #include "utils/key_value_store.h"
 
 namespace kiv::ui {

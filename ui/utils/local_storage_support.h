@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "pages/home/model/model_json.h"
+#include "model/model_json.h"
 
 namespace kiv::ui {
 class KeyValueStore;

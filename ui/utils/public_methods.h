@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "pages/home/model/todayList_model.h"
+#include "model/todayList_model.h"
 #include "utils/text_controller.h"
 
 namespace kiv::ui {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "common/shared_state.h"
-#include "pages/home/model/todayList_model.h"
+#include "model/todayList_model.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"

@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "common/macro.h"
-#include "pages/home/model/model_json.h"
-#include "pages/home/model/port_forward_model.h"
+#include "model/model_json.h"
+#include "model/port_forward_model.h"
 
 class QHostAddress;
 class QUdpSocket;

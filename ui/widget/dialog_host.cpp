@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "app/overlay_widget.h"
 #include "utils/debug_console.h"
+#include "widget/overlay_widget.h"
 
 namespace kiv::ui {
 

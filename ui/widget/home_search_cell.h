@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-#include "pages/home/model/country_model.h"
-#include "pages/home/model/isp_model.h"
-#include "pages/home/model/postal_model.h"
-#include "pages/home/model/setting_language_model.h"
+#include "model/country_model.h"
+#include "model/isp_model.h"
+#include "model/postal_model.h"
+#include "model/setting_language_model.h"
 
 namespace kiv::ui {
 

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 
 #include "common/effects.h"
-#include "utils/image_cache.h"
+#include "http/image_cache.h"
 
 namespace kiv::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPointer>
 
-#include "utils/image_cache.h"
+#include "http/image_cache.h"
 
 namespace kiv::ui {
 

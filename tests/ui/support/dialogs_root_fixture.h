@@ -13,7 +13,6 @@
 #include <string>
 
 #include "app/my_app.h"
-#include "app/overlay_widget.h"
 #include "common/macro.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
@@ -21,6 +20,7 @@
 #include "standin_provider.h"
 #include "support/ports.h"
 #include "widget/dialog_host.h"
+#include "widget/overlay_widget.h"
 
 namespace kiv::ui {
 

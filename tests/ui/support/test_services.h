@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
-#include "common/service_set.h"
 #include "effects_recorder.h"
 #include "lang/language_switch.h"
+#include "services/service_set.h"
 #include "support/ports.h"
 #include "utils/clock.h"
 #include "utils/key_value_store.h"

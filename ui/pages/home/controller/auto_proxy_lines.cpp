@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include "utils/decimal_text.h"
+#include "model/decimal_text.h"
 
 namespace kiv::ui::auto_proxy {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "pages/home/model/filter_model.h"
-#include "pages/home/model/todayList_model.h"
+#include "model/filter_model.h"
+#include "model/todayList_model.h"
 
 // What one cycle of the auto-proxy loop decides about lines: how many an
 // extraction answer names, which stored entries are fresh and match the

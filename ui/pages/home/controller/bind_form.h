@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "pages/home/model/favoriteList_model.h"
-#include "pages/home/model/line_model.h"
-#include "pages/home/model/model_json.h"
-#include "pages/home/model/todayList_model.h"
+#include "model/favoriteList_model.h"
+#include "model/line_model.h"
+#include "model/model_json.h"
+#include "model/todayList_model.h"
 
 // The form of one binding request to the engine's "/api/set_port_session",
 // and the small text rules it is built with.

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "model/decimal_text.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/debug_console.h"
-#include "utils/decimal_text.h"
 #include "utils/public_methods.h"
 
 namespace kiv::ui {

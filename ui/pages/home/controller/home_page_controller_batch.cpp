@@ -16,13 +16,13 @@
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "model/decimal_text.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_query.h"
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
-#include "utils/decimal_text.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {

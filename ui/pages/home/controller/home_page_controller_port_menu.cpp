@@ -2,9 +2,9 @@
 // line, and the binding of the chosen port.
 #include "common/effects.h"
 #include "lang/tr.h"
+#include "model/decimal_text.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/debug_console.h"
-#include "utils/decimal_text.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {

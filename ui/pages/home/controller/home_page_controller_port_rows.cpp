@@ -6,11 +6,11 @@
 
 #include "common/effects.h"
 #include "lang/tr.h"
+#include "model/decimal_text.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_release.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
-#include "utils/decimal_text.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {

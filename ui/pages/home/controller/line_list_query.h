@@ -1,8 +1,8 @@
 #pragma once
 
 #include "http/request_repository.h"
-#include "pages/home/model/filter_model.h"
-#include "pages/login/model/login_model.h"
+#include "model/filter_model.h"
+#include "model/login_model.h"
 
 namespace kiv::ui {
 

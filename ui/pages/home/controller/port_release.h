@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "pages/home/model/port_forward_model.h"
-#include "pages/home/model/todayList_model.h"
+#include "model/port_forward_model.h"
+#include "model/todayList_model.h"
 
 // Which bound port rows a today list lets go. A row is a line the customer
 // paid for: it is freed only on evidence that its line is over, never

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "pages/home/model/port_forward_model.h"
+#include "model/port_forward_model.h"
 
 namespace kiv::ui {
 

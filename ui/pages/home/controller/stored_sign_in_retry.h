@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "pages/login/model/login_model.h"
+#include "model/login_model.h"
 
 namespace kiv::ui {
 

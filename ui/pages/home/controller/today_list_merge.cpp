@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "utils/decimal_text.h"
+#include "model/decimal_text.h"
 
 namespace kiv::ui::today_merge {
 namespace {

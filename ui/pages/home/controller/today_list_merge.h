@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "pages/home/model/port_forward_model.h"
-#include "pages/home/model/todayList_model.h"
+#include "model/port_forward_model.h"
+#include "model/todayList_model.h"
 
 // The steps that turn the provider's today list and the stored API today
 // list into the list the today tab shows. Plain functions over lists, so the

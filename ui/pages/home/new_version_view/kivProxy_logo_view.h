@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/window_utils.h"
+#include "widget/window_utils.h"
 
 namespace kiv::ui {
 

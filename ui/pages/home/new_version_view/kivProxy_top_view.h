@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QProperty>
 
-#include "app/window_utils.h"
+#include "widget/window_utils.h"
 
 class QHBoxLayout;
 class QPushButton;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/home/model/todayList_model.h"
+#include "model/todayList_model.h"
 #include "pages/home/view/titled_overlay.h"
 #include "pages/home/viewmodel/port_forward_cells.h"
 #include "utils/list_table_model.h"

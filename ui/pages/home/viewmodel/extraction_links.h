@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "common/macro.h"
-#include "pages/home/model/filter_model.h"
+#include "model/filter_model.h"
 
 namespace kiv::ui {
 

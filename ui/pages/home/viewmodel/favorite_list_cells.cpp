@@ -1,10 +1,10 @@
 #include "pages/home/viewmodel/favorite_list_cells.h"
 
 #include "lang/tr.h"
+#include "model/decimal_text.h"
 #include "pages/home/viewmodel/line_list_cells.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
 #include "pages/home/viewmodel/today_list_cells.h"
-#include "utils/decimal_text.h"
 #include "utils/public_methods.h"
 
 namespace kiv::ui {

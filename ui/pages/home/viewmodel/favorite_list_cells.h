@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "pages/home/model/favoriteList_model.h"
+#include "model/favoriteList_model.h"
 
 namespace kiv::ui {
 

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "pages/home/model/favoriteList_model.h"
-#include "pages/home/model/filter_model.h"
+#include "model/favoriteList_model.h"
+#include "model/filter_model.h"
 
 namespace kiv::ui {
 

@@ -9,9 +9,9 @@
 #include <array>
 #include <optional>
 
-#include "pages/home/model/country_model.h"
-#include "pages/home/model/isp_model.h"
-#include "pages/home/model/postal_model.h"
+#include "model/country_model.h"
+#include "model/isp_model.h"
+#include "model/postal_model.h"
 #include "pages/home/viewmodel/extraction_links.h"
 #include "pages/home/viewmodel/location_picker.h"
 #include "utils/local_storage.h"

@@ -8,8 +8,8 @@
 #include "common/services.h"
 #include "lang/language_switch.h"
 #include "lang/tr.h"
+#include "model/decimal_text.h"
 #include "utils/debug_console.h"
-#include "utils/decimal_text.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {

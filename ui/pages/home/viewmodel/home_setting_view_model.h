@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "pages/home/model/country_model.h"
-#include "pages/home/model/port_forward_model.h"
-#include "pages/home/model/setting_language_model.h"
+#include "model/country_model.h"
+#include "model/port_forward_model.h"
+#include "model/setting_language_model.h"
 #include "utils/text_editing_controller.h"
 
 namespace kiv::ui {

@@ -7,8 +7,8 @@
 #include "common/effects.h"
 #include "common/services.h"
 #include "lang/tr.h"
+#include "model/decimal_text.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
-#include "utils/decimal_text.h"
 #include "utils/local_storage.h"
 #include "utils/platform/device_info.h"
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "pages/home/model/line_model.h"
+#include "model/line_model.h"
 
 namespace kiv::ui {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <variant>
 
-#include "pages/home/model/favoriteList_model.h"
-#include "pages/home/model/line_model.h"
-#include "pages/home/model/todayList_model.h"
+#include "model/favoriteList_model.h"
+#include "model/line_model.h"
+#include "model/todayList_model.h"
 #include "utils/observable_list.h"
 
 namespace kiv::ui {

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "pages/home/model/country_model.h"
-#include "pages/home/model/isp_model.h"
-#include "pages/home/model/postal_model.h"
+#include "model/country_model.h"
+#include "model/isp_model.h"
+#include "model/postal_model.h"
 #include "utils/local_storage.h"
 
 // The drop-down lists of the location pickers, computed from the stored

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "pages/home/model/country_model.h"
-#include "pages/home/model/filter_model.h"
-#include "pages/home/model/isp_model.h"
-#include "pages/home/model/postal_model.h"
+#include "model/country_model.h"
+#include "model/filter_model.h"
+#include "model/isp_model.h"
+#include "model/postal_model.h"
 #include "utils/observable_list.h"
 #include "utils/text_editing_controller.h"
 

@@ -6,8 +6,8 @@
 #include "common/services.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "model/model_json.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/model/model_json.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "pages/home/model/staticIP_model.h"
+#include "model/staticIP_model.h"
 
 namespace kiv::ui {
 

@@ -3,9 +3,9 @@
 #include <QDateTime>
 
 #include "lang/tr.h"
+#include "model/decimal_text.h"
 #include "pages/home/viewmodel/line_list_cells.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
-#include "utils/decimal_text.h"
 #include "utils/public_methods.h"
 
 namespace kiv::ui {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "pages/home/model/todayList_model.h"
+#include "model/todayList_model.h"
 
 namespace kiv::ui {
 

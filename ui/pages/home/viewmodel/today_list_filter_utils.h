@@ -2,8 +2,8 @@
 
 #include <QList>
 
-#include "pages/home/model/filter_model.h"
-#include "pages/home/model/todayList_model.h"
+#include "model/filter_model.h"
+#include "model/todayList_model.h"
 
 namespace kiv::ui {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "pages/home/model/line_model.h"
+#include "model/line_model.h"
 #include "pages/home/viewmodel/line_list_cells.h"
 #include "utils/list_table_model.h"
 #include "widget/row_table.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "pages/home/model/todayList_model.h"
+#include "model/todayList_model.h"
 #include "pages/home/viewmodel/today_list_cells.h"
 #include "utils/list_table_model.h"
 
