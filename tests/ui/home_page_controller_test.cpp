@@ -29,7 +29,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(storage().getEXNum(), 100);
   EXPECT_EQ(storage().getBeginPort(), "50000");
   EXPECT_EQ(storage().getPortNum(), "10");
-  const auto rows = controller->portForwardList.value();
+  const auto rows = controller->portBindings->portForwardList.value();
   ASSERT_EQ(rows.size(), 10);
   EXPECT_EQ(rows.front().port, "50000");
   EXPECT_EQ(rows.back().port, "50009");
@@ -482,7 +482,7 @@ TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
   services_.services().events.publish(ApiHistoryListEvent{});
   ASSERT_TRUE(waitUntil([&] { return controller->apiHistoryList.value().size() == 1; }));
   EXPECT_EQ(controller->apiHistoryList.value().front().ip, "203.0.113.7");
-  EXPECT_EQ(controller->portForwardList.value().size(), 10);
+  EXPECT_EQ(controller->portBindings->portForwardList.value().size(), 10);
   EXPECT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 999; }));
 }
 

@@ -37,7 +37,7 @@ class PortMenuTest : public HomePageControllerTest {
     auto* c = start();
     storage().updatePortForwardList(kPortFromLine, "50000", QString("198.51.100.4"), std::nullopt,
                                     std::nullopt);
-    c->portForwardList = storage().getPortForwardList();
+    c->portBindings->load();
     return c;
   }
 };
@@ -98,7 +98,8 @@ TEST_F(PortMenuTest, PortsAreMarkedUsedOrFreeAndOnlyALineOffersTheRange) {
   }
   EXPECT_EQ(effects_.menus.front().entries.front().submenuMaxHeight, 330);
 
-  c->portForwardList = QList<PortForwardModel>();
+  storage().storePortForwardList({});
+  c->portBindings->load(true);
   effects_.menus.clear();
   c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = aLine()});
   EXPECT_EQ(shown(effects_.menus.front().entries), QStringList{"Forward Port To Proxy"})

@@ -47,6 +47,7 @@ namespace kiv::ui {
 
 class AutoProxyRunner;
 class EngineFreeNotices;
+class PortBindings;
 class PendingEngineStop;
 class ReturnIpRequests;
 class StoredSignInRetry;
@@ -335,8 +336,10 @@ class HomePageController : public BaseGetController {
   ObservableList<TodayListModel> invalidList;
   ObservableList<StaticIPModel> staticIpList;
   QProperty<bool> isIdentityVerified{false};
-  ObservableList<PortForwardModel> portForwardList;
   ObservableList<TodayListModel> apiHistoryList;
+
+  // The local port table: its rows and every change to them.
+  PortBindings* portBindings = nullptr;
 
   // ---- The root page's menus, overlays, panes, theme and marks ----
   RootPageChrome chrome;
@@ -523,10 +526,6 @@ class HomePageController : public BaseGetController {
   // stored in one step; frees nothing when the table cannot be read.
   void resetPortForwardList(const QList<TodayListModel>& listed,
                             std::optional<qint64> keepBoundSince = std::nullopt);
-  // Rebuilds the rows for the stored port range and binds every stored
-  // today entry that carries a port (the API today list when it has any);
-  // `done` runs once they are stored.
-  void syncPortForwardWithTodayApi(Done done = {});
   // The address a port check fetches: the configuration's check_ip_url,
   // else the build's IP-information address.
   QString checkAddress() const;
@@ -561,8 +560,6 @@ class HomePageController : public BaseGetController {
   // clipboard.
   void copyPort(const QString& port);
   void copyAll();
-  // The rows bound to something, as the invalid-line list counts them.
-  int boundPortCount() const;
 
   // Some today entry carries the API tag, the traffic tag, both.
   QProperty<bool> todayHasApiTag{false};
