@@ -87,7 +87,7 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody));
 
   // Freeing the port ends it in the engine and in the table.
-  controller->freePort(port);
+  controller->portBindings->freePort(port);
   ASSERT_TRUE(waitUntil([&] {
     const PortForwardModel* now = rowOf(controller->portBindings->portForwardList.value(), port);
     return now == nullptr || !now->isUsed();

@@ -76,7 +76,7 @@ TEST_F(LinePortBindingTest, AChangedLocalAddressStillBindsAndFreesThroughTheEngi
   bindFirstRowThroughTheMenu();
   EXPECT_EQ(curlThrough(port_, target()), std::optional<std::string>(kTargetBody));
 
-  c_->freePort(port_);
+  c_->portBindings->freePort(port_);
   ASSERT_TRUE(waitUntil([&] { return !isBound(c_, port_); }));
   EXPECT_FALSE(curlThrough(port_, target()).has_value()) << "the engine freed the port";
 }

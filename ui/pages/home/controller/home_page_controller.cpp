@@ -70,6 +70,8 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::linesWithPortsReported, portBindings,
           &PortBindings::bindReportedLines);
+  connect(portBindings, &PortBindings::portFreed, this, &HomePageController::onPortFreed);
+  connect(portBindings, &PortBindings::allPortsFreed, this, &HomePageController::onAllPortsFreed);
 }
 
 HomePageController::~HomePageController() = default;

@@ -158,9 +158,6 @@ class HomePageController : public BaseGetController {
                             bool isLoading = false, Done done = {});
   // Loads the account's static IPs and whether its identity is verified.
   void loadStaticProxyList(bool isLoading = false);
-  // Frees one port, or every port, in the engine and in the port table.
-  void freePort(const QString& port);
-  void freeAllPort();
   // Binds the stored rows again after an engine start, one after another.
   void setLastPortsSession(Done done = {});
 
@@ -738,6 +735,10 @@ class HomePageController : public BaseGetController {
   // The engine's answer to a binding: messages, the lists, the result.
   void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
   void recordBinding(const PendingBinding& binding);
+  // A port, or every port, was freed: its entries leave the invalid-line
+  // list and the stored API today list forgets its port.
+  void onPortFreed(const QString& port);
+  void onAllPortsFreed();
   LoginInfoModel storedAccount() const;
   void rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done);
   void fillSignInFields(const LoginModel& model);

@@ -17,17 +17,17 @@ void HomePageController::resetPortForwardList(const QList<TodayListModel>& liste
       portBindings->releaseListedRows(listed, {.effectiveTime = effectiveTime,
                                                .now = services_.clock.unixSeconds(),
                                                .keepBoundSince = keepBoundSince});
-  for (const QString& port : released) freePort(port);
+  for (const QString& port : released) portBindings->freePort(port);
 }
 
 void HomePageController::freePortAndRefresh(const QString& port) {
-  freePort(port);
+  portBindings->freePort(port);
   // The refresh does not wait for the engine's answer.
   QTimer::singleShot(1, this, [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); });
 }
 
 void HomePageController::freeAllPortAndRefresh() {
-  freeAllPort();
+  portBindings->freeAllPort();
   QTimer::singleShot(1, this, [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); });
 }
 

@@ -343,38 +343,14 @@ void HomePageController::loadStaticProxyList(bool isLoading) {
       }));
 }
 
-void HomePageController::freePort(const QString& port) {
-  services_.effects.showLoading();
-  const auto freeRow = whileAlive([this, port] {
-    services_.effects.dismissLoading();
-    portBindings->freeRow(port);
-    invalidList.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
-    releaseApiToday(services_.storage, port);
-  });
-  services_.engine.delPortSession(
-      port,
-      // Without an engine of ours no port is bound: the row goes all the same.
-      whileAlive([this, freeRow](int code, const QString&) {
-        if (code == NetError::kNoEngine) return freeRow();
-        services_.effects.dismissLoading();
-      }),
-      // Whatever the engine answered, the port no longer serves this row.
-      [freeRow](const EngineAnswer&) { freeRow(); });
+void HomePageController::onPortFreed(const QString& port) {
+  invalidList.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
+  releaseApiToday(services_.storage, port);
 }
 
-void HomePageController::freeAllPort() {
-  services_.effects.showLoading();
-  const auto freeRows = whileAlive([this] {
-    services_.effects.dismissLoading();
-    portBindings->freeAllRows();
-    invalidList = QList<TodayListModel>();
-    releaseApiToday(services_.storage, std::nullopt);
-  });
-  services_.engine.freedProxyPort(whileAlive([this, freeRows](int code, const QString&) {
-                                    if (code == NetError::kNoEngine) return freeRows();
-                                    services_.effects.dismissLoading();
-                                  }),
-                                  [freeRows](const EngineAnswer&) { freeRows(); });
+void HomePageController::onAllPortsFreed() {
+  invalidList = QList<TodayListModel>();
+  releaseApiToday(services_.storage, std::nullopt);
 }
 
 void HomePageController::setLastPortsSession(Done done) {

@@ -108,7 +108,7 @@ void HomePageController::logout() {
   services_.storage.saveLoginModel(std::nullopt);
   loginModel = LoginModel{};
   isProxyStarted = false;
-  freeAllPort();
+  portBindings->freeAllPort();
   // The rows are not kept per account and are bound again after the next
   // sign-in: a free that never reached the engine must not leave them bound
   // to this account's lines.

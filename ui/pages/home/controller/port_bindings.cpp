@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include <QPointer>
+
 #include "common/effects.h"
 #include "common/services.h"
+#include "http/engine_control_client.h"
+#include "http/http_exception.h"
 #include "lang/tr.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
@@ -47,6 +51,40 @@ int storedRangeValue(const QString& text) {
 
 PortBindings::PortBindings(Services& services, QObject* parent)
     : QObject(parent), services_(services) {}
+
+void PortBindings::freePort(const QString& port) {
+  Effects& effects = services_.effects;
+  effects.showLoading();
+  const auto freed = [self = QPointer(this), port] {
+    if (!self) return;
+    self->services_.effects.dismissLoading();
+    self->freeRow(port);
+    emit self->portFreed(port);
+  };
+  services_.engine.delPortSession(
+      port,
+      [self = QPointer(this), freed](int code, const QString&) {
+        if (code == NetError::kNoEngine) return freed();
+        if (self) self->services_.effects.dismissLoading();
+      },
+      [freed](const EngineAnswer&) { freed(); });
+}
+
+void PortBindings::freeAllPort() {
+  services_.effects.showLoading();
+  const auto freed = [self = QPointer(this)] {
+    if (!self) return;
+    self->services_.effects.dismissLoading();
+    self->freeAllRows();
+    emit self->allPortsFreed();
+  };
+  services_.engine.freedProxyPort(
+      [self = QPointer(this), freed](int code, const QString&) {
+        if (code == NetError::kNoEngine) return freed();
+        if (self) self->services_.effects.dismissLoading();
+      },
+      [freed](const EngineAnswer&) { freed(); });
+}
 
 void PortBindings::load(bool asStored) {
   LocalStorage& storage = services_.storage;

@@ -38,6 +38,13 @@ class PortBindings : public QObject {
  public:
   explicit PortBindings(Services& services, QObject* parent = nullptr);
 
+  // Frees one port, or every port, in the engine and then in the table
+  // (freeRow, freeAllRows), under the loading overlay. Without an engine of
+  // ours no port is bound, so the rows go all the same; whatever the engine
+  // answered, the port no longer serves its row.
+  void freePort(const QString& port);
+  void freeAllPort();
+
   // The rows the screens show; written only by this part.
   ObservableList<PortForwardModel> portForwardList;
 
@@ -84,6 +91,11 @@ class PortBindings : public QObject {
   // Rebuilds the rows for the stored port range and binds every stored
   // today entry that carries a port (the API today list when it has any).
   void syncPortForwardWithTodayApi();
+
+ signals:
+  // freePort and freeAllPort freed the row of `port`, or every row.
+  void portFreed(const QString& port);
+  void allPortsFreed();
 
  private:
   Services& services_;
