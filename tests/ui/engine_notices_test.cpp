@@ -4,6 +4,7 @@
 // notice for a port the engine still holds frees nothing.
 #include <QUdpSocket>
 
+#include "pages/home/controller/port_bindings.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/local_storage.h"

@@ -6,6 +6,7 @@
 
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/balance_text.h"

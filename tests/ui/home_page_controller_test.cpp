@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kiv/build_settings.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/login_view_model.h"

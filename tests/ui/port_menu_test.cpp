@@ -1,6 +1,7 @@
 // The port menu of a list row in the home controller, against the stand-in:
 // which presses open it, the ports it offers with their used and free marks
 // and the range row, and the balance gate in front of binding a line.
+#include "pages/home/controller/port_bindings.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/overlay_widget.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/setting_right_view.h"
 #include "pages/home/new_version_view/setting_widget/setting_launch_widget.h"
 #include "support/qstring_printer.h"

@@ -4,6 +4,7 @@
 // session has ended, and a port the engine bound for them goes; a sign-in
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
+#include "pages/home/controller/port_bindings.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/crypto_utils.h"

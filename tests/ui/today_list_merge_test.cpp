@@ -5,6 +5,7 @@
 // stored lists load at start-up.
 #include <QStringList>
 
+#include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 

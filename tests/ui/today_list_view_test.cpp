@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/overlay_widget.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/todayList_cell.h"
 #include "pages/home/view/return_ip_result_dialog.h"

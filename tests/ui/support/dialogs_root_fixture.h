@@ -16,7 +16,6 @@
 #include "app/overlay_widget.h"
 #include "common/macro.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/home_page.h"
 #include "recording_browser.h"
 #include "standin_provider.h"

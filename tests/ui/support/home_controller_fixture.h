@@ -14,7 +14,6 @@
 #include "http/request_repository.h"
 #include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/port_bindings.h"
 #include "sign_in.h"
 #include "standin_provider.h"
 #include "support/ports.h"

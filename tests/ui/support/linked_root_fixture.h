@@ -14,7 +14,6 @@
 #include "app/my_app.h"
 #include "linked_engine_fixture.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/home_page.h"
 #include "sign_in.h"
 

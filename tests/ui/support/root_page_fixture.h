@@ -17,7 +17,6 @@
 #include "common/macro.h"
 #include "http/request_repository.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/home_page.h"
 #include "sign_in.h"
 #include "standin_provider.h"

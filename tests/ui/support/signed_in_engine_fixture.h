@@ -9,7 +9,6 @@
 #include "initial_binding.h"
 #include "linked_engine_fixture.h"
 #include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/port_bindings.h"
 
 namespace kiv::ui {
 
