@@ -14,6 +14,7 @@
 #include "common/shared_state.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/home_page.h"
 #include "support/debug_capture.h"
 #include "support/linked_root_fixture.h"
@@ -85,7 +86,7 @@ class AutoProxyLoop : public LinkedRootTest {
 
   Bindings rowsOf(int begin, int count) const {
     Bindings shown;
-    for (const PortForwardModel& row : c_->portForwardList.value()) {
+    for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
       const int port = row.port.toInt();
       if (port >= begin && port < begin + count) shown[port] = row.bindIP.value_or(QString());
     }
@@ -172,7 +173,7 @@ TEST_F(AutoProxyLoop, AStartWithACityShowsTheLinesOfItsOnlyExtraction) {
 
   Bindings shown;
   expectRowsMatchTheEngine(begin, 3, &shown);
-  for (const PortForwardModel& row : c_->portForwardList.value()) {
+  for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
     if (row.port.toInt() >= begin && row.port.toInt() < begin + 3) {
       EXPECT_EQ(row.city, "dallas");
     }
@@ -187,7 +188,7 @@ TEST_F(AutoProxyLoop, AStopWhileTheReportsArriveLeavesTheRowsToTheReports) {
   // The engine reports 30 lines, then the rest. Stop as the first report is
   // stored: a busy machine may read both reports in one wake-up.
   bool stoppedAt30 = false;
-  QObject::connect(&root_->services().udp, &SocketUDPUtils::portForwardListChanged, c_, [&] {
+  QObject::connect(&root_->services().udp, &SocketUDPUtils::linesWithPortsReported, c_, [&] {
     if (stoppedAt30 || reported() < 30) return;
     stoppedAt30 = true;
     EXPECT_LT(reported(), 45) << "the second report came before the stop";

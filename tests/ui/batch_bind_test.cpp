@@ -11,6 +11,7 @@
 #include "http/http_request.h"
 #include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -100,7 +101,7 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   // The port rows: one per port, in the order of the lines.
   QList<PortForwardModel> rows;
   for (int i = 0; i < kPorts; ++i) {
-    const PortForwardModel* row = rowOf(c->portForwardList.value(), begin + i);
+    const PortForwardModel* row = rowOf(c->portBindings->portForwardList.value(), begin + i);
     ASSERT_NE(row, nullptr) << begin + i;
     ASSERT_TRUE(row->isUsed()) << begin + i;
     ASSERT_TRUE(row->lineModel.has_value());
@@ -211,7 +212,7 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
     const QMap<int, Json> sessions = engineSessions();
     int recorded = 0;
     for (int i = 0; i < kRange; ++i) {
-      const PortForwardModel* row = rowOf(c->portForwardList.value(), begin + i);
+      const PortForwardModel* row = rowOf(c->portBindings->portForwardList.value(), begin + i);
       const bool held = sessions.contains(begin + i);
       EXPECT_EQ(row && row->isUsed(), held)
           << "port " << begin + i << " recorded as the engine holds it";

@@ -6,6 +6,7 @@
 // the engine through "close".
 #include "http/request_repository.h"
 #include "lib/tavrosk/tavrosk.h"
+#include "pages/home/controller/port_bindings.h"
 #include "settings/runtime_settings.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -77,6 +78,10 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
   ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
   ASSERT_FALSE(started->error.has_value()) << started->error->message.toStdString();
   ASSERT_GT(started->reportPort, 0) << "the host names where the engine's reports come from";
+  // The port table takes the reported lines' ports, as in the window.
+  PortBindings ports(services_.services());
+  QObject::connect(&udp_, &SocketUDPUtils::linesWithPortsReported, &ports,
+                   &PortBindings::bindReportedLines);
   udp_.acceptReportsFrom(started->reportPort);
   udp_.waitUDPMsg();
   ASSERT_TRUE(udp_.isListening());

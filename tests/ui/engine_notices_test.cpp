@@ -4,6 +4,7 @@
 // notice for a port the engine still holds frees nothing.
 #include <QUdpSocket>
 
+#include "pages/home/controller/port_bindings.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/local_storage.h"
@@ -21,7 +22,7 @@ class EngineNotices : public SignedInEngineTest {
   }
 
   bool rowBound(const QString& port) {
-    for (const PortForwardModel& row : controller_->portForwardList.value()) {
+    for (const PortForwardModel& row : controller_->portBindings->portForwardList.value()) {
       if (row.port == port) return row.isUsed();
     }
     return false;
@@ -64,7 +65,7 @@ TEST_F(EngineNotices, FreedPortsAreFreedInTheTableAndTheTodayList) {
   ASSERT_TRUE(waitUntil([&] { return !rowBound(second); })) << "code 100 frees every row";
   EXPECT_FALSE(todayCarries(second));
   EXPECT_EQ(services_.storage().getPortForwardList().size(),
-            controller_->portForwardList.value().size());
+            controller_->portBindings->portForwardList.value().size());
   for (const PortForwardModel& row : services_.storage().getPortForwardList()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }

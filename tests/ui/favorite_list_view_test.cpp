@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/favoriteList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
@@ -74,8 +75,8 @@ TEST_F(FavoriteListViewTest, RowsTheirPortsAndTheirActions) {
   LocalStorage& storage = root_->services().storage;
   storage.saveBeginPort("50000");
   storage.savePortNum("2");
-  c_->portForwardList =
-      storage.updatePortForwardList(kPortFromFavorite, "50001", QString("192.0.2.10"), {}, {});
+  c_->portBindings->bindRows(
+      {{.type = kPortFromFavorite, .port = "50001", .ip = QString("192.0.2.10")}});
   EXPECT_EQ(cellText("192.0.2.10", FavoriteColumn::BindPort), "50001");
   EXPECT_EQ(cellText("192.0.2.10", FavoriteColumn::Online), "Online");
   EXPECT_EQ(cellText("192.0.2.10", FavoriteColumn::Remark), "old words");

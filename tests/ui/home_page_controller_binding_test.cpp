@@ -8,6 +8,7 @@
 #include "common/instance_registry.h"
 #include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
@@ -65,7 +66,7 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
                                  {.isLoading = true}, [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   ASSERT_TRUE(*bound) << effects_.errors.join('\n').toStdString();
-  const PortForwardModel* row = rowOf(controller->portForwardList.value(), port);
+  const PortForwardModel* row = rowOf(controller->portBindings->portForwardList.value(), port);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->type, kPortFromLine);
   EXPECT_EQ(row->bindIP, line.ip);
@@ -86,9 +87,9 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody));
 
   // Freeing the port ends it in the engine and in the table.
-  controller->freePort(port);
+  controller->portBindings->freePort(port);
   ASSERT_TRUE(waitUntil([&] {
-    const PortForwardModel* now = rowOf(controller->portForwardList.value(), port);
+    const PortForwardModel* now = rowOf(controller->portBindings->portForwardList.value(), port);
     return now == nullptr || !now->isUsed();
   }));
   EXPECT_FALSE(curlThrough(port, target()).has_value());
@@ -184,7 +185,7 @@ TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
       effects_.toastsOf(ToastKind::Info)
           .contains("The port you entered is occupied, please change another port to input!"))
       << effects_.toasts.join('\n').toStdString();
-  const PortForwardModel* row = rowOf(controller->portForwardList.value(), port);
+  const PortForwardModel* row = rowOf(controller->portBindings->portForwardList.value(), port);
   EXPECT_TRUE(row == nullptr || !row->isUsed());
 }
 

@@ -6,6 +6,7 @@
 
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/balance_text.h"
@@ -364,7 +365,7 @@ TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) 
   services_.services().engine.setHost(QString::fromStdString(test::uniqueLoopbackAddress()));
   storage().updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt,
                                   std::nullopt);
-  c->portForwardList = storage().getPortForwardList();
+  c->portBindings->load();
   c->logout();
   ASSERT_TRUE(waitUntil([&] {
     const auto rows = storage().getPortForwardList();
@@ -373,7 +374,7 @@ TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) 
   for (const PortForwardModel& row : storage().getPortForwardList()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }
-  for (const PortForwardModel& row : c->portForwardList.value()) {
+  for (const PortForwardModel& row : c->portBindings->portForwardList.value()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kiv/build_settings.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/login_view_model.h"
@@ -29,7 +30,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(storage().getEXNum(), 100);
   EXPECT_EQ(storage().getBeginPort(), "50000");
   EXPECT_EQ(storage().getPortNum(), "10");
-  const auto rows = controller->portForwardList.value();
+  const auto rows = controller->portBindings->portForwardList.value();
   ASSERT_EQ(rows.size(), 10);
   EXPECT_EQ(rows.front().port, "50000");
   EXPECT_EQ(rows.back().port, "50009");
@@ -482,7 +483,7 @@ TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
   services_.services().events.publish(ApiHistoryListEvent{});
   ASSERT_TRUE(waitUntil([&] { return controller->apiHistoryList.value().size() == 1; }));
   EXPECT_EQ(controller->apiHistoryList.value().front().ip, "203.0.113.7");
-  EXPECT_EQ(controller->portForwardList.value().size(), 10);
+  EXPECT_EQ(controller->portBindings->portForwardList.value().size(), 10);
   EXPECT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 999; }));
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
 #include "support/debug_capture.h"
 #include "support/qstring_printer.h"
@@ -31,6 +32,7 @@ class HomeSettingViewModelTest : public ::testing::Test {
 
   test::TestServices services_;
   HomeSettingViewModel model_{services_.services()};
+  PortBindings ports_{services_.services()};
 };
 
 TEST_F(HomeSettingViewModelTest, FirstStartStoresTheDefaultRangeAndBuildsItsRows) {
@@ -40,7 +42,7 @@ TEST_F(HomeSettingViewModelTest, FirstStartStoresTheDefaultRangeAndBuildsItsRows
   EXPECT_EQ(model_.beginPortController.text(), "50000");
   EXPECT_EQ(model_.limitCountryController.text(), "");
 
-  const auto rows = model_.portUpdateUsed(true);
+  const auto rows = model_.portUpdateUsed(true, ports_);
   ASSERT_TRUE(rows.has_value());
   ASSERT_EQ(rows->size(), 10);
   EXPECT_EQ(rows->front().port, "50000");
@@ -65,7 +67,7 @@ TEST_P(PortRangeChecks, RefuseWhatTheEngineCannotServe) {
   storage().savePortNum("5");
   model_.beginPortController.setText(GetParam().begin);
   model_.portNumController.setText(GetParam().count);
-  const auto rows = model_.portUpdateUsed(false);
+  const auto rows = model_.portUpdateUsed(false, ports_);
   if (GetParam().toast) {
     EXPECT_FALSE(rows.has_value());
     EXPECT_EQ(toasts(), QStringList{*GetParam().toast});
@@ -103,7 +105,7 @@ TEST_F(HomeSettingViewModelTest, AStoredCountOf0IsRefusedAtStartToo) {
   storage().saveBeginPort("20000");
   storage().savePortNum("0");
   model_.initializeSettings();
-  EXPECT_FALSE(model_.portUpdateUsed(true).has_value());
+  EXPECT_FALSE(model_.portUpdateUsed(true, ports_).has_value());
   EXPECT_EQ(toasts(), QStringList{"info:Please enter port num"});
 }
 
@@ -124,7 +126,7 @@ TEST_F(HomeSettingViewModelTest, AStoredRangeThatIsNoNumberCountsAsAbsent) {
     EXPECT_EQ(storage().getBeginPort(), "50000");
     EXPECT_EQ(storage().getPortNum(), "10");
     EXPECT_EQ(capture.startingWith("[settings] stored ").size(), 2) << "the reason is logged";
-    const auto rows = model_.portUpdateUsed(true);
+    const auto rows = model_.portUpdateUsed(true, ports_);
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(rows->size(), 10);
     EXPECT_EQ(rows->front().port, "50000");
@@ -139,7 +141,7 @@ TEST_F(HomeSettingViewModelTest, RangeChangeKeepsBoundRowsOutsideIt) {
                                   std::nullopt);
   model_.beginPortController.setText("60000");
   model_.portNumController.setText("2");
-  const auto rows = model_.portUpdateUsed(false);
+  const auto rows = model_.portUpdateUsed(false, ports_);
   ASSERT_TRUE(rows.has_value());
   QStringList ports;
   for (const auto& row : *rows) ports.append(row.port);

@@ -8,6 +8,7 @@
 
 #include "app/my_app.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
 #include "pages/home/view/home_page.h"
@@ -25,7 +26,7 @@ std::optional<std::string> curlThrough(const QString& port, const std::string& t
 }
 
 bool isBound(HomePageController* controller, const QString& port) {
-  for (const PortForwardModel& row : controller->portForwardList.value()) {
+  for (const PortForwardModel& row : controller->portBindings->portForwardList.value()) {
     if (row.port == port) return row.isUsed();
   }
   return false;
@@ -75,7 +76,7 @@ TEST_F(LinePortBindingTest, AChangedLocalAddressStillBindsAndFreesThroughTheEngi
   bindFirstRowThroughTheMenu();
   EXPECT_EQ(curlThrough(port_, target()), std::optional<std::string>(kTargetBody));
 
-  c_->freePort(port_);
+  c_->portBindings->freePort(port_);
   ASSERT_TRUE(waitUntil([&] { return !isBound(c_, port_); }));
   EXPECT_FALSE(curlThrough(port_, target()).has_value()) << "the engine freed the port";
 }

@@ -14,6 +14,7 @@
 #include "host/s5_proxy_plugin.h"
 #include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/crypto_utils.h"
@@ -107,7 +108,7 @@ class PaidBindings : public ::testing::Test {
   }
 
   bool rowBoundTo(const QString& port, const QString& ip) {
-    for (const PortForwardModel& row : c_->portForwardList.value()) {
+    for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
       if (row.port == port) return row.bindIP.value_or(QString()) == ip;
     }
     return false;

@@ -8,6 +8,7 @@
 
 #include "app/my_app.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/home_page.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
 #include "pages/home/viewmodel/port_forward_cells.h"
@@ -50,8 +51,8 @@ class PortForwardListTest : public LinkedRootTest {
   RowTable* rows() const { return root_->findChild<RowTable*>("PortForwardRows"); }
 
   int rowOf(const QString& port) const {
-    for (int row = 0; row < c_->portForwardList.size(); ++row) {
-      if (c_->portForwardList.at(row).port == port) return row;
+    for (int row = 0; row < c_->portBindings->portForwardList.size(); ++row) {
+      if (c_->portBindings->portForwardList.at(row).port == port) return row;
     }
     return -1;
   }
@@ -128,7 +129,7 @@ TEST_F(PortForwardListTest, FreeOneCopyAndFreeAllThroughTheEngine) {
   QTest::mouseClick(root_->findChild<QPushButton*>("FreeAllButton"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return isFree(second); }));
   EXPECT_FALSE(curlThrough(second, target()).has_value()) << "the engine freed every port";
-  for (const PortForwardModel& row : c_->portForwardList.value()) {
+  for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }
   EXPECT_TRUE(rows()->isVisible()) << "freeing does not close the list";

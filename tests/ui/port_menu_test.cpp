@@ -1,6 +1,7 @@
 // The port menu of a list row in the home controller, against the stand-in:
 // which presses open it, the ports it offers with their used and free marks
 // and the range row, and the balance gate in front of binding a line.
+#include "pages/home/controller/port_bindings.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -37,7 +38,7 @@ class PortMenuTest : public HomePageControllerTest {
     auto* c = start();
     storage().updatePortForwardList(kPortFromLine, "50000", QString("198.51.100.4"), std::nullopt,
                                     std::nullopt);
-    c->portForwardList = storage().getPortForwardList();
+    c->portBindings->load();
     return c;
   }
 };
@@ -98,7 +99,8 @@ TEST_F(PortMenuTest, PortsAreMarkedUsedOrFreeAndOnlyALineOffersTheRange) {
   }
   EXPECT_EQ(effects_.menus.front().entries.front().submenuMaxHeight, 330);
 
-  c->portForwardList = QList<PortForwardModel>();
+  storage().storePortForwardList({});
+  c->portBindings->load(true);
   effects_.menus.clear();
   c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = aLine()});
   EXPECT_EQ(shown(effects_.menus.front().entries), QStringList{"Forward Port To Proxy"})

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/setting_right_view.h"
 #include "pages/home/new_version_view/setting_widget/setting_launch_widget.h"
 #include "support/qstring_printer.h"
@@ -108,7 +109,7 @@ TEST_F(SettingsPaneTest, PortRangeIsFixedUpAsTypedAndUsedForThePortTable) {
   EXPECT_EQ(storage().getBeginPort(), "65000");
   EXPECT_EQ(storage().getPortNum(), "3");
   QStringList ports;
-  for (const PortForwardModel& row : c_->portForwardList.value()) ports << row.port;
+  for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) ports << row.port;
   EXPECT_EQ(ports, (QStringList{"65000", "65001", "65002"}));
 }
 

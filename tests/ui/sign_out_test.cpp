@@ -4,6 +4,7 @@
 // session has ended, and a port the engine bound for them goes; a sign-in
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
+#include "pages/home/controller/port_bindings.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/crypto_utils.h"
@@ -50,7 +51,7 @@ class SignOutWithEngine : public SignedInEngineTest {
   // Nothing of the signed-out account is left in the table, the stored
   // lists or the shown ones.
   void expectNothingRecorded() {
-    EXPECT_EQ(usedRows(controller_->portForwardList.value()), 0);
+    EXPECT_EQ(usedRows(controller_->portBindings->portForwardList.value()), 0);
     EXPECT_EQ(usedRows(services_.storage().getPortForwardList()), 0);
     EXPECT_TRUE(controller_->todayList.value().isEmpty());
     EXPECT_FALSE(effects_.toasts.contains("Extract Ip Success"));
@@ -77,9 +78,12 @@ TEST_F(SignOutWithEngine, TheReBindingAfterAStartStopsAtTheSignOut) {
   const int first = test::freeTcpPortRange(3);
   for (int i = 0; i < 3; ++i) {
     const LineModel line = controller_->lineList.at(i);
-    controller_->portForwardList = services_.storage().updatePortForwardList(
-        kPortFromLine, QString::number(first + i), line.ip, line.city, line.country,
-        PortBinding{.lineModel = line});
+    controller_->portBindings->bindRows({{.type = kPortFromLine,
+                                          .port = QString::number(first + i),
+                                          .ip = line.ip,
+                                          .city = line.city,
+                                          .country = line.country,
+                                          .binding = {.lineModel = line}}});
   }
   bool rebound = false;
   controller_->setLastPortsSession([&] { rebound = true; });

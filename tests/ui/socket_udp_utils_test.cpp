@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/shared_state.h"
+#include "pages/home/controller/port_bindings.h"
 #include "support/debug_capture.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
@@ -28,10 +29,9 @@ constexpr qint64 kNow = 1'750'000'000;
 Json reportedLine(const std::string& ip, std::optional<int> port, const std::string& isp = "Cox",
                   const std::string& op = "") {
   // Each line has a serial of its own, as the provider's lines do.
-  Json line = {{"ip", ip},          {"country", "US"},   {"city", "Dallas"},
-               {"isp", isp},        {"sn", "SN-" + ip},  {"server", "ENC-V"},
-               {"postal", "75001"}, {"continent", "NA"}, {"state", "TX"},
-               {"server_region", "na"}};
+  Json line = {{"ip", ip},         {"country", "US"},      {"city", "Dallas"},  {"isp", isp},
+               {"sn", "SN-" + ip}, {"server", "ENC-V"},    {"postal", "75001"}, {"continent", "NA"},
+               {"state", "TX"},    {"server_region", "na"}};
   if (port) line["port"] = *port;
   line["check_type"] = 0;
   line["bind_time"] = 1;  // the engine's time; the listener uses the arrival time
@@ -65,6 +65,9 @@ class UdpReports : public ::testing::Test {
     storage().saveBeginPort("50000");
     storage().savePortNum("10");
 
+    // The port table takes the reported lines' ports, as in the window.
+    QObject::connect(&listener(), &SocketUDPUtils::linesWithPortsReported, &ports_,
+                     &PortBindings::bindReportedLines);
     services_.services().events.subscribe<ApiHistoryListEvent>(
         &context_, [this](const ApiHistoryListEvent&) { ++events_; });
     // The sender stands for the engine's report socket.
@@ -96,13 +99,14 @@ class UdpReports : public ::testing::Test {
   }
 
   test::TestServices services_;
+  PortBindings ports_{services_.services()};
   QObject context_;
   QUdpSocket sender_;
   int events_ = 0;
 };
 
 TEST_F(UdpReports, ThreeReportedLinesAreStoredEverywhere) {
-  QSignalSpy rowsChanged(&listener(), &SocketUDPUtils::portForwardListChanged);
+  QSignalSpy rowsChanged(&listener(), &SocketUDPUtils::linesWithPortsReported);
   send(report(0, Json::array({reportedLine("1.0.0.1", 50001), reportedLine("1.0.0.2", 50002),
                               reportedLine("1.0.0.3", 50003)})));
   ASSERT_TRUE(waitForEvents(1));
@@ -135,7 +139,7 @@ TEST_F(UdpReports, ThreeReportedLinesAreStoredEverywhere) {
     EXPECT_EQ(row.Country, "US");
   }
   EXPECT_EQ(boundPorts, (QStringList{"50001", "50002", "50003"}));
-  EXPECT_EQ(rowsChanged.count(), 1) << "the controller hears of the rows once per report";
+  EXPECT_EQ(rowsChanged.count(), 1) << "the port table hears of the lines once per report";
   EXPECT_EQ(events_, 1);
 }
 
@@ -173,8 +177,8 @@ TEST_F(UdpReports, OnlyTheEnginesReportsAreReadAndEachIsStoredInOneWriteAList) {
   EXPECT_EQ(history().size(), 30);
   EXPECT_EQ(services_.store().writeCount() - writesBefore, 3)
       << "the history, the API today list and the port table: one write each";
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return services_.store().diskWriteCount() > diskWritesBefore; }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return services_.store().diskWriteCount() > diskWritesBefore; },
+                              15000));
   EXPECT_EQ(services_.store().diskWriteCount() - diskWritesBefore, 1);
 }
 

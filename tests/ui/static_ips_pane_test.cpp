@@ -15,6 +15,7 @@
 #include "app/my_app.h"
 #include "kiv/build_settings.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/staticIPs_right_view.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_bottom_widget.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_identity_gate.h"
@@ -283,7 +284,7 @@ TEST_F(StaticIPsPaneTest, OnlyARightPressOnARowOpensThePortMenu) {
   EXPECT_EQ(menu->actions().front()->text(), "Forward Port To Proxy");
   auto* ports = menu->findChild<QMenu*>("ContextSubmenu");
   ASSERT_NE(ports, nullptr);
-  EXPECT_EQ(ports->actions().size(), c_->portForwardList.size());
+  EXPECT_EQ(ports->actions().size(), c_->portBindings->portForwardList.size());
   menu->close();
   QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
 }

@@ -5,6 +5,7 @@
 // stored lists load at start-up.
 #include <QStringList>
 
+#include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
@@ -96,7 +97,7 @@ class TodayListMerge : public HomePageControllerTest,
     services_.clock.pinned = kNow;
     storage().saveBeginPort("40001");
     storage().savePortNum("5");
-    controller->portForwardList = storage().updateBeginPortAndEndPort(40001, 40005);
+    controller->portBindings->coverRange(40001, 40005);
     return controller;
   }
 
@@ -118,8 +119,11 @@ class TodayListMerge : public HomePageControllerTest,
   // in the same second as the request counts as bound after it).
   void bindRow(HomePageController* controller, const QString& port, const QString& ip) {
     services_.clock.pinned = kNow - 10;
-    controller->portForwardList = storage().updatePortForwardList(
-        kPortFromLine, port, ip, QStringLiteral("Austin"), QStringLiteral("US"));
+    controller->portBindings->bindRows({{.type = kPortFromLine,
+                                         .port = port,
+                                         .ip = ip,
+                                         .city = QStringLiteral("Austin"),
+                                         .country = QStringLiteral("US")}});
     services_.clock.pinned = kNow;
   }
 
@@ -150,7 +154,8 @@ TEST_P(TodayListMerge, ShowsTheEntriesOfTheBillingModeOncePerAddressAndPort) {
   EXPECT_EQ(shownList(storage().readWholeTodayList().records), c.expected)
       << "the merged list is stored";
   for (const auto& [port, ip] : c.rowsAfter) {
-    EXPECT_EQ(boundIpOf(controller->portForwardList.value(), port), ip) << "row " << port;
+    EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), port), ip)
+        << "row " << port;
   }
 }
 
@@ -341,16 +346,17 @@ TEST_F(TodayListMerge, AnUnreadableStoredListFreesNoPort) {
     SCOPED_TRACE(unreadable.toStdString());
     storage().store().setText(apiKey, unreadable);
     ASSERT_TRUE(merge(controller, 0));
-    EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40001"), "10.0.5.1");
+    EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "10.0.5.1");
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.5.1");
   }
   // Once the list reads again, the offline line's port is freed; a static IP's never is.
-  controller->portForwardList = storage().updatePortForwardList(
-      kPortFromStaticIP, QStringLiteral("40002"), QStringLiteral("10.0.5.9"), {}, {});
+  controller->portBindings->bindRows({{.type = kPortFromStaticIP,
+                                       .port = QStringLiteral("40002"),
+                                       .ip = QStringLiteral("10.0.5.9")}});
   storage().updateAPITodayList({});
   ASSERT_TRUE(merge(controller, 0));
-  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40001"), "");
-  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40002"), "10.0.5.9");
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "");
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40002"), "10.0.5.9");
 }
 
 TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
@@ -360,8 +366,8 @@ TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
   storage().updateAPITodayList({storedEntry({"10.0.7.1", 100, true, "ISP", 40003, true}),
                                 storedEntry({"10.0.7.2", 100, true, "ISP", 50000, true}),
                                 storedEntry({"10.0.7.3", 100, true, "ISP", 0, false})});
-  controller->syncPortForwardWithTodayApi();
-  const auto& rows = controller->portForwardList.value();
+  controller->portBindings->syncPortForwardWithTodayApi();
+  const auto& rows = controller->portBindings->portForwardList.value();
   EXPECT_EQ(rows.size(), 11) << "the range and the bound row outside it";
   EXPECT_EQ(boundIpOf(rows, "40003"), "10.0.7.1");
   EXPECT_EQ(boundIpOf(rows, "50000"), "10.0.7.2");
@@ -376,9 +382,9 @@ TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
   storage().updateAPITodayList({});
   storage().updateTodayList({});
   storage().freePortForwardList();
-  controller->syncPortForwardWithTodayApi();
-  EXPECT_EQ(controller->portForwardList.size(), 1);
-  EXPECT_EQ(controller->portForwardList.at(0).port, "40000");
+  controller->portBindings->syncPortForwardWithTodayApi();
+  EXPECT_EQ(controller->portBindings->portForwardList.size(), 1);
+  EXPECT_EQ(controller->portBindings->portForwardList.at(0).port, "40000");
 }
 
 TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {
@@ -400,10 +406,10 @@ TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {
       << "the API entry of the other mode shows until the next merge; the old one is gone";
   EXPECT_TRUE(controller->todayHasApiTag.value());
   EXPECT_FALSE(controller->todayHasTrafficTag.value());
-  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40001"), "10.0.6.2");
-  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40002"), "")
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "10.0.6.2");
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40002"), "")
       << "the stored list names the line offline";
-  EXPECT_EQ(boundIpOf(controller->portForwardList.value(), "40003"), "10.0.6.8")
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40003"), "10.0.6.8")
       << "a line the stored lists lack keeps its port";
 }
 

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/todayList_cell.h"
 #include "pages/home/view/return_ip_result_dialog.h"
@@ -189,8 +190,8 @@ TEST_F(TodayListViewTest, TheInvalidListCountsBoundPortsAsItOpens) {
   const auto count = [&](const char* name) { return invalid->findChild<QLabel*>(name)->text(); };
   auto* body = invalid->findChild<QStackedWidget*>();
   for (const char* port : {"40001", "40002", "40003"}) {
-    c_->portForwardList = root_->services().storage.updatePortForwardList(
-        kPortFromLine, port, QStringLiteral("10.5.0.1"), {}, {});
+    c_->portBindings->bindRows(
+        {{.type = kPortFromLine, .port = port, .ip = QStringLiteral("10.5.0.1")}});
   }
   c_->chrome.showInvalidList = true;
   ASSERT_TRUE(invalid->isVisible());
@@ -207,7 +208,7 @@ TEST_F(TodayListViewTest, TheInvalidListCountsBoundPortsAsItOpens) {
   EXPECT_EQ(rows->model()->index(0, 0).data().toString(), "01-02 03:04:05");
 
   // A port freed while the list stays open leaves the count as it was.
-  c_->portForwardList = root_->services().storage.freePortForward(QStringLiteral("40001"));
+  c_->portBindings->freeRowInPlace(QStringLiteral("40001"));
   EXPECT_EQ(count("BoundPortsCount"), "3");
   clickOn(invalid->findChild<QToolButton*>("CloseButton"));
   EXPECT_FALSE(c_->chrome.showInvalidList.value());

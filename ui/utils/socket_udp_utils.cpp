@@ -256,12 +256,7 @@ void SocketUDPUtils::_addTodayListItems(const Json& items) {
   sinks_.storage.addAPITodayEntries(entries);
   storedLineCount_ += entries.size();
   if (std::none_of(entries.begin(), entries.end(), hasPort)) return;
-  try {
-    emit portForwardListChanged(sinks_.storage.bindReportedLines(entries));
-  } catch (const std::exception& e) {
-    // The controller keeps its rows; the next report rebuilds them.
-    debugPrint(tag + QStringLiteral("[port_forward_sync] error: ") + QString::fromUtf8(e.what()));
-  }
+  emit linesWithPortsReported(entries);
 }
 
 }  // namespace kiv::ui

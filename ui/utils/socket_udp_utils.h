@@ -7,7 +7,7 @@
 
 #include "common/macro.h"
 #include "model/model_json.h"
-#include "model/port_forward_model.h"
+#include "model/todayList_model.h"
 
 class QHostAddress;
 class QUdpSocket;
@@ -30,9 +30,10 @@ struct UdpReportSinks {
 };
 
 // The one listener of the engine's UDP reports (127.0.0.1, port 10003): lines
-// that the engine extracted and bound itself are stored in the API history,
-// the user's API today list and the port table (one write each per
-// report), then announced with ApiHistoryListEvent. The engine's notices
+// that the engine extracted and bound itself are stored in the API history
+// and the user's API today list (one write each per report), handed to the
+// port table with linesWithPortsReported, then announced with
+// ApiHistoryListEvent. The engine's notices
 // that it freed ports (code 50 with the ports, code 100 for all) are passed
 // on as enginePortsFreed.
 //
@@ -43,7 +44,7 @@ struct UdpReportSinks {
 //   udp.acceptReportsFrom(reportPort);  // the engine's, from its start
 //   udp.waitUDPMsg();   // after each engine start
 //   udp.onSocketDone(); // at sign-out
-//   connect(&udp, &SocketUDPUtils::portForwardListChanged, ...);
+//   connect(&udp, &SocketUDPUtils::linesWithPortsReported, ...);
 //
 // UI thread only.
 class SocketUDPUtils : public QObject {
@@ -79,9 +80,9 @@ class SocketUDPUtils : public QObject {
   void _addTodayListItems(const Json& items);
 
  signals:
-  // The port table after a reported line took its port; the home controller
-  // replaces its port-forward list with it.
-  void portForwardListChanged(const QList<kiv::ui::PortForwardModel>& rows);
+  // Reported lines, some of them bound to a port; the port table gives
+  // those their rows.
+  void linesWithPortsReported(const QList<kiv::ui::TodayListModel>& entries);
   // The engine says it freed these ports, or every port when `all`.
   void enginePortsFreed(const QList<int>& ports, bool all);
 

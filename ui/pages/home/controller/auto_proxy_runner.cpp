@@ -16,6 +16,7 @@
 #include "model/decimal_text.h"
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
@@ -199,10 +200,10 @@ bool AutoProxyRunner::storeRange() {
             .arg(begin)
             .arg(count)
             .arg(begin + count - 1));
-    controller_.portForwardList = storage.updateBeginPortAndEndPort(
-        static_cast<int>(begin), static_cast<int>(begin + count - 1));
+    PortBindings& ports = *controller_.portBindings;
+    ports.coverRange(static_cast<int>(begin), static_cast<int>(begin + count - 1));
     log(QStringLiteral("[AutoProxy][range_sync] portForwardList.size=%1")
-            .arg(controller_.portForwardList.size()));
+            .arg(ports.portForwardList.size()));
   } catch (const std::exception& e) {
     log(QStringLiteral("[AutoProxy][range_sync] error=") + QString::fromUtf8(e.what()));
   }
@@ -343,10 +344,9 @@ void AutoProxyRunner::merge(const CyclePtr& cycle) {
     finish(cycle);
     return;
   }
-  controller_.syncPortForwardWithTodayApi([this, cycle] {
-    controller_.ispProxyBottomViewModel->refreshTodayList(controller_, false);
-    finish(cycle);
-  });
+  controller_.portBindings->syncPortForwardWithTodayApi();
+  controller_.ispProxyBottomViewModel->refreshTodayList(controller_, false);
+  finish(cycle);
 }
 
 // Reads the stored lists, changes them and stores them back in this one
@@ -394,7 +394,7 @@ bool AutoProxyRunner::mirror() {
       static_cast<int>(readDecimalInteger(storage.getPortNum()).value_or(kDefaultMirrorLimit));
   const QList<auto_proxy::MirrorStep> steps =
       auto_proxy::mirrorSteps(source, chosen, static_cast<int>(*begin), limit);
-  QList<PortForwardModel> rows;
+  QList<RowBinding> rows;
   for (const auto_proxy::MirrorStep& step : steps) {
     TodayListModel& entry = source[step.index];
     entry.type = kPortFromToday;
@@ -402,14 +402,18 @@ bool AutoProxyRunner::mirror() {
     log(QStringLiteral("[AutoProxy][fetchData][bind_force] index=%1 port=%2 ip=%3")
             .arg(step.index)
             .arg(port, entry.ip));
-    rows = storage.updatePortForwardList(kPortFromToday, port, entry.ip, entry.city, entry.country,
-                                         PortBinding{.todayListModel = entry});
+    rows.append({.type = kPortFromToday,
+                 .port = port,
+                 .ip = entry.ip,
+                 .city = entry.city,
+                 .country = entry.country,
+                 .binding = {.todayListModel = entry}});
     entry.port = step.port;
     entry.BindPort = port;
     entry.isBind = true;
   }
   if (!steps.isEmpty()) {
-    controller_.portForwardList = rows;
+    controller_.portBindings->bindRows(rows);
     dismissLoading();
   }
   log(QStringLiteral("[AutoProxy][fetchData][bind_summary] bound=%1/limit=%2 range=%3-%4 lock=%5 "

@@ -7,6 +7,7 @@
 #include "common/services.h"
 #include "http/engine_control_client.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
 #include "utils/socket_udp_utils.h"
@@ -63,15 +64,7 @@ void EngineFreeNotices::onFreed(const QList<int>& ports, bool all) {
 }
 
 void EngineFreeNotices::forget(const std::function<bool(int)>& gone) {
-  LocalStorage& storage = services_.storage;
-  bool freedRow = false;
-  for (const PortForwardModel& row : controller_.portForwardList.value()) {
-    if (!row.isUsed() || !gone(row.port.toInt())) continue;
-    debugPrint(QStringLiteral("[UDP][notice] row freed port=") + row.port);
-    storage.freePortForward(row.port);
-    freedRow = true;
-  }
-  if (freedRow) controller_.portForwardList = storage.updateSetPort();
+  controller_.portBindings->freeRowsWhere(gone);
 
   QList<TodayListModel> shown = controller_.todayList.value();
   if (clearPorts(shown, gone)) controller_.todayList = shown;
@@ -82,6 +75,7 @@ void EngineFreeNotices::forget(const std::function<bool(int)>& gone) {
   controller_.invalidCountText = QString::number(controller_.invalidList.size());
 
   // The stored lists, when they read whole: a partial read is not written back.
+  LocalStorage& storage = services_.storage;
   auto today = storage.readWholeTodayList();
   if (today.state == WholeRead<TodayListModel>::State::Whole && clearPorts(today.records, gone)) {
     storage.updateTodayList(today.records);

@@ -14,7 +14,7 @@
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/pending_engine_stop.h"
-#include "pages/home/controller/port_table_repair.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/debug_console.h"
@@ -53,6 +53,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       ispProxyBottomViewModel(new IspProxyBottomViewModel(this)),
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
+  portBindings = new PortBindings(services, this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(
@@ -67,8 +68,10 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   // another copy of the program may be listening there.
   forgetEngine(services);
   // Lines the engine extracted and bound itself take their rows at once.
-  connect(&services.udp, &SocketUDPUtils::portForwardListChanged, this,
-          [this](const QList<PortForwardModel>& rows) { portForwardList = rows; });
+  connect(&services.udp, &SocketUDPUtils::linesWithPortsReported, portBindings,
+          &PortBindings::bindReportedLines);
+  connect(portBindings, &PortBindings::portFreed, this, &HomePageController::onPortFreed);
+  connect(portBindings, &PortBindings::allPortsFreed, this, &HomePageController::onAllPortsFreed);
 }
 
 HomePageController::~HomePageController() = default;
@@ -89,8 +92,8 @@ void HomePageController::onInit() {
   const auto signIn = storage.storedSignIn();
   const bool holdLists = signIn == LocalStorage::StoredSignIn::Unreadable;
   if (!holdLists) {
-    rebuildUnreadablePortTable(services_);
-    if (auto rows = homeSettingViewModel->portUpdateUsed(true)) portForwardList = *rows;
+    portBindings->repairUnreadable();
+    homeSettingViewModel->portUpdateUsed(true, *portBindings);
   }
 
   const auto language = storage.getLanguageModel();
@@ -122,17 +125,16 @@ void HomePageController::onInit() {
 
   homeSearchViewModel->getLocalJsonFile();
   homeSettingViewModel->isLaunchAtStartup = services_.device.launchAtLogin().isEnabled();
-  portForwardList =
-      holdLists ? storage.readWholePortForwardList().records : storage.getPortForwardList();
+  portBindings->load(holdLists);
   autoRefreshModel = storage.getAutoRefreshModel().value_or(AutoRefreshModel{false, 5});
   if (autoRefreshModel.value().isAutoRefresh) ispProxyBottomViewModel->startTimer(*this);
   ispProxyBottomViewModel->refreshTextController.setText(
       QString::number(autoRefreshModel.value().refreshTime.value_or(5)));
 
   if (signIn == LocalStorage::StoredSignIn::Usable) {
-    const int boundBefore = storedBoundRowCount(services_);
+    const int boundBefore = portBindings->storedBoundRowCount();
     AddLoclTodayList();
-    const int freed = boundBefore - storedBoundRowCount(services_);
+    const int freed = boundBefore - portBindings->storedBoundRowCount();
     if (freed > 0) services_.effects.showInfo(trKey("%1 expired ports were freed").arg(freed));
   }
   initEventBus();
@@ -237,7 +239,7 @@ void HomePageController::initEventBus() {
   services_.events.subscribe<ApiHistoryListEvent>(this, [this](const ApiHistoryListEvent&) {
     apiHistoryList = services_.storage.getApiHistoryList().value_or(QList<TodayListModel>());
     try {
-      portForwardList = services_.storage.updateSetPort();
+      portBindings->dropFreeRowsOutsideRange();
     } catch (const std::exception&) {
       // The rows stay as they were; the next report rebuilds them.
     }

@@ -47,6 +47,7 @@ namespace kiv::ui {
 
 class AutoProxyRunner;
 class EngineFreeNotices;
+class PortBindings;
 class PendingEngineStop;
 class ReturnIpRequests;
 class StoredSignInRetry;
@@ -157,9 +158,6 @@ class HomePageController : public BaseGetController {
                             bool isLoading = false, Done done = {});
   // Loads the account's static IPs and whether its identity is verified.
   void loadStaticProxyList(bool isLoading = false);
-  // Frees one port, or every port, in the engine and in the port table.
-  void freePort(const QString& port);
-  void freeAllPort();
   // Binds the stored rows again after an engine start, one after another.
   void setLastPortsSession(Done done = {});
 
@@ -335,8 +333,10 @@ class HomePageController : public BaseGetController {
   ObservableList<TodayListModel> invalidList;
   ObservableList<StaticIPModel> staticIpList;
   QProperty<bool> isIdentityVerified{false};
-  ObservableList<PortForwardModel> portForwardList;
   ObservableList<TodayListModel> apiHistoryList;
+
+  // The local port table: its rows and every change to them.
+  PortBindings* portBindings = nullptr;
 
   // ---- The root page's menus, overlays, panes, theme and marks ----
   RootPageChrome chrome;
@@ -523,10 +523,6 @@ class HomePageController : public BaseGetController {
   // stored in one step; frees nothing when the table cannot be read.
   void resetPortForwardList(const QList<TodayListModel>& listed,
                             std::optional<qint64> keepBoundSince = std::nullopt);
-  // Rebuilds the rows for the stored port range and binds every stored
-  // today entry that carries a port (the API today list when it has any);
-  // `done` runs once they are stored.
-  void syncPortForwardWithTodayApi(Done done = {});
   // The address a port check fetches: the configuration's check_ip_url,
   // else the build's IP-information address.
   QString checkAddress() const;
@@ -561,8 +557,6 @@ class HomePageController : public BaseGetController {
   // clipboard.
   void copyPort(const QString& port);
   void copyAll();
-  // The rows bound to something, as the invalid-line list counts them.
-  int boundPortCount() const;
 
   // Some today entry carries the API tag, the traffic tag, both.
   QProperty<bool> todayHasApiTag{false};
@@ -741,6 +735,10 @@ class HomePageController : public BaseGetController {
   // The engine's answer to a binding: messages, the lists, the result.
   void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
   void recordBinding(const PendingBinding& binding);
+  // A port, or every port, was freed: its entries leave the invalid-line
+  // list and the stored API today list forgets its port.
+  void onPortFreed(const QString& port);
+  void onAllPortsFreed();
   LoginInfoModel storedAccount() const;
   void rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done);
   void fillSignInFields(const LoginModel& model);

@@ -20,6 +20,7 @@
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_query.h"
+#include "pages/home/controller/port_bindings.h"
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
@@ -225,7 +226,7 @@ void auditBatchRange(HomePageController& c, int begin, int count) {
   QList<QString> missing;
   QHash<QString, int> boundIps;
   int bound = 0;
-  for (const PortForwardModel& row : c.portForwardList.value()) {
+  for (const PortForwardModel& row : c.portBindings->portForwardList.value()) {
     const qint64 port = readDecimalInteger(row.port).value_or(-1);
     if (port < begin || port > end) continue;
     if (row.isUsed()) {
@@ -271,15 +272,20 @@ void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<Batch
   }
   const QString bindTime = QString::number(c.services().clock.unixSeconds());
   Json reports = Json::array();
+  QList<RowBinding> rows;
   for (const BatchSlot& slot : bound) {
     const TodayListModel entry = batchTodayEntry(slot, bindTime, c.isIpBilling.value());
     storage.addTodayList(entry);
     c.todayList.prepend(entry);
-    c.portForwardList = storage.updatePortForwardList(
-        kPortFromLine, QString::number(slot.port), slot.line.ip, slot.line.city, slot.line.country,
-        PortBinding{.lineModel = batchRowLine(slot.line)});
+    rows.append({.type = kPortFromLine,
+                 .port = QString::number(slot.port),
+                 .ip = slot.line.ip,
+                 .city = slot.line.city,
+                 .country = slot.line.country,
+                 .binding = {.lineModel = batchRowLine(slot.line)}});
     if (!c.isIpBilling.value()) reports.push_back(batchReportEntry(slot));
   }
+  c.portBindings->bindRows(rows);
   c.sortTodayListDefault();
   c.rebuildInvalidList();
   markApiTodayBatch(storage, bound);

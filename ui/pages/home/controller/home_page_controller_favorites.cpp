@@ -8,6 +8,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
 #include "utils/random_source.h"
@@ -118,7 +119,7 @@ void HomePageController::unfavoriteAllOffline() {
 }
 
 QString HomePageController::favoriteBindPort(const FavoriteListModel& favorite) const {
-  for (const PortForwardModel& row : portForwardList.value()) {
+  for (const PortForwardModel& row : portBindings->portForwardList.value()) {
     if (row.isUsed() && row.bindIP == favorite.ip) return row.port;
   }
   return QString();

@@ -4,6 +4,7 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
 
@@ -62,7 +63,7 @@ QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMen
   MenuEntry forward{.id = QString(),
                     .text = trKey("Forward Port To Proxy"),
                     .submenuMaxHeight = kPortListMaxHeight};
-  for (const PortForwardModel& port : portForwardList.value()) {
+  for (const PortForwardModel& port : portBindings->portForwardList.value()) {
     const char* mark = port.isUsed() ? "(used)" : "(free)";
     forward.submenu.append({QLatin1String(kPortPrefix) + port.port, port.port + trKey(mark)});
   }
@@ -70,7 +71,7 @@ QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMen
 
   const auto range = storedPortRange(services_.storage);
   const bool showForwarding =
-      range && !portForwardList.value().isEmpty() && isLineList && !isStatic;
+      range && !portBindings->portForwardList.value().isEmpty() && isLineList && !isStatic;
   if (showForwarding) {
     entries.append(
         {QLatin1String(kForwardingId),

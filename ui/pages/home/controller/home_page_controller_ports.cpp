@@ -11,6 +11,7 @@
 #include "pages/home/controller/engine_refusal.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/pending_binding.h"
+#include "pages/home/controller/port_bindings.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/line_identity.h"
@@ -60,22 +61,6 @@ void releaseApiToday(LocalStorage& storage, const std::optional<QString>& port) 
     }
   }
   storage.updateAPITodayList(list);
-}
-
-void logTable(const QList<PortForwardModel>& rows) {
-  int used = 0;
-  const PortForwardModel* last = nullptr;
-  for (const auto& row : rows) {
-    if (row.isUsed()) {
-      ++used;
-      last = &row;
-    }
-  }
-  debugPrint(QStringLiteral("[PortForward][controller] size=%1 used=%2 last_port=%3 last_ip=%4")
-                 .arg(rows.size())
-                 .arg(used)
-                 .arg(last ? last->port : QStringLiteral("-"))
-                 .arg(last ? last->bindIP.value_or(QString()) : QStringLiteral("-")));
 }
 
 }  // namespace
@@ -146,7 +131,7 @@ void HomePageController::dropLateBinding(const QString& port, const EngineAnswer
 }
 
 void HomePageController::releaseLatePort(const QString& port) {
-  for (const PortForwardModel& row : portForwardList.value()) {
+  for (const PortForwardModel& row : portBindings->portForwardList.value()) {
     if (row.port == port && row.isUsed()) return;
   }
   services_.engine.delPortSession(
@@ -196,13 +181,14 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     }
   };
   const auto bindRow = [&](int rowType) {
-    storage.updatePortForwardList(
-        rowType, port, form.clientIp, form.city, form.country,
-        PortBinding{.favoriteListModel = favorite, .lineModel = line, .todayListModel = today});
-    // The engine moved the line here: its old port is free, and a start
-    // binds the line once.
-    portForwardList = storage.freeOtherRowsOfLine(port, LineIdentity::ofSerial(form.sn));
-    logTable(portForwardList.value());
+    portBindings->recordMovedLine(
+        {.type = rowType,
+         .port = port,
+         .ip = form.clientIp,
+         .city = form.city,
+         .country = form.country,
+         .binding = {.favoriteListModel = favorite, .lineModel = line, .todayListModel = today}},
+        LineIdentity::ofSerial(form.sn));
   };
 
   switch (binding.type) {
@@ -307,12 +293,12 @@ void HomePageController::setStaticPortSession(const QString& port,
         if (isLoading) effects.showSuccess(trKey("Extract Ip Success"));
         const QString region = staticIp->region.value_or(QString());
         const QString country = region.section(QLatin1Char('-'), 0, 0);
-        services_.storage.updatePortForwardList(kPortFromStaticIP, port, staticIp->ip,
-                                                std::nullopt, country,
-                                                PortBinding{.staticIPModel = staticIp});
-        portForwardList = services_.storage.freeOtherRowsOfLine(
-            port, LineIdentity::ofStaticIp(*staticIp->ip));
-        logTable(portForwardList.value());
+        portBindings->recordMovedLine({.type = kPortFromStaticIP,
+                                       .port = port,
+                                       .ip = staticIp->ip,
+                                       .country = country,
+                                       .binding = {.staticIPModel = staticIp}},
+                                      LineIdentity::ofStaticIp(*staticIp->ip));
         loadStaticProxyList(false);
         finish();
       }));
@@ -343,7 +329,7 @@ void HomePageController::loadStaticProxyList(bool isLoading) {
             }
           }
         }
-        const QList<PortForwardModel> rows = portForwardList.value();
+        const QList<PortForwardModel> rows = portBindings->portForwardList.value();
         for (StaticIPModel& model : list) {
           for (const PortForwardModel& row : rows) {
             if (row.type == kPortFromStaticIP && row.staticIPModel &&
@@ -357,51 +343,19 @@ void HomePageController::loadStaticProxyList(bool isLoading) {
       }));
 }
 
-void HomePageController::freePort(const QString& port) {
-  services_.effects.showLoading();
-  const auto freeRow = whileAlive([this, port] {
-    services_.effects.dismissLoading();
-    LocalStorage& storage = services_.storage;
-    storage.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
-    portForwardList = storage.updateSetPort();
-    debugPrint(QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
-                   .arg(port)
-                   .arg(portForwardList.value().size()));
-    invalidList.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
-    releaseApiToday(storage, port);
-  });
-  services_.engine.delPortSession(
-      port,
-      // Without an engine of ours no port is bound: the row goes all the same.
-      whileAlive([this, freeRow](int code, const QString&) {
-        if (code == NetError::kNoEngine) return freeRow();
-        services_.effects.dismissLoading();
-      }),
-      // Whatever the engine answered, the port no longer serves this row.
-      [freeRow](const EngineAnswer&) { freeRow(); });
+void HomePageController::onPortFreed(const QString& port) {
+  invalidList.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
+  releaseApiToday(services_.storage, port);
 }
 
-void HomePageController::freeAllPort() {
-  services_.effects.showLoading();
-  const auto freeRows = whileAlive([this] {
-    services_.effects.dismissLoading();
-    LocalStorage& storage = services_.storage;
-    storage.freePortForwardList();
-    portForwardList = storage.updateSetPort();
-    invalidList = QList<TodayListModel>();
-    releaseApiToday(storage, std::nullopt);
-  });
-  services_.engine.freedProxyPort(
-      whileAlive([this, freeRows](int code, const QString&) {
-        if (code == NetError::kNoEngine) return freeRows();
-        services_.effects.dismissLoading();
-      }),
-      [freeRows](const EngineAnswer&) { freeRows(); });
+void HomePageController::onAllPortsFreed() {
+  invalidList = QList<TodayListModel>();
+  releaseApiToday(services_.storage, std::nullopt);
 }
 
 void HomePageController::setLastPortsSession(Done done) {
   QList<PortForwardModel> candidates;
-  for (const PortForwardModel& row : portForwardList.value()) {
+  for (const PortForwardModel& row : portBindings->portForwardList.value()) {
     if (row.isUsed()) candidates.append(row);
   }
   debugPrint(QStringLiteral("[AutoRebind] candidates=%1").arg(candidates.size()));
@@ -431,7 +385,7 @@ void HomePageController::rebindRows(QList<PortForwardModel> rows, AccountSession
     if (row.staticIPModel &&
         proxyIsExpired(row.staticIPModel->expire_time, services_.clock.unixSeconds())) {
       debugPrint(line + QStringLiteral(" expired -> free"));
-      portForwardList = services_.storage.freePortForward(row.port);
+      portBindings->freeRowInPlace(row.port);
       next();
       return;
     }

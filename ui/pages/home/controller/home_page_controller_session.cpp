@@ -11,7 +11,7 @@
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/pending_engine_stop.h"
-#include "pages/home/controller/port_table_repair.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "utils/debug_console.h"
@@ -69,7 +69,7 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
   // sign-in makes a running poll pointless.
   if (!fromBrowser) googleLoginPoll.cancel();
   // A table held unread while nobody could be signed in is rebuilt now.
-  if (auto rows = rebuildUnreadablePortTable(services_)) portForwardList = *rows;
+  portBindings->repairUnreadable();
   // The browser sign-in shows the stored today list before anything else.
   if (fromBrowser) AddLoclTodayList();
 
@@ -108,12 +108,11 @@ void HomePageController::logout() {
   services_.storage.saveLoginModel(std::nullopt);
   loginModel = LoginModel{};
   isProxyStarted = false;
-  freeAllPort();
+  portBindings->freeAllPort();
   // The rows are not kept per account and are bound again after the next
   // sign-in: a free that never reached the engine must not leave them bound
   // to this account's lines.
-  services_.storage.freePortForwardList();
-  portForwardList = services_.storage.updateSetPort();
+  portBindings->freeAllRows();
   clearShownLists();
   services_.udp.onSocketDone();
   engineStop_->schedule(services_.delays.engineStopMs);

@@ -4,12 +4,13 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
 
 void HomePageController::savePortRange() {
-  if (auto rows = homeSettingViewModel->portUpdateUsed(false)) portForwardList = *rows;
+  homeSettingViewModel->portUpdateUsed(false, *portBindings);
 }
 
 void HomePageController::saveLimitCountry() {

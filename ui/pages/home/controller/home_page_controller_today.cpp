@@ -10,6 +10,7 @@
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_merge.h"
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
@@ -101,7 +102,7 @@ void HomePageController::mergeTodayList(
                    return !e.isp.value_or(QString()).trimmed().isEmpty();
                  })));
 
-  const QList<PortForwardModel> rows = portForwardList.value();
+  const QList<PortForwardModel> rows = portBindings->portForwardList.value();
   for (TodayListModel& entry : fetched) {
     entry.ping = drawnPing(services_.random);
     markFetched(entry, rows, effectiveTime, now);

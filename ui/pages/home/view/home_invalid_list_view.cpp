@@ -11,6 +11,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/overlay_list_table.h"
 #include "pages/home/view/overlay_title_bar.h"
 #include "widget/bindings.h"
@@ -60,7 +61,7 @@ HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget
       this,
       [this] {
         if (!controller_.chrome.showInvalidList.value()) return;
-        boundPorts_ = controller_.boundPortCount();
+        boundPorts_ = controller_.portBindings->boundPortCount();
         showCounts();
       },
       controller_.chrome.showInvalidList);

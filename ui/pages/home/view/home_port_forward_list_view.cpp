@@ -9,6 +9,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/overlay_list_table.h"
 #include "pages/home/view/overlay_title_bar.h"
 #include "utils/debug_console.h"
@@ -40,7 +41,7 @@ HomePortForwardListView::HomePortForwardListView(HomePageController& controller,
   list_ = new OverlayListTable(
       portForwardTitles(), portForwardWidths(),
       std::make_unique<PortForwardTableModel>(
-          controller_.portForwardList,
+          controller_.portBindings->portForwardList,
           [c = &controller_](const PortForwardModel& row, PortColumn column, int role) {
             return portForwardCell(row, column, role, c->localAddress.value());
           },
@@ -55,7 +56,7 @@ HomePortForwardListView::HomePortForwardListView(HomePageController& controller,
   // The addresses in the rows follow the local address.
   bindCall(
       table(), [this] { table()->redraw(); }, controller_.localAddress);
-  connect(&controller_.portForwardList, &ObservableListBase::revisionChanged, this,
+  connect(&controller_.portBindings->portForwardList, &ObservableListBase::revisionChanged, this,
           &HomePortForwardListView::logRows);
   retranslate();
 }
@@ -83,7 +84,7 @@ QLayout* HomePortForwardListView::buttonRow() {
 }
 
 void HomePortForwardListView::clickedControl(int row, int column) {
-  const QString port = controller_.portForwardList.at(row).port;
+  const QString port = controller_.portBindings->portForwardList.at(row).port;
   if (PortColumn(column) == PortColumn::Operate) controller_.freePortAndRefresh(port);
   if (PortColumn(column) == PortColumn::Copy) controller_.copyPort(port);
 }
@@ -91,7 +92,7 @@ void HomePortForwardListView::clickedControl(int row, int column) {
 void HomePortForwardListView::logRows() const {
   // The rows redraw only while the list is open.
   if (!isVisible()) return;
-  const auto& rows = controller_.portForwardList.value();
+  const auto& rows = controller_.portBindings->portForwardList.value();
   const auto used =
       std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); });
   debugPrint(

@@ -9,6 +9,7 @@
 #include "lang/language_switch.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/port_bindings.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
 
@@ -89,7 +90,8 @@ void HomeSettingViewModel::initializeSettings() {
   }
 }
 
-std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool atStartup) {
+std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool atStartup,
+                                                                            PortBindings& ports) {
   LocalStorage& storage = services_.storage;
   Effects& effects = services_.effects;
   QString begin;
@@ -117,8 +119,9 @@ std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool
   debugPrint(QStringLiteral("Saved begin port: ") + storage.getBeginPort());
   debugPrint(QStringLiteral("Saved port count: ") + storage.getPortNum());
   effects.showSuccess(trKey("Port Set succeeded"));
-  return storage.updateBeginPortAndEndPort(static_cast<int>(numberOf(begin)),
-                                           static_cast<int>(numberOf(begin) + numberOf(count) - 1));
+  ports.coverRange(static_cast<int>(numberOf(begin)),
+                   static_cast<int>(numberOf(begin) + numberOf(count) - 1));
+  return ports.portForwardList.value();
 }
 
 bool HomeSettingViewModel::checkPortRange(const QString& begin, const QString& count) {

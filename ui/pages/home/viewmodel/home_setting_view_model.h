@@ -13,6 +13,7 @@
 
 namespace kiv::ui {
 
+class PortBindings;
 struct Services;
 
 // The fields and switches of the settings pane and of the auto-proxy form,
@@ -27,11 +28,11 @@ class HomeSettingViewModel : public QObject {
   // in place of a stored value that is no number), the country limit and
   // the selected language into the fields.
   void initializeSettings();
-  // Checks and stores the port range and rebuilds the port table; none, after
-  // a toast saying why, when a check fails. At start the stored range is
-  // checked; otherwise the fields' texts (empty ones take the defaults). A
-  // count of 0 is refused: the engine cannot start without a port.
-  std::optional<QList<PortForwardModel>> portUpdateUsed(bool atStartup);
+  // Checks and stores the port range and has `ports` cover it; the rows as
+  // they now stand, or none, after a toast saying why, when a check fails. At start the stored
+  // range is checked; otherwise the fields' texts (empty ones take the defaults). A count of 0 is
+  // refused: the engine cannot start without a port.
+  std::optional<QList<PortForwardModel>> portUpdateUsed(bool atStartup, PortBindings& ports);
   // The rules of a local port range, for the settings and for a start of
   // automatic proxying alike: a begin port of at least 1025, 1 to 500
   // ports, the last at most 65535. A count with too many digits to read is

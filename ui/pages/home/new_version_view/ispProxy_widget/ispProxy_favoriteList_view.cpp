@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/favoriteList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
@@ -89,7 +90,7 @@ void IspProxyFavoriteListView::bindRows() {
       this, [this] { table_->setDark(controller_->chrome.isDark.value()); },
       controller_->chrome.isDark);
   // The port column follows every binding and release at once.
-  connect(&controller_->portForwardList, &ObservableListBase::revisionChanged, table_,
+  connect(&controller_->portBindings->portForwardList, &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);
 }
 

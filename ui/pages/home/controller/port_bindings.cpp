@@ -1,0 +1,243 @@
+#include "pages/home/controller/port_bindings.h"
+
+#include <algorithm>
+
+#include <QPointer>
+
+#include "common/effects.h"
+#include "common/services.h"
+#include "http/engine_control_client.h"
+#include "http/http_exception.h"
+#include "lang/tr.h"
+#include "model/decimal_text.h"
+#include "utils/clock.h"
+#include "utils/debug_console.h"
+#include "utils/line_identity.h"
+
+namespace kiv::ui {
+namespace {
+
+int usedCount(const QList<PortForwardModel>& rows) {
+  return int(std::count_if(rows.begin(), rows.end(),
+                           [](const PortForwardModel& row) { return row.isUsed(); }));
+}
+
+void logTable(const QList<PortForwardModel>& rows) {
+  const auto last = std::find_if(rows.crbegin(), rows.crend(),
+                                 [](const PortForwardModel& row) { return row.isUsed(); });
+  const bool any = last != rows.crend();
+  debugPrint(QStringLiteral("[PortForward][controller] size=%1 used=%2 last_port=%3 last_ip=%4")
+                 .arg(rows.size())
+                 .arg(usedCount(rows))
+                 .arg(any ? last->port : QStringLiteral("-"))
+                 .arg(any ? last->bindIP.value_or(QString()) : QStringLiteral("-")));
+}
+
+// The port an entry carries: its port number, else its port text.
+std::optional<int> carriedPort(const TodayListModel& entry) {
+  if (entry.port) return *entry.port;
+  if (!entry.BindPort) return std::nullopt;
+  const auto number = readDecimalInteger(*entry.BindPort);
+  if (!number || *number > 65535) return std::nullopt;
+  return int(*number);
+}
+
+int storedRangeValue(const QString& text) {
+  const auto number = readDecimalInteger(text);
+  return number && *number >= 0 && *number <= 65535 ? int(*number) : 0;
+}
+
+}  // namespace
+
+PortBindings::PortBindings(Services& services, QObject* parent)
+    : QObject(parent), services_(services) {}
+
+void PortBindings::freePort(const QString& port) {
+  Effects& effects = services_.effects;
+  effects.showLoading();
+  const auto freed = [self = QPointer(this), port] {
+    if (!self) return;
+    self->services_.effects.dismissLoading();
+    self->freeRow(port);
+    emit self->portFreed(port);
+  };
+  services_.engine.delPortSession(
+      port,
+      [self = QPointer(this), freed](int code, const QString&) {
+        if (code == NetError::kNoEngine) return freed();
+        if (self) self->services_.effects.dismissLoading();
+      },
+      [freed](const EngineAnswer&) { freed(); });
+}
+
+void PortBindings::freeAllPort() {
+  services_.effects.showLoading();
+  const auto freed = [self = QPointer(this)] {
+    if (!self) return;
+    self->services_.effects.dismissLoading();
+    self->freeAllRows();
+    emit self->allPortsFreed();
+  };
+  services_.engine.freedProxyPort(
+      [self = QPointer(this), freed](int code, const QString&) {
+        if (code == NetError::kNoEngine) return freed();
+        if (self) self->services_.effects.dismissLoading();
+      },
+      [freed](const EngineAnswer&) { freed(); });
+}
+
+void PortBindings::load(bool asStored) {
+  LocalStorage& storage = services_.storage;
+  portForwardList =
+      asStored ? storage.readWholePortForwardList().records : storage.getPortForwardList();
+}
+
+bool PortBindings::repairUnreadable() {
+  if (!services_.storage.rebuildUnreadablePortForwardList()) return false;
+  services_.effects.showInfo(trKey("The port table was rebuilt"));
+  portForwardList = services_.storage.getPortForwardList();
+  return true;
+}
+
+QList<PortForwardModel> PortBindings::storedRows() {
+  return services_.storage.getPortForwardList();
+}
+
+int PortBindings::storedBoundRowCount() const {
+  return usedCount(services_.storage.readWholePortForwardList().records);
+}
+
+int PortBindings::boundPortCount() const {
+  const auto& rows = portForwardList.value();
+  return int(std::count_if(rows.begin(), rows.end(), [](const PortForwardModel& row) {
+    return row.type.value_or(kPortFree) != kPortFree;
+  }));
+}
+
+void PortBindings::coverRange(int first, int last) {
+  portForwardList = services_.storage.updateBeginPortAndEndPort(first, last);
+}
+
+void PortBindings::dropFreeRowsOutsideRange() {
+  portForwardList = services_.storage.updateSetPort();
+}
+
+void PortBindings::bindRows(const QList<RowBinding>& bindings) {
+  if (bindings.isEmpty()) return;
+  QList<PortForwardModel> rows;
+  for (const RowBinding& row : bindings) {
+    rows = services_.storage.updatePortForwardList(row.type, row.port, row.ip, row.city,
+                                                   row.country, row.binding);
+  }
+  portForwardList = rows;
+}
+
+void PortBindings::recordMovedLine(const RowBinding& row, const LineIdentity& line) {
+  LocalStorage& storage = services_.storage;
+  storage.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
+  portForwardList = storage.freeOtherRowsOfLine(row.port, line);
+  logTable(portForwardList.value());
+}
+
+void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
+  try {
+    portForwardList = services_.storage.bindReportedLines(entries);
+  } catch (const std::exception& e) {
+    // The rows stay as they were; the next report rebuilds them.
+    debugPrint(QStringLiteral("[UDP][port_forward_sync] error: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void PortBindings::freeRow(const QString& port) {
+  LocalStorage& storage = services_.storage;
+  storage.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
+  portForwardList = storage.updateSetPort();
+  debugPrint(QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
+                 .arg(port)
+                 .arg(portForwardList.value().size()));
+}
+
+void PortBindings::freeAllRows() {
+  services_.storage.freePortForwardList();
+  portForwardList = services_.storage.updateSetPort();
+}
+
+void PortBindings::freeRowInPlace(const QString& port) {
+  portForwardList = services_.storage.freePortForward(port);
+}
+
+bool PortBindings::freeRowsWhere(const std::function<bool(int port)>& gone) {
+  LocalStorage& storage = services_.storage;
+  bool freedRow = false;
+  for (const PortForwardModel& row : portForwardList.value()) {
+    if (!row.isUsed() || !gone(row.port.toInt())) continue;
+    debugPrint(QStringLiteral("[UDP][notice] row freed port=") + row.port);
+    storage.freePortForward(row.port);
+    freedRow = true;
+  }
+  if (freedRow) portForwardList = storage.updateSetPort();
+  return freedRow;
+}
+
+QStringList PortBindings::releaseListedRows(const QList<TodayListModel>& listed,
+                                            const port_release::ReleaseRules& rules) {
+  const auto table = services_.storage.readWholePortForwardList();
+  if (table.isUnreadable()) {
+    debugPrint(QStringLiteral("[PortForward][auto_release] skipped: the table is unreadable"));
+    return {};
+  }
+  QList<PortForwardModel> rows = table.records;
+  const bool stamped = port_release::stampUnknownBindTimes(rows, rules.now);
+  const QStringList released = port_release::portsToRelease(rows, listed, rules);
+  if (released.isEmpty() && !stamped) return {};
+  for (PortForwardModel& row : rows) {
+    if (!released.contains(row.port)) continue;
+    debugPrint(
+        QStringLiteral("[PortForward][auto_release] port=%1 ip=%2").arg(row.port, *row.bindIP));
+    row.bindIP = QString();
+    row.city = QString();
+    row.bindTime.reset();
+  }
+  services_.storage.storePortForwardList(rows);
+  portForwardList = rows;
+  return released;
+}
+
+void PortBindings::syncPortForwardWithTodayApi() {
+  LocalStorage& storage = services_.storage;
+  try {
+    const int begin = storedRangeValue(storage.getBeginPort());
+    const int count = storedRangeValue(storage.getPortNum());
+    const int end = begin >= 1 && count >= 1 ? begin + count - 1 : 0;
+    const QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
+    const QList<TodayListModel> source =
+        api.isEmpty() ? storage.getTodayList().value_or(QList<TodayListModel>()) : api;
+    coverRange(begin, end >= 1 ? end : begin);
+    QList<RowBinding> bindings;
+    for (const TodayListModel& entry : source) {
+      const auto port = carriedPort(entry);
+      if (!port || *port < 1) continue;
+      bindings.append({.type = kPortFromToday,
+                       .port = QString::number(*port),
+                       .ip = entry.ip,
+                       .city = entry.city,
+                       .country = entry.country,
+                       .binding = {.todayListModel = entry}});
+    }
+    bindRows(bindings);
+    dropFreeRowsOutsideRange();
+    const auto& rows = portForwardList.value();
+    debugPrint(QStringLiteral("[PortForward][sync] range=%1-%2 src_total=%3 src_bound=%4 "
+                              "size=%5 used=%6")
+                   .arg(begin)
+                   .arg(end)
+                   .arg(source.size())
+                   .arg(bindings.size())
+                   .arg(rows.size())
+                   .arg(usedCount(rows)));
+  } catch (const std::exception& error) {
+    debugPrint(QStringLiteral("[PortForward][sync] error=") + QString::fromUtf8(error.what()));
+  }
+}
+
+}  // namespace kiv::ui

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "model/port_forward_model.h"
+#include "model/todayList_model.h"
+#include "pages/home/controller/port_release.h"
+#include "utils/local_storage.h"
+#include "utils/observable_list.h"
+
+namespace kiv::ui {
+
+class LineIdentity;
+struct Services;
+
+// One row of the port table taking a line.
+struct RowBinding {
+  int type = kPortFree;
+  QString port;
+  std::optional<QString> ip{};
+  std::optional<QString> city{};
+  std::optional<QString> country{};
+  PortBinding binding{};
+};
+
+// The local port table, free and bound rows alike. Every change to the
+// stored table and to the rows the screens show goes through here, so a
+// binding is recorded in one place and the two never part ways. Each
+// operation stores the table, then publishes it as it now stands.
+class PortBindings : public QObject {
+  Q_OBJECT
+ public:
+  explicit PortBindings(Services& services, QObject* parent = nullptr);
+
+  // Frees one port, or every port, in the engine and then in the table
+  // (freeRow, freeAllRows), under the loading overlay. Without an engine of
+  // ours no port is bound, so the rows go all the same; whatever the engine
+  // answered, the port no longer serves its row.
+  void freePort(const QString& port);
+  void freeAllPort();
+
+  // The rows the screens show; written only by this part.
+  ObservableList<PortForwardModel> portForwardList;
+
+  // The stored table, a missing one rebuilt from the range; with
+  // `asStored` exactly what is stored, rebuilding nothing.
+  void load(bool asStored = false);
+  // A stored table that can't be read is rebuilt from the range and the
+  // bindings the stored today lists know, and the customer is told. True
+  // when it was rebuilt.
+  bool repairUnreadable();
+  // The stored table as it is now, a missing one rebuilt from the range.
+  QList<PortForwardModel> storedRows();
+  // How many rows of the stored table are bound now.
+  int storedBoundRowCount() const;
+  // The rows bound to something, as the invalid-line list counts them.
+  int boundPortCount() const;
+
+  // The table covers first..last: the range's rows, keeping bound ones,
+  // after the bound rows outside it.
+  void coverRange(int first, int last);
+  // Drops the free rows outside the stored range.
+  void dropFreeRowsOutsideRange();
+  // The rows take their lines one after another; published once.
+  void bindRows(const QList<RowBinding>& bindings);
+  // The engine moved `line` to the binding's port: the row takes it and the
+  // line's other rows are freed, so a start binds the line once.
+  void recordMovedLine(const RowBinding& binding, const LineIdentity& line);
+  // Lines the engine extracted and bound itself take their rows at once.
+  void bindReportedLines(const QList<TodayListModel>& entries);
+  // Frees the row of one port, then drops free rows outside the range.
+  void freeRow(const QString& port);
+  // Frees every row, then drops free rows outside the range.
+  void freeAllRows();
+  // Frees one row and keeps every other row where it is.
+  void freeRowInPlace(const QString& port);
+  // Frees the bound rows whose port `gone` names; true when one was.
+  bool freeRowsWhere(const std::function<bool(int port)>& gone);
+  // Marks the rows of the ports `listed` lets go (see port_release.h) as
+  // free and gives those ports, for the engine to free them too. Rows
+  // without a bind time of their own get one. Nothing when the stored table
+  // cannot be read: half a table would lose the rows it could not read.
+  QStringList releaseListedRows(const QList<TodayListModel>& listed,
+                                const port_release::ReleaseRules& rules);
+  // Rebuilds the rows for the stored port range and binds every stored
+  // today entry that carries a port (the API today list when it has any).
+  void syncPortForwardWithTodayApi();
+
+ signals:
+  // freePort and freeAllPort freed the row of `port`, or every row.
+  void portFreed(const QString& port);
+  void allPortsFreed();
+
+ private:
+  Services& services_;
+};
+
+}  // namespace kiv::ui
