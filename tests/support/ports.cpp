@@ -88,8 +88,9 @@ class Reservations {
   static bool isSelf(const Owner& owner) { return owner.pid == ::getpid(); }
   static bool alive(const Owner& owner) {
     if (::kill(owner.pid, 0) != 0 && errno != EPERM) return false;
+    // A reservation without a start time (an older test build) goes by the id.
     const auto started = startTimeOf(owner.pid);
-    return !started || *started == owner.startTime;
+    return owner.startTime == 0 || !started || *started == owner.startTime;
   }
   // The process's start time in clock ticks since boot (field 22 of its stat
   // line, counted after the command name, which may hold spaces).
