@@ -2,6 +2,8 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <fmt/format.h>
+
 #include "lib/utils/go_text.h"
 #include "lib/utils/host_port.h"
 
@@ -27,9 +29,9 @@ RequestParse parseSocks5Request(std::string_view bytes) {
     case 1: {
       addressEnd = 4 + 4;
       if (bytes.size() < addressEnd + 2) return parse;
-      asio::ip::address_v4::bytes_type v4;
-      for (std::size_t i = 0; i < 4; ++i) v4[i] = byte(4 + i);
-      r.host = asio::ip::address_v4(v4).to_string();
+      // Written here rather than by inet_ntop, which formats through printf:
+      // every proxied connection comes this way.
+      r.host = fmt::format("{}.{}.{}.{}", byte(4), byte(5), byte(6), byte(7));
       break;
     }
     case 3: {
