@@ -2,6 +2,10 @@
 
 #include <boost/asio/this_coro.hpp>
 
+#include <fmt/format.h>
+
+#include <iterator>
+
 #include "lib/tavrosk/tavrosk.h"
 #include "lib/utils/functions.h"
 #include "lib/utils/go_text.h"
@@ -85,16 +89,27 @@ std::string SessionGateway(const Auth& auth, const Session& session) {
 }
 
 std::string UpstreamUserName(const std::string& user, const Session& s) {
-  std::string name = user;
-  name.reserve(160);
-  for (const std::string& part :
-       {s.Country, s.City, s.Sn, s.Server, s.SessionId, s.IpTime, s.State, s.ClientIp,
-        std::to_string(s.Type), std::to_string(s.FlowLimit), std::to_string(s.ExpiredTime),
-        std::to_string(s.BindType), s.Operator, s.PoolTag}) {
+  // Made for every proxied connection: the parts are appended where they
+  // are, not copied into a list first.
+  std::string name;
+  name.reserve(192);
+  name += user;
+  auto text = [&name](std::string_view part) {
     name += '-';
     name += part;
-  }
-  return name + "-AUTH";
+  };
+  auto number = [&name](auto value) { fmt::format_to(std::back_inserter(name), "-{}", value); };
+  for (const std::string* part :
+       {&s.Country, &s.City, &s.Sn, &s.Server, &s.SessionId, &s.IpTime, &s.State, &s.ClientIp})
+    text(*part);
+  number(s.Type);
+  number(s.FlowLimit);
+  number(s.ExpiredTime);
+  number(s.BindType);
+  text(s.Operator);
+  text(s.PoolTag);
+  name += "-AUTH";
+  return name;
 }
 
 boost::asio::awaitable<Status> refreshUserSn(Session session) {
