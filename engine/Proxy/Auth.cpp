@@ -4,8 +4,6 @@
 
 #include <fmt/format.h>
 
-#include <iterator>
-
 #include "lib/tavrosk/tavrosk.h"
 #include "lib/utils/functions.h"
 #include "lib/utils/go_text.h"
@@ -98,7 +96,10 @@ std::string UpstreamUserName(const std::string& user, const Session& s) {
     name += '-';
     name += part;
   };
-  auto number = [&name](auto value) { fmt::format_to(std::back_inserter(name), "-{}", value); };
+  auto number = [&text](std::int64_t value) {
+    const fmt::format_int digits(value);
+    text(std::string_view(digits.data(), digits.size()));
+  };
   for (const std::string* part :
        {&s.Country, &s.City, &s.Sn, &s.Server, &s.SessionId, &s.IpTime, &s.State, &s.ClientIp})
     text(*part);

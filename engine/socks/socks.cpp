@@ -31,7 +31,11 @@ RequestParse parseSocks5Request(std::string_view bytes) {
       if (bytes.size() < addressEnd + 2) return parse;
       // Written here rather than by inet_ntop, which formats through printf:
       // every proxied connection comes this way.
-      r.host = fmt::format("{}.{}.{}.{}", byte(4), byte(5), byte(6), byte(7));
+      for (std::size_t i = 4; i < 8; ++i) {
+        const fmt::format_int octet(byte(i));
+        if (i > 4) r.host += '.';
+        r.host.append(octet.data(), octet.size());
+      }
       break;
     }
     case 3: {
@@ -62,7 +66,8 @@ RequestParse parseSocks5Request(std::string_view bytes) {
       return parse;
   }
   const unsigned port = (byte(addressEnd) << 8) | byte(addressEnd + 1);
-  r.port = std::to_string(port);
+  const fmt::format_int portText(port);
+  r.port.assign(portText.data(), portText.size());
   r.target = joinHostPort(r.host, r.port);
   r.length = addressEnd + 2;
   parse.state = ParseState::kComplete;
