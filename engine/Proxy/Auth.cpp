@@ -81,8 +81,12 @@ std::string DefaultProxyServer(const Auth& auth) {
 }
 
 std::string SessionGateway(const Auth& auth, const Session& session) {
-  if (session.CheckType == 0) return GetProxyServer(auth, session.ServerRegion);
-  if (session.CheckType == 1) return GetProxyServerFlow(auth, session.ServerRegion);
+  return SessionGateway(auth, session.CheckType, session.ServerRegion);
+}
+
+std::string SessionGateway(const Auth& auth, std::int64_t checkType, const std::string& region) {
+  if (checkType == 0) return GetProxyServer(auth, region);
+  if (checkType == 1) return GetProxyServerFlow(auth, region);
   return {};
 }
 
