@@ -2,6 +2,8 @@
 
 #include <boost/asio/this_coro.hpp>
 
+#include <fmt/format.h>
+
 #include "lib/tavrosk/tavrosk.h"
 #include "lib/utils/functions.h"
 #include "lib/utils/go_text.h"
@@ -79,22 +81,40 @@ std::string DefaultProxyServer(const Auth& auth) {
 }
 
 std::string SessionGateway(const Auth& auth, const Session& session) {
-  if (session.CheckType == 0) return GetProxyServer(auth, session.ServerRegion);
-  if (session.CheckType == 1) return GetProxyServerFlow(auth, session.ServerRegion);
+  return SessionGateway(auth, session.CheckType, session.ServerRegion);
+}
+
+std::string SessionGateway(const Auth& auth, std::int64_t checkType, const std::string& region) {
+  if (checkType == 0) return GetProxyServer(auth, region);
+  if (checkType == 1) return GetProxyServerFlow(auth, region);
   return {};
 }
 
 std::string UpstreamUserName(const std::string& user, const Session& s) {
-  std::string name = user;
-  name.reserve(160);
-  for (const std::string& part :
-       {s.Country, s.City, s.Sn, s.Server, s.SessionId, s.IpTime, s.State, s.ClientIp,
-        std::to_string(s.Type), std::to_string(s.FlowLimit), std::to_string(s.ExpiredTime),
-        std::to_string(s.BindType), s.Operator, s.PoolTag}) {
+  // Made for every proxied connection: the parts are appended where they
+  // are, not copied into a list first.
+  std::string name;
+  name.reserve(192);
+  name += user;
+  auto text = [&name](std::string_view part) {
     name += '-';
     name += part;
-  }
-  return name + "-AUTH";
+  };
+  auto number = [&text](std::int64_t value) {
+    const fmt::format_int digits(value);
+    text(std::string_view(digits.data(), digits.size()));
+  };
+  for (const std::string* part :
+       {&s.Country, &s.City, &s.Sn, &s.Server, &s.SessionId, &s.IpTime, &s.State, &s.ClientIp})
+    text(*part);
+  number(s.Type);
+  number(s.FlowLimit);
+  number(s.ExpiredTime);
+  number(s.BindType);
+  text(s.Operator);
+  text(s.PoolTag);
+  name += "-AUTH";
+  return name;
 }
 
 boost::asio::awaitable<Status> refreshUserSn(Session session) {

@@ -27,6 +27,7 @@ std::string DefaultProxyServer(const Auth& auth);
 
 // The gateway that carries a session: by billing type; empty for other types.
 std::string SessionGateway(const Auth& auth, const Session& session);
+std::string SessionGateway(const Auth& auth, std::int64_t checkType, const std::string& region);
 
 // The account user and fourteen session fields joined by "-", then "-AUTH".
 std::string UpstreamUserName(const std::string& user, const Session& session);

@@ -167,12 +167,30 @@ awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client,
   co_return co_await acceptHttp(conn);
 }
 
-std::optional<Session> sessionOfPort(int port) {
+// What a connection to a port needs of its session. Taken under the session
+// lock, without copying the whole session for every connection.
+struct PortUpstream {
+  std::int64_t ipType = 0;
+  std::int64_t checkType = 0;
+  bool hasSerial = false;
+  std::string region;
+  std::string clientIp;
+  std::string upstreamUser;  // the gateway's user name, for a line through the gateway
+};
+
+std::optional<PortUpstream> upstreamOfPort(int port, const std::string& user) {
   EngineState& s = state();
   std::lock_guard lock(s.sessionLock);
   const Session* session = s.sessions.find(port);
   if (session == nullptr) return std::nullopt;
-  return *session;
+  PortUpstream upstream{session->IpType, session->CheckType, !session->Sn.empty()};
+  if (session->IpType == 0) {
+    upstream.region = session->ServerRegion;
+    if (upstream.hasSerial) upstream.upstreamUser = UpstreamUserName(user, *session);
+  } else if (session->IpType == 1) {
+    upstream.clientIp = session->ClientIp;
+  }
+  return upstream;
 }
 
 // Dials the target through the session's gateway or static host.
@@ -180,15 +198,15 @@ awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port
                                                    const std::string& user,
                                                    const std::string& password,
                                                    const std::string& target) {
-  const auto session = sessionOfPort(port);
+  auto session = upstreamOfPort(port, user);
   if (!session) {
     co_await sendAndClose(client, refusalText("No IP selected for this port!"));
     co_return std::nullopt;
   }
   socks::Dialer dialer;
   std::string upstreamUser;
-  if (session->IpType == 0) {
-    if (session->Sn.empty()) {
+  if (session->ipType == 0) {
+    if (!session->hasSerial) {
       co_await sendAndClose(client, refusalText("The IP specified by the port is not available"));
       co_return std::nullopt;
     }
@@ -196,13 +214,13 @@ awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port
       co_await sendAndClose(client, refusalText("Service acquisition failed"));
       co_return std::nullopt;
     }
-    upstreamUser = UpstreamUserName(user, *session);
+    upstreamUser = std::move(session->upstreamUser);
     dialer =
-        socks::NewSocks5("tcp", SessionGateway(state().auth, *session),
+        socks::NewSocks5("tcp", SessionGateway(state().auth, session->checkType, session->region),
                          socks::UsernamePassword{upstreamUser, password}, socks::kGatewayVersion);
-  } else if (session->IpType == 1) {
+  } else if (session->ipType == 1) {
     upstreamUser = user;
-    dialer = socks::NewSocks5("tcp", joinHostPort(session->ClientIp, "6555"),
+    dialer = socks::NewSocks5("tcp", joinHostPort(session->clientIp, "6555"),
                               socks::UsernamePassword{user, password}, socks::kStandardVersion);
   } else {
     CloseConn(client);

@@ -145,7 +145,7 @@ Result<std::string> requestOf(const Dialer& dialer, const std::string& host, int
   request += static_cast<char>(dialer.cmd);
   request += static_cast<char>(0);
   boost::system::error_code parseError;
-  auto ip = asio::ip::make_address(host, parseError);
+  auto ip = parseIpAddress(host, parseError);
   if (!parseError && ip.is_v6() && ip.to_v6().is_v4_mapped()) {
     ip = asio::ip::make_address_v4(asio::ip::v4_mapped, ip.to_v6());
   }

@@ -2,6 +2,8 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <fmt/format.h>
+
 #include "lib/utils/go_text.h"
 #include "lib/utils/host_port.h"
 
@@ -27,9 +29,13 @@ RequestParse parseSocks5Request(std::string_view bytes) {
     case 1: {
       addressEnd = 4 + 4;
       if (bytes.size() < addressEnd + 2) return parse;
-      asio::ip::address_v4::bytes_type v4;
-      for (std::size_t i = 0; i < 4; ++i) v4[i] = byte(4 + i);
-      r.host = asio::ip::address_v4(v4).to_string();
+      // Written here rather than by inet_ntop, which formats through printf:
+      // every proxied connection comes this way.
+      for (std::size_t i = 4; i < 8; ++i) {
+        const fmt::format_int octet(byte(i));
+        if (i > 4) r.host += '.';
+        r.host.append(octet.data(), octet.size());
+      }
       break;
     }
     case 3: {
@@ -60,7 +66,8 @@ RequestParse parseSocks5Request(std::string_view bytes) {
       return parse;
   }
   const unsigned port = (byte(addressEnd) << 8) | byte(addressEnd + 1);
-  r.port = std::to_string(port);
+  const fmt::format_int portText(port);
+  r.port.assign(portText.data(), portText.size());
   r.target = joinHostPort(r.host, r.port);
   r.length = addressEnd + 2;
   parse.state = ParseState::kComplete;

@@ -41,10 +41,15 @@ Result<HostPort> splitHostPort(std::string_view address) {
 }
 
 std::string joinHostPort(std::string_view host, std::string_view port) {
-  if (host.find(':') != std::string_view::npos) {
-    return "[" + std::string(host) + "]:" + std::string(port);
-  }
-  return std::string(host) + ":" + std::string(port);
+  const bool bracketed = host.find(':') != std::string_view::npos;
+  std::string joined;
+  joined.reserve(host.size() + port.size() + 3);
+  if (bracketed) joined += '[';
+  joined += host;
+  if (bracketed) joined += ']';
+  joined += ':';
+  joined += port;
+  return joined;
 }
 
 Result<int> parsePortNumber(std::string_view port) {
@@ -56,6 +61,12 @@ Result<int> parsePortNumber(std::string_view port) {
     return Error{"port number out of range " + std::string(port)};
   }
   return static_cast<int>(*number);
+}
+
+boost::asio::ip::address parseIpAddress(const std::string& text, boost::system::error_code& ec) {
+  const auto v4 = boost::asio::ip::make_address_v4(text, ec);
+  if (!ec) return v4;
+  return boost::asio::ip::make_address(text, ec);
 }
 
 }  // namespace kiv::engine

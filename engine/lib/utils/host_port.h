@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,9 @@ std::string joinHostPort(std::string_view host, std::string_view port);
 // A port text as a number 1..65535: errors read
 // `strconv.Atoi: parsing "x": invalid syntax` or "port number out of range x".
 Result<int> parsePortNumber(std::string_view port);
+
+// An IP address in text, IPv4 tried first (Asio's make_address tries IPv6
+// first, and nearly every address the engine parses is IPv4).
+boost::asio::ip::address parseIpAddress(const std::string& text, boost::system::error_code& ec);
 
 }  // namespace kiv::engine

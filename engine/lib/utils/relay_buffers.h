@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <span>
 
 #include "lib/utils/leakybuf.h"
@@ -22,8 +22,13 @@ inline constexpr std::size_t kMaxBuffersPerRead = 64;
 inline constexpr int kPipeBytes = 256 * 1024;
 
 // Pooled buffers for the reads of one busy stretch, returned to the pool when
-// the stream goes idle (so an idle connection holds no buffer).
+// the stream goes idle (so an idle connection holds no buffer). It lives on
+// the stack of every turn of a busy stream: only the entries in use are ever
+// written, so a turn that reads into one buffer touches one entry.
 class ChunkSet {
+  using View = boost::asio::mutable_buffer;
+  using Filled = boost::asio::const_buffer;
+
  public:
   explicit ChunkSet(std::size_t count) { resize(count); }
   ~ChunkSet() { resize(0); }
@@ -33,31 +38,37 @@ class ChunkSet {
   std::size_t count() const { return count_; }
   // Takes buffers from the pool or gives them back until count are held.
   void resize(std::size_t count) {
-    for (; count_ < count; ++count_) buffers_[count_] = LeakyBuf::shared().Get();
-    for (; count_ > count; --count_) LeakyBuf::shared().Put(std::move(buffers_[count_ - 1]));
+    for (; count_ < count; ++count_) {
+      char* buffer = LeakyBuf::shared().Get().release();
+      ::new (viewBytes_ + count_ * sizeof(View)) View(buffer, LeakyBuf::kBufferSize);
+    }
+    for (; count_ > count; --count_) {
+      LeakyBuf::shared().Put(std::unique_ptr<char[]>(data(count_ - 1)));
+    }
   }
   std::size_t capacity() const { return count_ * LeakyBuf::kBufferSize; }
   // The buffers to read into.
-  std::span<const boost::asio::mutable_buffer> readable() {
-    for (std::size_t i = 0; i < count_; ++i)
-      views_[i] = boost::asio::buffer(buffers_[i].get(), LeakyBuf::kBufferSize);
-    return {views_.data(), count_};
-  }
+  std::span<const View> readable() { return {views(), count_}; }
   // The buffers holding the first n bytes read.
-  std::span<const boost::asio::const_buffer> filled(std::size_t n) {
+  std::span<const Filled> filled(std::size_t n) {
     std::size_t used = 0;
     for (; used < count_ && n > 0; ++used) {
       const std::size_t take = std::min(n, LeakyBuf::kBufferSize);
-      filled_[used] = boost::asio::const_buffer(buffers_[used].get(), take);
+      ::new (filledBytes_ + used * sizeof(Filled)) Filled(data(used), take);
       n -= take;
     }
-    return {filled_.data(), used};
+    return {filledViews(), used};
   }
 
  private:
-  std::array<std::unique_ptr<char[]>, kMaxBuffersPerRead> buffers_;
-  std::array<boost::asio::mutable_buffer, kMaxBuffersPerRead> views_{};
-  std::array<boost::asio::const_buffer, kMaxBuffersPerRead> filled_{};
+  // Raw storage, made into entries one by one as they are used: a table of
+  // buffer objects would construct all of its entries on every turn.
+  View* views() { return std::launder(reinterpret_cast<View*>(viewBytes_)); }
+  Filled* filledViews() { return std::launder(reinterpret_cast<Filled*>(filledBytes_)); }
+  char* data(std::size_t i) { return static_cast<char*>(views()[i].data()); }
+
+  alignas(View) std::byte viewBytes_[kMaxBuffersPerRead * sizeof(View)];
+  alignas(Filled) std::byte filledBytes_[kMaxBuffersPerRead * sizeof(Filled)];
   std::size_t count_ = 0;
 };
 

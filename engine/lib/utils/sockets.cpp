@@ -13,31 +13,33 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 asio::awaitable<Status> dialTcp(tcp::socket& socket, std::string host, std::string port) {
-  std::string bare = host;
+  std::string bare = std::move(host);
   if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') {
     bare = bare.substr(1, bare.size() - 2);
   }
-  const std::string address = joinHostPort(bare, port);
-  std::vector<tcp::endpoint> endpoints;
   boost::system::error_code ec;
-  const auto ip = asio::ip::make_address(bare, ec);
+  const auto ip = parseIpAddress(bare, ec);
   const auto number = parseDecimal(port);
+  boost::system::error_code last = asio::error::host_not_found;
   if (!ec && number && *number >= 0 && *number <= 65535) {
-    endpoints.emplace_back(ip, static_cast<std::uint16_t>(*number));
+    // An address and a port: nothing to look up (every proxied connection
+    // dials its gateway this way).
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    last = co_await connectTo(socket, tcp::endpoint(ip, static_cast<std::uint16_t>(*number)));
+    if (!last) co_return Status{};
   } else {
     tcp::resolver resolver(socket.get_executor());
     auto [resolveError, results] = co_await resolver.async_resolve(bare, port, kAsTuple);
     if (resolveError) co_return Error{"dial tcp: lookup " + bare + ": " + resolveError.message()};
-    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+    for (const auto& entry : results) {
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      last = co_await connectTo(socket, entry.endpoint());
+      if (!last) co_return Status{};
+    }
   }
-  boost::system::error_code last = asio::error::host_not_found;
-  for (const auto& endpoint : endpoints) {
-    boost::system::error_code ignored;
-    socket.close(ignored);
-    last = co_await connectTo(socket, endpoint);
-    if (!last) co_return Status{};
-  }
-  co_return Error{"dial tcp " + address + ": connect: " + last.message()};
+  co_return Error{"dial tcp " + joinHostPort(bare, port) + ": connect: " + last.message()};
 }
 
 asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port) {
