@@ -40,8 +40,6 @@ awaitable<HttpReply> applyConfigRoute(const HttpRequest& request, StandinControl
   co_return success(currentConfig(controls, account, gatewayCount));
 }
 
-awaitable<HttpReply> ready(HttpReply reply) { co_return reply; }
-
 // {"user": "...", "ip": "...", "online": false}: a line the account extracted goes offline
 // (or back online), as when its exit stops answering.
 HttpReply lineStatusRoute(const HttpRequest& request, AccountState& account,

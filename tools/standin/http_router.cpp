@@ -11,6 +11,8 @@ HttpReply failure(unsigned status, std::string_view message) {
 
 }  // namespace
 
+awaitable<HttpReply> ready(HttpReply reply) { co_return reply; }
+
 void HttpRouter::add(std::string method, std::string path, RouteHandler handler,
                      RouteLogging logging) {
   routes_[{std::move(path), std::move(method)}] = Route{std::move(handler), logging};

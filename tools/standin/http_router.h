@@ -22,6 +22,9 @@ using RouteHandler = std::function<awaitable<HttpReply>(const HttpRequest&)>;
 
 enum class RouteLogging { Logged, Unlogged };
 
+// A reply made without waiting, as the coroutine a route handler returns.
+awaitable<HttpReply> ready(HttpReply reply);
+
 // Method and exact path to handler. Services register their routes before the server
 // starts; routes are only read while it runs.
 class HttpRouter {

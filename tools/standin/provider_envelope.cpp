@@ -6,12 +6,6 @@
 #include "session_table.h"
 
 namespace kiv::standin {
-namespace {
-
-awaitable<HttpReply> ready(HttpReply reply) { co_return reply; }
-
-}  // namespace
-
 HttpReply providerAnswer(int code, std::string_view msg, nlohmann::ordered_json data) {
   return HttpReply::json({{"code", code}, {"msg", msg}, {"data", std::move(data)}});
 }
