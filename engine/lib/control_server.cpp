@@ -27,7 +27,7 @@ namespace {
 namespace beast = boost::beast;
 
 // Batch bindings of a whole port range arrive as one form field.
-constexpr std::uint64_t kBodyLimit = 64 * 1024 * 1024;
+constexpr std::uint64_t kRequestBodyLimit = 64 * 1024 * 1024;
 // The request line and the header fields together.
 constexpr std::uint32_t kHeadLimit = 8 * 1024;
 // What one read takes while a connection waits for its next request.
@@ -205,7 +205,7 @@ awaitable<void> ControlServer::serve(std::shared_ptr<ControlServer> self, tcp::s
   for (bool firstRequest = true;; firstRequest = false) {
     http::request_parser<http::string_body> parser;
     parser.header_limit(kHeadLimit);
-    parser.body_limit(kBodyLimit);
+    parser.body_limit(kRequestBodyLimit);
     const auto readError =
         co_await readRequest(stream, buffer, parser, self->limits_, firstRequest);
     stream.expires_never();

@@ -26,7 +26,7 @@ using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
-constexpr std::uint64_t kBodyLimit = 64 * 1024 * 1024;
+constexpr std::uint64_t kReplyBodyLimit = 64 * 1024 * 1024;
 
 ssl::context& tlsContext() {
   static ssl::context context = [] {
@@ -88,7 +88,7 @@ awaitable<Result<std::string>> exchangeOn(Stream& stream, const Target& target,
   if (writeError) co_return Error{writeError.message()};
   boost::beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
-  parser.body_limit(kBodyLimit);
+  parser.body_limit(kReplyBodyLimit);
   auto [readError, read] = co_await http::async_read(stream, buffer, parser, kAsTuple);
   (void)read;
   if (readError) co_return Error{readError.message()};

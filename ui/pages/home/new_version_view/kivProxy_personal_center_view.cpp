@@ -18,7 +18,7 @@ namespace kiv::ui {
 namespace {
 
 constexpr int kRowHeight = 40;
-constexpr int kIconSize = 18;
+constexpr int kRowIconSize = 18;
 
 QVBoxLayout* columnOf(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
 
@@ -204,7 +204,7 @@ void KIVProxyPersonalCenterView::bindAccount() {
         avatar_->setPixmap(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent).pixmap(20));
         copyButton_->setIcon(themeIcon(QStringLiteral("copy"), dark));
         languageArrow_->setPixmap(
-            themeIcon(QStringLiteral("chevron-right"), dark).pixmap(kIconSize - 4));
+            themeIcon(QStringLiteral("chevron-right"), dark).pixmap(kRowIconSize - 4));
       },
       controller_.chrome.isDark);
 }
@@ -214,7 +214,7 @@ void KIVProxyPersonalCenterView::restyleRow(const Row& row) {
   const bool hovered = hoverMark(row.kind).value();
   const ThemeColor tint = hovered ? ThemeColor::Accent : ThemeColor::TextSecondary;
   row.icon->setPixmap(
-      themeIcon(row.iconName, controller_.chrome.isDark.value(), tint).pixmap(kIconSize));
+      themeIcon(row.iconName, controller_.chrome.isDark.value(), tint).pixmap(kRowIconSize));
   setStyleFlag(row.target, "hovered", hovered);
   setStyleFlag(row.text, "hovered", hovered);
 }

@@ -15,7 +15,7 @@
 namespace kiv::ui {
 namespace {
 
-constexpr int kHeight = 52;
+constexpr int kBarHeight = 52;
 
 QLabel* label(const char* name, QWidget* parent) {
   auto* text = new QLabel(parent);
@@ -29,7 +29,7 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(HomePageController* controller, QWi
     : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("StaticIPsBottomWidget"));
   setAttribute(Qt::WA_StyledBackground, true);
-  setFixedHeight(kHeight);
+  setFixedHeight(kBarHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 8, 16, 8);
   row->setSpacing(6);
