@@ -2,7 +2,7 @@
 # Boost.Asio/Beast, Qt and GoogleTest headers in every file; a target that
 # precompiles them parses them once.
 #
-#   kiv_precompile(<target>... HEADERS <set>... [NAME <name>])
+#   kiv_precompile(<target>... HEADERS <set>... [EXTRA <header>...] [NAME <name>])
 #   kiv_precompile(<target>... REUSE <name>)
 #
 # The first target precompiles the named header sets; every further target
@@ -17,8 +17,11 @@
 # targets that link Qt Network), qt_widgets (qt_core and Qt Widgets), qt_test
 # (qt_widgets, Qt Test, gtest), qt_gui_test (qt_core, Qt GUI, Qt Test, gtest).
 # Each set also holds the common standard headers.
-# Only headers of installed libraries belong here: a project header would make
-# every file of the target rebuild when it changes.
+# Only headers of installed libraries belong in the sets: a project header would
+# make every file of the target rebuild when it changes. EXTRA adds project
+# headers for a group of tests that nearly all include them anyway (records,
+# test fixtures that seldom change): parsing them once is a third of a test's
+# compile time.
 #
 # Set KIV_PRECOMPILE=OFF to build without them (to check that every file
 # includes what it uses).
@@ -49,7 +52,7 @@ set(_kiv_pch_qt_test ${_kiv_pch_qt_widgets}
   <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 
 function(kiv_precompile)
-  cmake_parse_arguments(PARSE_ARGV 0 _pch "" "NAME;REUSE" "HEADERS")
+  cmake_parse_arguments(PARSE_ARGV 0 _pch "" "NAME;REUSE" "HEADERS;EXTRA")
   set(_targets ${_pch_UNPARSED_ARGUMENTS})
   if(NOT KIV_PRECOMPILE OR NOT _targets)
     return()
@@ -68,6 +71,7 @@ function(kiv_precompile)
       list(APPEND _headers ${_kiv_pch_${_set}})
     endforeach()
     list(REMOVE_DUPLICATES _headers)
+    list(APPEND _headers ${_pch_EXTRA})
     list(POP_FRONT _targets _holder)
     target_precompile_headers(${_holder} PRIVATE ${_headers})
     if(_pch_NAME)

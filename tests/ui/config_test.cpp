@@ -14,15 +14,11 @@
 #include <functional>
 #include <ostream>
 
+#include "support/qstring_printer.h"
 #include "support/test_services.h"
 #include "utils/clock.h"
 #include "utils/key_value_store.h"
 #include "utils/local_storage.h"
-
-// Readable QString values in assertion messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
 
 namespace kiv::ui {
 namespace {
@@ -316,7 +312,9 @@ TEST_F(SettingsStore, AStoreThatCannotBeWrittenIsToldOnceAndTheProgramGoesOn) {
     EXPECT_EQ(services.effects.errors, QStringList{told}) << "told once";
     EXPECT_EQ(stored.getEXNum(), 400) << "kept for this run";
     EXPECT_EQ(stored.getBeginPort(), "40000");
-    if (QFileInfo(path).isDir()) EXPECT_EQ(modeOf(path), 0755u) << "a folder is not ours to change";
+    if (QFileInfo(path).isDir()) {
+      EXPECT_EQ(modeOf(path), 0755u) << "a folder is not ours to change";
+    }
   }
 }
 

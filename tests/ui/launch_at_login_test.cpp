@@ -6,8 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-// Readable failures for texts.
-void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+#include "support/qstring_printer.h"
 
 namespace {
 

@@ -7,13 +7,10 @@
 
 #include <ostream>
 
+#include "support/qstring_printer.h"
 #include "support/test_services.h"
 #include "utils/key_value_store.h"
 #include "utils/local_storage.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
 
 namespace kiv::ui {
 namespace {

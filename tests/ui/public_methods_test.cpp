@@ -11,16 +11,13 @@
 
 #include "common/enums.h"
 #include "kiv/build_settings.h"
+#include "support/qstring_printer.h"
 #include "support/test_services.h"
 #include "utils/constant_utils.h"
 #include "utils/key_value_store.h"
 #include "utils/local_storage.h"
 #include "utils/platform/device_identifier.h"
 #include "utils/public_methods.h"
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
 
 namespace kiv::ui {
 namespace {

@@ -2,6 +2,7 @@
 #include "lang/text_tables.h"
 #include "lang/tr.h"
 #include "lang/translation_mgr.h"
+#include "support/qstring_printer.h"
 #include "translation_keys.h"
 
 #include <kiv/build_settings.h>
@@ -17,11 +18,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
 
 namespace kiv::ui {
 namespace {
