@@ -6,6 +6,10 @@
 - In the user interface, a file includes files of its own floor and of the
   floors below it, never of a floor above, so the folders import each other
   in one direction; the floors below the views never include QtWidgets.
+- A feature part of the root page (`*_part.h`, `*_part.cpp`, the port
+  bindings) never includes the home controller: the controller owns the
+  parts, and a part that reached back into it would again rebuild with, and
+  write to, everything the controller holds.
 
 The floors of the user interface are lists of folders, given lowest first by
 the build (ui/CMakeLists.txt). Prints one line per offending include; exits 1
@@ -16,6 +20,7 @@ import os
 import re
 import sys
 
+PART = re.compile(r"_part\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
@@ -88,6 +93,15 @@ def main():
                 if target is not None and target > level:
                     report(path, include,
                            f"the {floor} floor may not include the {floors[target]} floor above it")
+
+    controller = "pages/home/controller/home_page_controller.h"
+    for path in sources(os.path.join(ui_root, "pages/home/controller"), recursive=False):
+        name = os.path.basename(path)
+        if not (PART.search(name) or name.startswith("port_bindings.")):
+            continue
+        for _, include in includes(path):
+            if include == controller:
+                report(path, include, "a part is owned by the controller, never the other way")
 
     for line in problems:
         print(line)
