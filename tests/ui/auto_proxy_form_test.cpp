@@ -9,6 +9,7 @@
 
 #include "common/shared_state.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "standin/asio_common.h"
@@ -215,7 +216,7 @@ class AutoProxyForm : public ::testing::Test {
     effects_.toasts.clear();
     effects_.errors.clear();
     storage().saveIsLogin(true);
-    c->isLogin = true;
+    c->account->isLogin = true;
     return c;
   }
 
@@ -561,9 +562,9 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   c->chrome.showBillingPanel = true;
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
-  c->switchBillingMode(false);
+  c->account->switchBillingMode(false);
   QTest::qWait(50);
-  EXPECT_TRUE(c->isIpBilling.value());
+  EXPECT_TRUE(c->account->isIpBilling.value());
   EXPECT_TRUE(running(c));
   EXPECT_TRUE(c->autoProxyRunner->isTimerArmed());
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
@@ -571,8 +572,8 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   EXPECT_TRUE(c->chrome.showBillingPanel.value());
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
-  c->switchBillingMode(false);
-  EXPECT_FALSE(c->isIpBilling.value());
+  c->account->switchBillingMode(false);
+  EXPECT_FALSE(c->account->isIpBilling.value());
   EXPECT_FALSE(running(c));
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
@@ -581,8 +582,8 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
 
   // Without a run the switch asks nothing and clears the form all the same.
   c->homeSearchViewModel->autoPicker.zipController.setText("75001");
-  c->switchBillingMode(true);
-  EXPECT_TRUE(c->isIpBilling.value());
+  c->account->switchBillingMode(true);
+  EXPECT_TRUE(c->account->isIpBilling.value());
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.zipController.text(), "");
   EXPECT_EQ(effects_.dialogs.count(DialogKind::AutoProxyPauseConfirm), 2);
 }

@@ -4,6 +4,7 @@
 // session has ended, and a port the engine bound for them goes; a sign-in
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
@@ -99,13 +100,14 @@ TEST_F(SignOutWithEngine, ABatchOnItsWayWhenTheAccountSignsOutRecordsNothing) {
   const int begin = test::freeTcpPortRange(4);
   services_.storage().saveBeginPort(QString::number(begin));
   services_.storage().savePortNum("4");
-  controller_->isIpBilling = false;  // no balance check: the batch goes out at once
+  controller_->account->isIpBilling = false;  // no balance check: the batch goes out at once
   // Sign out the moment the batch's request to the engine goes out.
   effects_.onLoading = [&] {
-    if (controller_->isBatchBinding.value() && controller_->isLogin.value()) controller_->logout();
+    if (controller_->isBatchBinding.value() && controller_->account->isLogin.value())
+      controller_->logout();
   };
   controller_->confirmBatchBind();
-  ASSERT_TRUE(waitUntil([&] { return !controller_->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller_->account->isLogin.value(); }));
   effects_.onLoading = {};
   EXPECT_FALSE(controller_->isBatchBinding.value());
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); })) << "the batch's ports went";
@@ -118,7 +120,7 @@ TEST_F(SignOutWithEngine, ABatchWhoseLinesComeAfterTheSignOutSendsNothing) {
   const int begin = test::freeTcpPortRange(3);
   services_.storage().saveBeginPort(QString::number(begin));
   services_.storage().savePortNum("3");
-  controller_->isIpBilling = false;
+  controller_->account->isIpBilling = false;
   standin::LineListSettings slow;
   slow.delayMs = 1000;
   provider_.standin().controls().setLineListSettings(slow);

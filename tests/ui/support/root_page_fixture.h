@@ -16,6 +16,7 @@
 #include "app/my_app.h"
 #include "common/macro.h"
 #include "http/request_repository.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "sign_in.h"
@@ -52,8 +53,8 @@ class RootPageTest : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return c_->configModel.value().flush_country.has_value(); }));
     if (signedIn) {
       // The bulletins come last after a sign-in; they raise the notice card.
-      ASSERT_TRUE(
-          waitUntil([&] { return c_->isLogin.value() && c_->chrome.showNoticeCard.value(); }));
+      ASSERT_TRUE(waitUntil(
+          [&] { return c_->account->isLogin.value() && c_->chrome.showNoticeCard.value(); }));
     }
   }
 

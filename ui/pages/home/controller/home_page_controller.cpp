@@ -9,11 +9,11 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
-#include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
@@ -55,15 +55,9 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       services_(services) {
   portBindings = new PortBindings(services, this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
-  // Until the stop goes out, a binding answered late can still be freed.
-  engineStop_ = new PendingEngineStop(
-      services.channel, [&services] { forgetEngine(services); }, this);
+  account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
   engineNotices_ = new EngineFreeNotices(*this, services);
   returnIps_ = new ReturnIpRequests(*this, services);
-  storedSignInRetry = new StoredSignInRetry(
-      services, [this](const LoginModel& model) { signInWith(model, {}, false); },
-      // The window reads as signed out until the stored sign-in succeeds.
-      [this] { isLogin = false; }, this);
   // Until its own engine serves, the window sends the control port nothing:
   // another copy of the program may be listening there.
   forgetEngine(services);
@@ -77,10 +71,6 @@ HomePageController::HomePageController(Services& services, QObject* parent)
 HomePageController::~HomePageController() = default;
 
 QString HomePageController::uuid() const { return getUUID(services_.storage, services_.device); }
-
-LoginInfoModel HomePageController::storedAccount() const {
-  return services_.storage.getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
-}
 
 void HomePageController::onInit() {
   BaseGetController::onInit();
@@ -138,7 +128,7 @@ void HomePageController::onInit() {
     if (freed > 0) services_.effects.showInfo(trKey("%1 expired ports were freed").arg(freed));
   }
   initEventBus();
-  ChekBM();
+  account->ChekBM();
 }
 
 void HomePageController::initWithNetwork() {
@@ -158,16 +148,16 @@ void HomePageController::initWithNetwork() {
 
   const std::optional<LoginModel> stored = services_.storage.getLoginModel();
   if (stored) {
-    loginModel = *stored;
-    fillSignInFields(*stored);
+    account->loginModel = *stored;
+    account->fillSignInFields(*stored);
   } else {
-    loginEmailController.clear();
-    loginPasswordController.clear();
+    account->loginEmailController.clear();
+    account->loginPasswordController.clear();
   }
   // A flag without a readable record of an account is no sign-in: the
   // lists keyed by its user name can't be told apart from nobody's.
-  isLogin = services_.storage.getIsLogin();
-  if (isLogin.value()) storedSignInRetry->start();
+  account->isLogin = services_.storage.getIsLogin();
+  if (account->isLogin.value()) account->storedSignInRetry->start();
 }
 
 void HomePageController::configRequest() {
@@ -189,7 +179,7 @@ void HomePageController::configRequest() {
 }
 
 void HomePageController::_startTimer() {
-  if (!isLogin.value()) return;
+  if (!account->isLogin.value()) return;
   const std::optional<int> period = configModel.value().flush_country;
   if (period && !locationRefreshTimer_) {
     locationRefreshTimer_ = std::make_unique<QTimer>();
@@ -205,7 +195,7 @@ void HomePageController::_startTimer() {
     todayRefreshTimer_ = std::make_unique<QTimer>();
     todayRefreshTimer_->setInterval(providerPeriodMs(*todayPeriod));
     connect(todayRefreshTimer_.get(), &QTimer::timeout, this,
-            [this] { MgetTodayListRequest(isIpBilling.value() ? 0 : 3); });
+            [this] { MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); });
     todayRefreshTimer_->start();
   }
 }
@@ -244,18 +234,35 @@ void HomePageController::initEventBus() {
       // The rows stay as they were; the next report rebuilds them.
     }
     laterInSession(services_.delays.balanceRefreshMs, [this] {
-      getIpsNumber();
-      getFlowNumber();
+      account->getIpsNumber();
+      account->getFlowNumber();
     });
   });
 }
 
-void HomePageController::fillSignInFields(const LoginModel& model) {
-  const LoginInfoModel info = model.info.value_or(LoginInfoModel{});
-  loginEmailController.setText(info.email);
-  loginPasswordController.setText(decipheredOrSelf(info.pwd));
-  feedbackViewModel->nameController.setText(info.username);
-  feedbackViewModel->feedbackEmailController.setText(info.email);
+AccountHooks HomePageController::accountHooks() {
+  return {
+      .showLoginPage = [this] { showLoginPage(); },
+      .isConfigLoaded = [this] { return isConfigLoaded.value(); },
+      .configModel = [this] { return configModel.value(); },
+      .startProviderTimers = [this] { _startTimer(); },
+      .loadStoredTodayList = [this] { AddLoclTodayList(); },
+      .loadUserData = [this] { updateUserData(); },
+      .loadBulletins = [this] { XGetHomeMeeage(); },
+      .fillFeedbackFields =
+          [this](const LoginInfoModel& info) {
+            feedbackViewModel->nameController.setText(info.username);
+            feedbackViewModel->feedbackEmailController.setText(info.email);
+          },
+      .updateExtractionLinks = [this] { updateExtractionLinks(); },
+      .localAddress = [this] { return localAddress.value(); },
+      .rebindStoredRows = [this] { setLastPortsSession(); },
+      .isAutoProxyRunning = [this] { return homeSearchViewModel->isAutoProxyRunning.value(); },
+      .pauseAutoProxy = [this](
+                            bool toIpBilling,
+                            Done paused) { pauseAutoProxyForBillingSwitch(toIpBilling, paused); },
+      .billingModeSwitched = [this] { afterBillingSwitch(); },
+  };
 }
 
 void HomePageController::showLoginPage() {

@@ -1,5 +1,5 @@
-// The account and message dialogs of the home controller: browser sign-in,
-// CD-key redeem, the bulletin dialog and the update dialog.
+// The message dialogs of the home controller: the privacy policy, the
+// bulletin dialog and the update dialog.
 #include <QUrl>
 
 #include "common/effects.h"
@@ -12,40 +12,8 @@
 
 namespace kiv::ui {
 
-void HomePageController::signInWithBrowser(Done closeDialog) {
-  // The identifier goes into the address as it is.
-  const QUrl page(browserSignInUrl() + QStringLiteral("?device=") + uuid());
-  // A browser may take the address and still fail to show it: from the log
-  // the customer can open it by hand.
-  debugPrint(QStringLiteral("[GoogleLogin] opening ") + page.toString());
-  if (!services_.effects.openInBrowser(page)) {
-    // Without the page nobody can finish the sign-in, so nothing polls.
-    services_.effects.showError(trKey("Could not open the browser"));
-    return;
-  }
-  googleLoginPoll.start([this, closeDialog = std::move(closeDialog)] {
-    CheakGoogle(whileAlive([this, closeDialog] {
-      if (closeDialog) closeDialog();
-      googleLoginPoll.cancel();
-    }));
-  });
-}
-
 void HomePageController::openPrivacyPolicy() {
   jumpBrowser(QString::fromUtf8(build::kWebsiteUrl) + QStringLiteral("/privacy_policy.html"));
-}
-
-void HomePageController::exchangeCdk() {
-  const QString key = cdkController.text();
-  if (key.isEmpty()) {
-    services_.effects.showInfo(trKey("please enter the Cdkey redeem code"));
-    return;
-  }
-  request->exchangeCdkRequest(key, whileAlive([this] {
-                                services_.effects.closeTopDialog();
-                                services_.effects.showSuccess(trKey("Exchange successfully"));
-                                getIpsNumber();
-                              }));
 }
 
 void HomePageController::selectMessage(int row) {

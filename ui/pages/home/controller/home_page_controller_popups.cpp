@@ -5,6 +5,7 @@
 #include "common/effects.h"
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
@@ -82,7 +83,7 @@ void HomePageController::showNewFeedbackviewAlert() {
 }
 
 void HomePageController::showCdkViewAlert() {
-  cdkController.clear();
+  account->cdkController.clear();
   services_.effects.openDialog(DialogKind::CdKey);
 }
 
@@ -114,9 +115,9 @@ void HomePageController::chooseAutoRefresh(const QString& minutes) {
 }
 
 void HomePageController::chooseDefaultBilling(int mode) {
-  defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
+  account->defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
   chrome.showDefaultBillingMenu = false;
-  defaultBillingMode = mode == 0 ? 0 : 1;
+  account->defaultBillingMode = mode == 0 ? 0 : 1;
 }
 
 void HomePageController::chooseLanguage(int index) {
@@ -126,17 +127,12 @@ void HomePageController::chooseLanguage(int index) {
   chrome.languageCode = languages.at(index).languageCode;
 }
 
-void HomePageController::reloadBalances() {
-  getFlowNumber(false);
-  getIpsNumber(true);
-}
-
 void HomePageController::openShop() {
-  if (!isLogin.value()) {
+  if (!account->isLogin.value()) {
     showLoginPage();
     return;
   }
-  jumpBrowser(loginModel.value().pay_desk_url.value_or(QString()));
+  jumpBrowser(account->loginModel.value().pay_desk_url.value_or(QString()));
 }
 
 void HomePageController::toggleTheme() { chrome.isDark = !chrome.isDark.value(); }
@@ -146,7 +142,7 @@ void HomePageController::openMessages() { chrome.showMessageView = true; }
 QString HomePageController::promotionImageUrl() const {
   if (!isConfigLoaded.value()) return {};
   const ConfigModel& config = configModel.value();
-  if (isIpBilling.value()) {
+  if (account->isIpBilling.value()) {
     return config.ip_price_image_url.value_or(QString::fromUtf8(build::kDefaultIpPriceImageUrl));
   }
   return config.flow_price_image_url.value_or(QString::fromUtf8(build::kDefaultFlowPriceImageUrl));
@@ -161,17 +157,17 @@ void HomePageController::viewNoticeDetails() {
 // Signed in, the account's own texts, empty ones too; "--" stands only for
 // no account.
 QString HomePageController::accountNameText() const {
-  const std::optional<LoginInfoModel> info = loginModel.value().info;
-  return isLogin.value() && info ? info->username : QStringLiteral("--");
+  const std::optional<LoginInfoModel> info = account->loginModel.value().info;
+  return account->isLogin.value() && info ? info->username : QStringLiteral("--");
 }
 
 QString HomePageController::accountEmailText() const {
-  const std::optional<LoginInfoModel> info = loginModel.value().info;
-  return isLogin.value() && info ? info->email : QStringLiteral("--");
+  const std::optional<LoginInfoModel> info = account->loginModel.value().info;
+  return account->isLogin.value() && info ? info->email : QStringLiteral("--");
 }
 
 void HomePageController::copyAccountEmail() {
-  const std::optional<LoginInfoModel> info = loginModel.value().info;
+  const std::optional<LoginInfoModel> info = account->loginModel.value().info;
   if (!info) return;
   services_.effects.copyToClipboard(info->email);
   services_.effects.showSuccess(trKey("Copy success!"));

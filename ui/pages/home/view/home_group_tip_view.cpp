@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "widget/bindings.h"
 
@@ -35,7 +36,7 @@ HomeGroupTipView::HomeGroupTipView(HomePageController& controller, QWidget* pare
   }
   bindCall(
       countLine_, [this] { countLine_->setText(controller_.batchBindCountLine()); },
-      controller_.isIpBilling, controller_.batchBindCountText);
+      controller_.account->isIpBilling, controller_.batchBindCountText);
   retranslate();
 }
 
