@@ -12,6 +12,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/auto_proxy_runner.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "standin/asio_common.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
@@ -209,7 +210,8 @@ class AutoProxyForm : public ::testing::Test {
     storage().saveLoginModel(*login);
     test::storeFixtureTables(storage());
     auto* c = registry_.find<HomePageController>();
-    EXPECT_TRUE(waitUntil([&] { return c->configModel.value().flush_country.has_value(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return c->providerData->configModel.value().flush_country.has_value(); }));
     // The signed-out start asks for a sign-in; the start-up's toasts are not the form's.
     EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
     while (effects_.isDialogOpen()) effects_.closeTopDialog();

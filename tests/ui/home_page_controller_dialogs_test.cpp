@@ -4,6 +4,7 @@
 // sign-out's treatment of the sign-in fields.
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "standin/provider_defaults.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
@@ -229,16 +230,16 @@ TEST_P(UpdateOffer, ForcedStaysOptionalGoesAndTheDownloadPageOpens) {
   provider_.standin().account().content.setUpdateOffer(offer);
   auto* c = start();
   ASSERT_TRUE(waitUntil([&] { return c->chrome.showUpdateView.value(); }));
-  EXPECT_TRUE(c->updateModel.value().desc->contains("2.0.0"));
+  EXPECT_TRUE(c->providerData->updateModel.value().desc->contains("2.0.0"));
 
   const QStringList required =
       GetParam().stays ? QStringList{"Please update it before using"} : QStringList{};
-  c->dismissUpdate();
+  c->providerData->dismissUpdate();
   EXPECT_EQ(c->chrome.showUpdateView.value(), GetParam().stays);
   EXPECT_EQ(effects_.toastsOf(ToastKind::Info), required);
   c->chrome.showUpdateView = true;
   effects_.toastsByKind.clear();
-  c->acceptUpdate();
+  c->providerData->acceptUpdate();
   EXPECT_EQ(c->chrome.showUpdateView.value(), GetParam().stays);
   EXPECT_EQ(effects_.toastsOf(ToastKind::Info), required);
   const QList<QUrl> opened =
@@ -269,42 +270,42 @@ TEST_F(HomePageControllerTest, ReadMarksFollowTheBulletinIdAcrossARefetch) {
       Json::array({bulletin(1, "one", "<p>first</p>"), bulletin(2, "two", std::nullopt),
                    bulletin(3, "three", "<p>3</p>")}));
   auto* c = start();
-  c->GetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return c->messageList.size() == 3; }));
+  c->providerData->GetHomeMeeage();
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->messageList.size() == 3; }));
 
   // The notice card's "View Details": the first bulletin, once.
-  c->viewNoticeDetails();
-  c->autoSelectFirstMessage();
-  EXPECT_EQ(c->messageDetail.value(), "<p>first</p>");
+  c->providerData->viewNoticeDetails();
+  c->providerData->autoSelectFirstMessage();
+  EXPECT_EQ(c->providerData->messageDetail.value(), "<p>first</p>");
   EXPECT_FALSE(c->chrome.autoSelectMessage.value());
-  c->selectMessage(1);
-  EXPECT_EQ(c->messageDetail.value(), "") << "no body, an empty pane";
-  c->autoSelectFirstMessage();
-  EXPECT_EQ(c->messageDetail.value(), "") << "asked once";
+  c->providerData->selectMessage(1);
+  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "no body, an empty pane";
+  c->providerData->autoSelectFirstMessage();
+  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "asked once";
 
   // Bulletin 2 moves up, 1 is gone, 4 is new.
   content.setBulletins(Json::array({bulletin(2, "two", "<p>2</p>"), bulletin(4, "four", "<p>4</p>"),
                                     bulletin(3, "three", "<p>3</p>")}));
-  c->GetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return c->messageList.at(0).id == 2; }));
-  EXPECT_TRUE(c->messageList.at(0).isRead);
-  EXPECT_FALSE(c->messageList.at(1).isRead);
-  EXPECT_FALSE(c->messageList.at(2).isRead);
-  EXPECT_EQ(c->messageDetail.value(), "") << "the refetch leaves the pane";
+  c->providerData->GetHomeMeeage();
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->messageList.at(0).id == 2; }));
+  EXPECT_TRUE(c->providerData->messageList.at(0).isRead);
+  EXPECT_FALSE(c->providerData->messageList.at(1).isRead);
+  EXPECT_FALSE(c->providerData->messageList.at(2).isRead);
+  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "the refetch leaves the pane";
 
-  c->readAllMessages();
-  for (const auto& message : c->messageList.value()) EXPECT_TRUE(message.isRead);
+  c->providerData->readAllMessages();
+  for (const auto& message : c->providerData->messageList.value()) EXPECT_TRUE(message.isRead);
   // A failed refetch leaves the list and its marks.
   refuse(provider_, "/api/bulletin", 5, "Service busy");
-  c->GetHomeMeeage();
+  c->providerData->GetHomeMeeage();
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
-  EXPECT_EQ(c->messageList.size(), 3);
-  EXPECT_TRUE(c->messageList.at(2).isRead);
+  EXPECT_EQ(c->providerData->messageList.size(), 3);
+  EXPECT_TRUE(c->providerData->messageList.at(2).isRead);
   // The bulletins of a new sign-in start unread.
   provider_.standin().account().faults.clear("/api/bulletin");
-  c->XGetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return !c->messageList.at(0).isRead; }));
-  c->closeMessageView();
+  c->providerData->XGetHomeMeeage();
+  ASSERT_TRUE(waitUntil([&] { return !c->providerData->messageList.at(0).isRead; }));
+  c->providerData->closeMessageView();
   EXPECT_FALSE(c->chrome.showMessageView.value());
 }
 

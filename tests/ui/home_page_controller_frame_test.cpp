@@ -8,6 +8,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/balance_text.h"
@@ -292,28 +293,28 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
       {"id", 3}, {"img", "http://127.0.0.1:1/popup.svg"}, {"jump_url", "https://example.com/a"}});
   storeSignIn();
   auto* c = start();
-  EXPECT_TRUE(waitUntil([&] { return c->partnerList.size() == 2; }));
+  EXPECT_TRUE(waitUntil([&] { return c->providerData->partnerList.size() == 2; }));
   EXPECT_TRUE(waitUntil([&] { return c->chrome.showActivePopup.value(); }));
-  EXPECT_EQ(c->popupModel.value().jump_url, "https://example.com/a");
-  EXPECT_TRUE(waitUntil([&] { return c->localIp.value() != "----"; }));
+  EXPECT_EQ(c->providerData->popupModel.value().jump_url, "https://example.com/a");
+  EXPECT_TRUE(waitUntil([&] { return c->providerData->localIp.value() != "----"; }));
   // The bulletins after the automatic sign-in raise the notice card.
   EXPECT_TRUE(waitUntil([&] { return c->chrome.showNoticeCard.value(); }));
-  EXPECT_EQ(c->noticeTitle.value(), "More US lines");
-  EXPECT_EQ(c->noticeSubtitle.value(), "Twice as many lines in three US states");
-  EXPECT_EQ(c->messageList.size(), 2);
+  EXPECT_EQ(c->providerData->noticeTitle.value(), "More US lines");
+  EXPECT_EQ(c->providerData->noticeSubtitle.value(), "Twice as many lines in three US states");
+  EXPECT_EQ(c->providerData->messageList.size(), 2);
   EXPECT_EQ(countOf("/api/check_update"), 1);
 
   // A refresh keeps the read marks of the bulletins it lists again.
-  HomeMessageModel first = c->messageList.at(0);
+  HomeMessageModel first = c->providerData->messageList.at(0);
   first.isRead = true;
-  c->messageList.replace(0, first);
-  c->GetHomeMeeage();
+  c->providerData->messageList.replace(0, first);
+  c->providerData->GetHomeMeeage();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/bulletin") >= 2; }));
   QTest::qWait(100);
-  EXPECT_TRUE(c->messageList.at(0).isRead);
-  EXPECT_FALSE(c->messageList.at(1).isRead);
+  EXPECT_TRUE(c->providerData->messageList.at(0).isRead);
+  EXPECT_FALSE(c->providerData->messageList.at(1).isRead);
 
-  c->viewNoticeDetails();
+  c->providerData->viewNoticeDetails();
   EXPECT_FALSE(c->chrome.showNoticeCard.value());
   EXPECT_TRUE(c->chrome.showMessageView.value());
   EXPECT_TRUE(c->chrome.autoSelectMessage.value());
@@ -325,8 +326,9 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
 
 TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefaults) {
   auto* c = registry_.find<HomePageController>();
-  EXPECT_EQ(c->promotionImageUrl(), "") << "no picture before the configuration arrives";
-  ASSERT_TRUE(waitUntil([&] { return c->isConfigLoaded.value(); }));
+  EXPECT_EQ(c->providerData->promotionImageUrl(), "")
+      << "no picture before the configuration arrives";
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->isConfigLoaded.value(); }));
 
   ConfigModel named;
   named.ip_price_image_url = "https://cdn.example/ip.png";
@@ -343,9 +345,9 @@ TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefau
               {"ip, none named", ConfigModel{}, true, ipDefault},
               {"traffic, none named", ConfigModel{}, false, flowDefault}};
   for (const auto& row : rows) {
-    c->configModel = row.config;
+    c->providerData->configModel = row.config;
     c->account->isIpBilling = row.ipBilling;
-    EXPECT_EQ(c->promotionImageUrl(), row.expected) << row.name;
+    EXPECT_EQ(c->providerData->promotionImageUrl(), row.expected) << row.name;
   }
   EXPECT_NE(ipDefault, flowDefault);
 }

@@ -6,6 +6,7 @@
 #include "kiv/build_settings.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/login_view_model.h"
@@ -22,7 +23,8 @@ namespace {
 
 TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   auto* controller = registry_.find<HomePageController>();
-  ASSERT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return controller->providerData->configModel.value().flush_country.has_value(); }));
 
   EXPECT_EQ(controller->chrome.languageCode.value(), "en");
   EXPECT_FALSE(controller->account->isLogin.value());
@@ -103,11 +105,11 @@ TEST_F(HomePageControllerTest, AnEmptyCheckAddressCountsAsNone) {
   auto* controller = start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigModel config = controller->configModel.value();
+    ConfigModel config = controller->providerData->configModel.value();
     config.check_ip_url = c.configured.is_null()
                               ? std::nullopt
                               : std::optional<QString>(QString::fromStdString(c.configured));
-    controller->configModel = config;
+    controller->providerData->configModel = config;
     EXPECT_EQ(controller->checkAddress(), c.used);
   }
 }
@@ -122,7 +124,8 @@ TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
   // The first request times out; its repeat reaches the provider.
   ASSERT_TRUE(waitUntil([&] { return effects_.errors.contains("Connection timed out!"); }));
   ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
-  EXPECT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
+  EXPECT_TRUE(waitUntil(
+      [&] { return controller->providerData->configModel.value().flush_country.has_value(); }));
 }
 
 TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordCountsAsSignedOut) {

@@ -15,6 +15,7 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "support/qstring_printer.h"
 #include "support/recording_browser.h"
 #include "support/root_page_fixture.h"
@@ -221,8 +222,8 @@ TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
 
 TEST_F(OverlaysTest, NoticeCardButtons) {
   start(true);
-  EXPECT_EQ(find<ElidedLabel>("NoticeTitle")->text(), c_->noticeTitle.value());
-  EXPECT_FALSE(c_->noticeTitle.value().isEmpty());
+  EXPECT_EQ(find<ElidedLabel>("NoticeTitle")->text(), c_->providerData->noticeTitle.value());
+  EXPECT_FALSE(c_->providerData->noticeTitle.value().isEmpty());
   EXPECT_EQ(find("NoticeKnownButton")->size(), QSize(88, 30));
   for (const char* hides : {"NoticeKnownButton", "NoticeCloseButton"}) {
     c_->chrome.showNoticeCard = true;
@@ -275,7 +276,7 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
       {{"id", 3}, {"img", logo}},
   }));
   start(true);
-  ASSERT_TRUE(waitUntil([&] { return c_->partnerList.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return c_->providerData->partnerList.size() == 3; }));
   c_->chrome.showNoticeCard = false;
   c_->chrome.showPartnerView = true;
   ASSERT_NE(find("PartnerRow_2"), nullptr);

@@ -23,6 +23,7 @@
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -187,11 +188,12 @@ TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
   EXPECT_EQ(root_->overlay()->text(),
             "Other devices in the local network can use this IP address for network proxy");
 
-  ASSERT_TRUE(waitUntil([&] { return controller_->localIp.value() != "----"; }));
-  controller_->localIp = "----";
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->localIp.value() != "----"; }));
+  controller_->providerData->localIp = "----";
   QTest::mouseClick(bottom->checkButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return controller_->localIp.value() != "----"; }));
-  EXPECT_EQ(bottom->localIpLabel()->text(), "Local IP: " + controller_->localIp.value());
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->localIp.value() != "----"; }));
+  EXPECT_EQ(bottom->localIpLabel()->text(),
+            "Local IP: " + controller_->providerData->localIp.value());
 
   QTest::mouseClick(bottom->countryCodeButton(), Qt::LeftButton);
   ASSERT_EQ(browser_.opened.size(), 1);

@@ -18,6 +18,7 @@
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
 #include "pages/home/view/home_page.h"
 #include "support/debug_capture.h"
@@ -237,7 +238,7 @@ TEST_F(MainFrameTest, PromotionPictureOfTheActiveModeComesFromTheConfiguration) 
   ASSERT_TRUE(waitUntil([&] { return !picture->pixmap().isNull(); }));
   EXPECT_TRUE(picture->address().path().endsWith("/assets/ip-price.svg"))
       << picture->address().toString().toStdString();
-  const QString configured = *c_->configModel.value().ip_price_image_url;
+  const QString configured = *c_->providerData->configModel.value().ip_price_image_url;
   EXPECT_FALSE(debug_.startingWith("Current promotion link " + configured).isEmpty());
 
   c_->account->switchBillingMode(false);

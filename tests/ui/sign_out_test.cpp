@@ -6,6 +6,7 @@
 // are no longer shown, and the provider is no longer asked for them.
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/crypto_utils.h"
@@ -193,7 +194,7 @@ TEST_F(SignOutWithEngine, TheProvidersTimersFollowTheSignIn) {
   InitialBinding::dependencies(registry_, services_.services());
   controller_ = registry_.find<HomePageController>();
   controller_->localAddress = "127.0.0.1";
-  ASSERT_TRUE(waitUntil([&] { return controller_->isConfigLoaded.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->isConfigLoaded.value(); }));
   const auto asked = [&] {
     return provider_.countOf("/v2/get_today_info") + provider_.countOf("/v2/get_asn_list");
   };

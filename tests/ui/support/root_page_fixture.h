@@ -18,6 +18,7 @@
 #include "http/request_repository.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/view/home_page.h"
 #include "sign_in.h"
 #include "standin_provider.h"
@@ -50,7 +51,8 @@ class RootPageTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
     page_ = root_->homePage();
     c_ = page_->controller();
-    ASSERT_TRUE(waitUntil([&] { return c_->configModel.value().flush_country.has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return c_->providerData->configModel.value().flush_country.has_value(); }));
     if (signedIn) {
       // The bulletins come last after a sign-in; they raise the notice card.
       ASSERT_TRUE(waitUntil(

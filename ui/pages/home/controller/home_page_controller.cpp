@@ -15,6 +15,7 @@
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/debug_console.h"
@@ -27,17 +28,7 @@
 namespace kiv::ui {
 namespace {
 
-constexpr int kDefaultEffectiveTime = 86400;
 constexpr int kStartupExtractionCount = 100;
-constexpr qint64 kShortestPeriodSeconds = 1;
-constexpr qint64 kLongestPeriodSeconds = 86400;
-
-// A refresh period the provider chose, in seconds, as a timer interval: at
-// least a second (no busy loop) and at most a day (no overflow).
-int providerPeriodMs(qint64 seconds) {
-  return static_cast<int>(std::clamp(seconds, kShortestPeriodSeconds, kLongestPeriodSeconds) *
-                          1000);
-}
 
 }  // namespace
 
@@ -54,6 +45,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   portBindings = new PortBindings(services, this);
+  providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
   engineNotices_ = new EngineFreeNotices(*this, services);
@@ -89,7 +81,7 @@ void HomePageController::onInit() {
   const auto language = storage.getLanguageModel();
   chrome.languageCode = language ? language->languageCode : QStringLiteral("en");
   storage.saveEXNum(kStartupExtractionCount);
-  GetHomepatren();
+  providerData->GetHomepatren();
 
   initWithNetwork();
   ispProxyTopNavigationClick(1, chrome.isDark.value());
@@ -132,13 +124,13 @@ void HomePageController::onInit() {
 }
 
 void HomePageController::initWithNetwork() {
-  configRequest();
-  checkIp();
-  activePopupRequest();
+  providerData->configRequest();
+  providerData->checkIp();
+  providerData->activePopupRequest();
 
   version = getPackageVersionNum();
   buildNumber = getPackageBuildNum();
-  checkUpdateRequest();
+  providerData->checkUpdateRequest();
   debugPrint(QStringLiteral("---version-----") + version.value());
   debugPrint(QStringLiteral("---buildNum-----") + buildNumber.value());
 
@@ -158,51 +150,6 @@ void HomePageController::initWithNetwork() {
   // lists keyed by its user name can't be told apart from nobody's.
   account->isLogin = services_.storage.getIsLogin();
   if (account->isLogin.value()) account->storedSignInRetry->start();
-}
-
-void HomePageController::configRequest() {
-  request->configRequest(
-      whileAlive([this](int code, const QString&) {
-        if (code == NetError::kTimeout) configRequest();
-      }),
-      whileAlive([this](const ConfigModel& model) {
-        configModel = model;
-        isConfigLoaded = true;
-        const ConfigModel::Seconds effective = model.effectiveSeconds();
-        effectiveTime = effective.seconds.value_or(kDefaultEffectiveTime);
-        if (!effective.seconds) {
-          debugPrint(QStringLiteral("[config] ") + effective.reason +
-                     QStringLiteral("; today entries stay usable for %1 s").arg(effectiveTime));
-        }
-        _startTimer();
-      }));
-}
-
-void HomePageController::_startTimer() {
-  if (!account->isLogin.value()) return;
-  const std::optional<int> period = configModel.value().flush_country;
-  if (period && !locationRefreshTimer_) {
-    locationRefreshTimer_ = std::make_unique<QTimer>();
-    locationRefreshTimer_->setInterval(providerPeriodMs(*period));
-    connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] {
-      refreshLocationTables();
-      MaingetLineListRequest(proxyListFilter.value());
-    });
-    locationRefreshTimer_->start();
-  }
-  const std::optional<int> todayPeriod = configModel.value().flush_today;
-  if (todayPeriod && !todayRefreshTimer_) {
-    todayRefreshTimer_ = std::make_unique<QTimer>();
-    todayRefreshTimer_->setInterval(providerPeriodMs(*todayPeriod));
-    connect(todayRefreshTimer_.get(), &QTimer::timeout, this,
-            [this] { MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); });
-    todayRefreshTimer_->start();
-  }
-}
-
-void HomePageController::stopProviderTimers() {
-  locationRefreshTimer_.reset();
-  todayRefreshTimer_.reset();
 }
 
 void HomePageController::laterInSession(int delayMs, Done work) {
@@ -240,15 +187,31 @@ void HomePageController::initEventBus() {
   });
 }
 
+ProviderDataHooks HomePageController::providerDataHooks() {
+  return {
+      .isSignedIn = [this] { return account->isLogin.value(); },
+      .isIpBilling = [this] { return account->isIpBilling.value(); },
+      .buildNumber = [this] { return buildNumber.value(); },
+      .setEffectiveTime = [this](int seconds) { effectiveTime = seconds; },
+      .refreshLocations =
+          [this] {
+            refreshLocationTables();
+            MaingetLineListRequest(proxyListFilter.value());
+          },
+      .refreshToday = [this] { MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
+      .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
+  };
+}
+
 AccountHooks HomePageController::accountHooks() {
   return {
       .showLoginPage = [this] { showLoginPage(); },
-      .isConfigLoaded = [this] { return isConfigLoaded.value(); },
-      .configModel = [this] { return configModel.value(); },
-      .startProviderTimers = [this] { _startTimer(); },
+      .isConfigLoaded = [this] { return providerData->isConfigLoaded.value(); },
+      .configModel = [this] { return providerData->configModel.value(); },
+      .startProviderTimers = [this] { providerData->_startTimer(); },
       .loadStoredTodayList = [this] { AddLoclTodayList(); },
       .loadUserData = [this] { updateUserData(); },
-      .loadBulletins = [this] { XGetHomeMeeage(); },
+      .loadBulletins = [this] { providerData->XGetHomeMeeage(); },
       .fillFeedbackFields =
           [this](const LoginInfoModel& info) {
             feedbackViewModel->nameController.setText(info.username);

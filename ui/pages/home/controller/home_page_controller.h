@@ -16,17 +16,12 @@
 #include "common/services.h"
 #include "http/request.h"
 #include "model/auto_refresh_model.h"
-#include "model/config_model.h"
 #include "model/favoriteList_model.h"
 #include "model/filter_model.h"
-#include "model/home_message_model.h"
-#include "model/home_partner_model.h"
 #include "model/line_model.h"
-#include "model/popup_model.h"
 #include "model/port_forward_model.h"
 #include "model/staticIP_model.h"
 #include "model/todayList_model.h"
-#include "model/update_model.h"
 #include "pages/home/controller/account_session.h"
 #include "pages/home/viewmodel/feedback_view_model.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
@@ -47,10 +42,12 @@ class AccountPart;
 class AutoProxyRunner;
 class EngineFreeNotices;
 class PortBindings;
+class ProviderDataPart;
 class ReturnIpRequests;
 struct AccountHooks;
 struct EngineAnswer;
 struct PendingBinding;
+struct ProviderDataHooks;
 
 // How one port binding goes out.
 struct PortBindOptions {
@@ -91,10 +88,6 @@ class HomePageController : public BaseGetController {
   // Configuration, version, LAN address, the stored sign-in and the
   // automatic sign-in.
   void initWithNetwork();
-  // Requests the service configuration (again after a time-out); success
-  // keeps it and starts the periodic refresh when signed in.
-  void configRequest();
-  void _startTimer();
   void initEventBus();
 
   // ---- Account session ----
@@ -203,12 +196,6 @@ class HomePageController : public BaseGetController {
   void openShop();
   void toggleTheme();
   void openMessages();
-  // The top bar's promotion picture: the configured one of the active
-  // billing mode, or the build's default for that mode when the
-  // configuration names none; empty until the configuration has arrived.
-  QString promotionImageUrl() const;
-  // The notice card's "View Details": the bulletin dialog with its first bulletin.
-  void viewNoticeDetails();
   // The personal centre's header: the signed-in account's user name and
   // e-mail as they are (an empty name shows empty), "--" while signed out
   // or without an account record.
@@ -239,35 +226,14 @@ class HomePageController : public BaseGetController {
   // Empties the location filters the billing mode invalidates.
   void clearAllFiltersOnBillingSwitch();
 
-  // ---- Provider flows ----
-
-  void checkUpdateRequest();
-  void activePopupRequest();
-  void GetHomepatren();
-  // The bulletins after a sign-in: the list and the notice card.
-  void XGetHomeMeeage();
-  // The bulletins again, keeping the read marks of those already listed.
-  void GetHomeMeeage();
-  // The public address as the provider sees it; from the Check button with
-  // the loading overlay and a success toast.
-  void checkIp(bool isLoading = false);
-
   // ---- Account and billing ----
   // Sign-in, balances, billing mode and the engine start.
   AccountPart* account = nullptr;
 
   // ---- Provider data ----
-  QProperty<ConfigModel> configModel;
-  // The provider's configuration has arrived at least once.
-  QProperty<bool> isConfigLoaded{false};
-  QProperty<UpdateModel> updateModel;
-  QProperty<PopupModel> popupModel;
-  ObservableList<HomeMessageModel> messageList;
-  ObservableList<HomePartnerModel> partnerList;
-  QProperty<QString> noticeTitle;
-  QProperty<QString> noticeSubtitle;
-  QProperty<QString> messageDetail;
-  QProperty<QString> localIp{QStringLiteral("----")};
+  // Configuration, update, pop-up, partners, bulletins, public address and
+  // the periodic refreshes the configuration sets.
+  ProviderDataPart* providerData = nullptr;
 
   // ---- Device and application ----
   // The address shown and copied with proxy ports, and the one the next
@@ -348,25 +314,6 @@ class HomePageController : public BaseGetController {
   LoginViewModel* loginViewModel = nullptr;
   // The provider's privacy policy in the browser.
   void openPrivacyPolicy();
-
-  // The bulletin dialog. A row shows its body and is marked read; a bulletin
-  // without a body shows an empty pane.
-  void selectMessage(int row);
-  // Marks every bulletin read; the selection stays.
-  void readAllMessages();
-  // Called whenever the dialog shows rows: when the notice card asked for
-  // it, selects the first bulletin once.
-  void autoSelectFirstMessage();
-  void closeMessageView();
-
-  // The update dialog. A forced update ("force_update" exactly "true")
-  // cannot be dismissed: each way out only repeats that it is required.
-  bool isUpdateForced() const;
-  // The close icon and "Remind me later".
-  void dismissUpdate();
-  // "Update and restart": dismisses as above, then the download page opens
-  // in the browser (nothing for an empty address).
-  void acceptUpdate();
 
   // ---- Rotating-IP pane: tab bar, bottom bar, line list, sort headers, port menu ----
 
@@ -689,16 +636,13 @@ class HomePageController : public BaseGetController {
   void updateTodayTags();
   // Sign-out: the lists of the account that signed out are no longer shown.
   void clearShownLists();
-  // Sign-out: the periodic requests to the provider stop (a sign-in starts
-  // them again).
-  void stopProviderTimers();
+  // The hooks through which the provider's data reaches the other areas.
+  ProviderDataHooks providerDataHooks();
   // A binding's engine answer that came after its session ended: nothing is
   // recorded, and a port the engine bound for it is freed there.
   void dropLateBinding(const QString& port, const EngineAnswer& answer);
-  std::unique_ptr<QTimer> todayRefreshTimer_;
 
   Services& services_;
-  std::unique_ptr<QTimer> locationRefreshTimer_;
   bool eventBusSubscribed_ = false;
   AccountSession session_;
   EngineFreeNotices* engineNotices_ = nullptr;

@@ -1,5 +1,4 @@
-// The message dialogs of the home controller: the privacy policy, the
-// bulletin dialog and the update dialog.
+// The account dialogs of the home controller: the privacy policy.
 #include <QUrl>
 
 #include "common/effects.h"
@@ -14,47 +13,6 @@ namespace kiv::ui {
 
 void HomePageController::openPrivacyPolicy() {
   jumpBrowser(QString::fromUtf8(build::kWebsiteUrl) + QStringLiteral("/privacy_policy.html"));
-}
-
-void HomePageController::selectMessage(int row) {
-  if (row < 0 || row >= messageList.size()) return;
-  HomeMessageModel message = messageList.at(row);
-  messageDetail = message.describe.value_or(QString());
-  message.isRead = true;
-  messageList.replace(row, message);
-}
-
-void HomePageController::readAllMessages() {
-  QList<HomeMessageModel> messages = messageList.value();
-  for (HomeMessageModel& message : messages) message.isRead = true;
-  messageList = messages;
-}
-
-void HomePageController::autoSelectFirstMessage() {
-  if (!chrome.autoSelectMessage.value() || messageList.size() == 0) return;
-  // Lowered first: the selection redraws the rows, which ask again.
-  chrome.autoSelectMessage = false;
-  debugPrint(QStringLiteral("Details clicked"));
-  selectMessage(0);
-}
-
-void HomePageController::closeMessageView() { chrome.showMessageView = false; }
-
-bool HomePageController::isUpdateForced() const {
-  return updateModel.value().force_update == QStringLiteral("true");
-}
-
-void HomePageController::dismissUpdate() {
-  if (isUpdateForced()) {
-    services_.effects.showInfo(trKey("Please update it before using"));
-    return;
-  }
-  chrome.showUpdateView = false;
-}
-
-void HomePageController::acceptUpdate() {
-  dismissUpdate();
-  jumpBrowser(updateModel.value().down_url.value_or(QString()));
 }
 
 }  // namespace kiv::ui

@@ -7,6 +7,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
 
@@ -139,21 +140,6 @@ void HomePageController::toggleTheme() { chrome.isDark = !chrome.isDark.value();
 
 void HomePageController::openMessages() { chrome.showMessageView = true; }
 
-QString HomePageController::promotionImageUrl() const {
-  if (!isConfigLoaded.value()) return {};
-  const ConfigModel& config = configModel.value();
-  if (account->isIpBilling.value()) {
-    return config.ip_price_image_url.value_or(QString::fromUtf8(build::kDefaultIpPriceImageUrl));
-  }
-  return config.flow_price_image_url.value_or(QString::fromUtf8(build::kDefaultFlowPriceImageUrl));
-}
-
-void HomePageController::viewNoticeDetails() {
-  chrome.showNoticeCard = false;
-  chrome.showMessageView = true;
-  chrome.autoSelectMessage = true;
-}
-
 // Signed in, the account's own texts, empty ones too; "--" stands only for
 // no account.
 QString HomePageController::accountNameText() const {
@@ -216,13 +202,13 @@ void HomePageController::hoverPersonalCenterRow(PersonalCenterRow row, bool ente
 }
 
 void HomePageController::openPopupLink() {
-  jumpBrowser(popupModel.value().jump_url.value_or(QString()));
+  jumpBrowser(providerData->popupModel.value().jump_url.value_or(QString()));
   chrome.showActivePopup = false;
 }
 
 void HomePageController::openPartner(int index) {
-  if (index < 0 || index >= partnerList.size()) return;
-  jumpBrowser(partnerList.at(index).jump_url.value_or(QString()));
+  if (index < 0 || index >= providerData->partnerList.size()) return;
+  jumpBrowser(providerData->partnerList.at(index).jump_url.value_or(QString()));
 }
 
 void HomePageController::openDocumentation() {

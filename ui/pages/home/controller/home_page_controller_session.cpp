@@ -3,6 +3,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/socket_udp_utils.h"
 
@@ -17,7 +18,7 @@ void HomePageController::logout() {
   isBatchBinding = false;
   // The next account signed in here must not be charged by this one's loop.
   stopAutoProxy();
-  stopProviderTimers();
+  providerData->stopProviderTimers();
   account->signOut();
   feedbackViewModel->nameController.clear();
   feedbackViewModel->feedbackEmailController.clear();

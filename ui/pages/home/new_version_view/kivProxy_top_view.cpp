@@ -10,6 +10,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
 #include "utils/debug_console.h"
 #include "widget/bindings.h"
@@ -90,10 +91,11 @@ void Kivporxymiantopview::addPromotionImage(QHBoxLayout* row) {
       picture,
       [picture, c] {
         debugPrint(QStringLiteral("Current promotion link ") +
-                   c->configModel.value().ip_price_image_url.value_or(QStringLiteral("null")));
-        picture->setAddress(QUrl(c->promotionImageUrl()));
+                   c->providerData->configModel.value().ip_price_image_url.value_or(
+                       QStringLiteral("null")));
+        picture->setAddress(QUrl(c->providerData->promotionImageUrl()));
       },
-      c->configModel, c->isConfigLoaded, c->account->isIpBilling);
+      c->providerData->configModel, c->providerData->isConfigLoaded, c->account->isIpBilling);
 }
 
 void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {

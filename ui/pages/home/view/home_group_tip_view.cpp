@@ -9,6 +9,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
@@ -42,7 +43,7 @@ HomeGroupTipView::HomeGroupTipView(HomePageController& controller, QWidget* pare
 
 void HomeGroupTipView::showEvent(QShowEvent* event) {
   TipsConfirmOverlay::showEvent(event);
-  controller_.GetHomeMeeage();
+  controller_.providerData->GetHomeMeeage();
 }
 
 void HomeGroupTipView::changeEvent(QEvent* event) {
