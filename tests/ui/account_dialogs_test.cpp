@@ -13,6 +13,7 @@
 #include <QStyleOptionFrame>
 
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/view/home_cdk_view.h"
 #include "pages/home/view/home_newfeedback_view.h"
 #include "pages/login/view/login_page.h"
@@ -82,8 +83,8 @@ TEST_P(AccountFieldFilter, DropsCjkIdeographsOnly) {
   const QString kept = QString::fromUtf8(GetParam().kept);
   LoginPage* signIn = root_->homePage()->loginPage();
   const QList<std::pair<QLineEdit*, TextEditingController*>> signInFields{
-      {signIn->emailField(), &controller_->loginEmailController},
-      {signIn->passwordField(), &controller_->loginPasswordController}};
+      {signIn->emailField(), &controller_->account->loginEmailController},
+      {signIn->passwordField(), &controller_->account->loginPasswordController}};
   for (const auto& [field, owner] : signInFields) {
     enter(field, GetParam().entry, text);
     EXPECT_EQ(field->text(), kept) << field->objectName().toStdString();
@@ -149,8 +150,8 @@ TEST_F(DialogsRootTest, RegistrationChecksItsFieldsThenSignsTheNewAccountIn) {
   QTest::keyClicks(page->codeField(), QString::fromStdString(*answer));
   QTest::mouseClick(page->signUpButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return !isOpen(DialogKind::Register); }));
-  EXPECT_TRUE(controller_->isLogin.value());
-  EXPECT_EQ(controller_->loginModel.value().info->email, "new@user.example");
+  EXPECT_TRUE(controller_->account->isLogin.value());
+  EXPECT_EQ(controller_->account->loginModel.value().info->email, "new@user.example");
 }
 
 TEST_F(DialogsRootTest, ReopenedRegistrationAsksForANewCaptchaAndOpensThePrivacyPolicy) {
@@ -177,7 +178,7 @@ TEST_F(DialogsRootTest, ReopenedRegistrationAsksForANewCaptchaAndOpensThePrivacy
 
 TEST_F(DialogsRootTest, CdKeyDialogRefusesAnEmptyKeyAndClosesOnceRedeemed) {
   signIn();
-  controller_->cdkController.setText("typed before");
+  controller_->account->cdkController.setText("typed before");
   controller_->redeemCdkey();
   auto* card = openCard<HomeCdkView>(DialogKind::CdKey);
   ASSERT_NE(card, nullptr);
@@ -205,7 +206,7 @@ TEST_F(DialogsRootTest, CdKeyDialogRefusesAnEmptyKeyAndClosesOnceRedeemed) {
   QTest::keyClick(card->keyField(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return !isOpen(DialogKind::CdKey); }));
   EXPECT_EQ(toast(), "Exchange successfully");
-  EXPECT_TRUE(waitUntil([&] { return controller_->ipBalance.value() == 1100; }));
+  EXPECT_TRUE(waitUntil([&] { return controller_->account->ipBalance.value() == 1100; }));
   EXPECT_EQ(countOf("/user/exchange_ent_cdk_to_ip"), 2);
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "pages/home/controller/account_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_example_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "support/qstring_printer.h"
@@ -25,7 +26,7 @@ class ApiLinkEngineTest : public SignedInEngineTest {
  protected:
   void SetUp() override {
     SignedInEngineTest::SetUp();
-    ASSERT_TRUE(waitUntil([&] { return controller_->ipBalance.value() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance.value() > 0; }));
 
     pane_ = std::make_unique<ApiProxyWidget>(controller_);
     pane_->resize(1000, 620);

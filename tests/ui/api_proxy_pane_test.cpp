@@ -15,6 +15,7 @@
 
 #include "common/shared_state.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_filter_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -104,7 +105,7 @@ class ApiProxyPaneTest : public RootPageTest {
     // An open list lies over the rows below its field.
     click(child<QLabel>("ApiParameterHeading"));
     services().shared.autoProxyAuthLock.reset();
-    if (!c_->isIpBilling.value()) c_->switchBillingMode(true);
+    if (!c_->account->isIpBilling.value()) c_->account->switchBillingMode(true);
     click(child<QToolButton>("ApiClearFiltersButton"));
     retype("ApiStartPortField", "50000");
     retype("ApiExtractNumField", "10");
@@ -181,11 +182,11 @@ TEST_F(ApiProxyPaneTest, TheLinkFollowsTheFieldsAsShown) {
          t.retype("ApiExtractNumField", "");
        },
        "?num=10" + kRandoms + ip, "", ""},
-      {"traffic billing", [](auto& t) { t.c_->switchBillingMode(false); },
+      {"traffic billing", [](auto& t) { t.c_->account->switchBillingMode(false); },
        "?num=10" + kRandoms + "&t=txt&port=50000&auth=1"},
       {"the auto-proxy lock leaves the API link alone",
        [](auto& t) {
-         t.c_->switchBillingMode(false);
+         t.c_->account->switchBillingMode(false);
          t.services().shared.autoProxyAuthLock = "0";
          t.type(L::Country, "jp");
        },
@@ -205,7 +206,7 @@ TEST_F(ApiProxyPaneTest, TheLinkFollowsTheFieldsAsShown) {
        [](auto& t) {
          t.pick(L::City, "dal", "dallas");
          t.type(L::Postal, "75");
-         t.c_->switchBillingMode(false);
+         t.c_->account->switchBillingMode(false);
          for (const auto level : {L::Country, L::State, L::City, L::Isp, L::Postal}) {
            EXPECT_EQ(t.input(level)->text(), "");
          }

@@ -9,8 +9,10 @@
 
 #include "common/shared_state.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/auto_proxy_runner.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "standin/asio_common.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
@@ -208,14 +210,15 @@ class AutoProxyForm : public ::testing::Test {
     storage().saveLoginModel(*login);
     test::storeFixtureTables(storage());
     auto* c = registry_.find<HomePageController>();
-    EXPECT_TRUE(waitUntil([&] { return c->configModel.value().flush_country.has_value(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return c->providerData->configModel.value().flush_country.has_value(); }));
     // The signed-out start asks for a sign-in; the start-up's toasts are not the form's.
     EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
     while (effects_.isDialogOpen()) effects_.closeTopDialog();
     effects_.toasts.clear();
     effects_.errors.clear();
     storage().saveIsLogin(true);
-    c->isLogin = true;
+    c->account->isLogin = true;
     return c;
   }
 
@@ -561,9 +564,9 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   c->chrome.showBillingPanel = true;
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
-  c->switchBillingMode(false);
+  c->account->switchBillingMode(false);
   QTest::qWait(50);
-  EXPECT_TRUE(c->isIpBilling.value());
+  EXPECT_TRUE(c->account->isIpBilling.value());
   EXPECT_TRUE(running(c));
   EXPECT_TRUE(c->autoProxyRunner->isTimerArmed());
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
@@ -571,8 +574,8 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   EXPECT_TRUE(c->chrome.showBillingPanel.value());
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
-  c->switchBillingMode(false);
-  EXPECT_FALSE(c->isIpBilling.value());
+  c->account->switchBillingMode(false);
+  EXPECT_FALSE(c->account->isIpBilling.value());
   EXPECT_FALSE(running(c));
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
@@ -581,8 +584,8 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
 
   // Without a run the switch asks nothing and clears the form all the same.
   c->homeSearchViewModel->autoPicker.zipController.setText("75001");
-  c->switchBillingMode(true);
-  EXPECT_TRUE(c->isIpBilling.value());
+  c->account->switchBillingMode(true);
+  EXPECT_TRUE(c->account->isIpBilling.value());
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.zipController.text(), "");
   EXPECT_EQ(effects_.dialogs.count(DialogKind::AutoProxyPauseConfirm), 2);
 }

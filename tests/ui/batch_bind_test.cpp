@@ -10,6 +10,7 @@
 #include "common/instance_registry.h"
 #include "http/http_request.h"
 #include "initial_binding.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
@@ -85,11 +86,12 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   storage.LocaAddDefualDM(1);  // traffic billing: the batch is reported to the provider
   auto* c = registry_.find<HomePageController>();
   c->localAddress = "127.0.0.1";
-  c->loginEmailController.setText(kUser);
-  c->loginPasswordController.setText(kPassword);
-  c->login();
+  c->account->loginEmailController.setText(kUser);
+  c->account->loginPasswordController.setText(kPassword);
+  c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
-  ASSERT_TRUE(waitUntil([&] { return !c->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return !c->account->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
   provider_.standin().controls().setLinePatches(realShapes());
   provider_.standin().requestLog().clear();
 
@@ -181,11 +183,12 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
   storage.LocaAddDefualDM(1);  // traffic billing: every recorded line is reported
   auto* c = registry_.find<HomePageController>();
   c->localAddress = "127.0.0.1";
-  c->loginEmailController.setText(kUser);
-  c->loginPasswordController.setText(kPassword);
-  c->login();
+  c->account->loginEmailController.setText(kUser);
+  c->account->loginPasswordController.setText(kPassword);
+  c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return !c->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return !c->account->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
   for (const BatchCase& batch : cases) {
     SCOPED_TRACE(batch.name);
     const int begin = test::freeTcpPortRange(kRange);
@@ -256,7 +259,7 @@ class BatchConfirmation : public HomePageControllerTest {
     auto* c = start();
     EXPECT_TRUE(waitUntil([&] { return !c->lineList.value().isEmpty(); }));
     // The sign-in's balance requests are over.
-    EXPECT_TRUE(waitUntil([&] { return c->currentBalance.value() > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return c->account->currentBalance.value() > 0; }));
     QTest::qWait(200);
     return c;
   }
@@ -314,7 +317,7 @@ TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
   provider_.standin().controls().setLineListSettings(slow);
   for (const bool ipBilling : {true, false}) {
     SCOPED_TRACE(ipBilling ? "IP billing" : "traffic billing");
-    c->isIpBilling = ipBilling;
+    c->account->isIpBilling = ipBilling;
     provider_.standin().requestLog().clear();
     c->confirmBatchBind();
     ASSERT_TRUE(c->isBatchBinding.value());

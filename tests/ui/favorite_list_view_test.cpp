@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/favoriteList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -111,7 +112,7 @@ TEST_F(FavoriteListViewTest, RowsTheirPortsAndTheirActions) {
         << "the closed dialog sent nothing";
   }
 
-  c_->isLogin = false;
+  c_->account->isLogin = false;
   EXPECT_EQ(rows(), 0) << "no rows signed out";
 }
 
@@ -153,7 +154,7 @@ TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    c_->isIpBilling = row.ipBilling;
+    c_->account->isIpBilling = row.ipBilling;
     c_->batchBindCountText = "10";
     c_->chrome.showGroupTipView = true;
     ASSERT_TRUE(tip->isVisible());

@@ -2,6 +2,7 @@
 // (with the serial the provider knows), saving its remark through the remark
 // dialog's operations, removing one and every offline one, the fetch of
 // each billing mode, the favourites' search, and their filter as a table.
+#include "pages/home/controller/account_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "standin/user_lists.h"
 #include "support/home_controller_fixture.h"
@@ -170,7 +171,7 @@ TEST_F(FavoritesTest, TheFavouritesTabFetchesTheFavouritesOfTheBillingMode) {
   collectAtTheProvider("192.0.2.10");
   for (const bool ipBilling : {true, false}) {
     SCOPED_TRACE(ipBilling ? "IP billing" : "traffic billing");
-    c->isIpBilling = ipBilling;
+    c->account->isIpBilling = ipBilling;
     provider_.standin().requestLog().clear();
     effects_.events.clear();
     c->ispProxyTopNavigationClick(3, false);

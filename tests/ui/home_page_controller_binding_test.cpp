@@ -7,6 +7,7 @@
 
 #include "common/instance_registry.h"
 #include "initial_binding.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/linked_engine_fixture.h"
@@ -49,14 +50,14 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   auto* controller = registry_.find<HomePageController>();
   // The local-address menu's loopback choice: the engine listens there.
   controller->localAddress = "127.0.0.1";
-  controller->loginEmailController.setText("alice@example.com");
-  controller->loginPasswordController.setText("secret-pw");
+  controller->account->loginEmailController.setText("alice@example.com");
+  controller->account->loginPasswordController.setText("secret-pw");
   bool signedIn = false;
-  controller->login([&] { signedIn = true; });
+  controller->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
   ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
-  ASSERT_TRUE(waitUntil([&] { return controller->ipBalance.value() > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() > 0; }));
 
   // Bind the first line as the line list's port menu does.
   const LineModel line = controller->lineList.value().first();
@@ -132,9 +133,9 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
                                                             .sn = "sn",
                                                             .server = "server",
                                                         }});
-  controller->loginEmailController.setText("alice@example.com");
-  controller->loginPasswordController.setText("secret-pw");
-  controller->login();
+  controller->account->loginEmailController.setText("alice@example.com");
+  controller->account->loginPasswordController.setText("secret-pw");
+  controller->account->login();
   const auto told = [&] {
     return effects_.errors.filter("The local proxy could not start: ").size();
   };
@@ -144,7 +145,7 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
                   .front()
                   .contains(QString::number(ports_.apiPort)))
       << effects_.errors.join('\n').toStdString();
-  EXPECT_FALSE(controller->isProxyStarted);
+  EXPECT_FALSE(controller->account->isProxyStarted);
 
   std::optional<bool> bound;
   ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
@@ -166,9 +167,9 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
 TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
   auto* controller = registry_.find<HomePageController>();
   controller->localAddress = "127.0.0.1";
-  controller->loginEmailController.setText("alice@example.com");
-  controller->loginPasswordController.setText("secret-pw");
-  controller->login();
+  controller->account->loginEmailController.setText("alice@example.com");
+  controller->account->loginPasswordController.setText("secret-pw");
+  controller->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
   QTcpServer holder;

@@ -3,6 +3,8 @@
 // update offer, the bulletins and their read marks, the browser sign-in, and
 // sign-out's treatment of the sign-in fields.
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "standin/provider_defaults.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
@@ -73,7 +75,7 @@ TEST_P(RegistrationChecks, ReportTheFirstEmptyFieldAndSendNothing) {
   EXPECT_TRUE(effects_.errors.front().endsWith("\n-register-"))
       << effects_.errors.front().toStdString();
   EXPECT_FALSE(registered);
-  EXPECT_FALSE(c->isLogin.value());
+  EXPECT_FALSE(c->account->isLogin.value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HomePageControllerTest, RegistrationWithTheCaptchaSignsTheNewAccountIn) {
   auto* c = start();
-  c->loginEmailController.setText("kept@example.com");
+  c->account->loginEmailController.setText("kept@example.com");
   LoginViewModel* form = c->loginViewModel;
   form->emailController.setText("stale");
   form->prepareForm();
@@ -109,14 +111,14 @@ TEST_F(HomePageControllerTest, RegistrationWithTheCaptchaSignsTheNewAccountIn) {
   int closed = 0;
   form->registerAccount(*c, [&] { ++closed; });
   ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
-  EXPECT_TRUE(c->isLogin.value());
+  EXPECT_TRUE(c->account->isLogin.value());
   EXPECT_TRUE(storage().getIsLogin());
   ASSERT_TRUE(storage().getLoginModel().has_value());
   EXPECT_EQ(storage().getLoginModel()->info->email, "new@user.example");
   EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
   EXPECT_TRUE(waitUntil([&] { return countOf("/v2/get_area_list") == 1; }));
   // Less than a sign-in: neither form is refilled and no bulletins are asked.
-  EXPECT_EQ(c->loginEmailController.text(), "kept@example.com");
+  EXPECT_EQ(c->account->loginEmailController.text(), "kept@example.com");
   EXPECT_EQ(c->feedbackViewModel->feedbackEmailController.text(), "");
   EXPECT_EQ(countOf("/api/bulletin"), 0);
 }
@@ -170,14 +172,14 @@ TEST_F(HomePageControllerTest, FeedbackNeedsADescriptionAndClosesItsDialogWhenSe
 TEST_F(HomePageControllerTest, CdKeyIsRefusedEmptySentAsTypedAndRedeemedOnCodeZeroOrOne) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->ipBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->ipBalance.value() == 1000; }));
   const auto redeem = [&](const QString& key) {
     c->showCdkViewAlert();
-    c->cdkController.setText(key);
+    c->account->cdkController.setText(key);
     effects_.toastsByKind.clear();
     effects_.errors.clear();
     provider_.standin().requestLog().clear();
-    c->exchangeCdk();
+    c->account->exchangeCdk();
   };
 
   redeem("");
@@ -193,12 +195,12 @@ TEST_F(HomePageControllerTest, CdKeyIsRefusedEmptySentAsTypedAndRedeemedOnCodeZe
   EXPECT_EQ((*sent)["form"]["cdk"], "   ");
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
   EXPECT_EQ(effects_.openDialogs(), QList<DialogKind>{DialogKind::CdKey});
-  EXPECT_EQ(c->cdkController.text(), "   ");
+  EXPECT_EQ(c->account->cdkController.text(), "   ");
 
   redeem(standin::kDemoCdKey);
   ASSERT_TRUE(waitUntil([&] { return effects_.openDialogs().isEmpty(); }));
   EXPECT_EQ(effects_.toastsOf(ToastKind::Success), QStringList{"Exchange successfully"});
-  EXPECT_TRUE(waitUntil([&] { return c->ipBalance.value() == 1100; }));
+  EXPECT_TRUE(waitUntil([&] { return c->account->ipBalance.value() == 1100; }));
 
   // The provider's code 1 counts as redeemed too.
   refuse(provider_, "/user/exchange_ent_cdk_to_ip", 1, "Exchange successfully");
@@ -228,16 +230,16 @@ TEST_P(UpdateOffer, ForcedStaysOptionalGoesAndTheDownloadPageOpens) {
   provider_.standin().account().content.setUpdateOffer(offer);
   auto* c = start();
   ASSERT_TRUE(waitUntil([&] { return c->chrome.showUpdateView.value(); }));
-  EXPECT_TRUE(c->updateModel.value().desc->contains("2.0.0"));
+  EXPECT_TRUE(c->providerData->updateModel.value().desc->contains("2.0.0"));
 
   const QStringList required =
       GetParam().stays ? QStringList{"Please update it before using"} : QStringList{};
-  c->dismissUpdate();
+  c->providerData->dismissUpdate();
   EXPECT_EQ(c->chrome.showUpdateView.value(), GetParam().stays);
   EXPECT_EQ(effects_.toastsOf(ToastKind::Info), required);
   c->chrome.showUpdateView = true;
   effects_.toastsByKind.clear();
-  c->acceptUpdate();
+  c->providerData->acceptUpdate();
   EXPECT_EQ(c->chrome.showUpdateView.value(), GetParam().stays);
   EXPECT_EQ(effects_.toastsOf(ToastKind::Info), required);
   const QList<QUrl> opened =
@@ -268,42 +270,42 @@ TEST_F(HomePageControllerTest, ReadMarksFollowTheBulletinIdAcrossARefetch) {
       Json::array({bulletin(1, "one", "<p>first</p>"), bulletin(2, "two", std::nullopt),
                    bulletin(3, "three", "<p>3</p>")}));
   auto* c = start();
-  c->GetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return c->messageList.size() == 3; }));
+  c->providerData->GetHomeMeeage();
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->messageList.size() == 3; }));
 
   // The notice card's "View Details": the first bulletin, once.
-  c->viewNoticeDetails();
-  c->autoSelectFirstMessage();
-  EXPECT_EQ(c->messageDetail.value(), "<p>first</p>");
+  c->providerData->viewNoticeDetails();
+  c->providerData->autoSelectFirstMessage();
+  EXPECT_EQ(c->providerData->messageDetail.value(), "<p>first</p>");
   EXPECT_FALSE(c->chrome.autoSelectMessage.value());
-  c->selectMessage(1);
-  EXPECT_EQ(c->messageDetail.value(), "") << "no body, an empty pane";
-  c->autoSelectFirstMessage();
-  EXPECT_EQ(c->messageDetail.value(), "") << "asked once";
+  c->providerData->selectMessage(1);
+  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "no body, an empty pane";
+  c->providerData->autoSelectFirstMessage();
+  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "asked once";
 
   // Bulletin 2 moves up, 1 is gone, 4 is new.
   content.setBulletins(Json::array({bulletin(2, "two", "<p>2</p>"), bulletin(4, "four", "<p>4</p>"),
                                     bulletin(3, "three", "<p>3</p>")}));
-  c->GetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return c->messageList.at(0).id == 2; }));
-  EXPECT_TRUE(c->messageList.at(0).isRead);
-  EXPECT_FALSE(c->messageList.at(1).isRead);
-  EXPECT_FALSE(c->messageList.at(2).isRead);
-  EXPECT_EQ(c->messageDetail.value(), "") << "the refetch leaves the pane";
+  c->providerData->GetHomeMeeage();
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->messageList.at(0).id == 2; }));
+  EXPECT_TRUE(c->providerData->messageList.at(0).isRead);
+  EXPECT_FALSE(c->providerData->messageList.at(1).isRead);
+  EXPECT_FALSE(c->providerData->messageList.at(2).isRead);
+  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "the refetch leaves the pane";
 
-  c->readAllMessages();
-  for (const auto& message : c->messageList.value()) EXPECT_TRUE(message.isRead);
+  c->providerData->readAllMessages();
+  for (const auto& message : c->providerData->messageList.value()) EXPECT_TRUE(message.isRead);
   // A failed refetch leaves the list and its marks.
   refuse(provider_, "/api/bulletin", 5, "Service busy");
-  c->GetHomeMeeage();
+  c->providerData->GetHomeMeeage();
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
-  EXPECT_EQ(c->messageList.size(), 3);
-  EXPECT_TRUE(c->messageList.at(2).isRead);
+  EXPECT_EQ(c->providerData->messageList.size(), 3);
+  EXPECT_TRUE(c->providerData->messageList.at(2).isRead);
   // The bulletins of a new sign-in start unread.
   provider_.standin().account().faults.clear("/api/bulletin");
-  c->XGetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return !c->messageList.at(0).isRead; }));
-  c->closeMessageView();
+  c->providerData->XGetHomeMeeage();
+  ASSERT_TRUE(waitUntil([&] { return !c->providerData->messageList.at(0).isRead; }));
+  c->providerData->closeMessageView();
   EXPECT_FALSE(c->chrome.showMessageView.value());
 }
 
@@ -311,14 +313,14 @@ TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls)
   auto* c = start();
   int closed = 0;
   effects_.browserAvailable = false;
-  c->signInWithBrowser([&] { ++closed; });
+  c->account->signInWithBrowser([&] { ++closed; });
   EXPECT_EQ(effects_.errors, QStringList{"Could not open the browser"});
-  EXPECT_FALSE(c->googleLoginPoll.isRunning()) << "nobody could finish it";
+  EXPECT_FALSE(c->account->googleLoginPoll.isRunning()) << "nobody could finish it";
 
   effects_.browserAvailable = true;
   {
     test::DebugCapture log;
-    c->signInWithBrowser([&] { ++closed; });
+    c->account->signInWithBrowser([&] { ++closed; });
     const QString device = c->uuid();
     const QUrl page(QString::fromStdString(provider_.standin().accountApiUrl()) +
                     "/web/googlelogin?device=" + device);
@@ -329,12 +331,12 @@ TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls)
   }
   const QString device = c->uuid();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") >= 2; }));
-  EXPECT_FALSE(c->isLogin.value());
+  EXPECT_FALSE(c->account->isLogin.value());
   EXPECT_EQ(effects_.errors.size(), 1) << "not yet is silent";
 
   provider_.standin().account().sessions.markDeviceSignedIn(device.toStdString(), kUser);
-  ASSERT_TRUE(waitUntil([&] { return c->isLogin.value(); }));
-  EXPECT_TRUE(waitUntil([&] { return !c->googleLoginPoll.isRunning(); }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin.value(); }));
+  EXPECT_TRUE(waitUntil([&] { return !c->account->googleLoginPoll.isRunning(); }));
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(waitUntil([&] { return countOf("/api/bulletin") == 1; })) << "and the bulletins";
 }
@@ -342,11 +344,11 @@ TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls)
 TEST_F(HomePageControllerTest, SignOutEmptiesThePasswordFieldAndKeepsTheEmail) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->isLogin.value(); }));
-  ASSERT_TRUE(waitUntil([&] { return c->loginPasswordController.text() == kPassword; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->loginPasswordController.text() == kPassword; }));
   c->logout();
-  EXPECT_EQ(c->loginEmailController.text(), kUser);
-  EXPECT_EQ(c->loginPasswordController.text(), "");
+  EXPECT_EQ(c->account->loginEmailController.text(), kUser);
+  EXPECT_EQ(c->account->loginPasswordController.text(), "");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/balance_text.h"
@@ -131,7 +133,8 @@ TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
 TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->isLogin.value() && !c->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return c->account->isLogin.value() && !c->lineList.value().isEmpty(); }));
   provider_.standin().requestLog().clear();
 
   c->showChangNumSel();
@@ -159,8 +162,8 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
 
   c->chrome.showDefaultBillingMenu = true;
   c->chooseDefaultBilling(1);
-  EXPECT_EQ(c->defaultBillingCode.value(), "1");
-  EXPECT_EQ(c->defaultBillingMode.value(), 1);
+  EXPECT_EQ(c->account->defaultBillingCode.value(), "1");
+  EXPECT_EQ(c->account->defaultBillingMode.value(), 1);
   EXPECT_FALSE(c->chrome.showDefaultBillingMenu.value());
   EXPECT_EQ(storage().LocaGetDefualDM(), 0) << "only the settings pane's Save stores it";
 
@@ -178,8 +181,8 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   provider_.standin().controls().setIpBalance(1000);
   provider_.standin().controls().setFlowBalance(2500);
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->currentBalance.value() == 1000; }));
-  ASSERT_TRUE(waitUntil([&] { return c->flowBalance.value() == 2500; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->currentBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->flowBalance.value() == 2500; }));
   FilterModel filter;
   filter.country = "US";
   filter.port = "50000";
@@ -188,15 +191,15 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   provider_.standin().requestLog().clear();
 
   c->showChangIpView();
-  c->switchBillingMode(false);
-  EXPECT_EQ(c->billingType.value(), "2");
-  EXPECT_FALSE(c->isIpBilling.value());
-  EXPECT_TRUE(c->isFlowBilling.value());
+  c->account->switchBillingMode(false);
+  EXPECT_EQ(c->account->billingType.value(), "2");
+  EXPECT_FALSE(c->account->isIpBilling.value());
+  EXPECT_TRUE(c->account->isFlowBilling.value());
   EXPECT_FALSE(services_.services().shared.ipBillingActive);
-  EXPECT_EQ(c->currentBalance.value(), 2500);
-  EXPECT_EQ(c->balanceUnit.value(), "G");
+  EXPECT_EQ(c->account->currentBalance.value(), 2500);
+  EXPECT_EQ(c->account->balanceUnit.value(), "G");
   EXPECT_FALSE(c->chrome.showBillingPanel.value());
-  EXPECT_TRUE(c->isBillingSwitching);
+  EXPECT_TRUE(c->account->isBillingSwitching);
   EXPECT_EQ(c->proxyListFilter.value().country, "");
   EXPECT_EQ(c->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
   EXPECT_EQ(c->todayListFilter.value().country, "");
@@ -211,10 +214,10 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   ASSERT_TRUE(favourites.has_value());
   EXPECT_EQ((*favourites)["form"]["type"], "flow") << "the favourites of the new mode reload";
 
-  c->switchBillingMode(true);
-  EXPECT_EQ(c->billingType.value(), "1");
-  EXPECT_EQ(c->currentBalance.value(), 1000);
-  EXPECT_EQ(c->balanceUnit.value(), "IPS");
+  c->account->switchBillingMode(true);
+  EXPECT_EQ(c->account->billingType.value(), "1");
+  EXPECT_EQ(c->account->currentBalance.value(), 1000);
+  EXPECT_EQ(c->account->balanceUnit.value(), "IPS");
   EXPECT_TRUE(services_.services().shared.ipBillingActive);
 }
 
@@ -232,22 +235,22 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
 
   // "Close": nothing changes, the panel stays open.
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
-  c->switchBillingMode(false);
-  EXPECT_TRUE(c->isIpBilling.value());
+  c->account->switchBillingMode(false);
+  EXPECT_TRUE(c->account->isIpBilling.value());
   EXPECT_TRUE(c->homeSearchViewModel->isAutoProxyRunning.value());
   EXPECT_TRUE(c->chrome.showBillingPanel.value());
 
   // Another dialog open: no confirmation and no switch.
   effects_.openDialog(DialogKind::SignIn);
-  c->switchBillingMode(false);
-  EXPECT_TRUE(c->isIpBilling.value());
+  c->account->switchBillingMode(false);
+  EXPECT_TRUE(c->account->isIpBilling.value());
   EXPECT_EQ(effects_.dialogs.count(DialogKind::AutoProxyPauseConfirm), 1);
   effects_.closeTopDialog();
 
   // "Confirm": the loop is told to stop and the switch runs.
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
-  c->switchBillingMode(false);
-  EXPECT_FALSE(c->isIpBilling.value());
+  c->account->switchBillingMode(false);
+  EXPECT_FALSE(c->account->isIpBilling.value());
   EXPECT_FALSE(c->homeSearchViewModel->isAutoProxyRunning.value());
   EXPECT_FALSE(services_.services().shared.autoProxyAuthLock.has_value());
   EXPECT_FALSE(c->chrome.showBillingPanel.value());
@@ -290,28 +293,28 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
       {"id", 3}, {"img", "http://127.0.0.1:1/popup.svg"}, {"jump_url", "https://example.com/a"}});
   storeSignIn();
   auto* c = start();
-  EXPECT_TRUE(waitUntil([&] { return c->partnerList.size() == 2; }));
+  EXPECT_TRUE(waitUntil([&] { return c->providerData->partnerList.size() == 2; }));
   EXPECT_TRUE(waitUntil([&] { return c->chrome.showActivePopup.value(); }));
-  EXPECT_EQ(c->popupModel.value().jump_url, "https://example.com/a");
-  EXPECT_TRUE(waitUntil([&] { return c->localIp.value() != "----"; }));
+  EXPECT_EQ(c->providerData->popupModel.value().jump_url, "https://example.com/a");
+  EXPECT_TRUE(waitUntil([&] { return c->providerData->localIp.value() != "----"; }));
   // The bulletins after the automatic sign-in raise the notice card.
   EXPECT_TRUE(waitUntil([&] { return c->chrome.showNoticeCard.value(); }));
-  EXPECT_EQ(c->noticeTitle.value(), "More US lines");
-  EXPECT_EQ(c->noticeSubtitle.value(), "Twice as many lines in three US states");
-  EXPECT_EQ(c->messageList.size(), 2);
+  EXPECT_EQ(c->providerData->noticeTitle.value(), "More US lines");
+  EXPECT_EQ(c->providerData->noticeSubtitle.value(), "Twice as many lines in three US states");
+  EXPECT_EQ(c->providerData->messageList.size(), 2);
   EXPECT_EQ(countOf("/api/check_update"), 1);
 
   // A refresh keeps the read marks of the bulletins it lists again.
-  HomeMessageModel first = c->messageList.at(0);
+  HomeMessageModel first = c->providerData->messageList.at(0);
   first.isRead = true;
-  c->messageList.replace(0, first);
-  c->GetHomeMeeage();
+  c->providerData->messageList.replace(0, first);
+  c->providerData->GetHomeMeeage();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/bulletin") >= 2; }));
   QTest::qWait(100);
-  EXPECT_TRUE(c->messageList.at(0).isRead);
-  EXPECT_FALSE(c->messageList.at(1).isRead);
+  EXPECT_TRUE(c->providerData->messageList.at(0).isRead);
+  EXPECT_FALSE(c->providerData->messageList.at(1).isRead);
 
-  c->viewNoticeDetails();
+  c->providerData->viewNoticeDetails();
   EXPECT_FALSE(c->chrome.showNoticeCard.value());
   EXPECT_TRUE(c->chrome.showMessageView.value());
   EXPECT_TRUE(c->chrome.autoSelectMessage.value());
@@ -323,8 +326,9 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
 
 TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefaults) {
   auto* c = registry_.find<HomePageController>();
-  EXPECT_EQ(c->promotionImageUrl(), "") << "no picture before the configuration arrives";
-  ASSERT_TRUE(waitUntil([&] { return c->isConfigLoaded.value(); }));
+  EXPECT_EQ(c->providerData->promotionImageUrl(), "")
+      << "no picture before the configuration arrives";
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->isConfigLoaded.value(); }));
 
   ConfigModel named;
   named.ip_price_image_url = "https://cdn.example/ip.png";
@@ -341,9 +345,9 @@ TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefau
               {"ip, none named", ConfigModel{}, true, ipDefault},
               {"traffic, none named", ConfigModel{}, false, flowDefault}};
   for (const auto& row : rows) {
-    c->configModel = row.config;
-    c->isIpBilling = row.ipBilling;
-    EXPECT_EQ(c->promotionImageUrl(), row.expected) << row.name;
+    c->providerData->configModel = row.config;
+    c->account->isIpBilling = row.ipBilling;
+    EXPECT_EQ(c->providerData->promotionImageUrl(), row.expected) << row.name;
   }
   EXPECT_NE(ipDefault, flowDefault);
 }
@@ -382,8 +386,8 @@ TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) 
 TEST_F(HomePageControllerTest, PersonalCenterRows) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->isLogin.value(); }));
-  EXPECT_EQ(c->accountNameText(), c->loginModel.value().info->username);
+  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin.value(); }));
+  EXPECT_EQ(c->accountNameText(), c->account->loginModel.value().info->username);
   EXPECT_EQ(c->accountEmailText(), kUser);
   using Row = HomePageController::PersonalCenterRow;
   c->hoverPersonalCenterRow(Row::Language, true);
@@ -398,24 +402,24 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   EXPECT_EQ(effects_.clipboard, QStringList{kUser});
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains(trKey("Copy success!")));
 
-  c->cdkController.setText("old");
+  c->account->cdkController.setText("old");
   c->chrome.showPersonalCenter = true;
   c->redeemCdkey();
-  EXPECT_EQ(c->cdkController.text(), "");
+  EXPECT_EQ(c->account->cdkController.text(), "");
   EXPECT_TRUE(effects_.dialogs.contains(DialogKind::CdKey));
   EXPECT_FALSE(c->chrome.showPersonalCenter.value());
 
   // Signed out the header shows no account, whatever record is left.
-  c->isLogin = false;
+  c->account->isLogin = false;
   EXPECT_EQ(c->accountNameText(), "--");
   EXPECT_EQ(c->accountEmailText(), "--");
-  c->isLogin = true;
-  LoginModel nameless = c->loginModel.value();
+  c->account->isLogin = true;
+  LoginModel nameless = c->account->loginModel.value();
   nameless.info->username.clear();
-  c->loginModel = nameless;
+  c->account->loginModel = nameless;
   EXPECT_EQ(c->accountNameText(), "") << "an account without a name shows none";
   EXPECT_EQ(c->accountEmailText(), kUser);
-  c->loginModel = LoginModel{};
+  c->account->loginModel = LoginModel{};
   EXPECT_EQ(c->accountNameText(), "--");
 }
 

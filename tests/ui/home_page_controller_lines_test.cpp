@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
@@ -32,7 +33,7 @@ class LineList : public HomePageControllerTest {
     storeSignIn();
     storage().saveIsLogin(false);
     auto* controller = start();
-    controller->isLogin = true;
+    controller->account->isLogin = true;
     provider_.standin().requestLog().clear();
     return controller;
   }
@@ -177,7 +178,7 @@ TEST_F(LineList, SignedOutSendsNothing) {
   auto* controller = signedInController();
   fetch(controller);
   const int before = controller->lineList.value().size();
-  controller->isLogin = false;
+  controller->account->isLogin = false;
   fetch(controller);
   QTest::qWait(100);
   EXPECT_EQ(countOf("/v2/get_line_list"), 1);

@@ -3,6 +3,7 @@
 // refresh, the billing switch's clearing, the bar's switches, and the
 // auto-refresh timer of the start-up.
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
 #include "support/qstring_printer.h"
@@ -57,7 +58,7 @@ class FilterBarState : public HomePageControllerTest {
     storeSignIn();
     storage().saveIsLogin(false);
     auto* c = startWithTables();
-    c->isLogin = true;
+    c->account->isLogin = true;
     provider_.standin().requestLog().clear();
     effects_.toasts.clear();
     effects_.loadingTexts.clear();

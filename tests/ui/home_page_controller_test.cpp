@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "kiv/build_settings.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/login_view_model.h"
@@ -21,12 +23,13 @@ namespace {
 
 TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   auto* controller = registry_.find<HomePageController>();
-  ASSERT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return controller->providerData->configModel.value().flush_country.has_value(); }));
 
   EXPECT_EQ(controller->chrome.languageCode.value(), "en");
-  EXPECT_FALSE(controller->isLogin.value());
-  EXPECT_EQ(controller->loginEmailController.text(), "");
-  EXPECT_EQ(controller->loginPasswordController.text(), "");
+  EXPECT_FALSE(controller->account->isLogin.value());
+  EXPECT_EQ(controller->account->loginEmailController.text(), "");
+  EXPECT_EQ(controller->account->loginPasswordController.text(), "");
   EXPECT_EQ(storage().getEXNum(), 100);
   EXPECT_EQ(storage().getBeginPort(), "50000");
   EXPECT_EQ(storage().getPortNum(), "10");
@@ -102,11 +105,11 @@ TEST_F(HomePageControllerTest, AnEmptyCheckAddressCountsAsNone) {
   auto* controller = start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigModel config = controller->configModel.value();
+    ConfigModel config = controller->providerData->configModel.value();
     config.check_ip_url = c.configured.is_null()
                               ? std::nullopt
                               : std::optional<QString>(QString::fromStdString(c.configured));
-    controller->configModel = config;
+    controller->providerData->configModel = config;
     EXPECT_EQ(controller->checkAddress(), c.used);
   }
 }
@@ -121,13 +124,14 @@ TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
   // The first request times out; its repeat reaches the provider.
   ASSERT_TRUE(waitUntil([&] { return effects_.errors.contains("Connection timed out!"); }));
   ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
-  EXPECT_TRUE(waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
+  EXPECT_TRUE(waitUntil(
+      [&] { return controller->providerData->configModel.value().flush_country.has_value(); }));
 }
 
 TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordCountsAsSignedOut) {
   storage().saveIsLogin(true);
   auto* controller = start();
-  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin.value());
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   EXPECT_EQ(countOf("/api/login"), 0);
   EXPECT_TRUE(engineCalls_.isEmpty());
@@ -171,7 +175,7 @@ TEST_F(StoredFaults, AnUnreadableSignInRecordFreesAndRewritesNothing) {
     SCOPED_TRACE(record);
     storage().writeSetting(setting::kLoginModel, QString::fromLatin1(record));
     auto* c = registry_.find<HomePageController>();
-    EXPECT_FALSE(c->isLogin.value());
+    EXPECT_FALSE(c->account->isLogin.value());
     EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
     EXPECT_EQ(services_.store().text("PortForwardListData"), table) << "the table stays";
     EXPECT_EQ(usedOnDisk(), 2);
@@ -227,8 +231,8 @@ TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRa
 
   auto* controller = start();
   // The stored record fills the sign-in fields, the password deciphered.
-  EXPECT_EQ(controller->loginEmailController.text(), kUser);
-  EXPECT_EQ(controller->loginPasswordController.text(), kPassword);
+  EXPECT_EQ(controller->account->loginEmailController.text(), kUser);
+  EXPECT_EQ(controller->account->loginPasswordController.text(), kPassword);
   EXPECT_EQ(controller->feedbackViewModel->nameController.text(), stored.info->username);
 
   ASSERT_TRUE(waitUntil([&] { return !callsOf("start").isEmpty(); }));
@@ -249,9 +253,9 @@ TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRa
   // A second sign-in finds the engine started.
   test::DebugCapture debug;
   bool signedIn = false;
-  controller->login([&] { signedIn = true; });
+  controller->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
-  controller->startProxy();
+  controller->account->startProxy();
   QTest::qWait(200);
   EXPECT_EQ(callsOf("start").size(), 1);
   EXPECT_FALSE(debug.startingWith("startProxy skipped: proxy already running").isEmpty());
@@ -259,17 +263,17 @@ TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRa
 
 TEST_F(HomePageControllerTest, RefusedSignInChangesNothing) {
   auto* controller = start();
-  controller->loginEmailController.setText(kUser);
-  controller->loginPasswordController.setText("wrong");
+  controller->account->loginEmailController.setText(kUser);
+  controller->account->loginPasswordController.setText("wrong");
   bool called = false;
-  controller->login([&] { called = true; });
+  controller->account->login([&] { called = true; });
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
   EXPECT_TRUE(effects_.errors.last().endsWith("\n-login-")) << effects_.errors.last().toStdString();
   EXPECT_FALSE(called);
-  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin.value());
   EXPECT_FALSE(storage().getIsLogin());
   EXPECT_FALSE(storage().getLoginModel().has_value());
-  EXPECT_EQ(controller->loginPasswordController.text(), "wrong");
+  EXPECT_EQ(controller->account->loginPasswordController.text(), "wrong");
 }
 
 // A provider that fails the start's sign-in: the window says why and reads
@@ -280,9 +284,9 @@ TEST_F(HomePageControllerTest, AStartSignInThatFailsIsTriedAgainUntilTheEngineSt
   provider_.standin().account().faults.set(
       "/api/login", standin::HttpReply::text("<html>Internal Server Error</html>", 500));
   auto* controller = start();
-  ASSERT_TRUE(waitUntil([&] { return controller->storedSignInRetry->isWaiting(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->storedSignInRetry->isWaiting(); }));
   EXPECT_FALSE(effects_.errors.isEmpty()) << "the request layer's message is shown";
-  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin.value());
   EXPECT_TRUE(storage().getLoginModel().has_value()) << "the stored sign-in is kept";
   EXPECT_TRUE(callsOf("start").isEmpty());
 
@@ -290,14 +294,14 @@ TEST_F(HomePageControllerTest, AStartSignInThatFailsIsTriedAgainUntilTheEngineSt
   const int attempts = countOf("/api/login");
   controller->ispProxyBottomViewModel->refreshLineList(*controller);
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/login") == attempts + 1; }));
-  ASSERT_TRUE(waitUntil([&] { return controller->storedSignInRetry->isWaiting(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->storedSignInRetry->isWaiting(); }));
   EXPECT_TRUE(callsOf("start").isEmpty());
 
   provider_.standin().account().faults.clear("/api/login");
   controller->ispProxyBottomViewModel->refreshLineList(*controller);
   ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
-  EXPECT_TRUE(controller->isLogin.value());
-  EXPECT_FALSE(controller->storedSignInRetry->isWaiting());
+  EXPECT_TRUE(controller->account->isLogin.value());
+  EXPECT_FALSE(controller->account->storedSignInRetry->isWaiting());
 }
 
 // Whatever comes back instead of an account, the sign-in and registration
@@ -321,10 +325,10 @@ TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
     faults.set("/api/register", broken.reply);
 
     const qsizetype before = effects_.errors.size();
-    c->loginEmailController.setText(kUser);
-    c->loginPasswordController.setText(kPassword);
+    c->account->loginEmailController.setText(kUser);
+    c->account->loginPasswordController.setText(kPassword);
     bool signedIn = false;
-    c->login([&] { signedIn = true; });
+    c->account->login([&] { signedIn = true; });
     ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > before; }, 30000))
         << "the sign-in dialog tells the failure";
     EXPECT_FALSE(signedIn);
@@ -339,7 +343,7 @@ TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
     ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > beforeRegistration; }, 30000))
         << "the registration dialog tells the failure";
     EXPECT_FALSE(registered);
-    EXPECT_FALSE(c->isLogin.value());
+    EXPECT_FALSE(c->account->isLogin.value());
     EXPECT_FALSE(storage().getIsLogin());
     EXPECT_TRUE(effects_.events.count("loading") == effects_.events.count("dismiss"));
   }
@@ -348,26 +352,27 @@ TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
 
 TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll) {
   auto* controller = start();
-  controller->googleLoginPoll.start([] {});
-  controller->loginEmailController.setText(kUser);
-  controller->loginPasswordController.setText(kPassword);
+  controller->account->googleLoginPoll.start([] {});
+  controller->account->loginEmailController.setText(kUser);
+  controller->account->loginPasswordController.setText(kPassword);
   int called = 0;
-  controller->login([&] { ++called; });
+  controller->account->login([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return called == 1; }));
 
-  EXPECT_TRUE(controller->isLogin.value());
+  EXPECT_TRUE(controller->account->isLogin.value());
   EXPECT_TRUE(storage().getIsLogin());
   ASSERT_TRUE(storage().getLoginModel().has_value());
-  EXPECT_EQ(controller->loginModel.value().session_id, storage().getLoginModel()->session_id);
-  EXPECT_FALSE(controller->googleLoginPoll.isRunning());
+  EXPECT_EQ(controller->account->loginModel.value().session_id,
+            storage().getLoginModel()->session_id);
+  EXPECT_FALSE(controller->account->googleLoginPoll.isRunning());
   EXPECT_EQ(controller->feedbackViewModel->feedbackEmailController.text(), kUser);
   // The user's data and the billing mode load, and the engine starts.
-  EXPECT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 1000; }));
-  EXPECT_TRUE(waitUntil([&] { return controller->currentBalance.value() == 1000; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() == 1000; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->account->currentBalance.value() == 1000; }));
   EXPECT_TRUE(waitUntil([&] { return countOf("/v2/get_area_list") == 1; }));
   EXPECT_TRUE(waitUntil([&] { return storage().hasSetting(setting::kIspJson); }));
   EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
-  EXPECT_TRUE(controller->isProxyStarted);
+  EXPECT_TRUE(controller->account->isProxyStarted);
 }
 
 TEST_F(HomePageControllerTest, SignInTimeOutIsSentAgainWithoutTheCallback) {
@@ -377,14 +382,14 @@ TEST_F(HomePageControllerTest, SignInTimeOutIsSentAgainWithoutTheCallback) {
   const std::string standinUrl = provider_.standin().accountApiUrl();
   ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(stalled.port())).c_str(),
            1);
-  controller->loginEmailController.setText(kUser);
-  controller->loginPasswordController.setText(kPassword);
+  controller->account->loginEmailController.setText(kUser);
+  controller->account->loginPasswordController.setText(kPassword);
   bool called = false;
-  controller->login([&] { called = true; });
+  controller->account->login([&] { called = true; });
   ASSERT_TRUE(waitUntil([&] { return effects_.errors.contains("Connection timed out!"); }));
   ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
 
-  ASSERT_TRUE(waitUntil([&] { return controller->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->isLogin.value(); }));
   QTest::qWait(100);
   EXPECT_FALSE(called) << "the repeat carries no success callback";
 }
@@ -393,20 +398,20 @@ TEST_F(HomePageControllerTest, SignOutClearsTheSessionAndStopsTheEngineLater) {
   storeSignIn();
   auto* controller = start();
   ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return controller->currentBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->currentBalance.value() == 1000; }));
   ASSERT_TRUE(waitUntil([&] { return services_.services().udp.isListening(); }));
 
   controller->logout();
-  EXPECT_FALSE(controller->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin.value());
   EXPECT_FALSE(storage().getIsLogin());
-  EXPECT_EQ(controller->ipBalance.value(), 0);
-  EXPECT_EQ(controller->flowBalance.value(), 0);
-  EXPECT_EQ(controller->currentBalance.value(), 1000) << "kept";
+  EXPECT_EQ(controller->account->ipBalance.value(), 0);
+  EXPECT_EQ(controller->account->flowBalance.value(), 0);
+  EXPECT_EQ(controller->account->currentBalance.value(), 1000) << "kept";
   EXPECT_FALSE(storage().getLoginModel().has_value());
-  EXPECT_FALSE(controller->loginModel.value().session_id.has_value());
-  EXPECT_EQ(controller->loginEmailController.text(), kUser) << "kept for the next sign-in";
+  EXPECT_FALSE(controller->account->loginModel.value().session_id.has_value());
+  EXPECT_EQ(controller->account->loginEmailController.text(), kUser) << "kept for the next sign-in";
   EXPECT_EQ(controller->feedbackViewModel->nameController.text(), "");
-  EXPECT_FALSE(controller->isProxyStarted);
+  EXPECT_FALSE(controller->account->isProxyStarted);
   EXPECT_FALSE(services_.services().udp.isListening());
   EXPECT_TRUE(callsOf("close").isEmpty()) << "the engine stops a moment later";
   EXPECT_TRUE(waitUntil([&] { return callsOf("close").size() == 1; }));
@@ -432,14 +437,14 @@ TEST_P(BillingMode, FollowsTheStoredDefault) {
   provider_.standin().controls().setFlowBalance(50);
   auto* controller = start();
   bool done = false;
-  controller->ChekBM([&] { done = true; });
+  controller->account->ChekBM([&] { done = true; });
   ASSERT_TRUE(waitUntil([&] { return done; }));
-  EXPECT_EQ(controller->billingType.value(), GetParam().billingType);
-  EXPECT_EQ(controller->balanceUnit.value(), GetParam().balanceUnit);
-  EXPECT_EQ(controller->isIpBilling.value(), GetParam().ipBilling);
-  EXPECT_EQ(controller->isFlowBilling.value(), !GetParam().ipBilling);
+  EXPECT_EQ(controller->account->billingType.value(), GetParam().billingType);
+  EXPECT_EQ(controller->account->balanceUnit.value(), GetParam().balanceUnit);
+  EXPECT_EQ(controller->account->isIpBilling.value(), GetParam().ipBilling);
+  EXPECT_EQ(controller->account->isFlowBilling.value(), !GetParam().ipBilling);
   EXPECT_EQ(services_.services().shared.ipBillingActive, GetParam().ipBilling);
-  EXPECT_EQ(controller->currentBalance.value(), GetParam().currentBalance);
+  EXPECT_EQ(controller->account->currentBalance.value(), GetParam().currentBalance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BillingMode,
@@ -455,16 +460,16 @@ TEST_F(HomePageControllerTest, SignedOutBalanceOpensTheSignInDialogWithoutAReque
   provider_.standin().requestLog().clear();
   bool yielded = false;
   std::optional<int> balance = 7;
-  controller->getIpsNumber(true, true, [&](std::optional<int> value) {
+  controller->account->getIpsNumber(true, true, [&](std::optional<int> value) {
     yielded = true;
     balance = value;
   });
   EXPECT_TRUE(yielded);
   EXPECT_EQ(balance, std::nullopt) << "no balance is read while signed out";
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.count(DialogKind::SignIn) == 1; }));
-  controller->startProxy();
+  controller->account->startProxy();
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.count(DialogKind::SignIn) == 2; }));
-  EXPECT_FALSE(controller->isProxyStarted);
+  EXPECT_FALSE(controller->account->isProxyStarted);
   QTest::qWait(100);
   EXPECT_EQ(countOf("/api/get_ip_balance"), 0);
   EXPECT_TRUE(engineCalls_.isEmpty());
@@ -473,7 +478,7 @@ TEST_F(HomePageControllerTest, SignedOutBalanceOpensTheSignInDialogWithoutAReque
 TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
   storeSignIn();
   auto* controller = start();
-  ASSERT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() == 1000; }));
   TodayListModel reported;
   reported.ip = "203.0.113.7";
   reported.BindPort = "50003";
@@ -484,24 +489,24 @@ TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
   ASSERT_TRUE(waitUntil([&] { return controller->apiHistoryList.value().size() == 1; }));
   EXPECT_EQ(controller->apiHistoryList.value().front().ip, "203.0.113.7");
   EXPECT_EQ(controller->portBindings->portForwardList.value().size(), 10);
-  EXPECT_TRUE(waitUntil([&] { return controller->ipBalance.value() == 999; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() == 999; }));
 }
 
 TEST_F(HomePageControllerTest, BrowserPollSignsInOnlyOnceTheBrowserIsDone) {
   auto* controller = start();
   int called = 0;
-  controller->CheakGoogle([&] { ++called; });
+  controller->account->CheakGoogle([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") == 1; }));
   QTest::qWait(200);
-  EXPECT_FALSE(controller->isLogin.value()) << "code -1: not yet";
+  EXPECT_FALSE(controller->account->isLogin.value()) << "code -1: not yet";
   EXPECT_TRUE(effects_.errors.isEmpty()) << "and silent";
 
   provider_.standin().account().sessions.markDeviceSignedIn(
       getUUID(storage(), services_.device).toStdString(), kUser);
-  controller->CheakGoogle([&] { ++called; });
+  controller->account->CheakGoogle([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return called == 1; }));
-  EXPECT_TRUE(controller->isLogin.value());
-  EXPECT_EQ(controller->loginEmailController.text(), kUser);
+  EXPECT_TRUE(controller->account->isLogin.value());
+  EXPECT_EQ(controller->account->loginEmailController.text(), kUser);
   EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
 }
 

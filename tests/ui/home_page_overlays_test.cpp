@@ -14,6 +14,8 @@
 
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "support/qstring_printer.h"
 #include "support/recording_browser.h"
 #include "support/root_page_fixture.h"
@@ -61,11 +63,13 @@ class OverlaysTest : public RootPageTest {
 
 TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
   start(true);
-  ASSERT_TRUE(waitUntil([&] { return c_->ipBalance.value() > 0 && c_->flowBalance.value() > 0; }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return c_->account->ipBalance.value() > 0 && c_->account->flowBalance.value() > 0; }));
   c_->showChangIpView();
-  EXPECT_EQ(labelIn("IpBillingRow", "BillingNumber")->text(), ipBalanceText(c_->ipBalance.value()));
+  EXPECT_EQ(labelIn("IpBillingRow", "BillingNumber")->text(),
+            ipBalanceText(c_->account->ipBalance.value()));
   EXPECT_EQ(labelIn("FlowBillingRow", "BillingNumber")->text(),
-            flowBalanceText(c_->flowBalance.value()));
+            flowBalanceText(c_->account->flowBalance.value()));
   EXPECT_EQ(labelIn("IpBillingRow", "BillingCaption")->text(), trKey("IP Balance:"));
 
   const struct {
@@ -80,8 +84,8 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
     EXPECT_TRUE(s.ipBilling ? c_->chrome.ipBillingRowHovered.value()
                             : c_->chrome.flowBillingRowHovered.value());
     clickOn(find(s.row));
-    EXPECT_EQ(c_->isIpBilling.value(), s.ipBilling);
-    EXPECT_EQ(c_->balanceUnit.value(), s.unit);
+    EXPECT_EQ(c_->account->isIpBilling.value(), s.ipBilling);
+    EXPECT_EQ(c_->account->balanceUnit.value(), s.unit);
     EXPECT_FALSE(c_->chrome.showBillingPanel.value());
     EXPECT_FALSE(view(Layer::BillingPanel)->isVisible());
 
@@ -119,7 +123,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
               trKey("AutoProxyPauseBillingTip1"));
     close();
     EXPECT_EQ(dialogCard(), nullptr);
-    EXPECT_TRUE(c_->isIpBilling.value());
+    EXPECT_TRUE(c_->account->isIpBilling.value());
     EXPECT_TRUE(c_->homeSearchViewModel->isAutoProxyRunning.value());
     EXPECT_TRUE(c_->chrome.showBillingPanel.value()) << "the panel stays open";
   }
@@ -128,7 +132,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
   ASSERT_NE(dialogCard(), nullptr);
   clickOn(dialogCard()->findChild<QWidget*>("PauseConfirmButton"));
   EXPECT_EQ(dialogCard(), nullptr);
-  EXPECT_FALSE(c_->isIpBilling.value());
+  EXPECT_FALSE(c_->account->isIpBilling.value());
   EXPECT_FALSE(c_->homeSearchViewModel->isAutoProxyRunning.value());
   EXPECT_FALSE(c_->chrome.showBillingPanel.value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
@@ -138,7 +142,7 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   start(true);
   c_->chrome.showNoticeCard = false;  // it lies over the panel's header
   c_->showPersonalCenterView();
-  const LoginInfoModel info = *c_->loginModel.value().info;
+  const LoginInfoModel info = *c_->account->loginModel.value().info;
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), info.username);
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), info.email);
 
@@ -166,7 +170,7 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   clickOn(find("LogOutRow"));
   EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
   EXPECT_FALSE(c_->chrome.showLanguageMenu.value());
-  EXPECT_FALSE(c_->isLogin.value());
+  EXPECT_FALSE(c_->account->isLogin.value());
   c_->showPersonalCenterView();
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), "--");
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), "--");
@@ -177,9 +181,9 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
 
 TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
   start(true);
-  LoginModel account = c_->loginModel.value();
+  LoginModel account = c_->account->loginModel.value();
   account.info->email = QString(60, QLatin1Char('m')) + "@example.com";
-  c_->loginModel = account;
+  c_->account->loginModel = account;
   c_->showPersonalCenterView();
   auto* email = find<ElidedLabel>("PersonalCenterEmail");
   EXPECT_TRUE(email->shownText().endsWith(QChar(0x2026)));
@@ -218,8 +222,8 @@ TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
 
 TEST_F(OverlaysTest, NoticeCardButtons) {
   start(true);
-  EXPECT_EQ(find<ElidedLabel>("NoticeTitle")->text(), c_->noticeTitle.value());
-  EXPECT_FALSE(c_->noticeTitle.value().isEmpty());
+  EXPECT_EQ(find<ElidedLabel>("NoticeTitle")->text(), c_->providerData->noticeTitle.value());
+  EXPECT_FALSE(c_->providerData->noticeTitle.value().isEmpty());
   EXPECT_EQ(find("NoticeKnownButton")->size(), QSize(88, 30));
   for (const char* hides : {"NoticeKnownButton", "NoticeCloseButton"}) {
     c_->chrome.showNoticeCard = true;
@@ -272,7 +276,7 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
       {{"id", 3}, {"img", logo}},
   }));
   start(true);
-  ASSERT_TRUE(waitUntil([&] { return c_->partnerList.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return c_->providerData->partnerList.size() == 3; }));
   c_->chrome.showNoticeCard = false;
   c_->chrome.showPartnerView = true;
   ASSERT_NE(find("PartnerRow_2"), nullptr);

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
@@ -233,7 +234,7 @@ TEST_F(HomePageTest, ADialogDimsTheBillingPanelAsTheRest) {
   const auto colourAt = [this](QPoint point) { return root_->grab().toImage().pixel(point); };
   ASSERT_EQ(colourAt(inPanel), colourAt(inTopBar)) << "both are cards";
   c_->homeSearchViewModel->isAutoProxyRunning = true;
-  c_->switchBillingMode(false);
+  c_->account->switchBillingMode(false);
   ASSERT_TRUE(waitUntil([&] { return root_->dialogs()->isOpen(); }));
   EXPECT_TRUE(panel->isVisible());
   EXPECT_NE(colourAt(inTopBar), themeColor(ThemeColor::Card, false).rgb()) << "dimmed";

@@ -21,7 +21,9 @@
 
 #include "app/my_app.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -60,7 +62,7 @@ class IspProxyPaneTest : public ::testing::Test {
     pane_ = new IspProxyPane(controller_, root_->homePage());
     pane_->setGeometry(200, 64, 1000, 656);
     root_->show();
-    ASSERT_TRUE(waitUntil([&] { return controller_->isLogin.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin.value(); }));
   }
 
   void TearDown() override { root_.reset(); }
@@ -186,11 +188,12 @@ TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
   EXPECT_EQ(root_->overlay()->text(),
             "Other devices in the local network can use this IP address for network proxy");
 
-  ASSERT_TRUE(waitUntil([&] { return controller_->localIp.value() != "----"; }));
-  controller_->localIp = "----";
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->localIp.value() != "----"; }));
+  controller_->providerData->localIp = "----";
   QTest::mouseClick(bottom->checkButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return controller_->localIp.value() != "----"; }));
-  EXPECT_EQ(bottom->localIpLabel()->text(), "Local IP: " + controller_->localIp.value());
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->localIp.value() != "----"; }));
+  EXPECT_EQ(bottom->localIpLabel()->text(),
+            "Local IP: " + controller_->providerData->localIp.value());
 
   QTest::mouseClick(bottom->countryCodeButton(), Qt::LeftButton);
   ASSERT_EQ(browser_.opened.size(), 1);
@@ -262,12 +265,12 @@ TEST_F(IspProxyPaneTest, RowsShowOnlyWhileSignedInAndARightPressOpensThePortMenu
   menu->close();
   QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
 
-  controller_->isLogin = false;
+  controller_->account->isLogin = false;
   EXPECT_TRUE(table()->model() == nullptr || table()->model()->rowCount() == 0);
   EXPECT_GT(controller_->lineList.size(), 0) << "the lines are still held";
   EXPECT_TRUE(lines()->header()->isVisible());
   EXPECT_EQ(lines()->header()->titleAt(0)->text(), "ProxyIP");
-  controller_->isLogin = true;
+  controller_->account->isLogin = true;
   EXPECT_EQ(table()->model()->rowCount(), controller_->lineList.size());
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/my_app.h"
 #include "common/services.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "pages/login/view/login_page.h"
@@ -91,9 +92,9 @@ TEST_F(LoginPageTest, OpensOnceForASignedOutStartAndMirrorsTheFields) {
   QCoreApplication::sendEvent(page->emailField(), &commit);
   QTest::keyClicks(page->emailField(), "ice");
   EXPECT_EQ(page->emailField()->text(), "alice");
-  EXPECT_EQ(controller_->loginEmailController.text(), "alice");
+  EXPECT_EQ(controller_->account->loginEmailController.text(), "alice");
   EXPECT_TRUE(controller_->chrome.loginEmailFocused.value());
-  controller_->loginPasswordController.setText("pw");
+  controller_->account->loginPasswordController.setText("pw");
   EXPECT_EQ(page->passwordField()->text(), "pw");
 
   EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);
@@ -114,7 +115,7 @@ TEST_F(LoginPageTest, RefusalKeepsTheDialogAndSuccessClosesIt) {
   QTest::keyClicks(page->passwordField(), "secret-pw");
   QTest::mouseClick(page->loginButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
-  EXPECT_TRUE(controller_->isLogin.value());
+  EXPECT_TRUE(controller_->account->isLogin.value());
   EXPECT_TRUE(storage().getIsLogin());
 }
 
@@ -127,15 +128,15 @@ TEST_F(LoginPageTest, BrowserSignInOnTheStandinsPagePollsUntilDoneEvenAfterTheDi
   const QUrl signInPage = browser_.opened.front();
   EXPECT_EQ(signInPage.toString(), QString::fromStdString(provider_.standin().accountApiUrl()) +
                                        "/web/googlelogin?device=" + uuid());
-  EXPECT_TRUE(controller_->googleLoginPoll.isRunning());
+  EXPECT_TRUE(controller_->account->googleLoginPoll.isRunning());
 
   // A click outside the card closes the dialog; the poll goes on, and "not
   // yet" answers are silent.
   QTest::mouseClick(root_->findChild<QWidget*>("DialogBarrier"), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") >= 2; }));
-  EXPECT_TRUE(controller_->googleLoginPoll.isRunning());
-  EXPECT_FALSE(controller_->isLogin.value());
+  EXPECT_TRUE(controller_->account->googleLoginPoll.isRunning());
+  EXPECT_FALSE(controller_->account->isLogin.value());
   EXPECT_EQ(root_->overlay()->mode(), OverlayWidget::Mode::Hidden);
 
   // The user picks the account on the page the browser was given.
@@ -148,8 +149,8 @@ TEST_F(LoginPageTest, BrowserSignInOnTheStandinsPagePollsUntilDoneEvenAfterTheDi
        signInPage.adjusted(QUrl::RemoveQuery).toString().toStdString()},
       10s);
   EXPECT_EQ(chosen.out, "200") << chosen.err;
-  ASSERT_TRUE(waitUntil([&] { return controller_->isLogin.value(); }));
-  EXPECT_TRUE(waitUntil([&] { return !controller_->googleLoginPoll.isRunning(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin.value(); }));
+  EXPECT_TRUE(waitUntil([&] { return !controller_->account->googleLoginPoll.isRunning(); }));
   EXPECT_EQ(openDialogs(), 0) << "nothing to close";
 }
 

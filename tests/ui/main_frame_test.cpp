@@ -16,7 +16,9 @@
 #include "app/my_app.h"
 #include "kiv/build_settings.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
 #include "pages/home/view/home_page.h"
 #include "support/debug_capture.h"
@@ -79,10 +81,11 @@ class MainFrameTest : public ::testing::Test {
   }
 
   void signIn() {
-    c_->loginEmailController.setText("alice@example.com");
-    c_->loginPasswordController.setText("secret-pw");
-    c_->login();
-    ASSERT_TRUE(waitUntil([&] { return c_->isLogin.value() && c_->currentBalance.value() > 0; }));
+    c_->account->loginEmailController.setText("alice@example.com");
+    c_->account->loginPasswordController.setText("secret-pw");
+    c_->account->login();
+    ASSERT_TRUE(waitUntil(
+        [&] { return c_->account->isLogin.value() && c_->account->currentBalance.value() > 0; }));
   }
 
   QStringList shownPanes() const {
@@ -205,8 +208,8 @@ TEST_F(MainFrameTest, SignedInTheBarShowsTheBalanceOfTheModeAndTheUser) {
   EXPECT_FALSE(inBar("TopRegisterButton")->isVisible());
   EXPECT_EQ(root_->width(), WindowUtil::kWidth) << "the bar never widens the window";
 
-  ASSERT_TRUE(waitUntil([&] { return c_->flowBalance.value() == kFlowBalance; }));
-  c_->switchBillingMode(false);
+  ASSERT_TRUE(waitUntil([&] { return c_->account->flowBalance.value() == kFlowBalance; }));
+  c_->account->switchBillingMode(false);
   EXPECT_EQ(text("BalanceCaption"), "Traffic Balance:");
   EXPECT_EQ(text("BalanceNumber"), "2.5");
   EXPECT_EQ(text("BalanceUnit"), "G");
@@ -235,10 +238,10 @@ TEST_F(MainFrameTest, PromotionPictureOfTheActiveModeComesFromTheConfiguration) 
   ASSERT_TRUE(waitUntil([&] { return !picture->pixmap().isNull(); }));
   EXPECT_TRUE(picture->address().path().endsWith("/assets/ip-price.svg"))
       << picture->address().toString().toStdString();
-  const QString configured = *c_->configModel.value().ip_price_image_url;
+  const QString configured = *c_->providerData->configModel.value().ip_price_image_url;
   EXPECT_FALSE(debug_.startingWith("Current promotion link " + configured).isEmpty());
 
-  c_->switchBillingMode(false);
+  c_->account->switchBillingMode(false);
   EXPECT_TRUE(picture->address().path().endsWith("/assets/flow-price.svg"));
   ASSERT_TRUE(waitUntil([&] { return !picture->pixmap().isNull(); }));
 }

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/view/home_message_view.h"
 #include "pages/home/view/home_page_layers.h"
 #include "pages/home/view/home_update_view.h"
@@ -49,7 +50,7 @@ class UpdateViewTest : public DialogsRootTest {
     offer["down_url"] = "https://www.kivproxy.example/download";
     provider_.standin().account().content.setUpdateOffer(offer);
     auto* view = overlayOf<HomeUpdateView>(root_->homePage(), Layer::UpdateView);
-    controller_->checkUpdateRequest();
+    controller_->providerData->checkUpdateRequest();
     EXPECT_TRUE(waitUntil([&] { return view->isVisible(); }));
     return view;
   }
@@ -138,7 +139,7 @@ class MessageViewTest : public DialogsRootTest {
 };
 
 TEST_F(MessageViewTest, FromTheNoticeCardTheFirstBulletinIsSelected) {
-  controller_->viewNoticeDetails();
+  controller_->providerData->viewNoticeDetails();
   ASSERT_TRUE(waitUntil([&] { return view_->rows().size() == 3; }));
   EXPECT_TRUE(waitUntil([&] { return view_->detail()->toPlainText() == "Body one"; }));
   EXPECT_EQ(dots(), (QStringList{"read", "unread", "unread"}));

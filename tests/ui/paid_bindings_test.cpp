@@ -13,6 +13,7 @@
 #include "host/linked_engine.h"
 #include "host/s5_proxy_plugin.h"
 #include "initial_binding.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/linked_engine_fixture.h"
@@ -160,10 +161,10 @@ class PaidBindings : public ::testing::Test {
 
 TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   startProgram();
-  c_->loginEmailController.setText(kUser);
-  c_->loginPasswordController.setText("secret-pw");
+  c_->account->loginEmailController.setText(kUser);
+  c_->account->loginPasswordController.setText("secret-pw");
   bool signedIn = false;
-  c_->login([&] { signedIn = true; });
+  c_->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 3; }));
@@ -252,9 +253,9 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
 // old one go, its row is freed, and a restart binds the line once.
 TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
   startProgram();
-  c_->loginEmailController.setText(kUser);
-  c_->loginPasswordController.setText("secret-pw");
-  c_->login();
+  c_->account->loginEmailController.setText(kUser);
+  c_->account->loginPasswordController.setText("secret-pw");
+  c_->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 1; }));
   const LineModel line = c_->lineList.at(0);

@@ -1,6 +1,7 @@
 // The port menu of a list row in the home controller, against the stand-in:
 // which presses open it, the ports it offers with their used and free marks
 // and the range row, and the balance gate in front of binding a line.
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
@@ -122,7 +123,7 @@ TEST_F(PortMenuTest, TheRangeRowAsksToBindTheWholeRange) {
 TEST_F(PortMenuTest, NoBalanceLeftStopsALineBeforeItIsBound) {
   storeSignIn();
   auto* c = startWithTwoPorts();
-  ASSERT_TRUE(waitUntil([&] { return c->currentBalance.value() > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->currentBalance.value() > 0; }));
   provider_.standin().controls().setIpBalance(0);
   provider_.standin().controls().setFlowBalance(0);
   const struct {
@@ -135,7 +136,7 @@ TEST_F(PortMenuTest, NoBalanceLeftStopsALineBeforeItIsBound) {
       {"traffic billing", false, false, "Your Flow number has been used up, please renew."}};
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.name);
-    c->isIpBilling = mode.ipBilling;
+    c->account->isIpBilling = mode.ipBilling;
     effects_.dialogs.clear();
     effects_.toasts.clear();
     provider_.standin().requestLog().clear();

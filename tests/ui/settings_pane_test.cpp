@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/setting_right_view.h"
 #include "pages/home/new_version_view/setting_widget/setting_launch_widget.h"
@@ -180,7 +181,7 @@ TEST_F(SettingsPaneTest, DefaultBillingListOpensUnderTheSelectorAndSaveStoresThe
   EXPECT_EQ(shown->text(), "Data billing");
   EXPECT_EQ(press("DefaultBillingSaveButton"), "success:Saved successfully");
   EXPECT_EQ(storage().LocaGetDefualDM(), 1);
-  EXPECT_TRUE(c_->isIpBilling.value()) << "the billing in force stays";
+  EXPECT_TRUE(c_->account->isIpBilling.value()) << "the billing in force stays";
 
   clickOn(selector);
   clickOn(selector);

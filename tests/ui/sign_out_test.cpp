@@ -4,7 +4,9 @@
 // session has ended, and a port the engine bound for them goes; a sign-in
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/crypto_utils.h"
@@ -99,13 +101,14 @@ TEST_F(SignOutWithEngine, ABatchOnItsWayWhenTheAccountSignsOutRecordsNothing) {
   const int begin = test::freeTcpPortRange(4);
   services_.storage().saveBeginPort(QString::number(begin));
   services_.storage().savePortNum("4");
-  controller_->isIpBilling = false;  // no balance check: the batch goes out at once
+  controller_->account->isIpBilling = false;  // no balance check: the batch goes out at once
   // Sign out the moment the batch's request to the engine goes out.
   effects_.onLoading = [&] {
-    if (controller_->isBatchBinding.value() && controller_->isLogin.value()) controller_->logout();
+    if (controller_->isBatchBinding.value() && controller_->account->isLogin.value())
+      controller_->logout();
   };
   controller_->confirmBatchBind();
-  ASSERT_TRUE(waitUntil([&] { return !controller_->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller_->account->isLogin.value(); }));
   effects_.onLoading = {};
   EXPECT_FALSE(controller_->isBatchBinding.value());
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); })) << "the batch's ports went";
@@ -118,7 +121,7 @@ TEST_F(SignOutWithEngine, ABatchWhoseLinesComeAfterTheSignOutSendsNothing) {
   const int begin = test::freeTcpPortRange(3);
   services_.storage().saveBeginPort(QString::number(begin));
   services_.storage().savePortNum("3");
-  controller_->isIpBilling = false;
+  controller_->account->isIpBilling = false;
   standin::LineListSettings slow;
   slow.delayMs = 1000;
   provider_.standin().controls().setLineListSettings(slow);
@@ -191,7 +194,7 @@ TEST_F(SignOutWithEngine, TheProvidersTimersFollowTheSignIn) {
   InitialBinding::dependencies(registry_, services_.services());
   controller_ = registry_.find<HomePageController>();
   controller_->localAddress = "127.0.0.1";
-  ASSERT_TRUE(waitUntil([&] { return controller_->isConfigLoaded.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->isConfigLoaded.value(); }));
   const auto asked = [&] {
     return provider_.countOf("/v2/get_today_info") + provider_.countOf("/v2/get_asn_list");
   };

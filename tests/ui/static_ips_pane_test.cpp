@@ -14,6 +14,7 @@
 
 #include "app/my_app.h"
 #include "kiv/build_settings.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/staticIPs_right_view.h"
@@ -79,7 +80,7 @@ TEST(StaticIpCells, UsableAndDaysRemainingFollowThePinnedClock) {
     ips.append(ip);
   }
   controller.staticIpList = ips;
-  controller.isLogin = true;
+  controller.account->isLogin = true;
   controller.isIdentityVerified = true;
 
   QTableView* table = list.table();
@@ -143,7 +144,8 @@ class StaticIPsPaneTest : public ::testing::Test {
     root_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
     c_ = root_->homePage()->controller();
-    ASSERT_TRUE(waitUntil([&] { return c_->isLogin.value() && c_->staticIpList.size() == 3; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return c_->account->isLogin.value() && c_->staticIpList.size() == 3; }));
     // The bulletins come last after a sign-in; their card would cover the
     // tab bar's right end.
     ASSERT_TRUE(waitUntil([&] { return c_->chrome.showNoticeCard.value(); }));
@@ -225,7 +227,7 @@ TEST_F(StaticIPsPaneTest, GateDimsTheListUntilTheProviderConfirmsTheIdentity) {
   EXPECT_EQ(rows(), 3);
 
   c_->logout();
-  ASSERT_TRUE(waitUntil([&] { return !c_->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !c_->account->isLogin.value(); }));
   EXPECT_EQ(rows(), 0) << "signed out: no rows";
   EXPECT_FALSE(gate->isVisible()) << "the last answer still holds";
   EXPECT_EQ(list()->bottomBar()->countLabel()->text(), "0")

@@ -1,6 +1,7 @@
 // The today tab's search: the stored today entries narrowed by the filter
 // bar's texts, in the list's default order, with the toast that says how
 // the search went.
+#include "pages/home/controller/account_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
@@ -51,7 +52,7 @@ TEST_P(TodayListSearch, NarrowsTheStoredEntries) {
   const FilterCase& c = GetParam();
   HomePageController* controller = start();
   storeSignIn();
-  controller->isLogin = true;
+  controller->account->isLogin = true;
   services_.clock.pinned = kNow;
   storage().updateTodayList({
       entry("10.0.0.5", 100, "US", "New York", "NYC", "10001", "Verizon Telecom", "Verizon"),

@@ -5,6 +5,7 @@
 // stored lists load at start-up.
 #include <QStringList>
 
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -93,7 +94,7 @@ class TodayListMerge : public HomePageControllerTest,
   HomePageController* signedIn() {
     HomePageController* controller = start();
     storeSignIn();
-    controller->isLogin = true;
+    controller->account->isLogin = true;
     services_.clock.pinned = kNow;
     storage().saveBeginPort("40001");
     storage().savePortNum("5");
@@ -142,7 +143,7 @@ class TodayListMerge : public HomePageControllerTest,
 TEST_P(TodayListMerge, ShowsTheEntriesOfTheBillingModeOncePerAddressAndPort) {
   const MergeCase& c = GetParam();
   HomePageController* controller = signedIn();
-  controller->isIpBilling = c.ipBilling;
+  controller->account->isIpBilling = c.ipBilling;
   for (const Provided& p : c.provider) provide(p);
   QList<TodayListModel> api;
   for (const Stored& s : c.api) api.append(storedEntry(s));

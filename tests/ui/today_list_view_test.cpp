@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/todayList_cell.h"
@@ -76,7 +77,7 @@ TEST_F(TodayListViewTest, RowsFollowTheSignInAndTheOfflineSwitch) {
       todayEntry("10.1.0.1", "Online", 4), todayEntry("10.1.0.2", "Offline", 1),
       todayEntry("10.1.0.3", "online", 0), todayEntry("10.1.0.4", "", 3)};
   EXPECT_EQ(shownRows(), 0) << "signed out: no rows";
-  c_->isLogin = true;
+  c_->account->isLogin = true;
   EXPECT_EQ(shownRows(), 4);
 
   // Each list tab has its filter bar; the today tab's shows the switch.
@@ -90,7 +91,7 @@ TEST_F(TodayListViewTest, RowsFollowTheSignInAndTheOfflineSwitch) {
 }
 
 TEST_F(TodayListViewTest, TheTagColumnTakesTheRoomOfTheTagsPresent) {
-  c_->isLogin = true;
+  c_->account->isLogin = true;
   const struct {
     QList<int> types;
     int width;
@@ -111,7 +112,7 @@ TEST_F(TodayListViewTest, TheTagColumnTakesTheRoomOfTheTagsPresent) {
 }
 
 TEST_F(TodayListViewTest, ARowOpensItsMenuChecksItsPortAndAsksForARefund) {
-  c_->isLogin = true;
+  c_->account->isLogin = true;
   c_->todayList = QList<TodayListModel>{todayEntry("10.3.0.1", "Online", 0, true),
                                         todayEntry("10.3.0.2", "Offline", 0)};
   // An expired line opens no menu.
@@ -139,7 +140,7 @@ TEST_F(TodayListViewTest, TheReturnResultsStayUntilTheirOk) {
   ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
   root_->services().storage.saveLoginModel(*login);
   root_->services().storage.saveIsLogin(true);
-  c_->isLogin = true;
+  c_->account->isLogin = true;
   standin::TodayEntry dead;
   dead.ip = "10.4.0.2";
   dead.serial = "sn-10.4.0.2";

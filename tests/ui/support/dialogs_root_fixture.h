@@ -14,6 +14,7 @@
 
 #include "app/my_app.h"
 #include "common/macro.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "recording_browser.h"
@@ -47,11 +48,11 @@ class DialogsRootTest : public ::testing::Test {
   // Signs in through the controller and closes the sign-in dialog that the
   // signed-out start opened.
   void signIn() {
-    controller_->loginEmailController.setText(kUser);
-    controller_->loginPasswordController.setText(kPassword);
-    controller_->login();
-    ASSERT_TRUE(waitUntil([&] { return controller_->isLogin.value(); }));
-    ASSERT_TRUE(waitUntil([&] { return controller_->ipBalance.value() > 0; }));
+    controller_->account->loginEmailController.setText(kUser);
+    controller_->account->loginPasswordController.setText(kPassword);
+    controller_->account->login();
+    ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance.value() > 0; }));
     while (root_->dialogs()->isOpen()) root_->dialogs()->closeTop();
   }
 

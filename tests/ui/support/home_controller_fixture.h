@@ -14,6 +14,7 @@
 #include "http/request_repository.h"
 #include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "sign_in.h"
 #include "standin_provider.h"
 #include "support/ports.h"
@@ -56,8 +57,8 @@ class HomePageControllerTest : public ::testing::Test {
   // configuration has arrived.
   HomePageController* start() {
     auto* controller = registry_.find<HomePageController>();
-    EXPECT_TRUE(
-        waitUntil([&] { return controller->configModel.value().flush_country.has_value(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return controller->providerData->configModel.value().flush_country.has_value(); }));
     return controller;
   }
 

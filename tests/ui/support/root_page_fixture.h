@@ -16,7 +16,9 @@
 #include "app/my_app.h"
 #include "common/macro.h"
 #include "http/request_repository.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/view/home_page.h"
 #include "sign_in.h"
 #include "standin_provider.h"
@@ -49,11 +51,12 @@ class RootPageTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
     page_ = root_->homePage();
     c_ = page_->controller();
-    ASSERT_TRUE(waitUntil([&] { return c_->configModel.value().flush_country.has_value(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return c_->providerData->configModel.value().flush_country.has_value(); }));
     if (signedIn) {
       // The bulletins come last after a sign-in; they raise the notice card.
-      ASSERT_TRUE(
-          waitUntil([&] { return c_->isLogin.value() && c_->chrome.showNoticeCard.value(); }));
+      ASSERT_TRUE(waitUntil(
+          [&] { return c_->account->isLogin.value() && c_->chrome.showNoticeCard.value(); }));
     }
   }
 

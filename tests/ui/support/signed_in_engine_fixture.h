@@ -8,6 +8,7 @@
 #include "common/instance_registry.h"
 #include "initial_binding.h"
 #include "linked_engine_fixture.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 
 namespace kiv::ui {
@@ -33,10 +34,10 @@ class SignedInEngineTest : public LinkedEngineTest {
   // Signs in with the sign-in fields, as the dialog does, and waits for the
   // engine and for at least `lines` lines.
   void signIn(int lines = 5) {
-    controller_->loginEmailController.setText("alice@example.com");
-    controller_->loginPasswordController.setText("secret-pw");
+    controller_->account->loginEmailController.setText("alice@example.com");
+    controller_->account->loginPasswordController.setText("secret-pw");
     bool signedIn = false;
-    controller_->login([&] { signedIn = true; });
+    controller_->account->login([&] { signedIn = true; });
     ASSERT_TRUE(test::waitUntil([&] { return signedIn; }));
     ASSERT_TRUE(test::waitUntil([&] { return engineServes(); }, 30000))
         << "sign-in starts the engine";

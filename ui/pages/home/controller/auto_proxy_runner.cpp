@@ -14,6 +14,7 @@
 #include "common/shared_state.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
@@ -92,14 +93,14 @@ void AutoProxyRunner::startOrStop() {
     return;
   }
   starting_ = true;
-  if (!controller_.isIpBilling.value()) {
+  if (!controller_.account->isIpBilling.value()) {
     beginRun();
     return;
   }
   const qint64 count =
       readDecimalInteger(controller_.homeSettingViewModel->autoPortNumController.text().trimmed())
           .value_or(0);
-  controller_.getIpsNumber(true, false, [this, count](std::optional<int> balance) {
+  controller_.account->getIpsNumber(true, false, [this, count](std::optional<int> balance) {
     if (!starting_) return;
     // A balance that could not be read starts nothing and asks for nothing.
     if (!balance) {

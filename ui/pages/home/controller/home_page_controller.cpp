@@ -9,12 +9,13 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
-#include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/debug_console.h"
@@ -27,17 +28,7 @@
 namespace kiv::ui {
 namespace {
 
-constexpr int kDefaultEffectiveTime = 86400;
 constexpr int kStartupExtractionCount = 100;
-constexpr qint64 kShortestPeriodSeconds = 1;
-constexpr qint64 kLongestPeriodSeconds = 86400;
-
-// A refresh period the provider chose, in seconds, as a timer interval: at
-// least a second (no busy loop) and at most a day (no overflow).
-int providerPeriodMs(qint64 seconds) {
-  return static_cast<int>(std::clamp(seconds, kShortestPeriodSeconds, kLongestPeriodSeconds) *
-                          1000);
-}
 
 }  // namespace
 
@@ -54,16 +45,11 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   portBindings = new PortBindings(services, this);
+  providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
-  // Until the stop goes out, a binding answered late can still be freed.
-  engineStop_ = new PendingEngineStop(
-      services.channel, [&services] { forgetEngine(services); }, this);
+  account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
   engineNotices_ = new EngineFreeNotices(*this, services);
   returnIps_ = new ReturnIpRequests(*this, services);
-  storedSignInRetry = new StoredSignInRetry(
-      services, [this](const LoginModel& model) { signInWith(model, {}, false); },
-      // The window reads as signed out until the stored sign-in succeeds.
-      [this] { isLogin = false; }, this);
   // Until its own engine serves, the window sends the control port nothing:
   // another copy of the program may be listening there.
   forgetEngine(services);
@@ -77,10 +63,6 @@ HomePageController::HomePageController(Services& services, QObject* parent)
 HomePageController::~HomePageController() = default;
 
 QString HomePageController::uuid() const { return getUUID(services_.storage, services_.device); }
-
-LoginInfoModel HomePageController::storedAccount() const {
-  return services_.storage.getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
-}
 
 void HomePageController::onInit() {
   BaseGetController::onInit();
@@ -99,7 +81,7 @@ void HomePageController::onInit() {
   const auto language = storage.getLanguageModel();
   chrome.languageCode = language ? language->languageCode : QStringLiteral("en");
   storage.saveEXNum(kStartupExtractionCount);
-  GetHomepatren();
+  providerData->GetHomepatren();
 
   initWithNetwork();
   ispProxyTopNavigationClick(1, chrome.isDark.value());
@@ -138,17 +120,17 @@ void HomePageController::onInit() {
     if (freed > 0) services_.effects.showInfo(trKey("%1 expired ports were freed").arg(freed));
   }
   initEventBus();
-  ChekBM();
+  account->ChekBM();
 }
 
 void HomePageController::initWithNetwork() {
-  configRequest();
-  checkIp();
-  activePopupRequest();
+  providerData->configRequest();
+  providerData->checkIp();
+  providerData->activePopupRequest();
 
   version = getPackageVersionNum();
   buildNumber = getPackageBuildNum();
-  checkUpdateRequest();
+  providerData->checkUpdateRequest();
   debugPrint(QStringLiteral("---version-----") + version.value());
   debugPrint(QStringLiteral("---buildNum-----") + buildNumber.value());
 
@@ -158,61 +140,16 @@ void HomePageController::initWithNetwork() {
 
   const std::optional<LoginModel> stored = services_.storage.getLoginModel();
   if (stored) {
-    loginModel = *stored;
-    fillSignInFields(*stored);
+    account->loginModel = *stored;
+    account->fillSignInFields(*stored);
   } else {
-    loginEmailController.clear();
-    loginPasswordController.clear();
+    account->loginEmailController.clear();
+    account->loginPasswordController.clear();
   }
   // A flag without a readable record of an account is no sign-in: the
   // lists keyed by its user name can't be told apart from nobody's.
-  isLogin = services_.storage.getIsLogin();
-  if (isLogin.value()) storedSignInRetry->start();
-}
-
-void HomePageController::configRequest() {
-  request->configRequest(
-      whileAlive([this](int code, const QString&) {
-        if (code == NetError::kTimeout) configRequest();
-      }),
-      whileAlive([this](const ConfigModel& model) {
-        configModel = model;
-        isConfigLoaded = true;
-        const ConfigModel::Seconds effective = model.effectiveSeconds();
-        effectiveTime = effective.seconds.value_or(kDefaultEffectiveTime);
-        if (!effective.seconds) {
-          debugPrint(QStringLiteral("[config] ") + effective.reason +
-                     QStringLiteral("; today entries stay usable for %1 s").arg(effectiveTime));
-        }
-        _startTimer();
-      }));
-}
-
-void HomePageController::_startTimer() {
-  if (!isLogin.value()) return;
-  const std::optional<int> period = configModel.value().flush_country;
-  if (period && !locationRefreshTimer_) {
-    locationRefreshTimer_ = std::make_unique<QTimer>();
-    locationRefreshTimer_->setInterval(providerPeriodMs(*period));
-    connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] {
-      refreshLocationTables();
-      MaingetLineListRequest(proxyListFilter.value());
-    });
-    locationRefreshTimer_->start();
-  }
-  const std::optional<int> todayPeriod = configModel.value().flush_today;
-  if (todayPeriod && !todayRefreshTimer_) {
-    todayRefreshTimer_ = std::make_unique<QTimer>();
-    todayRefreshTimer_->setInterval(providerPeriodMs(*todayPeriod));
-    connect(todayRefreshTimer_.get(), &QTimer::timeout, this,
-            [this] { MgetTodayListRequest(isIpBilling.value() ? 0 : 3); });
-    todayRefreshTimer_->start();
-  }
-}
-
-void HomePageController::stopProviderTimers() {
-  locationRefreshTimer_.reset();
-  todayRefreshTimer_.reset();
+  account->isLogin = services_.storage.getIsLogin();
+  if (account->isLogin.value()) account->storedSignInRetry->start();
 }
 
 void HomePageController::laterInSession(int delayMs, Done work) {
@@ -244,18 +181,51 @@ void HomePageController::initEventBus() {
       // The rows stay as they were; the next report rebuilds them.
     }
     laterInSession(services_.delays.balanceRefreshMs, [this] {
-      getIpsNumber();
-      getFlowNumber();
+      account->getIpsNumber();
+      account->getFlowNumber();
     });
   });
 }
 
-void HomePageController::fillSignInFields(const LoginModel& model) {
-  const LoginInfoModel info = model.info.value_or(LoginInfoModel{});
-  loginEmailController.setText(info.email);
-  loginPasswordController.setText(decipheredOrSelf(info.pwd));
-  feedbackViewModel->nameController.setText(info.username);
-  feedbackViewModel->feedbackEmailController.setText(info.email);
+ProviderDataHooks HomePageController::providerDataHooks() {
+  return {
+      .isSignedIn = [this] { return account->isLogin.value(); },
+      .isIpBilling = [this] { return account->isIpBilling.value(); },
+      .buildNumber = [this] { return buildNumber.value(); },
+      .setEffectiveTime = [this](int seconds) { effectiveTime = seconds; },
+      .refreshLocations =
+          [this] {
+            refreshLocationTables();
+            MaingetLineListRequest(proxyListFilter.value());
+          },
+      .refreshToday = [this] { MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
+      .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
+  };
+}
+
+AccountHooks HomePageController::accountHooks() {
+  return {
+      .showLoginPage = [this] { showLoginPage(); },
+      .isConfigLoaded = [this] { return providerData->isConfigLoaded.value(); },
+      .configModel = [this] { return providerData->configModel.value(); },
+      .startProviderTimers = [this] { providerData->_startTimer(); },
+      .loadStoredTodayList = [this] { AddLoclTodayList(); },
+      .loadUserData = [this] { updateUserData(); },
+      .loadBulletins = [this] { providerData->XGetHomeMeeage(); },
+      .fillFeedbackFields =
+          [this](const LoginInfoModel& info) {
+            feedbackViewModel->nameController.setText(info.username);
+            feedbackViewModel->feedbackEmailController.setText(info.email);
+          },
+      .updateExtractionLinks = [this] { updateExtractionLinks(); },
+      .localAddress = [this] { return localAddress.value(); },
+      .rebindStoredRows = [this] { setLastPortsSession(); },
+      .isAutoProxyRunning = [this] { return homeSearchViewModel->isAutoProxyRunning.value(); },
+      .pauseAutoProxy = [this](
+                            bool toIpBilling,
+                            Done paused) { pauseAutoProxyForBillingSwitch(toIpBilling, paused); },
+      .billingModeSwitched = [this] { afterBillingSwitch(); },
+  };
 }
 
 void HomePageController::showLoginPage() {

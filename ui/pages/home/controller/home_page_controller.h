@@ -16,20 +16,13 @@
 #include "common/services.h"
 #include "http/request.h"
 #include "model/auto_refresh_model.h"
-#include "model/config_model.h"
 #include "model/favoriteList_model.h"
 #include "model/filter_model.h"
-#include "model/home_message_model.h"
-#include "model/home_partner_model.h"
 #include "model/line_model.h"
-#include "model/login_model.h"
-#include "model/popup_model.h"
 #include "model/port_forward_model.h"
 #include "model/staticIP_model.h"
 #include "model/todayList_model.h"
-#include "model/update_model.h"
 #include "pages/home/controller/account_session.h"
-#include "pages/home/controller/google_login_poll.h"
 #include "pages/home/viewmodel/feedback_view_model.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
@@ -45,14 +38,16 @@
 
 namespace kiv::ui {
 
+class AccountPart;
 class AutoProxyRunner;
 class EngineFreeNotices;
 class PortBindings;
-class PendingEngineStop;
+class ProviderDataPart;
 class ReturnIpRequests;
-class StoredSignInRetry;
+struct AccountHooks;
 struct EngineAnswer;
 struct PendingBinding;
+struct ProviderDataHooks;
 
 // How one port binding goes out.
 struct PortBindOptions {
@@ -72,9 +67,6 @@ class HomePageController : public BaseGetController {
   Q_OBJECT
  public:
   using Done = std::function<void()>;
-  // A balance as it was read; none when none was (signed out, a failed or
-  // unreadable answer).
-  using Yield = std::function<void(std::optional<int> value)>;
 
   explicit HomePageController(Services& services, QObject* parent = nullptr);
   ~HomePageController() override;
@@ -96,36 +88,14 @@ class HomePageController : public BaseGetController {
   // Configuration, version, LAN address, the stored sign-in and the
   // automatic sign-in.
   void initWithNetwork();
-  // Requests the service configuration (again after a time-out); success
-  // keeps it and starts the periodic refresh when signed in.
-  void configRequest();
-  void _startTimer();
   void initEventBus();
 
   // ---- Account session ----
 
-  // Signs in with the sign-in fields' texts; `success` runs after the sign-in
-  // is stored (not for a repeat after a time-out).
-  void login(Done success = {});
-  // One ask of the browser sign-in poll: signs in once the provider says the
-  // browser sign-in for this device is done.
-  void CheakGoogle(Done success = {});
+  // Ends the session: the account signs out and every list of it goes.
   void logout();
-
-  // The balances, yielded to `done` (0 when signed out or none came). While
-  // signed out they open the sign-in dialog instead of asking.
-  void getIpsNumber(bool isLoading = false, bool isShowSuccessLoading = true, Yield done = {});
-  void getFlowNumber(bool isloading = false, Yield done = {});
-  // The IP balance without overlay or toast; touches only ipBalance.
-  void FistergetIpsNumber(Yield done = {});
-  // Reads the stored default billing mode and loads its balance.
-  void ChekBM(Done done = {});
   // Loads the signed-in user's tables and balances; waits for nothing.
   void updateUserData();
-  // Starts the local engine once per sign-in, then listens for its reports.
-  void startProxy(Done done = {});
-  // Stops the local engine.
-  void closeProxy();
 
   // ---- Line list ----
 
@@ -222,19 +192,10 @@ class HomePageController : public BaseGetController {
 
   // ---- Top bar, personal centre and the other overlays ----
 
-  // The reload target: the traffic balance quietly, then the IP balance with
-  // the loading overlay and its success toast.
-  void reloadBalances();
   // Signed in, the account's pay desk in the browser; else the sign-in dialog.
   void openShop();
   void toggleTheme();
   void openMessages();
-  // The top bar's promotion picture: the configured one of the active
-  // billing mode, or the build's default for that mode when the
-  // configuration names none; empty until the configuration has arrived.
-  QString promotionImageUrl() const;
-  // The notice card's "View Details": the bulletin dialog with its first bulletin.
-  void viewNoticeDetails();
   // The personal centre's header: the signed-in account's user name and
   // e-mail as they are (an empty name shows empty), "--" while signed out
   // or without an account record.
@@ -259,60 +220,20 @@ class HomePageController : public BaseGetController {
 
   // ---- Billing switch ----
 
-  // A billing-panel row: switches the client to IP billing or to traffic
-  // billing. While the auto-proxy loop runs the user is asked first.
-  void switchBillingMode(bool toIpBilling);
   // When no dialog is open, asks whether the running auto-proxy may pause;
   // "Confirm" stops it and runs `onConfirmed`.
   void showAutoProxyPauseConfirm(Done onConfirmed);
   // Empties the location filters the billing mode invalidates.
   void clearAllFiltersOnBillingSwitch();
 
-  // ---- Provider flows ----
-
-  void checkUpdateRequest();
-  void activePopupRequest();
-  void GetHomepatren();
-  // The bulletins after a sign-in: the list and the notice card.
-  void XGetHomeMeeage();
-  // The bulletins again, keeping the read marks of those already listed.
-  void GetHomeMeeage();
-  // The public address as the provider sees it; from the Check button with
-  // the loading overlay and a success toast.
-  void checkIp(bool isLoading = false);
-
   // ---- Account and billing ----
-  QProperty<LoginModel> loginModel;
-  QProperty<bool> isLogin{false};
-  QProperty<int> ipBalance{0};
-  QProperty<int> flowBalance{0};
-  QProperty<int> currentBalance{0};
-  QProperty<bool> isBalanceFailed{false};
-  QProperty<bool> isIpBilling{true};
-  QProperty<bool> isFlowBilling{false};
-  // "1" IP billing, "2" traffic billing; "1" from the first frame.
-  QProperty<QString> billingType{QStringLiteral("1")};
-  QProperty<QString> balanceUnit{QStringLiteral("IPS")};
-  QProperty<int> defaultBillingMode{0};
-  QProperty<QString> defaultBillingCode{QStringLiteral("0")};
-  // A billing switch happened; the today-list merge then keeps its ports.
-  bool isBillingSwitching = false;
-  // Counts the customer's billing switches, so a late start-up check of the
-  // stored mode does not undo one.
-  int billingSwitchCount = 0;
+  // Sign-in, balances, billing mode and the engine start.
+  AccountPart* account = nullptr;
 
   // ---- Provider data ----
-  QProperty<ConfigModel> configModel;
-  // The provider's configuration has arrived at least once.
-  QProperty<bool> isConfigLoaded{false};
-  QProperty<UpdateModel> updateModel;
-  QProperty<PopupModel> popupModel;
-  ObservableList<HomeMessageModel> messageList;
-  ObservableList<HomePartnerModel> partnerList;
-  QProperty<QString> noticeTitle;
-  QProperty<QString> noticeSubtitle;
-  QProperty<QString> messageDetail;
-  QProperty<QString> localIp{QStringLiteral("----")};
+  // Configuration, update, pop-up, partners, bulletins, public address and
+  // the periodic refreshes the configuration sets.
+  ProviderDataPart* providerData = nullptr;
 
   // ---- Device and application ----
   // The address shown and copied with proxy ports, and the one the next
@@ -355,19 +276,10 @@ class HomePageController : public BaseGetController {
   // The auto-refresh minutes and the line count as their menus show them.
   QProperty<QString> autoRefreshText{QStringLiteral("5")};
   QProperty<QString> extractNumText{QStringLiteral("100")};
-  TextEditingController cdkController;
-
-  // ---- Sign-in dialog ----
-  TextEditingController loginEmailController;
-  TextEditingController loginPasswordController;
 
   // ---- Plain state ----
   // Seconds a today entry stays listed, from the configuration.
   int effectiveTime = 86400;
-  // The engine was started; cleared by sign-out and by a failed start.
-  bool isProxyStarted = false;
-  // The browser sign-in's poll; any successful sign-in ends it.
-  GoogleLoginPoll googleLoginPoll{this};
 
   // ---- View models ----
   LeftNavigationViewModel* leftNavigationViewModel = nullptr;
@@ -402,36 +314,6 @@ class HomePageController : public BaseGetController {
   LoginViewModel* loginViewModel = nullptr;
   // The provider's privacy policy in the browser.
   void openPrivacyPolicy();
-
-  // Browser sign-in: opens the provider's sign-in page for this device and
-  // asks every second whether it is done; `closeDialog` runs after the
-  // sign-in it completes, which also ends the poll. A second press replaces
-  // the poll. When no browser opens the user is told and nothing polls.
-  void signInWithBrowser(Done closeDialog);
-  // The CD key as typed: an empty one is refused with a toast and not sent.
-  // Redeemed (the provider's code 0 or 1): the topmost dialog closes, a
-  // success toast, and the IP balance is asked again. A refusal leaves the
-  // dialog open with the key.
-  void exchangeCdk();
-
-  // The bulletin dialog. A row shows its body and is marked read; a bulletin
-  // without a body shows an empty pane.
-  void selectMessage(int row);
-  // Marks every bulletin read; the selection stays.
-  void readAllMessages();
-  // Called whenever the dialog shows rows: when the notice card asked for
-  // it, selects the first bulletin once.
-  void autoSelectFirstMessage();
-  void closeMessageView();
-
-  // The update dialog. A forced update ("force_update" exactly "true")
-  // cannot be dismissed: each way out only repeats that it is required.
-  bool isUpdateForced() const;
-  // The close icon and "Remind me later".
-  void dismissUpdate();
-  // "Update and restart": dismisses as above, then the download page opens
-  // in the browser (nothing for an empty address).
-  void acceptUpdate();
 
   // ---- Rotating-IP pane: tab bar, bottom bar, line list, sort headers, port menu ----
 
@@ -683,9 +565,6 @@ class HomePageController : public BaseGetController {
   // autoPicker; its port fields are the settings view model's.
   // The loop behind the form's Start/Stop button.
   AutoProxyRunner* autoProxyRunner = nullptr;
-  // The start's automatic sign-in and its repeats while it fails (a
-  // Refresh asks again at once).
-  StoredSignInRetry* storedSignInRetry = nullptr;
 
   // Typing in a location field narrows its drop-down; a typed text is no
   // condition until it is picked, except that emptying the ISP field drops
@@ -724,14 +603,8 @@ class HomePageController : public BaseGetController {
     };
   }
 
-  void signInWith(const LoginModel& model, Done success, bool fromBrowser);
-  // While signed out a balance is not asked for: the sign-in dialog opens
-  // and 0 is yielded. Tells whether that happened.
-  bool askForSignInIfSignedOut(const Yield& done);
-  // The IP balance request both IP balance methods share: a count sets
-  // ipBalance and clears isBalanceFailed before `onCount`; code -1 sets
-  // isBalanceFailed; a time-out runs `again`.
-  void requestIpBalance(bool isLoading, std::function<void(int)> onCount, Done again, Yield done);
+  // The hooks through which the account reaches the other areas.
+  AccountHooks accountHooks();
   // The engine's answer to a binding: messages, the lists, the result.
   void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
   void recordBinding(const PendingBinding& binding);
@@ -739,14 +612,15 @@ class HomePageController : public BaseGetController {
   // list and the stored API today list forgets its port.
   void onPortFreed(const QString& port);
   void onAllPortsFreed();
-  LoginInfoModel storedAccount() const;
   void rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done);
-  void fillSignInFields(const LoginModel& model);
   void refreshLocationTables();
   // The root page's menus and the location drop-downs, all lowered.
   void lowerMenus();
-  // The switch itself, once nothing stands in its way.
-  void applyBillingMode(bool toIpBilling);
+  // A billing switch while the auto-proxy loop runs: asks whether it may
+  // pause, pauses it and runs `paused`.
+  void pauseAutoProxyForBillingSwitch(bool toIpBilling, Done paused);
+  // The lists and forms of the billing mode just switched to.
+  void afterBillingSwitch();
   // The port menu's one entry, as the row's kind offers it.
   QList<MenuEntry> portMenuEntries(int menuType, const PortMenuRow& row) const;
   // The port menu's "Forwarding" row: the batch-bind confirmation for the
@@ -762,19 +636,15 @@ class HomePageController : public BaseGetController {
   void updateTodayTags();
   // Sign-out: the lists of the account that signed out are no longer shown.
   void clearShownLists();
-  // Sign-out: the periodic requests to the provider stop (a sign-in starts
-  // them again).
-  void stopProviderTimers();
+  // The hooks through which the provider's data reaches the other areas.
+  ProviderDataHooks providerDataHooks();
   // A binding's engine answer that came after its session ended: nothing is
   // recorded, and a port the engine bound for it is freed there.
   void dropLateBinding(const QString& port, const EngineAnswer& answer);
-  std::unique_ptr<QTimer> todayRefreshTimer_;
 
   Services& services_;
-  std::unique_ptr<QTimer> locationRefreshTimer_;
   bool eventBusSubscribed_ = false;
   AccountSession session_;
-  PendingEngineStop* engineStop_ = nullptr;
   EngineFreeNotices* engineNotices_ = nullptr;
   ReturnIpRequests* returnIps_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_query.h"
@@ -274,7 +275,7 @@ void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<Batch
   Json reports = Json::array();
   QList<RowBinding> rows;
   for (const BatchSlot& slot : bound) {
-    const TodayListModel entry = batchTodayEntry(slot, bindTime, c.isIpBilling.value());
+    const TodayListModel entry = batchTodayEntry(slot, bindTime, c.account->isIpBilling.value());
     storage.addTodayList(entry);
     c.todayList.prepend(entry);
     rows.append({.type = kPortFromLine,
@@ -283,7 +284,7 @@ void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<Batch
                  .city = slot.line.city,
                  .country = slot.line.country,
                  .binding = {.lineModel = batchRowLine(slot.line)}});
-    if (!c.isIpBilling.value()) reports.push_back(batchReportEntry(slot));
+    if (!c.account->isIpBilling.value()) reports.push_back(batchReportEntry(slot));
   }
   c.portBindings->bindRows(rows);
   c.sortTodayListDefault();
@@ -301,8 +302,8 @@ void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<Batch
   }
   auditBatchRange(c, plan.begin, plan.count);
   c.laterInSession(kBatchBalanceDelayMs, [&c] {
-    c.getIpsNumber();
-    c.getFlowNumber();
+    c.account->getIpsNumber();
+    c.account->getFlowNumber();
   });
   c.laterInSession(kBatchLineListDelayMs,
                    [&c] { c.MaingetLineListRequest(c.proxyListFilter.value(), true); });
@@ -371,9 +372,9 @@ void bindBatch(HomePageController& c, std::shared_ptr<BatchPlan> plan, AccountSe
 
 void HomePageController::BatchStarBind(int beginPort, int count) {
   if (isBatchBinding.value()) return;
-  if (!isLogin.value()) return;
+  if (!account->isLogin.value()) return;
   isBatchBinding = true;
-  const QString userSession = CryptoUtils::tavroskEncrypto(storedAccount().username);
+  const QString userSession = CryptoUtils::tavroskEncrypto(account->storedAccount().username);
   const QString device = uuid();
   const AccountSession::Id session = session_.current();
   BatchGetLinelistRequest(proxyListFilter.value(), count, false,
@@ -386,8 +387,9 @@ void HomePageController::BatchStarBind(int beginPort, int count) {
                               services_.effects.showInfo(trKey("No matching IP found"));
                               return;
                             }
-                            BatchPlan plan = planBatch(lines, beginPort, count, isIpBilling.value(),
-                                                       userSession, device);
+                            BatchPlan plan =
+                                planBatch(lines, beginPort, count, account->isIpBilling.value(),
+                                          userSession, device);
                             logBatchLines(plan);
                             bindBatch(*this, std::make_shared<BatchPlan>(std::move(plan)), session);
                           }),
@@ -399,14 +401,14 @@ void HomePageController::BatchStarBind(int beginPort, int count) {
 void HomePageController::BatchGetLinelistRequest(
     const FilterModel& filter, int count, bool isLoading,
     std::function<void(const QList<LineModel>&)> successBlock, Done done) {
-  if (!isLogin.value()) {
+  if (!account->isLogin.value()) {
     if (done) done();
     return;
   }
   // Taken by the lines or by a repeat; otherwise the request ends the batch.
   auto taken = std::make_shared<bool>(false);
   request->BatchgetLineListRequest(
-      lineListQueryFor(filter, storedAccount(), count),
+      lineListQueryFor(filter, account->storedAccount(), count),
       whileAlive([this, count, successBlock, done, taken](int code, const QString& message) {
         batchLog(QStringLiteral(" line request failed code=%1 msg=%2").arg(code).arg(message));
         // The line list's failures are reported by its callers; an answer
@@ -434,31 +436,32 @@ void HomePageController::confirmBatchBind() {
   const auto count = readDecimalInteger(storage.getPortNum());
   // The settings pane stores whole numbers only; anything else binds nothing.
   if (!begin || !count || *count < 1) return;
-  if (!isIpBilling.value()) {
+  if (!account->isIpBilling.value()) {
     BatchStarBind(int(*begin), int(*count));
     return;
   }
   // Held while the balance is asked for, so a second confirmation meanwhile
   // starts nothing.
   isBatchBinding = true;
-  getIpsNumber(true, false,
-               whileAlive([this, first = int(*begin), ports = int(*count)](std::optional<int> ips) {
-                 isBatchBinding = false;
-                 // A balance that could not be read binds nothing and is no
-                 // reason to ask for a recharge.
-                 if (!ips) return;
-                 if (ports > *ips) {
-                   showInsufficientIpBalanceAlert();
-                   return;
-                 }
-                 BatchStarBind(first, ports);
-               }));
+  account->getIpsNumber(
+      true, false,
+      whileAlive([this, first = int(*begin), ports = int(*count)](std::optional<int> ips) {
+        isBatchBinding = false;
+        // A balance that could not be read binds nothing and is no
+        // reason to ask for a recharge.
+        if (!ips) return;
+        if (ports > *ips) {
+          showInsufficientIpBalanceAlert();
+          return;
+        }
+        BatchStarBind(first, ports);
+      }));
 }
 
 void HomePageController::closeBatchBindTip() { chrome.showGroupTipView = false; }
 
 QString HomePageController::batchBindCountLine() const {
-  if (isIpBilling.value()) {
+  if (account->isIpBilling.value()) {
     return trKey("The current number of IPs to be extracted is:") + batchBindCountText.value();
   }
   return trKey("Batch-bound IP count:") + batchBindCountText.value() + trKey("itemsSuffix");

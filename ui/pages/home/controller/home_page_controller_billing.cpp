@@ -10,12 +10,8 @@
 
 namespace kiv::ui {
 
-void HomePageController::switchBillingMode(bool toIpBilling) {
-  if (!homeSearchViewModel->isAutoProxyRunning.value()) {
-    applyBillingMode(toIpBilling);
-    return;
-  }
-  showAutoProxyPauseConfirm([this, toIpBilling] {
+void HomePageController::pauseAutoProxyForBillingSwitch(bool toIpBilling, Done paused) {
+  showAutoProxyPauseConfirm([this, toIpBilling, paused = std::move(paused)] {
     debugPrint(QStringLiteral("[BillingSwitch][pause_auto_proxy] to=%1 isopen=%2 lock=%3 time=%4")
                    .arg(toIpBilling ? QStringLiteral("IP") : QStringLiteral("TRAFFIC"))
                    .arg(homeSearchViewModel->isAutoProxyRunning.value() ? QStringLiteral("true")
@@ -24,20 +20,11 @@ void HomePageController::switchBillingMode(bool toIpBilling) {
                    .arg(QDateTime::currentDateTime().toString(Qt::ISODate)));
     homeSearchViewModel->isAutoProxyRunning = false;
     services_.shared.autoProxyAuthLock.reset();
-    applyBillingMode(toIpBilling);
+    paused();
   });
 }
 
-void HomePageController::applyBillingMode(bool toIpBilling) {
-  ++billingSwitchCount;
-  billingType = toIpBilling ? QStringLiteral("1") : QStringLiteral("2");
-  isIpBilling = toIpBilling;
-  services_.shared.ipBillingActive = toIpBilling;
-  isFlowBilling = !toIpBilling;
-  currentBalance = toIpBilling ? ipBalance.value() : flowBalance.value();
-  chrome.showBillingPanel = false;
-  balanceUnit = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
-  isBillingSwitching = true;
+void HomePageController::afterBillingSwitch() {
   // The today list and the favourites of the new mode; the switch does not wait for them.
   ispProxyBottomViewModel->refreshTodayList(*this, true);
   clearAllFiltersOnBillingSwitch();

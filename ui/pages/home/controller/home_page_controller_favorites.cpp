@@ -7,6 +7,7 @@
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "utils/crypto_utils.h"
@@ -22,9 +23,9 @@ const QString kFavoriteOnline = QStringLiteral("Online");
 
 void HomePageController::MiangetCollectListRequest(
     bool isLoading, std::function<void(const QList<FavoriteListModel>&)> success) {
-  if (!isLogin.value()) return;
+  if (!account->isLogin.value()) return;
   request->getCollectListRequest(
-      CryptoUtils::tavroskEncrypto(storedAccount().username),
+      CryptoUtils::tavroskEncrypto(account->storedAccount().username),
       whileAlive([this](int code, const QString&) {
         // A repeat after a time-out carries neither the overlay nor the callback.
         if (NetError::isTimeout(code)) MiangetCollectListRequest();
@@ -38,7 +39,7 @@ void HomePageController::MiangetCollectListRequest(
         favoriteListSortViewModel->clearSort();
         if (success) success(list);
       }),
-      !isIpBilling.value());
+      !account->isIpBilling.value());
 }
 
 void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
@@ -61,7 +62,7 @@ void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
   // its own today list names the serial to collect.
   QTimer::singleShot(0, this, [this, ip, collect] {
     request->SgetTodayListRequest(
-        CryptoUtils::tavroskEncrypto(storedAccount().username),
+        CryptoUtils::tavroskEncrypto(account->storedAccount().username),
         whileAlive([this](int, const QString& message) { services_.effects.showError(message); }),
         false, whileAlive([this, ip, collect](const ListAnswer<TodayListModel>& fresh) {
           for (const TodayListModel& entry : fresh.records) {
@@ -72,7 +73,7 @@ void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
           }
           services_.effects.showError(trKey("This record was not found in Today's list"));
         }),
-        isIpBilling.value() ? 0 : 3);
+        account->isIpBilling.value() ? 0 : 3);
   });
 }
 

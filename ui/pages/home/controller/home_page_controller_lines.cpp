@@ -6,6 +6,7 @@
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_query.h"
 #include "utils/crypto_utils.h"
@@ -81,14 +82,14 @@ std::optional<int> HomePageController::_extractFirstOctet(const QString& text) {
 void HomePageController::MaingetLineListRequest(
     const FilterModel& filter, bool isLoading,
     std::function<void(const QList<LineModel>&)> successBlock, FailCallback fail, Done done) {
-  if (!isLogin.value()) {
+  if (!account->isLogin.value()) {
     if (done) done();
     return;
   }
   isLineListComplete = false;
 
   const LineListQuery query =
-      lineListQueryFor(filter, storedAccount(), services_.storage.getEXNum());
+      lineListQueryFor(filter, account->storedAccount(), services_.storage.getEXNum());
   debugLine(QStringLiteral("start country=%1 state=%2 city=%3 isp=%4 zip=%5 startip=%6 endip=%7 "
                            "num=%8 isLoading=%9")
                 .arg(query.country, query.state, query.city, query.isp, query.zip, query.startip,

@@ -5,7 +5,9 @@
 #include "common/effects.h"
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
 
@@ -82,7 +84,7 @@ void HomePageController::showNewFeedbackviewAlert() {
 }
 
 void HomePageController::showCdkViewAlert() {
-  cdkController.clear();
+  account->cdkController.clear();
   services_.effects.openDialog(DialogKind::CdKey);
 }
 
@@ -114,9 +116,9 @@ void HomePageController::chooseAutoRefresh(const QString& minutes) {
 }
 
 void HomePageController::chooseDefaultBilling(int mode) {
-  defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
+  account->defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
   chrome.showDefaultBillingMenu = false;
-  defaultBillingMode = mode == 0 ? 0 : 1;
+  account->defaultBillingMode = mode == 0 ? 0 : 1;
 }
 
 void HomePageController::chooseLanguage(int index) {
@@ -126,52 +128,32 @@ void HomePageController::chooseLanguage(int index) {
   chrome.languageCode = languages.at(index).languageCode;
 }
 
-void HomePageController::reloadBalances() {
-  getFlowNumber(false);
-  getIpsNumber(true);
-}
-
 void HomePageController::openShop() {
-  if (!isLogin.value()) {
+  if (!account->isLogin.value()) {
     showLoginPage();
     return;
   }
-  jumpBrowser(loginModel.value().pay_desk_url.value_or(QString()));
+  jumpBrowser(account->loginModel.value().pay_desk_url.value_or(QString()));
 }
 
 void HomePageController::toggleTheme() { chrome.isDark = !chrome.isDark.value(); }
 
 void HomePageController::openMessages() { chrome.showMessageView = true; }
 
-QString HomePageController::promotionImageUrl() const {
-  if (!isConfigLoaded.value()) return {};
-  const ConfigModel& config = configModel.value();
-  if (isIpBilling.value()) {
-    return config.ip_price_image_url.value_or(QString::fromUtf8(build::kDefaultIpPriceImageUrl));
-  }
-  return config.flow_price_image_url.value_or(QString::fromUtf8(build::kDefaultFlowPriceImageUrl));
-}
-
-void HomePageController::viewNoticeDetails() {
-  chrome.showNoticeCard = false;
-  chrome.showMessageView = true;
-  chrome.autoSelectMessage = true;
-}
-
 // Signed in, the account's own texts, empty ones too; "--" stands only for
 // no account.
 QString HomePageController::accountNameText() const {
-  const std::optional<LoginInfoModel> info = loginModel.value().info;
-  return isLogin.value() && info ? info->username : QStringLiteral("--");
+  const std::optional<LoginInfoModel> info = account->loginModel.value().info;
+  return account->isLogin.value() && info ? info->username : QStringLiteral("--");
 }
 
 QString HomePageController::accountEmailText() const {
-  const std::optional<LoginInfoModel> info = loginModel.value().info;
-  return isLogin.value() && info ? info->email : QStringLiteral("--");
+  const std::optional<LoginInfoModel> info = account->loginModel.value().info;
+  return account->isLogin.value() && info ? info->email : QStringLiteral("--");
 }
 
 void HomePageController::copyAccountEmail() {
-  const std::optional<LoginInfoModel> info = loginModel.value().info;
+  const std::optional<LoginInfoModel> info = account->loginModel.value().info;
   if (!info) return;
   services_.effects.copyToClipboard(info->email);
   services_.effects.showSuccess(trKey("Copy success!"));
@@ -220,13 +202,13 @@ void HomePageController::hoverPersonalCenterRow(PersonalCenterRow row, bool ente
 }
 
 void HomePageController::openPopupLink() {
-  jumpBrowser(popupModel.value().jump_url.value_or(QString()));
+  jumpBrowser(providerData->popupModel.value().jump_url.value_or(QString()));
   chrome.showActivePopup = false;
 }
 
 void HomePageController::openPartner(int index) {
-  if (index < 0 || index >= partnerList.size()) return;
-  jumpBrowser(partnerList.at(index).jump_url.value_or(QString()));
+  if (index < 0 || index >= providerData->partnerList.size()) return;
+  jumpBrowser(providerData->partnerList.at(index).jump_url.value_or(QString()));
 }
 
 void HomePageController::openDocumentation() {

@@ -9,6 +9,7 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {
@@ -34,7 +35,7 @@ void HomePageController::cheakIPisWork(const QString& checkUrl, const QString& p
 QString HomePageController::checkAddress() const {
   // An empty address is no address: every check through it would fail and
   // make working lines look dead.
-  const QString configured = configModel.value().check_ip_url.value_or(QString());
+  const QString configured = providerData->configModel.value().check_ip_url.value_or(QString());
   return configured.trimmed().isEmpty() ? QString::fromUtf8(build::kCheckIpUrl) : configured;
 }
 

@@ -3,6 +3,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "utils/debug_console.h"
@@ -101,8 +102,8 @@ void HomePageController::choosePortFor(const QString& port, int menuType, const 
   const auto bind = [this, port, row] {
     MiansetPortSession(port, bindingTypeOf(row), row.favorite, row.line, row.today,
                        {.isLoading = true});
-    getIpsNumber();
-    getFlowNumber();
+    account->getIpsNumber();
+    account->getFlowNumber();
   };
   const bool isLine = row.line && !row.today && !row.favorite;
   if (!isLine) {
@@ -113,19 +114,20 @@ void HomePageController::choosePortFor(const QString& port, int menuType, const 
   // balance that could not be read binds nothing, and only one that was read
   // and is too low asks for a recharge.
   const auto settle = [this, bind](std::optional<int> ips, std::optional<int> flow) {
-    const std::optional<int> balance = isIpBilling.value() ? ips : flow;
+    const std::optional<int> balance = account->isIpBilling.value() ? ips : flow;
     if (!balance) return;
     if (*balance >= 1) {
       bind();
-    } else if (isIpBilling.value()) {
+    } else if (account->isIpBilling.value()) {
       showInsufficientIpBalanceAlert();
     } else {
       services_.effects.showInfo(trKey("Your Flow number has been used up, please renew."));
     }
   };
-  getIpsNumber(true, false, whileAlive([this, settle](std::optional<int> ips) {
-                 getFlowNumber(true, [settle, ips](std::optional<int> flow) { settle(ips, flow); });
-               }));
+  account->getIpsNumber(true, false, whileAlive([this, settle](std::optional<int> ips) {
+                          account->getFlowNumber(
+                              true, [settle, ips](std::optional<int> flow) { settle(ips, flow); });
+                        }));
 }
 
 }  // namespace kiv::ui

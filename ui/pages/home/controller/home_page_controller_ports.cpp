@@ -7,6 +7,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_refusal.h"
 #include "pages/home/controller/home_page_controller.h"
@@ -79,8 +80,8 @@ void HomePageController::MiansetPortSession(const QString& port, SetPortType typ
                          .form = {},
                          .isLoading = options.isLoading,
                          .done = std::move(done)};
-  binding.form =
-      buildBindForm(binding.source, port, storedAccount().username, uuid(), isIpBilling.value());
+  binding.form = buildBindForm(binding.source, port, account->storedAccount().username, uuid(),
+                               account->isIpBilling.value());
   const BindForm& form = binding.form;
   if (type == SetPortType::other &&
       (form.sn.isEmpty() || form.server.isEmpty() || form.clientIp.isEmpty())) {
@@ -160,10 +161,10 @@ void HomePageController::onBindAnswer(const PendingBinding& binding, const Engin
   }
   recordBinding(binding);
   if (binding.isLoading) {
-    ipBalance = ipBalance.value() - 1;
-    flowBalance = flowBalance.value() - 1;
-    FistergetIpsNumber();
-    getFlowNumber();
+    account->ipBalance = account->ipBalance.value() - 1;
+    account->flowBalance = account->flowBalance.value() - 1;
+    account->FistergetIpsNumber();
+    account->getFlowNumber();
   }
   binding.finish(true);
 }
@@ -173,7 +174,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
   const BindForm& form = binding.form;
   const QString& port = binding.port;
   const auto& [line, today, favorite] = binding.source;
-  const bool traffic = !isIpBilling.value();
+  const bool traffic = !account->isIpBilling.value();
   const auto reportToProvider = [&](const QString& ip) {
     if (traffic) {
       request->MianAddTodayListRequest(ip, form.sn, decipheredOrSelf(form.server), form.country,
@@ -209,7 +210,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
       entry.status = QStringLiteral("Online");
       entry.usable = true;
       entry.isp = line ? line->isp : std::nullopt;
-      entry.isIPBind = isIpBilling.value();
+      entry.isIPBind = account->isIpBilling.value();
       entry.BindPort = port;
       entry.isBind = true;
       entry.port = portNumber(port);
@@ -219,15 +220,15 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
       todayList.prepend(entry);
       reportToProvider(form.clientIp);
       laterInSession(1000, [this] {
-        getIpsNumber();
-        getFlowNumber();
+        account->getIpsNumber();
+        account->getFlowNumber();
       });
       bindRow(kPortFromLine);
       break;
     }
     case SetPortType::fromTodayList: {
       if (binding.isLoading) services_.effects.showSuccess(trKey("Forward Port Success"));
-      MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
+      MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);
       const QString ip = today && !today->ip.isEmpty() ? today->ip : form.clientIp;
       markApiTodayBound(storage, ip, port, false);
       reportToProvider(ip);
@@ -236,7 +237,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     }
     case SetPortType::fromFavoriteList: {
       if (binding.isLoading) services_.effects.showSuccess(trKey("Extract Ip Success"));
-      MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
+      MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);
       bindRow(kPortFromFavorite);
       reportToProvider(form.clientIp);
       break;

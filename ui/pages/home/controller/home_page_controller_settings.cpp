@@ -3,6 +3,7 @@
 #include "common/effects.h"
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "utils/local_storage.h"
@@ -22,7 +23,7 @@ void HomePageController::toggleDefaultBillingMenu() {
 }
 
 void HomePageController::saveDefaultBilling() {
-  services_.storage.LocaAddDefualDM(defaultBillingMode.value());
+  services_.storage.LocaAddDefualDM(account->defaultBillingMode.value());
   services_.effects.showSuccess(trKey("savesuccess"));
 }
 

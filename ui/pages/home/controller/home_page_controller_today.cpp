@@ -9,6 +9,7 @@
 
 #include "http/http_exception.h"
 #include "http/request_repository.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_merge.h"
@@ -58,11 +59,11 @@ void logMergeSummary(const QList<TodayListModel>& list, int type, int effectiveT
 void HomePageController::MgetTodayListRequest(
     int type, bool isLoading, std::function<void(const QList<TodayListModel>&)> success,
     FailCallback fail) {
-  if (!isLogin.value()) return;
+  if (!account->isLogin.value()) return;
   debugPrint(QStringLiteral("[TodayList] start type=%1 login=%2 mode=%3 offline_show=%4")
                  .arg(type)
-                 .arg(boolText(isLogin.value()))
-                 .arg(isIpBilling.value() ? QStringLiteral("IP") : QStringLiteral("Flow"))
+                 .arg(boolText(account->isLogin.value()))
+                 .arg(account->isIpBilling.value() ? QStringLiteral("IP") : QStringLiteral("Flow"))
                  .arg(boolText(showOfflineIp.value())));
   // The repository answers an empty list after a failure; that one is no
   // answer of the provider and must not empty the list.
@@ -71,13 +72,13 @@ void HomePageController::MgetTodayListRequest(
   const qint64 sentAt = services_.clock.unixSeconds();
   const AccountSession::Id session = session_.current();
   request->SgetTodayListRequest(
-      CryptoUtils::tavroskEncrypto(storedAccount().username),
+      CryptoUtils::tavroskEncrypto(account->storedAccount().username),
       whileAlive([this, failed, fail, session](int code, const QString& message) {
         *failed = true;
         if (!session_.isCurrent(session)) return;
         if (fail) fail(code, message);
         if (NetError::isTimeout(code)) {
-          MgetTodayListRequest(isIpBilling.value() ? kIpBillingType : kTrafficType);
+          MgetTodayListRequest(account->isIpBilling.value() ? kIpBillingType : kTrafficType);
         }
       }),
       isLoading,
@@ -111,13 +112,13 @@ void HomePageController::mergeTodayList(
   todayListSortViewModel->clearSort();
 
   const QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
-  QList<TodayListModel> merged = joinWithApiEntries(fetched, api, isIpBilling.value());
+  QList<TodayListModel> merged = joinWithApiEntries(fetched, api, account->isIpBilling.value());
   debugPrint(QStringLiteral("[TodayList][merge_api][type=%1] inserted_api_count=%2 total_api=%3 "
                             "bind_mode=%4")
                  .arg(type)
                  .arg(merged.size() - fetched.size())
                  .arg(api.size())
-                 .arg(boolText(isIpBilling.value())));
+                 .arg(boolText(account->isIpBilling.value())));
   unbindStale(merged, effectiveTime, now);
   const QList<TodayListModel> perAddress = onePerAddress(merged);
   merged = onePerPort(perAddress, type);
@@ -138,9 +139,9 @@ void HomePageController::mergeTodayList(
   storage.updateTodayList(todayList.value());
   rebuildInvalidList();
 
-  if (isBillingSwitching) {
+  if (account->isBillingSwitching) {
     debugPrint(QStringLiteral("[PortForward][auto_release] suppressed (billing switch)"));
-    isBillingSwitching = false;
+    account->isBillingSwitching = false;
   } else if (storage.readWholeAPITodayList().isUnreadable()) {
     // Its entries might have told of a bound line that still works.
     debugPrint(

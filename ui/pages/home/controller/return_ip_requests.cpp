@@ -5,6 +5,7 @@
 #include "common/services.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/today_list_merge.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
@@ -102,7 +103,7 @@ void ReturnIpRequests::ask(const TodayListModel& entry) {
         const qint64 balance = counted ? ipNum->get<qint64>() : 0;
         self->show(
             {true, counted ? QStringLiteral("%1 -> %2").arg(balance - 1).arg(balance) : QString()});
-        self->controller_.getIpsNumber();
+        self->controller_.account->getIpsNumber();
         self->controller_.ispProxyBottomViewModel->refreshTodayList(self->controller_, false);
       });
 }

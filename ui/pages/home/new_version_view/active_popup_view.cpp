@@ -7,6 +7,7 @@
 
 #include "common/services.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 #include "widget/network_image.h"
 #include "widget/tap_target.h"
@@ -41,9 +42,10 @@ ActivePopupView::ActivePopupView(HomePageController& controller, QWidget* parent
       this,
       [this] {
         // An address that is absent loads nothing: the placeholder stays.
-        image_->setAddress(QUrl(controller_.popupModel.value().img.value_or(QString())));
+        image_->setAddress(
+            QUrl(controller_.providerData->popupModel.value().img.value_or(QString())));
       },
-      controller_.popupModel);
+      controller_.providerData->popupModel);
   bindCall(
       this,
       [this] {

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/balance_text.h"
 #include "widget/bindings.h"
@@ -57,7 +58,7 @@ RowButton* KivProxyBillingBox::buildReloadTarget() {
                                 ThemeColor::Accent));
       },
       controller_->chrome.isDark);
-  connect(target, &QPushButton::clicked, controller_, &HomePageController::reloadBalances);
+  connect(target, &QPushButton::clicked, controller_->account, &AccountPart::reloadBalances);
   return target;
 }
 
@@ -87,12 +88,13 @@ RowButton* KivProxyBillingBox::buildBalanceBox() {
   bindCall(
       number,
       [number, c] {
-        number->setText(topBarBalanceText(c->isLogin.value(), c->isFlowBilling.value(),
-                                          c->currentBalance.value()));
+        number->setText(topBarBalanceText(c->account->isLogin.value(),
+                                          c->account->isFlowBilling.value(),
+                                          c->account->currentBalance.value()));
       },
-      c->isLogin, c->isFlowBilling, c->currentBalance);
+      c->account->isLogin, c->account->isFlowBilling, c->account->currentBalance);
   bindCall(
-      unit, [unit, c] { unit->setText(c->balanceUnit.value()); }, c->balanceUnit);
+      unit, [unit, c] { unit->setText(c->account->balanceUnit.value()); }, c->account->balanceUnit);
   bindCall(
       arrow,
       [arrow, c] {
@@ -103,7 +105,7 @@ RowButton* KivProxyBillingBox::buildBalanceBox() {
       },
       c->chrome.showBillingPanel, c->chrome.isDark);
   bindCall(
-      balanceCaption_, [this] { retranslate(); }, c->billingType);
+      balanceCaption_, [this] { retranslate(); }, c->account->billingType);
   connect(box, &QPushButton::clicked, c, &HomePageController::showChangIpView);
   return box;
 }
@@ -131,7 +133,7 @@ void KivProxyBillingBox::changeEvent(QEvent* event) {
 
 void KivProxyBillingBox::retranslate() {
   reloadCaption_->setText(trKey("BillingModel"));
-  const bool ipBilling = controller_->billingType.value() == QLatin1String("1");
+  const bool ipBilling = controller_->account->billingType.value() == QLatin1String("1");
   balanceCaption_->setText(trKey(ipBilling ? "IP Balance:" : "Traffic Balance:"));
 }
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "utils/public_methods.h"
 #include "widget/bindings.h"
 #include "widget/elided_label.h"
@@ -196,7 +197,7 @@ void KIVProxyPersonalCenterView::bindAccount() {
         name_->setText(breakWord(controller_.accountNameText()));
         email_->setText(breakWord(controller_.accountEmailText()));
       },
-      controller_.isLogin, controller_.loginModel);
+      controller_.account->isLogin, controller_.account->loginModel);
   bindCall(
       this,
       [this] {

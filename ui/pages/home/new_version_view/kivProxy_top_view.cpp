@@ -8,7 +8,9 @@
 #include <QToolButton>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
 #include "utils/debug_console.h"
 #include "widget/bindings.h"
@@ -49,7 +51,7 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
       [this, userBox] {
         // What leaves hides before what comes shows, so that the bar never
         // asks the window for room for both (which would widen it for good).
-        if (controller_->isLogin.value()) {
+        if (controller_->account->isLogin.value()) {
           logIn_->hide();
           register_->hide();
           userBox->show();
@@ -59,7 +61,7 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
           register_->show();
         }
       },
-      controller_->isLogin);
+      controller_->account->isLogin);
   row->addSpacing(4);
   // The moon leads to the dark theme, the sun back to the light one.
   QToolButton* theme =
@@ -89,10 +91,11 @@ void Kivporxymiantopview::addPromotionImage(QHBoxLayout* row) {
       picture,
       [picture, c] {
         debugPrint(QStringLiteral("Current promotion link ") +
-                   c->configModel.value().ip_price_image_url.value_or(QStringLiteral("null")));
-        picture->setAddress(QUrl(c->promotionImageUrl()));
+                   c->providerData->configModel.value().ip_price_image_url.value_or(
+                       QStringLiteral("null")));
+        picture->setAddress(QUrl(c->providerData->promotionImageUrl()));
       },
-      c->configModel, c->isConfigLoaded, c->isIpBilling);
+      c->providerData->configModel, c->providerData->isConfigLoaded, c->account->isIpBilling);
 }
 
 void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {
@@ -134,10 +137,10 @@ RowButton* Kivporxymiantopview::buildUserBox() {
   bindCall(
       name,
       [name, c] {
-        const std::optional<LoginInfoModel> info = c->loginModel.value().info;
+        const std::optional<LoginInfoModel> info = c->account->loginModel.value().info;
         name->setText(info ? info->username : QString());
       },
-      c->loginModel);
+      c->account->loginModel);
   bindCall(
       box,
       [avatar, arrow, c] {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/setting_widget/setting_block.h"
 #include "pages/home/new_version_view/setting_widget/setting_freezeTime_widget.h"
@@ -50,7 +51,7 @@ class DefaultBillingBlock : public SettingBlock {
     controls()->addStretch(1);
 
     bindCall(
-        chosen_, [this] { retranslateControls(); }, controller_->defaultBillingCode);
+        chosen_, [this] { retranslateControls(); }, controller_->account->defaultBillingCode);
     bindCall(
         arrow,
         [this, arrow] {
@@ -66,7 +67,7 @@ class DefaultBillingBlock : public SettingBlock {
  protected:
   void retranslateControls() override {
     if (chosen_ == nullptr) return;
-    const bool ipBilling = controller_->defaultBillingCode.value() == QLatin1String("0");
+    const bool ipBilling = controller_->account->defaultBillingCode.value() == QLatin1String("0");
     chosen_->setText(trKey(ipBilling ? "IP billing" : "Data billing"));
   }
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/balance_text.h"
 #include "widget/bindings.h"
@@ -53,7 +54,7 @@ BillingPanelView::Row BillingPanelView::addRow(const QString& name, const QStrin
   bindStyleFlag(row.target, "hovered", hovered);
   connect(row.target, &TapTarget::hoverChanged, this, [&hovered](bool in) { hovered = in; });
   connect(row.target, &TapTarget::tapped, this,
-          [this, ipBilling] { controller_.switchBillingMode(ipBilling); });
+          [this, ipBilling] { controller_.account->switchBillingMode(ipBilling); });
   return row;
 }
 
@@ -62,18 +63,19 @@ void BillingPanelView::bindRows() {
   bindCall(
       this,
       [this] {
-        const bool login = controller_.isLogin.value();
-        const bool failed = controller_.isBalanceFailed.value();
-        ipRow_.number->setText(panelIpBalanceText(login, failed, controller_.ipBalance.value()));
+        const bool login = controller_.account->isLogin.value();
+        const bool failed = controller_.account->isBalanceFailed.value();
+        ipRow_.number->setText(
+            panelIpBalanceText(login, failed, controller_.account->ipBalance.value()));
         flowRow_.number->setText(
-            panelFlowBalanceText(login, failed, controller_.flowBalance.value()));
+            panelFlowBalanceText(login, failed, controller_.account->flowBalance.value()));
       },
-      c.isLogin, c.isBalanceFailed, c.ipBalance, c.flowBalance);
+      c.account->isLogin, c.account->isBalanceFailed, c.account->ipBalance, c.account->flowBalance);
   bindCall(
       this,
       [this] {
         const bool dark = controller_.chrome.isDark.value();
-        const bool ip = controller_.isIpBilling.value();
+        const bool ip = controller_.account->isIpBilling.value();
         const auto mark = [dark](bool filled) {
           return filled ? themeIcon(QStringLiteral("radio-on"), dark, ThemeColor::Accent)
                         : themeIcon(QStringLiteral("radio-off"), dark);
@@ -81,7 +83,7 @@ void BillingPanelView::bindRows() {
         ipRow_.mark->setPixmap(mark(ip).pixmap(18));
         flowRow_.mark->setPixmap(mark(!ip).pixmap(18));
       },
-      c.isIpBilling, c.chrome.isDark);
+      c.account->isIpBilling, c.chrome.isDark);
 }
 
 void BillingPanelView::changeEvent(QEvent* event) {

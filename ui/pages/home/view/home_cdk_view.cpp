@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
@@ -36,14 +37,15 @@ HomeCdkView::HomeCdkView(HomePageController* controller, QWidget* parent)
 
   keyField_ = new QLineEdit(this);
   keyField_->setObjectName(QStringLiteral("CdkField"));
-  bindText(keyField_, controller_->cdkController);
+  bindText(keyField_, controller_->account->cdkController);
   layout->addWidget(keyField_);
 
   confirmButton_ = new QPushButton(this);
   confirmButton_->setObjectName(QStringLiteral("ConfirmButton"));
   confirmButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(confirmButton_, "primary", true);
-  connect(confirmButton_, &QPushButton::clicked, this, [this] { controller_->exchangeCdk(); });
+  connect(confirmButton_, &QPushButton::clicked, this,
+          [this] { controller_->account->exchangeCdk(); });
   connect(keyField_, &QLineEdit::returnPressed, confirmButton_, &QPushButton::click);
   layout->addWidget(confirmButton_);
   layout->addStretch(1);

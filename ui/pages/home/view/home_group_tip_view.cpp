@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
@@ -35,13 +37,13 @@ HomeGroupTipView::HomeGroupTipView(HomePageController& controller, QWidget* pare
   }
   bindCall(
       countLine_, [this] { countLine_->setText(controller_.batchBindCountLine()); },
-      controller_.isIpBilling, controller_.batchBindCountText);
+      controller_.account->isIpBilling, controller_.batchBindCountText);
   retranslate();
 }
 
 void HomeGroupTipView::showEvent(QShowEvent* event) {
   TipsConfirmOverlay::showEvent(event);
-  controller_.GetHomeMeeage();
+  controller_.providerData->GetHomeMeeage();
 }
 
 void HomeGroupTipView::changeEvent(QEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 #include "widget/html_view.h"
 #include "widget/theme_icons.h"
@@ -137,10 +138,10 @@ HomeMessageView::HomeMessageView(HomePageController& controller, QWidget* parent
       detail_,
       [this] {
         detail_->setLinkColor(themeColor(ThemeColor::Accent, controller_.chrome.isDark.value()));
-        detail_->setHtml(controller_.messageDetail.value());
+        detail_->setHtml(controller_.providerData->messageDetail.value());
       },
-      controller_.messageDetail, controller_.chrome.isDark);
-  connect(&controller_.messageList, &ObservableListBase::revisionChanged, this,
+      controller_.providerData->messageDetail, controller_.chrome.isDark);
+  connect(&controller_.providerData->messageList, &ObservableListBase::revisionChanged, this,
           &HomeMessageView::syncRows);
   syncRows();
   retranslate();
@@ -161,13 +162,15 @@ QWidget* HomeMessageView::header() {
   readAllButton_->setObjectName(QStringLiteral("ReadAllButton"));
   readAllButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(readAllButton_, "small", true);
-  connect(readAllButton_, &QPushButton::clicked, this, [this] { controller_.readAllMessages(); });
+  connect(readAllButton_, &QPushButton::clicked, this,
+          [this] { controller_.providerData->readAllMessages(); });
   row->addWidget(readAllButton_);
   closeButton_ = new QToolButton(bar);
   closeButton_->setObjectName(QStringLiteral("CloseButton"));
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({16, 16});
-  connect(closeButton_, &QToolButton::clicked, this, [this] { controller_.closeMessageView(); });
+  connect(closeButton_, &QToolButton::clicked, this,
+          [this] { controller_.providerData->closeMessageView(); });
   row->addWidget(closeButton_);
   return bar;
 }
@@ -192,7 +195,7 @@ QWidget* HomeMessageView::listColumn() {
 QList<QWidget*> HomeMessageView::rows() const { return {rows_.begin(), rows_.end()}; }
 
 void HomeMessageView::syncRows() {
-  const QList<HomeMessageModel>& messages = controller_.messageList.value();
+  const QList<HomeMessageModel>& messages = controller_.providerData->messageList.value();
   QWidget* list = rowsLayout_->parentWidget();
   while (rows_.size() > messages.size()) {
     MessageRow* gone = rows_.takeLast();
@@ -202,13 +205,14 @@ void HomeMessageView::syncRows() {
   }
   while (rows_.size() < messages.size()) {
     const int number = int(rows_.size());
-    auto* row = new MessageRow([this, number] { controller_.selectMessage(number); }, list);
+    auto* row =
+        new MessageRow([this, number] { controller_.providerData->selectMessage(number); }, list);
     // Above the stretch that keeps the rows at the top.
     rowsLayout_->insertWidget(number, row);
     rows_.append(row);
   }
   for (qsizetype i = 0; i < messages.size(); ++i) rows_[i]->fill(messages.at(i));
-  if (isVisible()) controller_.autoSelectFirstMessage();
+  if (isVisible()) controller_.providerData->autoSelectFirstMessage();
 }
 
 void HomeMessageView::showEvent(QShowEvent* event) {
@@ -216,8 +220,8 @@ void HomeMessageView::showEvent(QShowEvent* event) {
   // Shown by the root page (not the window coming back): fetch again, and
   // select the first bulletin when the notice card asked for it.
   if (event->spontaneous()) return;
-  controller_.GetHomeMeeage();
-  controller_.autoSelectFirstMessage();
+  controller_.providerData->GetHomeMeeage();
+  controller_.providerData->autoSelectFirstMessage();
 }
 
 void HomeMessageView::changeEvent(QEvent* event) {

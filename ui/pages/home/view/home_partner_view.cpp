@@ -10,6 +10,7 @@
 
 #include "common/services.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 #include "widget/network_image.h"
 #include "widget/tap_target.h"
@@ -74,14 +75,14 @@ HomePartnerView::HomePartnerView(HomePageController& controller, QWidget* parent
       controller_.chrome.isDark);
 
   rebuildRows();
-  connect(&controller_.partnerList, &ObservableListBase::revisionChanged, this,
+  connect(&controller_.providerData->partnerList, &ObservableListBase::revisionChanged, this,
           &HomePartnerView::rebuildRows);
 }
 
 void HomePartnerView::rebuildRows() {
   // Everything but the closing stretch goes; the list is short.
   while (rows_->count() > 1) delete rows_->takeAt(0)->widget();
-  const QList<HomePartnerModel>& partners = controller_.partnerList.value();
+  const QList<HomePartnerModel>& partners = controller_.providerData->partnerList.value();
   for (int index = 0; index < partners.size(); ++index) {
     auto* row = new TapTarget(rows_->parentWidget());
     row->setObjectName(QStringLiteral("PartnerRow_%1").arg(index));

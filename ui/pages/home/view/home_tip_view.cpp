@@ -7,6 +7,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/view/overlay_title_bar.h"
 #include "widget/bindings.h"
 
@@ -39,7 +40,7 @@ HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
   bindCall(
       this,
       [this] {
-        if (controller_.chrome.showTipView.value()) controller_.GetHomeMeeage();
+        if (controller_.chrome.showTipView.value()) controller_.providerData->GetHomeMeeage();
       },
       controller_.chrome.showTipView);
 }

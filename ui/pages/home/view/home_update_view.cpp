@@ -9,6 +9,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 #include "widget/html_view.h"
 #include "widget/theme_icons.h"
@@ -53,8 +54,11 @@ HomeUpdateView::HomeUpdateView(HomePageController& controller, QWidget* parent)
       themeIcon(QStringLiteral("update"), false, ThemeColor::Accent).pixmap(kLogoSize, kLogoSize));
   notes_->setLinkColor(themeColor(ThemeColor::Accent, false));
   bindCall(
-      notes_, [this] { notes_->setHtml(controller_.updateModel.value().desc.value_or(QString())); },
-      controller_.updateModel);
+      notes_,
+      [this] {
+        notes_->setHtml(controller_.providerData->updateModel.value().desc.value_or(QString()));
+      },
+      controller_.providerData->updateModel);
   retranslate();
 }
 
@@ -72,7 +76,8 @@ QWidget* HomeUpdateView::titleBar() {
   closeButton_->setObjectName(QStringLiteral("CloseButton"));
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({16, 16});
-  connect(closeButton_, &QToolButton::clicked, this, [this] { controller_.dismissUpdate(); });
+  connect(closeButton_, &QToolButton::clicked, this,
+          [this] { controller_.providerData->dismissUpdate(); });
   row->addWidget(closeButton_);
   return bar;
 }
@@ -109,11 +114,13 @@ QLayout* HomeUpdateView::buttonRow() {
   row->setSpacing(12);
   row->addStretch(1);
   laterButton_ = button(panel(), "LaterButton", kLaterButton);
-  connect(laterButton_, &QPushButton::clicked, this, [this] { controller_.dismissUpdate(); });
+  connect(laterButton_, &QPushButton::clicked, this,
+          [this] { controller_.providerData->dismissUpdate(); });
   row->addWidget(laterButton_);
   updateButton_ = button(panel(), "UpdateButton", kUpdateButton);
   setStyleFlag(updateButton_, "primary", true);
-  connect(updateButton_, &QPushButton::clicked, this, [this] { controller_.acceptUpdate(); });
+  connect(updateButton_, &QPushButton::clicked, this,
+          [this] { controller_.providerData->acceptUpdate(); });
   row->addWidget(updateButton_);
   return row;
 }

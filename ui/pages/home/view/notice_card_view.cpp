@@ -9,6 +9,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 #include "widget/elided_label.h"
 #include "widget/theme_icons.h"
@@ -60,7 +61,8 @@ NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
   detailsButton_->setObjectName(QStringLiteral("NoticeDetailsButton"));
   detailsButton_->setFixedHeight(30);
   setStyleFlag(detailsButton_, "primary", true);
-  connect(detailsButton_, &QPushButton::clicked, this, [this] { controller_.viewNoticeDetails(); });
+  connect(detailsButton_, &QPushButton::clicked, this,
+          [this] { controller_.providerData->viewNoticeDetails(); });
   buttons->addWidget(detailsButton_);
   layout->addLayout(buttons);
   for (QPushButton* button : {knownButton_, detailsButton_}) {
@@ -68,10 +70,11 @@ NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
   }
 
   bindCall(
-      this, [this] { title_->setText(controller_.noticeTitle.value()); }, controller_.noticeTitle);
+      this, [this] { title_->setText(controller_.providerData->noticeTitle.value()); },
+      controller_.providerData->noticeTitle);
   bindCall(
-      this, [this] { subtitle_->setText(controller_.noticeSubtitle.value()); },
-      controller_.noticeSubtitle);
+      this, [this] { subtitle_->setText(controller_.providerData->noticeSubtitle.value()); },
+      controller_.providerData->noticeSubtitle);
   bindCall(
       this,
       [this] {

@@ -6,6 +6,7 @@
 
 #include "common/effects.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/viewmodel/home_tab.h"
@@ -22,7 +23,7 @@ constexpr int kLongestMinutes = 24 * 60;
 
 void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
   // A stored sign-in that failed at start is tried again at each Refresh.
-  c.storedSignInRetry->retryNow();
+  c.account->storedSignInRetry->retryNow();
   Effects& effects = c.services().effects;
   c.MaingetLineListRequest(
       c.proxyListFilter.value(), true,
@@ -31,10 +32,10 @@ void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
 }
 
 void IspProxyBottomViewModel::refreshTodayList(HomePageController& c, bool isLoading) {
-  c.storedSignInRetry->retryNow();
+  c.account->storedSignInRetry->retryNow();
   Effects& effects = c.services().effects;
   c.MgetTodayListRequest(
-      c.isIpBilling.value() ? 0 : 3, isLoading,
+      c.account->isIpBilling.value() ? 0 : 3, isLoading,
       [&effects, isLoading](const QList<TodayListModel>&) {
         if (isLoading) effects.showSuccess(trKey("refresh successful"));
       },

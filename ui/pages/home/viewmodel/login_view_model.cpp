@@ -7,6 +7,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/model_json.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/local_storage.h"
 
@@ -58,11 +59,12 @@ void LoginViewModel::registerAccount(HomePageController& controller,
                                       // as they are.
                                       services->storage.saveLoginModel(model);
                                       services->storage.saveIsLogin(true);
-                                      controller->loginModel = model;
-                                      controller->isLogin = true;
+                                      controller->account->loginModel = model;
+                                      controller->account->isLogin = true;
                                       if (success) success();
                                       controller->updateUserData();
-                                      if (!controller->isProxyStarted) controller->startProxy();
+                                      if (!controller->account->isProxyStarted)
+                                        controller->account->startProxy();
                                     });
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/login/view/password_eye.h"
 #include "widget/bindings.h"
@@ -115,8 +116,8 @@ QHBoxLayout* LoginPage::separatorRow() {
 }
 
 void LoginPage::bindFields() {
-  bindText(emailField_, controller_->loginEmailController, CjkIdeographs::Dropped);
-  bindText(passwordField_, controller_->loginPasswordController, CjkIdeographs::Dropped);
+  bindText(emailField_, controller_->account->loginEmailController, CjkIdeographs::Dropped);
+  bindText(passwordField_, controller_->account->loginPasswordController, CjkIdeographs::Dropped);
   bindStyleFlag(emailField_, "focused", controller_->chrome.loginEmailFocused);
   bindStyleFlag(passwordField_, "focused", controller_->chrome.loginPasswordFocused);
 
@@ -164,7 +165,7 @@ void LoginPage::retranslate() {
 }
 
 void LoginPage::signInWithPassword() {
-  controller_->login([page = QPointer<LoginPage>(this)] {
+  controller_->account->login([page = QPointer<LoginPage>(this)] {
     if (page) page->closeDialog();
   });
 }
@@ -172,7 +173,7 @@ void LoginPage::signInWithPassword() {
 void LoginPage::signInWithBrowser() {
   // The poll outlives this card: a browser sign-in finished after the dialog
   // was closed still signs the user in.
-  controller_->signInWithBrowser([page = QPointer<LoginPage>(this)] {
+  controller_->account->signInWithBrowser([page = QPointer<LoginPage>(this)] {
     if (page) page->closeDialog();
   });
 }

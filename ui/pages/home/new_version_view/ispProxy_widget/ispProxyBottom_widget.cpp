@@ -8,6 +8,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 #include "widget/theme_icons.h"
 
@@ -49,7 +50,8 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   checkButton_->setObjectName(QStringLiteral("CheckButton"));
   checkButton_->setCursor(Qt::PointingHandCursor);
   checkButton_->installEventFilter(this);
-  connect(checkButton_, &QPushButton::clicked, this, [this] { controller_->checkIp(true); });
+  connect(checkButton_, &QPushButton::clicked, this,
+          [this] { controller_->providerData->checkIp(true); });
   row->addWidget(checkButton_);
   row->addSpacing(16);
 
@@ -114,8 +116,10 @@ void IspProxyBottomWidget::bindValues() {
       controller_->chrome.isDark);
   bindCall(
       localIpLabel_,
-      [this] { localIpLabel_->setText(trKey("Local IP: ") + controller_->localIp.value()); },
-      controller_->localIp);
+      [this] {
+        localIpLabel_->setText(trKey("Local IP: ") + controller_->providerData->localIp.value());
+      },
+      controller_->providerData->localIp);
   bindCall(
       lanHelpButton_,
       [this] {
@@ -153,7 +157,7 @@ void IspProxyBottomWidget::changeEvent(QEvent* event) {
 
 void IspProxyBottomWidget::retranslate() {
   exhibitionLabel_->setText(trKey("Exhibition"));
-  localIpLabel_->setText(trKey("Local IP: ") + controller_->localIp.value());
+  localIpLabel_->setText(trKey("Local IP: ") + controller_->providerData->localIp.value());
   checkButton_->setText(trKey("Check"));
   countryCodeButton_->setText(trKey("Country Code"));
 }

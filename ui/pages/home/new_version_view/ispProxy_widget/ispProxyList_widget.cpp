@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
@@ -78,8 +79,9 @@ void IspProxyListWidget::buildTable() {
 void IspProxyListWidget::bindRows() {
   // Signed out, the list shows no rows whatever lineList holds.
   bindCall(
-      this, [this] { table_->showRows(controller_->isLogin.value() ? model_.get() : nullptr); },
-      controller_->isLogin);
+      this,
+      [this] { table_->showRows(controller_->account->isLogin.value() ? model_.get() : nullptr); },
+      controller_->account->isLogin);
   bindCall(
       this, [this] { table_->setDark(controller_->chrome.isDark.value()); },
       controller_->chrome.isDark);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
@@ -139,9 +140,9 @@ void IspProxyTodayListWidget::bindRows() {
       this,
       [this, c] {
         // Signed out, the list shows no rows whatever todayList holds.
-        table_->showRows(c->isLogin.value() ? rows_.get() : nullptr);
+        table_->showRows(c->account->isLogin.value() ? rows_.get() : nullptr);
       },
-      c->isLogin);
+      c->account->isLogin);
   bindCall(
       this, [this, c] { rows_->setShowOffline(c->showOfflineIp.value()); }, c->showOfflineIp);
   bindCall(

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QProperty>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "model/config_model.h"
+#include "model/login_model.h"
+#include "pages/home/controller/account_session.h"
+#include "pages/home/controller/google_login_poll.h"
+#include "utils/text_editing_controller.h"
+
+namespace kiv::ui {
+
+class PendingEngineStop;
+class PortBindings;
+class RootPageChrome;
+class StoredSignInRetry;
+struct Services;
+
+// What the account asks of the rest of the home page; the controller fills these.
+struct AccountHooks {
+  using Done = std::function<void()>;
+  // Opens the sign-in dialog on the next turn of the event loop.
+  Done showLoginPage;
+  // The provider's configuration, and whether it has arrived.
+  std::function<bool()> isConfigLoaded;
+  std::function<ConfigModel()> configModel;
+  // The periodic refreshes of the provider's tables.
+  Done startProviderTimers;
+  // The stored today list into the today list.
+  Done loadStoredTodayList;
+  // The signed-in user's tables and balances.
+  Done loadUserData;
+  // The bulletins after a sign-in.
+  Done loadBulletins;
+  // The feedback form's name and e-mail from the signed-in account.
+  std::function<void(const LoginInfoModel&)> fillFeedbackFields;
+  // The extraction links again (billing mode or engine address changed).
+  Done updateExtractionLinks;
+  // The address the next engine start listens on.
+  std::function<QString()> localAddress;
+  // The stored port rows bound again after an engine start.
+  Done rebindStoredRows;
+  // Whether the auto-proxy loop runs; asks whether it may pause, and once
+  // paused runs `paused`.
+  std::function<bool()> isAutoProxyRunning;
+  std::function<void(bool toIpBilling, Done paused)> pauseAutoProxy;
+  // The lists and forms of the new billing mode after a switch.
+  Done billingModeSwitched;
+};
+
+// The account of the home page: sign-in and sign-out, the balances, the
+// billing mode and the start and stop of the local engine. The only writer
+// of the account's state. UI thread only.
+class AccountPart : public QObject {
+  Q_OBJECT
+ public:
+  using Done = std::function<void()>;
+  // A balance as it was read; none when none was (signed out, a failed or
+  // unreadable answer).
+  using Yield = std::function<void(std::optional<int> value)>;
+
+  AccountPart(Services& services, AccountSession& session, PortBindings& portBindings,
+              RootPageChrome& chrome, AccountHooks hooks, QObject* parent = nullptr);
+  ~AccountPart() override;
+
+  // Signs in with the sign-in fields' texts; `success` runs after the sign-in
+  // is stored (not for a repeat after a time-out).
+  void login(Done success = {});
+  // One ask of the browser sign-in poll: signs in once the provider says the
+  // browser sign-in for this device is done.
+  void CheakGoogle(Done success = {});
+  // The account's part of a sign-out: the provider is told, the stored and
+  // shown account, balances and password go, the engine counts as stopped.
+  void signOut();
+  // A sign-out's engine stop, once the engine has had time to free its ports.
+  void scheduleEngineStop();
+
+  // The balances, yielded to `done` (0 when signed out or none came). While
+  // signed out they open the sign-in dialog instead of asking.
+  void getIpsNumber(bool isLoading = false, bool isShowSuccessLoading = true, Yield done = {});
+  void getFlowNumber(bool isloading = false, Yield done = {});
+  // The IP balance without overlay or toast; touches only ipBalance.
+  void FistergetIpsNumber(Yield done = {});
+  // The reload target: the traffic balance quietly, then the IP balance with
+  // the loading overlay and its success toast.
+  void reloadBalances();
+  // Reads the stored default billing mode and loads its balance.
+  void ChekBM(Done done = {});
+  // Starts the local engine once per sign-in, then listens for its reports.
+  void startProxy(Done done = {});
+  // Stops the local engine.
+  void closeProxy();
+
+  // A billing-panel row: switches the client to IP billing or to traffic
+  // billing. While the auto-proxy loop runs the user is asked first.
+  void switchBillingMode(bool toIpBilling);
+
+  // Browser sign-in: opens the provider's sign-in page for this device and
+  // asks every second whether it is done; `closeDialog` runs after the
+  // sign-in it completes, which also ends the poll. A second press replaces
+  // the poll. When no browser opens the user is told and nothing polls.
+  void signInWithBrowser(Done closeDialog);
+  // The CD key as typed: an empty one is refused with a toast and not sent.
+  // Redeemed (the provider's code 0 or 1): the topmost dialog closes, a
+  // success toast, and the IP balance is asked again. A refusal leaves the
+  // dialog open with the key.
+  void exchangeCdk();
+
+  // The sign-in fields and the feedback form from a stored account.
+  void fillSignInFields(const LoginModel& model);
+  // The stored account's record (empty when none is stored).
+  LoginInfoModel storedAccount() const;
+
+  QProperty<LoginModel> loginModel;
+  QProperty<bool> isLogin{false};
+  QProperty<int> ipBalance{0};
+  QProperty<int> flowBalance{0};
+  QProperty<int> currentBalance{0};
+  QProperty<bool> isBalanceFailed{false};
+  QProperty<bool> isIpBilling{true};
+  QProperty<bool> isFlowBilling{false};
+  // "1" IP billing, "2" traffic billing; "1" from the first frame.
+  QProperty<QString> billingType{QStringLiteral("1")};
+  QProperty<QString> balanceUnit{QStringLiteral("IPS")};
+  QProperty<int> defaultBillingMode{0};
+  QProperty<QString> defaultBillingCode{QStringLiteral("0")};
+  // A billing switch happened; the today-list merge then keeps its ports.
+  bool isBillingSwitching = false;
+  // Counts the customer's billing switches, so a late start-up check of the
+  // stored mode does not undo one.
+  int billingSwitchCount = 0;
+  // The engine was started; cleared by sign-out and by a failed start.
+  bool isProxyStarted = false;
+  // The browser sign-in's poll; any successful sign-in ends it.
+  GoogleLoginPoll googleLoginPoll{this};
+  TextEditingController loginEmailController;
+  TextEditingController loginPasswordController;
+  TextEditingController cdkController;
+  // The start's automatic sign-in and its repeats while it fails (a
+  // Refresh asks again at once).
+  StoredSignInRetry* storedSignInRetry = nullptr;
+
+ private:
+  // Wraps a callback that outlives this call so that it does nothing once
+  // the part is gone, as at shutdown.
+  template <class Callback>
+  auto whileAlive(Callback callback) {
+    return [self = QPointer<AccountPart>(this), callback = std::move(callback)](auto&&... args) {
+      if (self) callback(std::forward<decltype(args)>(args)...);
+    };
+  }
+
+  void signInWith(const LoginModel& model, Done success, bool fromBrowser);
+  // While signed out a balance is not asked for: the sign-in dialog opens
+  // and 0 is yielded. Tells whether that happened.
+  bool askForSignInIfSignedOut(const Yield& done);
+  // The IP balance request both IP balance methods share: a count sets
+  // ipBalance and clears isBalanceFailed before `onCount`; code -1 sets
+  // isBalanceFailed; a time-out runs `again`.
+  void requestIpBalance(bool isLoading, std::function<void(int)> onCount, Done again, Yield done);
+  // The switch itself, once nothing stands in its way.
+  void applyBillingMode(bool toIpBilling);
+  // The engine start once the balances are known.
+  void sendEngineStart(AccountSession::Id session, Done done);
+
+  Services& services_;
+  AccountSession& session_;
+  PortBindings& portBindings_;
+  RootPageChrome& chrome_;
+  AccountHooks hooks_;
+  PendingEngineStop* engineStop_ = nullptr;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,69 @@
+// What the provider's data shows in dialogs and cards: the bulletin dialog,
+// the notice card, the update dialog and the promotion picture.
+#include "common/effects.h"
+#include "common/services.h"
+#include "kiv/build_settings.h"
+#include "lang/tr.h"
+#include "pages/home/controller/provider_data_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
+#include "utils/debug_console.h"
+
+namespace kiv::ui {
+
+QString ProviderDataPart::promotionImageUrl() const {
+  if (!isConfigLoaded.value()) return {};
+  const ConfigModel& config = configModel.value();
+  if (hooks_.isIpBilling()) {
+    return config.ip_price_image_url.value_or(QString::fromUtf8(build::kDefaultIpPriceImageUrl));
+  }
+  return config.flow_price_image_url.value_or(QString::fromUtf8(build::kDefaultFlowPriceImageUrl));
+}
+
+void ProviderDataPart::viewNoticeDetails() {
+  chrome_.showNoticeCard = false;
+  chrome_.showMessageView = true;
+  chrome_.autoSelectMessage = true;
+}
+
+void ProviderDataPart::selectMessage(int row) {
+  if (row < 0 || row >= messageList.size()) return;
+  HomeMessageModel message = messageList.at(row);
+  messageDetail = message.describe.value_or(QString());
+  message.isRead = true;
+  messageList.replace(row, message);
+}
+
+void ProviderDataPart::readAllMessages() {
+  QList<HomeMessageModel> messages = messageList.value();
+  for (HomeMessageModel& message : messages) message.isRead = true;
+  messageList = messages;
+}
+
+void ProviderDataPart::autoSelectFirstMessage() {
+  if (!chrome_.autoSelectMessage.value() || messageList.size() == 0) return;
+  // Lowered first: the selection redraws the rows, which ask again.
+  chrome_.autoSelectMessage = false;
+  debugPrint(QStringLiteral("Details clicked"));
+  selectMessage(0);
+}
+
+void ProviderDataPart::closeMessageView() { chrome_.showMessageView = false; }
+
+bool ProviderDataPart::isUpdateForced() const {
+  return updateModel.value().force_update == QStringLiteral("true");
+}
+
+void ProviderDataPart::dismissUpdate() {
+  if (isUpdateForced()) {
+    services_.effects.showInfo(trKey("Please update it before using"));
+    return;
+  }
+  chrome_.showUpdateView = false;
+}
+
+void ProviderDataPart::acceptUpdate() {
+  dismissUpdate();
+  hooks_.jumpBrowser(updateModel.value().down_url.value_or(QString()));
+}
+
+}  // namespace kiv::ui
