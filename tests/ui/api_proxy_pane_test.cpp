@@ -15,6 +15,7 @@
 
 #include "common/shared_state.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_filter_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -37,7 +38,7 @@ class ApiProxyPaneTest : public RootPageTest {
     start(true);
     // The start's line list comes under the loading overlay, whose end would
     // also take away a toast this test looks for.
-    ASSERT_TRUE(waitUntil([&] { return !c_->lineList.value().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c_->lines->lineList.value().isEmpty(); }));
     HomeSearchViewModel& s = *c_->homeSearchViewModel;
     ASSERT_TRUE(waitUntil([&] { return s.apiPicker.cityModels.size() == 23; }));
     clickOn(find<IspProxyListTypeWidget>("IspProxyListTypeWidget")->tab(5));

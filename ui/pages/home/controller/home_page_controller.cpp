@@ -13,6 +13,7 @@
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/return_ip_requests.h"
@@ -54,6 +55,10 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   portBindings = new PortBindings(services, this);
+  lines = new LineListPart(services,
+                           {.isSignedIn = [this] { return isLogin.value(); },
+                            .closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; }},
+                           this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(
@@ -196,7 +201,7 @@ void HomePageController::_startTimer() {
     locationRefreshTimer_->setInterval(providerPeriodMs(*period));
     connect(locationRefreshTimer_.get(), &QTimer::timeout, this, [this] {
       refreshLocationTables();
-      MaingetLineListRequest(proxyListFilter.value());
+      lines->MaingetLineListRequest(lines->proxyListFilter.value());
     });
     locationRefreshTimer_->start();
   }

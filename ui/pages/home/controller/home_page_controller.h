@@ -47,6 +47,7 @@ namespace kiv::ui {
 
 class AutoProxyRunner;
 class EngineFreeNotices;
+class LineListPart;
 class PortBindings;
 class PendingEngineStop;
 class ReturnIpRequests;
@@ -129,17 +130,8 @@ class HomePageController : public BaseGetController {
 
   // ---- Line list ----
 
-  // Fetches the line list with the filter's criteria (only while signed in)
-  // and replaces lineList with the answer. Time-outs are repeated at once and
-  // rate limits after 2 s, both with the filter of that moment and without
-  // the callbacks; a failure of the request itself keeps the list and shows
-  // its message; a refusal by the provider empties the list ("No matching
-  // IP found"). `done` runs once the request and its callbacks are over.
-  void MaingetLineListRequest(const FilterModel& filter, bool isLoading = false,
-                              std::function<void(const QList<LineModel>&)> successBlock = {},
-                              FailCallback fail = {}, Done done = {});
-  // The first part of a dotted IPv4 text, 0..255; none for anything else.
-  static std::optional<int> _extractFirstOctet(const QString& text);
+  // The line list, its filter, sort marks and line count.
+  LineListPart* lines = nullptr;
 
   // ---- Port binding ----
 
@@ -195,9 +187,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Root-page menus ----
 
-  // Line count: closes the menu, shows and stores the count, reloads the
-  // line list with the loading overlay (only while signed in).
-  void chooseExtractNum(const QString& count);
   // Local address: the host of every engine address from now on.
   void chooseLocalAddress(const QString& address);
   // Auto-refresh interval in minutes; stored with the switch as it is.
@@ -327,8 +316,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Lists ----
   // Published lists: the screens show them through table models.
-  ObservableList<LineModel> lineList;
-  QProperty<bool> isLineListComplete{false};
   ObservableList<TodayListModel> todayList;
   ObservableList<TodayListModel> invalidList;
   ObservableList<StaticIPModel> staticIpList;
@@ -346,15 +333,13 @@ class HomePageController : public BaseGetController {
   QProperty<QString> detectResultText;
 
   // ---- Forms ----
-  QProperty<FilterModel> proxyListFilter;
   QProperty<FilterModel> todayListFilter;
   QProperty<FilterModel> favoriteListFilter;
   QProperty<FilterModel> apiProxyFilter;
   QProperty<FilterModel> autoProxyFilter;
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
-  // The auto-refresh minutes and the line count as their menus show them.
+  // The auto-refresh minutes as its menu shows them.
   QProperty<QString> autoRefreshText{QStringLiteral("5")};
-  QProperty<QString> extractNumText{QStringLiteral("100")};
   TextEditingController cdkController;
 
   // ---- Sign-in dialog ----
@@ -467,7 +452,6 @@ class HomePageController : public BaseGetController {
   void openResidentialPricing();
   // A press on a sortable title of a list's header: sorts the list by the
   // code, ascending unless it was last sorted by it ascending.
-  void sortLineList(int code);
   void sortTodayList(int code);
   void sortFavoriteList(int code);
 
@@ -476,7 +460,6 @@ class HomePageController : public BaseGetController {
   // The today list holds bound lines that went offline, and how many.
   QProperty<bool> hasInvalidLines{false};
   QProperty<QString> invalidCountText;
-  ProxyListSortViewModel* proxyListSortViewModel = new ProxyListSortViewModel(this);
   TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
   FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
 

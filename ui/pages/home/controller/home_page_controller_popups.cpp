@@ -90,13 +90,6 @@ void HomePageController::showInsufficientIpBalanceAlert() {
   services_.effects.openDialog(DialogKind::InsufficientIpBalance);
 }
 
-void HomePageController::chooseExtractNum(const QString& count) {
-  chrome.showExtractNumMenu = false;
-  extractNumText = count;
-  services_.storage.saveEXNum(count.toInt());
-  MaingetLineListRequest(proxyListFilter.value(), true);
-}
-
 void HomePageController::chooseLocalAddress(const QString& address) {
   chrome.showLocalAddressMenu = false;
   localAddress = address;

@@ -10,6 +10,7 @@
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
@@ -119,7 +120,7 @@ void HomePageController::logout() {
 }
 
 void HomePageController::clearShownLists() {
-  lineList = QList<LineModel>();
+  lines->clearLines();
   todayList = QList<TodayListModel>();
   invalidList = QList<TodayListModel>();
   hasInvalidLines = false;
@@ -228,7 +229,7 @@ void HomePageController::ChekBM(Done done) {
 
 void HomePageController::updateUserData() {
   refreshLocationTables();
-  MaingetLineListRequest(proxyListFilter.value(), true);
+  lines->MaingetLineListRequest(lines->proxyListFilter.value(), true);
   getIpsNumber();
   getFlowNumber();
   MgetTodayListRequest(isIpBilling.value() ? 0 : 3);

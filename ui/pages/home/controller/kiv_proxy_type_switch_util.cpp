@@ -1,6 +1,7 @@
 #include "pages/home/controller/kiv_proxy_type_switch_util.h"
 
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/viewmodel/home_tab.h"
 
 namespace kiv::ui {
@@ -9,7 +10,7 @@ void KIVProxyTypeSwitchUtil::kivProxyTypeClick(HomePageController& controller, i
   HomeSearchViewModel& search = *controller.homeSearchViewModel;
   switch (static_cast<Tab>(type)) {
     case Tab::LineList:
-      search.lineListPicker.restore(controller.proxyListFilter.value());
+      search.lineListPicker.restore(controller.lines->proxyListFilter.value());
       return;
     case Tab::TodayList:
       search.lineListPicker.restore(controller.todayListFilter.value());
