@@ -15,6 +15,7 @@
 
 #include "common/shared_state.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_filter_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
@@ -56,7 +57,7 @@ class ApiProxyPaneTest : public RootPageTest {
   QString link() const { return field("ApiLinkField"); }
   // The link after the engine's address and path.
   QString query() const {
-    const QString start = "http://" + c_->extractionAddress.value() + "/api/batch_get_ip";
+    const QString start = "http://" + c_->apiLink->extractionAddress.value() + "/api/batch_get_ip";
     return link().startsWith(start) ? link().mid(start.size()) : "not at the engine: " + link();
   }
 
@@ -278,7 +279,7 @@ TEST_F(ApiProxyPaneTest, GenerateCopyAndOpen) {
   ASSERT_TRUE(waitUntil([&] { return page_->loginPage() != nullptr; }));
   EXPECT_EQ(browser.opened.size(), 1);
   QGuiApplication::clipboard()->clear();
-  c_->copyApiLink();
+  c_->apiLink->copyApiLink();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), link());
 }
 

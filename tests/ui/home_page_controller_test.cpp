@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kiv/build_settings.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
@@ -36,9 +37,9 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(rows.back().port, "50009");
   EXPECT_FALSE(controller->autoRefreshModel.value().isAutoRefresh);
   EXPECT_EQ(controller->autoRefreshModel.value().refreshTime, 5);
-  EXPECT_EQ(controller->apiProxyFilter.value().port, "50000");
-  EXPECT_EQ(controller->apiProxyFilter.value().num, "10");
-  EXPECT_EQ(controller->apiProxyFilter.value().format, "txt");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().port, "50000");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().num, "10");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().format, "txt");
   EXPECT_EQ(controller->autoProxyFilter.value().port, "40000");
   EXPECT_EQ(controller->homeSettingViewModel->autoSwitchTimeController.text(), "30");
   EXPECT_EQ(controller->effectiveTime, 86400);

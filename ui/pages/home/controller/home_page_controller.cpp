@@ -9,6 +9,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_free_notices.h"
@@ -59,6 +60,12 @@ HomePageController::HomePageController(Services& services, QObject* parent)
                            {.isSignedIn = [this] { return isLogin.value(); },
                             .closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; }},
                            this);
+  apiLink = new ApiLinkPart(services, *homeSearchViewModel,
+                            {.localAddress = [this] { return localAddress.value(); },
+                             .showLoginPage = [this] { showLoginPage(); },
+                             .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
+                             .updateAutoProxyLink = [this] { updateAutoProxyLink(); }},
+                            this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(
@@ -111,11 +118,11 @@ void HomePageController::onInit() {
 
   // Defaults of the extraction-link form and of the auto-proxy form.
   const QString beginPort = storage.getBeginPort();
-  FilterModel api = apiProxyFilter.value();
+  FilterModel api = apiLink->apiProxyFilter.value();
   api.port = beginPort;
   api.num = QStringLiteral("10");
   api.format = QStringLiteral("txt");
-  apiProxyFilter = api;
+  apiLink->apiProxyFilter = api;
   homeSearchViewModel->apiPortController.setText(QString::number(services_.engine.apiPort()));
   homeSearchViewModel->apiStartPortController.setText(beginPort);
   homeSearchViewModel->apiExtractNumController.setText(QStringLiteral("10"));
@@ -126,7 +133,7 @@ void HomePageController::onInit() {
   autoProxy.num = QStringLiteral("10");
   autoProxy.port = QStringLiteral("40000");
   autoProxyFilter = autoProxy;
-  updateExtractionLinks();
+  apiLink->updateExtractionLinks();
 
   homeSearchViewModel->getLocalJsonFile();
   homeSettingViewModel->isLaunchAtStartup = services_.device.launchAtLogin().isEnabled();

@@ -45,6 +45,7 @@
 
 namespace kiv::ui {
 
+class ApiLinkPart;
 class AutoProxyRunner;
 class EngineFreeNotices;
 class LineListPart;
@@ -335,7 +336,6 @@ class HomePageController : public BaseGetController {
   // ---- Forms ----
   QProperty<FilterModel> todayListFilter;
   QProperty<FilterModel> favoriteListFilter;
-  QProperty<FilterModel> apiProxyFilter;
   QProperty<FilterModel> autoProxyFilter;
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
   // The auto-refresh minutes as its menu shows them.
@@ -462,15 +462,6 @@ class HomePageController : public BaseGetController {
   QProperty<QString> invalidCountText;
   TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
   FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
-
-  // ---- Extraction links ----
-
-  // Where the extraction links point: the address the running engine serves
-  // its control API on (before a start, the one it will start with), the
-  // billing mode and the auto-proxy loop's auth lock.
-  LinkOrigin linkOrigin() const;
-  // Both links again from the extraction-link form and the auto-proxy form.
-  void updateExtractionLinks();
 
   // ---- Today list, port rows, port check ----
 
@@ -627,38 +618,8 @@ class HomePageController : public BaseGetController {
 
   // ---- API-extraction pane ----
 
-  // "host:port" of the engine's control API that the extraction links and
-  // the pane's examples name; follows every rebuild of the links.
-  QProperty<QString> extractionAddress;
-  // The link form. The link follows the fields as they are shown: every
-  // edit and pick writes the form's values from the fields, then the link
-  // is composed again.
-  // A location field's new text narrows its drop-down. Country, state, city
-  // and zip go into the form as typed; a typed ISP drops the picked one, so
-  // only a picked ISP reaches the link.
-  void editApiLocation(LocationLevel level, const QString& text);
-  // A row of one of the form's drop-downs. A pick that empties a field
-  // (a country empties the zip, a state or city the ISP) drops that value
-  // from the form too.
-  void pickApiLocation(LocationLevel level, int row);
-  // At most five digits, else "65535"; above 65535 the field shows "0",
-  // which leaves the link's default start port.
-  void editApiStartPort(const QString& text);
-  // Digits only; above 1000 the field, and the link, take "1".
-  void editApiExtractNum(const QString& text);
-  // 1 TXT, 2 JSON.
-  void chooseApiDataType(int index);
-  // Empties the location and range fields and values (start port, count and
-  // format stay), offers every place again and composes the link again.
-  void clearApiFilters();
-  // The API link again from the form, at the engine's address.
-  void recomposeApiLink();
-  // "Generate Link" only acknowledges (the link is always current); "Copy
-  // Link" copies it, signed in or not; "Open Link" opens it in the browser
-  // while the stored sign-in flag is set, else the sign-in dialog.
-  void generateApiLink();
-  void copyApiLink();
-  void openApiLink();
+  // The extraction-link form, its link and where the links point.
+  ApiLinkPart* apiLink = nullptr;
 
   // ---- Automatic proxying ----
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "model/decimal_text.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/debug_console.h"
@@ -28,7 +29,7 @@ QString digitsOnly(QString text) {
 }  // namespace
 
 void HomePageController::updateAutoProxyLink() {
-  homeSearchViewModel->updateAutoApiURL(autoProxyFilter.value(), linkOrigin());
+  homeSearchViewModel->updateAutoApiURL(autoProxyFilter.value(), apiLink->linkOrigin());
 }
 
 void HomePageController::editAutoLocation(LocationLevel level, const QString& text) {

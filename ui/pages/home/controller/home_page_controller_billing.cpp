@@ -4,6 +4,7 @@
 #include "common/effects.h"
 #include "common/shared_state.h"
 #include "lang/tr.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "utils/debug_console.h"
@@ -42,7 +43,7 @@ void HomePageController::applyBillingMode(bool toIpBilling) {
   // The today list and the favourites of the new mode; the switch does not wait for them.
   ispProxyBottomViewModel->refreshTodayList(*this, true);
   clearAllFiltersOnBillingSwitch();
-  updateExtractionLinks();
+  apiLink->updateExtractionLinks();
   MiangetCollectListRequest();
   lines->MaingetLineListRequest(lines->proxyListFilter.value());
 }
@@ -77,7 +78,7 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
     *filter = cleared;
   }
   search.lineListPicker.offerEverything();
-  clearApiFilters();
+  apiLink->clearApiFilters();
   clearAutoProxyFilters();
 }
 

@@ -5,6 +5,7 @@
 #include "common/effects.h"
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
@@ -94,7 +95,7 @@ void HomePageController::chooseLocalAddress(const QString& address) {
   chrome.showLocalAddressMenu = false;
   localAddress = address;
   // Before the engine's first start the links name the address it will start on.
-  updateExtractionLinks();
+  apiLink->updateExtractionLinks();
 }
 
 void HomePageController::chooseAutoRefresh(const QString& minutes) {

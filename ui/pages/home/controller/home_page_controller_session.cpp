@@ -7,6 +7,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/home_page_controller.h"
@@ -217,7 +218,7 @@ void HomePageController::ChekBM(Done done) {
     isIpBilling = ipBilling;
     defaultBillingCode = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
     services_.shared.ipBillingActive = ipBilling;
-    updateExtractionLinks();
+    apiLink->updateExtractionLinks();
     finish(done);
   };
   if (ipBilling) {
@@ -278,7 +279,7 @@ void HomePageController::startProxy(Done done) {
       // there, whatever the local-address menu shows later.
       services_.engine.setHost(values.innerIp.isEmpty() ? QStringLiteral("127.0.0.1")
                                                         : values.innerIp);
-      updateExtractionLinks();
+      apiLink->updateExtractionLinks();
       // A sign-out's stop still due belongs to the engine before this one.
       engineStop_->sendBeforeStart();
       services_.channel.startProxy(

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/viewmodel/api_examples.h"
 #include "widget/bindings.h"
@@ -42,7 +43,7 @@ ApiProxyExampleWidget::ApiProxyExampleWidget(HomePageController* controller, QWi
   layout->addWidget(scroll, 1);
 
   bindCall(
-      this, [this] { showRequests(); }, controller_->extractionAddress);
+      this, [this] { showRequests(); }, controller_->apiLink->extractionAddress);
   retranslate();
 }
 
@@ -83,7 +84,7 @@ QString ApiProxyExampleWidget::requestLine(int example) const {
 }
 
 void ApiProxyExampleWidget::showRequests() {
-  const QList<ApiExample> examples = apiExamples(controller_->extractionAddress.value());
+  const QList<ApiExample> examples = apiExamples(controller_->apiLink->extractionAddress.value());
   for (int i = 0; i < examples_.size() && i < examples.size(); ++i) {
     examples_[i].request->setText(QStringLiteral("- ") + examples.at(i).request);
     examples_[i].varying->setText(examples.at(i).varying);
