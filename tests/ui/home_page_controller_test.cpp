@@ -5,6 +5,7 @@
 
 #include "kiv/build_settings.h"
 #include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
@@ -40,7 +41,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(controller->apiLink->apiProxyFilter.value().port, "50000");
   EXPECT_EQ(controller->apiLink->apiProxyFilter.value().num, "10");
   EXPECT_EQ(controller->apiLink->apiProxyFilter.value().format, "txt");
-  EXPECT_EQ(controller->autoProxyFilter.value().port, "40000");
+  EXPECT_EQ(controller->autoProxy->autoProxyFilter.value().port, "40000");
   EXPECT_EQ(controller->homeSettingViewModel->autoSwitchTimeController.text(), "30");
   EXPECT_EQ(controller->effectiveTime, 86400);
   EXPECT_EQ(controller->version.value(), getPackageVersionNum());

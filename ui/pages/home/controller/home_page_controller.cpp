@@ -10,7 +10,7 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/api_link_part.h"
-#include "pages/home/controller/auto_proxy_runner.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
@@ -64,9 +64,17 @@ HomePageController::HomePageController(Services& services, QObject* parent)
                             {.localAddress = [this] { return localAddress.value(); },
                              .showLoginPage = [this] { showLoginPage(); },
                              .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
-                             .updateAutoProxyLink = [this] { updateAutoProxyLink(); }},
+                             .updateAutoProxyLink = [this] { autoProxy->updateAutoProxyLink(); }},
                             this);
-  autoProxyRunner = new AutoProxyRunner(*this, services);
+  autoProxy = new AutoProxyPart(
+      services, *homeSearchViewModel, *homeSettingViewModel, *portBindings,
+      {.linkOrigin = [this] { return apiLink->linkOrigin(); },
+       .isIpBilling = [this] { return isIpBilling.value(); },
+       .getIpsNumber = [this](Yield done) { getIpsNumber(true, false, std::move(done)); },
+       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); },
+       .refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
+       .clearTodayList = [this] { todayList = QList<TodayListModel>(); }},
+      this);
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(
       services.channel, [&services] { forgetEngine(services); }, this);
@@ -129,10 +137,10 @@ void HomePageController::onInit() {
   homeSettingViewModel->autoSwitchTimeController.setText(QStringLiteral("30"));
   homeSettingViewModel->autoBeginPortController.setText(QStringLiteral("40000"));
   homeSettingViewModel->autoPortNumController.setText(QStringLiteral("10"));
-  FilterModel autoProxy = autoProxyFilter.value();
-  autoProxy.num = QStringLiteral("10");
-  autoProxy.port = QStringLiteral("40000");
-  autoProxyFilter = autoProxy;
+  FilterModel autoForm = autoProxy->autoProxyFilter.value();
+  autoForm.num = QStringLiteral("10");
+  autoForm.port = QStringLiteral("40000");
+  autoProxy->autoProxyFilter = autoForm;
   apiLink->updateExtractionLinks();
 
   homeSearchViewModel->getLocalJsonFile();

@@ -46,7 +46,7 @@
 namespace kiv::ui {
 
 class ApiLinkPart;
-class AutoProxyRunner;
+class AutoProxyPart;
 class EngineFreeNotices;
 class LineListPart;
 class PortBindings;
@@ -252,9 +252,6 @@ class HomePageController : public BaseGetController {
   // A billing-panel row: switches the client to IP billing or to traffic
   // billing. While the auto-proxy loop runs the user is asked first.
   void switchBillingMode(bool toIpBilling);
-  // When no dialog is open, asks whether the running auto-proxy may pause;
-  // "Confirm" stops it and runs `onConfirmed`.
-  void showAutoProxyPauseConfirm(Done onConfirmed);
   // Empties the location filters the billing mode invalidates.
   void clearAllFiltersOnBillingSwitch();
 
@@ -336,7 +333,6 @@ class HomePageController : public BaseGetController {
   // ---- Forms ----
   QProperty<FilterModel> todayListFilter;
   QProperty<FilterModel> favoriteListFilter;
-  QProperty<FilterModel> autoProxyFilter;
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
   // The auto-refresh minutes as its menu shows them.
   QProperty<QString> autoRefreshText{QStringLiteral("5")};
@@ -623,39 +619,11 @@ class HomePageController : public BaseGetController {
 
   // ---- Automatic proxying ----
 
-  // The form's location and range fields are the search view model's
-  // autoPicker; its port fields are the settings view model's.
-  // The loop behind the form's Start/Stop button.
-  AutoProxyRunner* autoProxyRunner = nullptr;
+  // The auto-proxy form and the loop behind its Start/Stop button.
+  AutoProxyPart* autoProxy = nullptr;
   // The start's automatic sign-in and its repeats while it fails (a
   // Refresh asks again at once).
   StoredSignInRetry* storedSignInRetry = nullptr;
-
-  // Typing in a location field narrows its drop-down; a typed text is no
-  // condition until it is picked, except that emptying the ISP field drops
-  // the picked ISP and the zip counts as typed.
-  void editAutoLocation(LocationLevel level, const QString& text);
-  // Typing in an end of the IP range (`start` or the end): a fourth digit
-  // in a row becomes a dot, and the range counts as typed.
-  void editAutoIpRange(bool start, const QString& text);
-  // The port fields; every change pauses a running loop. The begin port
-  // holds at most five digits (any other text becomes 65535) and at most
-  // 65535; the count is cut so that the range ends at 65535.
-  void editAutoBeginPort(const QString& text);
-  void editAutoPortNum(const QString& text);
-  void editAutoSwitchTime(const QString& text);
-  // A row picked in one of the form's drop-downs: fills its field and the
-  // fields above it, empties those below, narrows the lists below, closes
-  // the drop-down and pauses a running loop.
-  void pickAutoLocation(LocationLevel level, int row);
-  // Empties the location and range fields and their conditions. The port
-  // fields, a running loop and the stored lines stay.
-  void clearAutoProxyFilters();
-  // The auto link from the form's conditions.
-  void updateAutoProxyLink();
-  // The Start/Stop button; the stop also ends the loop at sign-out.
-  void tapAutoProxyButton();
-  void stopAutoProxy();
 
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so

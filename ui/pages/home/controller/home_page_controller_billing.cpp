@@ -5,6 +5,7 @@
 #include "common/shared_state.h"
 #include "lang/tr.h"
 #include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "utils/debug_console.h"
@@ -17,7 +18,7 @@ void HomePageController::switchBillingMode(bool toIpBilling) {
     applyBillingMode(toIpBilling);
     return;
   }
-  showAutoProxyPauseConfirm([this, toIpBilling] {
+  autoProxy->showAutoProxyPauseConfirm([this, toIpBilling] {
     debugPrint(QStringLiteral("[BillingSwitch][pause_auto_proxy] to=%1 isopen=%2 lock=%3 time=%4")
                    .arg(toIpBilling ? QStringLiteral("IP") : QStringLiteral("TRAFFIC"))
                    .arg(homeSearchViewModel->isAutoProxyRunning.value() ? QStringLiteral("true")
@@ -48,18 +49,6 @@ void HomePageController::applyBillingMode(bool toIpBilling) {
   lines->MaingetLineListRequest(lines->proxyListFilter.value());
 }
 
-void HomePageController::showAutoProxyPauseConfirm(Done onConfirmed) {
-  Effects& effects = services_.effects;
-  if (effects.isDialogOpen()) return;
-  effects.openDialog(DialogKind::AutoProxyPauseConfirm,
-                     whileAlive([this, onConfirmed = std::move(onConfirmed)](DialogAnswer answer) {
-                       if (answer != DialogAnswer::Confirmed) return;
-                       services_.events.publish(AutoProxyStopEvent{});
-                       clearAutoProxyFilters();
-                       if (onConfirmed) onConfirmed();
-                     }));
-}
-
 void HomePageController::clearAllFiltersOnBillingSwitch() {
   HomeSearchViewModel& search = *homeSearchViewModel;
   search.lineListPicker.clearTexts();
@@ -79,7 +68,7 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
   }
   search.lineListPicker.offerEverything();
   apiLink->clearApiFilters();
-  clearAutoProxyFilters();
+  autoProxy->clearAutoProxyFilters();
 }
 
 }  // namespace kiv::ui

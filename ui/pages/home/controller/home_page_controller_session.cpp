@@ -8,6 +8,7 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/home_page_controller.h"
@@ -95,7 +96,7 @@ void HomePageController::logout() {
   storedSignInRetry->stop();
   isBatchBinding = false;
   // The next account signed in here must not be charged by this one's loop.
-  stopAutoProxy();
+  autoProxy->stopAutoProxy();
   stopProviderTimers();
   request->logout();
   services_.storage.saveIsLogin(false);
