@@ -25,7 +25,7 @@ ApiProxyWidget::ApiProxyWidget(HomePageController* controller, QWidget* parent)
   divider->setFixedHeight(1);
   layout->addWidget(divider);
   layout->addWidget(new ApiProxyParameterWidget(this));
-  examples_ = new ApiProxyExampleWidget(controller_, this);
+  examples_ = new ApiProxyExampleWidget(controller_->apiLink, this);
   layout->addWidget(examples_, 1);
   HomePageController* c = controller_;
   dropDowns_ = new LocationDropDowns(
