@@ -16,6 +16,8 @@
 #include "common/shared_state.h"
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_filter_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -38,7 +40,7 @@ class ApiProxyPaneTest : public RootPageTest {
     start(true);
     // The start's line list comes under the loading overlay, whose end would
     // also take away a toast this test looks for.
-    ASSERT_TRUE(waitUntil([&] { return !c_->lineList.value().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c_->lines->lineList.value().isEmpty(); }));
     HomeSearchViewModel& s = *c_->homeSearchViewModel;
     ASSERT_TRUE(waitUntil([&] { return s.apiPicker.cityModels.size() == 23; }));
     clickOn(find<IspProxyListTypeWidget>("IspProxyListTypeWidget")->tab(5));
@@ -56,7 +58,7 @@ class ApiProxyPaneTest : public RootPageTest {
   QString link() const { return field("ApiLinkField"); }
   // The link after the engine's address and path.
   QString query() const {
-    const QString start = "http://" + c_->extractionAddress.value() + "/api/batch_get_ip";
+    const QString start = "http://" + c_->apiLink->extractionAddress.value() + "/api/batch_get_ip";
     return link().startsWith(start) ? link().mid(start.size()) : "not at the engine: " + link();
   }
 
@@ -278,7 +280,7 @@ TEST_F(ApiProxyPaneTest, GenerateCopyAndOpen) {
   ASSERT_TRUE(waitUntil([&] { return page_->loginPage() != nullptr; }));
   EXPECT_EQ(browser.opened.size(), 1);
   QGuiApplication::clipboard()->clear();
-  c_->copyApiLink();
+  c_->apiLink->copyApiLink();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), link());
 }
 

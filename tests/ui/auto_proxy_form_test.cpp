@@ -11,6 +11,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_lines.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "standin/asio_common.h"
@@ -225,9 +226,9 @@ class AutoProxyForm : public ::testing::Test {
   // Sets the form's numbers as a user types them.
   static void fillForm(HomePageController* c, const QString& begin, const QString& count,
                        const QString& minutes) {
-    c->editAutoBeginPort(begin);
-    c->editAutoPortNum(count);
-    c->editAutoSwitchTime(minutes);
+    c->autoProxy->editAutoBeginPort(begin);
+    c->autoProxy->editAutoPortNum(count);
+    c->autoProxy->editAutoSwitchTime(minutes);
   }
 
   // A run whose first extraction got no answer in time: it goes on, with
@@ -236,8 +237,8 @@ class AutoProxyForm : public ::testing::Test {
     delays().autoProxyRequestLimitMs = 200;
     engine_.answer({{200, "", 5000}});
     fillForm(c, "40000", "10", "30");
-    c->tapAutoProxyButton();
-    ASSERT_TRUE(waitUntil([&] { return c->autoProxyRunner->isTimerArmed(); }));
+    c->autoProxy->tapAutoProxyButton();
+    ASSERT_TRUE(waitUntil([&] { return c->autoProxy->autoProxyRunner->isTimerArmed(); }));
     ASSERT_TRUE(running(c));
   }
 
@@ -275,18 +276,18 @@ TEST_F(AutoProxyForm, PortFieldsClampTheirTextsAndPauseTheLoop) {
   };
   for (const auto& k : cases) {
     c->homeSearchViewModel->isAutoProxyRunning = true;
-    if (k.begin) c->editAutoBeginPort(k.begin);
-    if (k.count) c->editAutoPortNum(k.count);
+    if (k.begin) c->autoProxy->editAutoBeginPort(k.begin);
+    if (k.count) c->autoProxy->editAutoPortNum(k.count);
     EXPECT_EQ(form.autoBeginPortController.text(), k.shownBegin) << k.name;
     EXPECT_EQ(form.autoPortNumController.text(), k.shownCount) << k.name;
-    EXPECT_EQ(c->autoProxyFilter.value().port, QString(k.shownBegin)) << k.name;
-    EXPECT_EQ(c->autoProxyFilter.value().num, QString(k.shownCount)) << k.name;
+    EXPECT_EQ(c->autoProxy->autoProxyFilter.value().port, QString(k.shownBegin)) << k.name;
+    EXPECT_EQ(c->autoProxy->autoProxyFilter.value().num, QString(k.shownCount)) << k.name;
     const QString num = QString(k.shownCount).isEmpty() ? "10" : QString(k.shownCount);
     EXPECT_TRUE(link(c).contains("?num=" + num + "&")) << k.name << " " << link(c).toStdString();
     EXPECT_FALSE(running(c)) << k.name;
   }
   c->homeSearchViewModel->isAutoProxyRunning = true;
-  c->editAutoSwitchTime("4x5");
+  c->autoProxy->editAutoSwitchTime("4x5");
   EXPECT_EQ(form.autoSwitchTimeController.text(), "45");
   EXPECT_FALSE(running(c));
 }
@@ -302,11 +303,11 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
   };
   c->homeSearchViewModel->autoPicker.ispController.setText("Comcast");
   c->homeSearchViewModel->autoPicker.zipController.setText("75001");
-  c->editAutoIpRange(true, "1.2.3.4");
+  c->autoProxy->editAutoIpRange(true, "1.2.3.4");
   c->homeSearchViewModel->isAutoProxyRunning = true;
   s.showCitySearch = true;
 
-  c->pickAutoLocation(LocationLevel::City, rowOf(s.autoPicker.cityModels, "dallas"));
+  c->autoProxy->pickAutoLocation(LocationLevel::City, rowOf(s.autoPicker.cityModels, "dallas"));
   const QStringList texts = {c->homeSearchViewModel->autoPicker.countryController.text(),
                              c->homeSearchViewModel->autoPicker.stateController.text(),
                              c->homeSearchViewModel->autoPicker.cityController.text(),
@@ -314,7 +315,7 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
                              c->homeSearchViewModel->autoPicker.zipController.text(),
                              c->homeSearchViewModel->autoPicker.startIpController.text()};
   EXPECT_EQ(texts, (QStringList{"US", "TX", "dallas", "", "", "1.2.3.4"}));
-  const FilterModel& f = c->autoProxyFilter.value();
+  const FilterModel& f = c->autoProxy->autoProxyFilter.value();
   EXPECT_EQ(f.country, "US");
   EXPECT_EQ(f.state, "TX");
   EXPECT_EQ(f.city, "dallas");
@@ -326,10 +327,10 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
   EXPECT_EQ(isps, (QStringList{"Comcast", "AT&T"})) << "the ISPs of the city's country";
 
   // A country empties everything below it, the range aside.
-  c->pickAutoLocation(LocationLevel::Country, rowOf(s.autoPicker.countryModels, "JP"));
+  c->autoProxy->pickAutoLocation(LocationLevel::Country, rowOf(s.autoPicker.countryModels, "JP"));
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.stateController.text(), "");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.cityController.text(), "");
-  EXPECT_EQ(c->autoProxyFilter.value().city, "");
+  EXPECT_EQ(c->autoProxy->autoProxyFilter.value().city, "");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.startIpController.text(), "1.2.3.4");
 
   // Clearing leaves the port fields, the running flag and the stored lines.
@@ -337,11 +338,11 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
   stored.bind_time = QString::number(QDateTime::currentSecsSinceEpoch());
   storage().updateAPITodayList({stored});
   c->homeSearchViewModel->isAutoProxyRunning = true;
-  c->clearAutoProxyFilters();
+  c->autoProxy->clearAutoProxyFilters();
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.startIpController.text(), "");
-  EXPECT_EQ(c->autoProxyFilter.value().country, "");
-  EXPECT_EQ(c->autoProxyFilter.value().port, "40000");
+  EXPECT_EQ(c->autoProxy->autoProxyFilter.value().country, "");
+  EXPECT_EQ(c->autoProxy->autoProxyFilter.value().port, "40000");
   EXPECT_TRUE(running(c));
   EXPECT_EQ(storage().getAPITodayList().value_or(QList<TodayListModel>()).size(), 1);
   EXPECT_TRUE(link(c).contains("country=random&state=random&city=random")) << link(c).toStdString();
@@ -362,24 +363,26 @@ TEST_F(AutoProxyForm, TheLinkCarriesPicksAndTypedZipAndRangeEncoded) {
       {"nothing set", [] {},
        "/api/batch_get_ip?num=10&country=random&state=random&city=random&isp=random&zip=random&"
        "t=txt&port=40000&auth=0"},
-      {"a picked city with & stays one value", [&] { c->pickAutoLocation(LocationLevel::City, 0); },
+      {"a picked city with & stays one value",
+       [&] { c->autoProxy->pickAutoLocation(LocationLevel::City, 0); },
        "?num=10&country=US&state=MO&city=st%26louis&isp=random&zip=random&"},
-      {"a typed city is no condition", [&] { c->editAutoLocation(LocationLevel::City, "a&b"); },
-       "&city=st%26louis&"},
+      {"a typed city is no condition",
+       [&] { c->autoProxy->editAutoLocation(LocationLevel::City, "a&b"); }, "&city=st%26louis&"},
       {"a typed zip is taken as typed",
-       [&] { c->editAutoLocation(LocationLevel::Postal, "1 #?%"); }, "&zip=1%20%23%3F%25&"},
-      {"one end of the range", [&] { c->editAutoIpRange(true, "1.2.3.4"); },
+       [&] { c->autoProxy->editAutoLocation(LocationLevel::Postal, "1 #?%"); },
+       "&zip=1%20%23%3F%25&"},
+      {"one end of the range", [&] { c->autoProxy->editAutoIpRange(true, "1.2.3.4"); },
        "&auth=0&startip=1.2.3.4"},
       {"traffic billing",
        [&] {
          shared().ipBillingActive = false;
-         c->updateAutoProxyLink();
+         c->autoProxy->updateAutoProxyLink();
        },
        "&auth=1&startip=1.2.3.4"},
       {"a run keeps its billing mode",
        [&] {
          shared().autoProxyAuthLock = "0";
-         c->updateAutoProxyLink();
+         c->autoProxy->updateAutoProxyLink();
        },
        "&auth=0&startip=1.2.3.4"},
   };
@@ -404,7 +407,7 @@ TEST_F(AutoProxyForm, AStartNeedsTheThreeNumbersAndTheBalance) {
   for (const auto& k : cases) {
     effects_.errors.clear();
     fillForm(c, k.begin, k.count, k.minutes);
-    c->tapAutoProxyButton();
+    c->autoProxy->tapAutoProxyButton();
     EXPECT_EQ(effects_.errors, QStringList{trKey(k.message)})
         << k.begin << "/" << k.count << "/" << k.minutes;
   }
@@ -413,7 +416,7 @@ TEST_F(AutoProxyForm, AStartNeedsTheThreeNumbersAndTheBalance) {
   // IP billing: a balance below the count opens the insufficient-balance dialog.
   provider_.standin().controls().setIpBalance(5);
   fillForm(c, "40000", "10", "30");
-  c->tapAutoProxyButton();
+  c->autoProxy->tapAutoProxyButton();
   ASSERT_TRUE(waitUntil(
       [&] { return effects_.openDialogs().contains(DialogKind::InsufficientIpBalance); }));
   EXPECT_FALSE(running(c));
@@ -451,11 +454,11 @@ TEST_F(AutoProxyForm, AStartChecksItsRangeAsTheSettingsDoAndStoresIt) {
     const QString storedCount = storage().getPortNum();
     // Typed count first, so the count is not clamped to the begin port.
     fillForm(c, "1", k.count, "30");
-    c->editAutoBeginPort(k.begin);
+    c->autoProxy->editAutoBeginPort(k.begin);
     effects_.toastsByKind.clear();
     const int balanceAsks = provider_.countOf("/api/get_ip_balance");
     engine_.answer({{200, "", 5000}});
-    c->tapAutoProxyButton();
+    c->autoProxy->tapAutoProxyButton();
     if (k.refusal) {
       ASSERT_EQ(effects_.toastsByKind.size(), 1);
       EXPECT_EQ(effects_.toastsByKind.front().kind, k.refusal->first);
@@ -472,15 +475,15 @@ TEST_F(AutoProxyForm, AStartChecksItsRangeAsTheSettingsDoAndStoresIt) {
     EXPECT_EQ(storage().getPortNum(), k.count);
     EXPECT_EQ(form.beginPortController.text(), k.begin) << "the settings pane shows it";
     EXPECT_EQ(form.portNumController.text(), k.count);
-    c->stopAutoProxy();
+    c->autoProxy->stopAutoProxy();
   }
 
   // A range edited while the balance is asked for is checked again.
   const QString storedBegin = storage().getBeginPort();
   fillForm(c, "20000", "10", "30");
   effects_.toastsByKind.clear();
-  c->tapAutoProxyButton();
-  c->editAutoBeginPort("80");
+  c->autoProxy->tapAutoProxyButton();
+  c->autoProxy->editAutoBeginPort("80");
   ASSERT_TRUE(waitUntil([&] { return !effects_.toastsByKind.isEmpty(); }));
   EXPECT_EQ(effects_.toastsByKind.front().text, trKey("Start port not less than 1025!"));
   EXPECT_FALSE(running(c));
@@ -510,7 +513,7 @@ TEST_F(AutoProxyForm, TheFirstRequestOfACityDecidesWhetherTheRunStarts) {
     const int callsBefore = engine_.calls();
     fillForm(c, "40000", "10", "30");
     c->homeSearchViewModel->autoPicker.cityController.setText("dallas");
-    c->tapAutoProxyButton();
+    c->autoProxy->tapAutoProxyButton();
     ASSERT_TRUE(waitUntil([&] { return !effects_.toasts.isEmpty(); }));
     EXPECT_TRUE(effects_.loadingTexts.contains("Loading..."));
     if (k.starts) {
@@ -522,7 +525,7 @@ TEST_F(AutoProxyForm, TheFirstRequestOfACityDecidesWhetherTheRunStarts) {
     }
     EXPECT_FALSE(running(c));
     EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
-    EXPECT_FALSE(c->autoProxyRunner->isTimerArmed());
+    EXPECT_FALSE(c->autoProxy->autoProxyRunner->isTimerArmed());
     EXPECT_EQ(engine_.calls() - callsBefore, 1) << "one extraction per Start";
     EXPECT_EQ(storage().getBeginPort(), "40000");
     EXPECT_EQ(storage().getPortNum(), "10");
@@ -533,18 +536,19 @@ TEST_F(AutoProxyForm, ARefusalEndsTheRunAndAMissingAnswerDoesNot) {
   auto* c = start();
   startAnUnansweredRun(c);
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
-  EXPECT_EQ(c->autoProxyRunner->timerPeriodMs(), 30 * 60000);
+  EXPECT_EQ(c->autoProxy->autoProxyRunner->timerPeriodMs(), 30 * 60000);
   EXPECT_TRUE(effects_.toasts.isEmpty()) << effects_.toasts.join("|").toStdString();
 
   // The next tick gets a refusal: the run is over, quietly.
   delays().autoProxyRequestLimitMs = 5000;
   engine_.answer({{404, "404 page not found"}});
-  c->autoProxyRunner->stop();
+  c->autoProxy->autoProxyRunner->stop();
   fillForm(c, "40000", "10", "30");
-  c->tapAutoProxyButton();
-  ASSERT_TRUE(waitUntil([&] { return !running(c) && !c->autoProxyRunner->isCycleUnderWay(); }));
+  c->autoProxy->tapAutoProxyButton();
+  ASSERT_TRUE(
+      waitUntil([&] { return !running(c) && !c->autoProxy->autoProxyRunner->isCycleUnderWay(); }));
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
-  EXPECT_FALSE(c->autoProxyRunner->isTimerArmed());
+  EXPECT_FALSE(c->autoProxy->autoProxyRunner->isTimerArmed());
   EXPECT_TRUE(effects_.toasts.isEmpty());
 }
 
@@ -554,7 +558,7 @@ TEST_F(AutoProxyForm, SigningOutStopsTheLoop) {
   c->logout();
   EXPECT_FALSE(running(c));
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
-  EXPECT_FALSE(c->autoProxyRunner->isTimerArmed());
+  EXPECT_FALSE(c->autoProxy->autoProxyRunner->isTimerArmed());
 }
 
 TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
@@ -568,7 +572,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   QTest::qWait(50);
   EXPECT_TRUE(c->account->isIpBilling.value());
   EXPECT_TRUE(running(c));
-  EXPECT_TRUE(c->autoProxyRunner->isTimerArmed());
+  EXPECT_TRUE(c->autoProxy->autoProxyRunner->isTimerArmed());
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "US");
   EXPECT_TRUE(c->chrome.showBillingPanel.value());
@@ -580,7 +584,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
   EXPECT_TRUE(link(c).contains("&auth=1")) << link(c).toStdString();
-  EXPECT_TRUE(waitUntil([&] { return !c->autoProxyRunner->isTimerArmed(); }));
+  EXPECT_TRUE(waitUntil([&] { return !c->autoProxy->autoProxyRunner->isTimerArmed(); }));
 
   // Without a run the switch asks nothing and clears the form all the same.
   c->homeSearchViewModel->autoPicker.zipController.setText("75001");

@@ -12,6 +12,7 @@
 
 #include "app/my_app.h"
 #include "common/shared_state.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
@@ -113,7 +114,7 @@ class AutoProxyLoop : public LinkedRootTest {
   }
 
   bool running() const { return c_->homeSearchViewModel->isAutoProxyRunning.value(); }
-  AutoProxyRunner& runner() const { return *c_->autoProxyRunner; }
+  AutoProxyRunner& runner() const { return *c_->autoProxy->autoProxyRunner; }
   LocalStorage& storage() { return root_->services().storage; }
 
   test::DebugCapture log_;
@@ -164,7 +165,7 @@ TEST_F(AutoProxyLoop, AStartWithACityShowsTheLinesOfItsOnlyExtraction) {
   for (int i = 0; i < s.autoPicker.cityModels.size(); ++i) {
     if (s.autoPicker.cityModels.at(i).code == "dallas") dallas = i;
   }
-  c_->pickAutoLocation(LocationLevel::City, dallas);
+  c_->autoProxy->pickAutoLocation(LocationLevel::City, dallas);
   const int begin = test::freeTcpPortRange(3);
   provider_.standin().requestLog().clear();
   startThroughTheForm(begin, 3);

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_filter_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/qstring_printer.h"
@@ -52,7 +53,7 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   type("AutoBeginPortField", "65000");
   type("AutoPortNumField", "600");
   EXPECT_EQ(shown<QLineEdit>("AutoPortNumField")->text(), "536");
-  EXPECT_EQ(c_->autoProxyFilter.value().num, "536");
+  EXPECT_EQ(c_->autoProxy->autoProxyFilter.value().num, "536");
 
   // The second row comes and goes with the toggle; its values stay.
   EXPECT_EQ(shown("AutoZipBox"), nullptr);
@@ -60,7 +61,7 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   ASSERT_NE(shown("AutoZipBox"), nullptr);
   EXPECT_EQ(shown<QToolButton>("AutoExpandToggle")->text(), "Retract");
   type("AutoStartIpField", "1921");
-  EXPECT_EQ(c_->autoProxyFilter.value().startIp, "192.");
+  EXPECT_EQ(c_->autoProxy->autoProxyFilter.value().startIp, "192.");
   clickOn(shown("AutoExpandToggle"));
   EXPECT_EQ(shown("AutoZipBox"), nullptr);
   EXPECT_EQ(c_->homeSearchViewModel->autoPicker.startIpController.text(), "192.");
@@ -77,7 +78,7 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                     rows->visualRect(rows->model()->index(0, 0)).center());
   EXPECT_EQ(c_->homeSearchViewModel->autoPicker.countryController.text(), first);
-  EXPECT_EQ(c_->autoProxyFilter.value().country, first);
+  EXPECT_EQ(c_->autoProxy->autoProxyFilter.value().country, first);
   EXPECT_FALSE(countries->isVisible());
 
   auto* button = shown<QPushButton>("AutoProxyStartButton");

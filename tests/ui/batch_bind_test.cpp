@@ -12,6 +12,7 @@
 #include "initial_binding.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
 #include "support/linked_engine_fixture.h"
@@ -91,7 +92,7 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
   ASSERT_TRUE(waitUntil(
-      [&] { return !c->account->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
+      [&] { return !c->account->isIpBilling.value() && !c->lines->lineList.value().isEmpty(); }));
   provider_.standin().controls().setLinePatches(realShapes());
   provider_.standin().requestLog().clear();
 
@@ -188,7 +189,7 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
   c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil(
-      [&] { return !c->account->isIpBilling.value() && !c->lineList.value().isEmpty(); }));
+      [&] { return !c->account->isIpBilling.value() && !c->lines->lineList.value().isEmpty(); }));
   for (const BatchCase& batch : cases) {
     SCOPED_TRACE(batch.name);
     const int begin = test::freeTcpPortRange(kRange);
@@ -257,7 +258,7 @@ class BatchConfirmation : public HomePageControllerTest {
     storage().saveBeginPort("50000");
     storage().savePortNum(QString::number(count));
     auto* c = start();
-    EXPECT_TRUE(waitUntil([&] { return !c->lineList.value().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !c->lines->lineList.value().isEmpty(); }));
     // The sign-in's balance requests are over.
     EXPECT_TRUE(waitUntil([&] { return c->account->currentBalance.value() > 0; }));
     QTest::qWait(200);

@@ -3,6 +3,7 @@
 // dialog's operations, removing one and every offline one, the fetch of
 // each billing mode, the favourites' search, and their filter as a table.
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "standin/user_lists.h"
 #include "support/home_controller_fixture.h"
@@ -22,9 +23,9 @@ class FavoritesTest : public HomePageControllerTest {
   HomePageController* signedIn() {
     storeSignIn();
     auto* c = start();
-    EXPECT_TRUE(waitUntil([&] { return c->lineList.size() >= 3; }));
+    EXPECT_TRUE(waitUntil([&] { return c->lines->lineList.size() >= 3; }));
     for (int i = 0; i < 3; ++i) {
-      const LineModel& line = c->lineList.at(i);
+      const LineModel& line = c->lines->lineList.at(i);
       provider_.extract(kUser, line.ip.toStdString(),
                         CryptoUtils::tavroskDecrypto(line.sn).toStdString());
     }
@@ -57,7 +58,7 @@ class FavoritesTest : public HomePageControllerTest {
 
 TEST_F(FavoritesTest, AddSaveARemarkAndRemove) {
   auto* c = signedIn();
-  const LineModel line = c->lineList.at(0);
+  const LineModel line = c->lines->lineList.at(0);
 
   c->NewFavoerite(line.ip, line.sn);
   ASSERT_TRUE(waitUntil([&] { return c->favoriteList.size() == 1; }));
@@ -109,7 +110,8 @@ TEST_F(FavoritesTest, AddingTakesTheSerialFromTheProvidersTodayListWhenNeeded) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    const LineModel line = row.line >= 0 ? c->lineList.at(row.line) : LineModel{.ip = "192.0.2.1"};
+    const LineModel line =
+        row.line >= 0 ? c->lines->lineList.at(row.line) : LineModel{.ip = "192.0.2.1"};
     TodayListModel shown;
     shown.ip = line.ip;
     shown.sn = line.sn;

@@ -9,6 +9,7 @@
 #include "initial_binding.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -56,11 +57,11 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   controller->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
-  ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList.value().isEmpty(); }));
   ASSERT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() > 0; }));
 
   // Bind the first line as the line list's port menu does.
-  const LineModel line = controller->lineList.value().first();
+  const LineModel line = controller->lines->lineList.value().first();
   const QString port = QString::number(test::freeTcpPort());
   std::optional<bool> bound;
   controller->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt, line, std::nullopt,
@@ -148,9 +149,9 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
   EXPECT_FALSE(controller->account->isProxyStarted);
 
   std::optional<bool> bound;
-  ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList.value().isEmpty(); }));
   controller->MiansetPortSession(QString::number(port + 1), SetPortType::fromProxyList,
-                                 std::nullopt, controller->lineList.at(0), std::nullopt,
+                                 std::nullopt, controller->lines->lineList.at(0), std::nullopt,
                                  {.isLoading = true}, [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
@@ -171,15 +172,15 @@ TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
   controller->account->loginPasswordController.setText("secret-pw");
   controller->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return !controller->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList.value().isEmpty(); }));
   QTcpServer holder;
   ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, quint16(test::freeTcpPort())));
   const QString port = QString::number(holder.serverPort());
 
   std::optional<bool> bound;
   controller->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                 controller->lineList.at(0), std::nullopt, {.isLoading = true},
-                                 [&](bool ok) { bound = ok; });
+                                 controller->lines->lineList.at(0), std::nullopt,
+                                 {.isLoading = true}, [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
   EXPECT_TRUE(

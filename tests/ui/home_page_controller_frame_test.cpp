@@ -7,6 +7,7 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "support/home_controller_fixture.h"
@@ -133,14 +134,14 @@ TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
 TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(
-      waitUntil([&] { return c->account->isLogin.value() && !c->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return c->account->isLogin.value() && !c->lines->lineList.value().isEmpty(); }));
   provider_.standin().requestLog().clear();
 
   c->showChangNumSel();
-  c->chooseExtractNum("500");
+  c->lines->chooseExtractNum("500");
   EXPECT_FALSE(c->chrome.showExtractNumMenu.value());
-  EXPECT_EQ(c->extractNumText.value(), "500");
+  EXPECT_EQ(c->lines->extractNumText.value(), "500");
   EXPECT_EQ(storage().getEXNum(), 500);
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());
@@ -186,7 +187,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   FilterModel filter;
   filter.country = "US";
   filter.port = "50000";
-  c->proxyListFilter = filter;
+  c->lines->proxyListFilter = filter;
   c->todayListFilter = filter;
   provider_.standin().requestLog().clear();
 
@@ -200,8 +201,8 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_EQ(c->account->balanceUnit.value(), "G");
   EXPECT_FALSE(c->chrome.showBillingPanel.value());
   EXPECT_TRUE(c->account->isBillingSwitching);
-  EXPECT_EQ(c->proxyListFilter.value().country, "");
-  EXPECT_EQ(c->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
+  EXPECT_EQ(c->lines->proxyListFilter.value().country, "");
+  EXPECT_EQ(c->lines->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
   EXPECT_EQ(c->todayListFilter.value().country, "");
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());

@@ -5,6 +5,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
@@ -21,7 +22,7 @@ TEST(ExtractFirstOctet, ReadsOnlyDottedQuads) {
                              {"256.1.1.1", {}}, {"10.1.2", {}},    {"10.1.2.3.4", {}},
                              {"", {}},          {"abc.1.1.1", {}}, {"-1.2.3.4", {}}};
   for (const auto& c : cases) {
-    EXPECT_EQ(HomePageController::_extractFirstOctet(c.text), c.expected) << c.text;
+    EXPECT_EQ(LineListPart::_extractFirstOctet(c.text), c.expected) << c.text;
   }
 }
 
@@ -41,7 +42,7 @@ class LineList : public HomePageControllerTest {
   // Requests the list and waits for the request and its callbacks.
   void fetch(HomePageController* controller, const FilterModel& filter = {}) {
     bool done = false;
-    controller->MaingetLineListRequest(filter, false, {}, {}, [&] { done = true; });
+    controller->lines->MaingetLineListRequest(filter, false, {}, {}, [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
   }
 
@@ -74,7 +75,8 @@ TEST_P(RangeCompletion, HalfGivenRangesCoverTheFirstOctet) {
   EXPECT_EQ(form.value("endip", "?"), GetParam().sentEnd);
   EXPECT_EQ(form.value("country", "?"), "US");
   EXPECT_EQ(form.value("num", "?"), "100");
-  EXPECT_EQ(controller->proxyListFilter.value().startIp, std::nullopt) << "the filter is untouched";
+  EXPECT_EQ(controller->lines->proxyListFilter.value().startIp, std::nullopt)
+      << "the filter is untouched";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,9 +92,9 @@ TEST_F(LineList, FullPageIsIncompleteAndEveryLineGetsADrawnPing) {
   auto* controller = signedInController();
   setLineList({.fixedCount = 100});
   fetch(controller);
-  ASSERT_EQ(controller->lineList.value().size(), 100);
-  EXPECT_FALSE(controller->isLineListComplete.value());
-  for (const LineModel& line : controller->lineList.value()) {
+  ASSERT_EQ(controller->lines->lineList.value().size(), 100);
+  EXPECT_FALSE(controller->lines->isLineListComplete.value());
+  for (const LineModel& line : controller->lines->lineList.value()) {
     const int ping = line.ping.value_or("0").toInt();
     EXPECT_GE(ping, 30);
     EXPECT_LE(ping, 98);
@@ -100,34 +102,34 @@ TEST_F(LineList, FullPageIsIncompleteAndEveryLineGetsADrawnPing) {
 
   setLineList({.fixedCount = 99});
   fetch(controller);
-  EXPECT_EQ(controller->lineList.value().size(), 99);
-  EXPECT_TRUE(controller->isLineListComplete.value());
+  EXPECT_EQ(controller->lines->lineList.value().size(), 99);
+  EXPECT_TRUE(controller->lines->isLineListComplete.value());
 }
 
 TEST_F(LineList, EmptyAnswerEmptiesTheListWithoutAToast) {
   auto* controller = signedInController();
   fetch(controller);
-  ASSERT_FALSE(controller->lineList.value().isEmpty());
+  ASSERT_FALSE(controller->lines->lineList.value().isEmpty());
   setLineList({.fault = standin::LineListFault::EmptyData});
   effects_.toasts.clear();
   fetch(controller);
-  EXPECT_TRUE(controller->lineList.value().isEmpty());
-  EXPECT_TRUE(controller->isLineListComplete.value());
+  EXPECT_TRUE(controller->lines->lineList.value().isEmpty());
+  EXPECT_TRUE(controller->lines->isLineListComplete.value());
   EXPECT_TRUE(effects_.toasts.isEmpty());
 }
 
 TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
   auto* controller = signedInController();
   fetch(controller);
-  ASSERT_FALSE(controller->lineList.value().isEmpty());
+  ASSERT_FALSE(controller->lines->lineList.value().isEmpty());
   setLineList({.fault = standin::LineListFault::CodeMinusOne});
   std::optional<int> seenCode;
   bool done = false;
-  controller->MaingetLineListRequest(
+  controller->lines->MaingetLineListRequest(
       {}, false, {}, [&](int code, const QString&) { seenCode = code; }, [&] { done = true; });
   ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_EQ(seenCode, -1);
-  EXPECT_TRUE(controller->lineList.value().isEmpty());
+  EXPECT_TRUE(controller->lines->lineList.value().isEmpty());
   EXPECT_TRUE(effects_.toasts.contains(trKey("No matching IP found")));
 }
 
@@ -137,7 +139,7 @@ TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
 TEST_F(LineList, ATransportFailureKeepsTheShownListAndSaysWhy) {
   auto* controller = signedInController();
   fetch(controller);
-  const QList<LineModel> shown = controller->lineList.value();
+  const QList<LineModel> shown = controller->lines->lineList.value();
   ASSERT_FALSE(shown.isEmpty());
   const struct {
     const char* name;
@@ -153,8 +155,8 @@ TEST_F(LineList, ATransportFailureKeepsTheShownListAndSaysWhy) {
     effects_.errors.clear();
     effects_.toasts.clear();
     fetch(controller);
-    EXPECT_EQ(controller->lineList.value().size(), shown.size());
-    EXPECT_EQ(controller->lineList.value().front().ip, shown.front().ip);
+    EXPECT_EQ(controller->lines->lineList.value().size(), shown.size());
+    EXPECT_EQ(controller->lines->lineList.value().front().ip, shown.front().ip);
     EXPECT_EQ(effects_.errors.size(), 1) << effects_.errors.join('\n').toStdString();
     EXPECT_FALSE(effects_.toasts.contains(trKey("No matching IP found")));
   }
@@ -164,25 +166,25 @@ TEST_F(LineList, RateLimitIsAskedAgainUntilLinesCome) {
   delays().rateLimitRetryMs = 100;
   auto* controller = signedInController();
   fetch(controller);
-  const int before = controller->lineList.value().size();
+  const int before = controller->lines->lineList.value().size();
   ASSERT_GT(before, 0);
   setLineList({.fault = standin::LineListFault::RateLimited});
   fetch(controller);
-  EXPECT_EQ(controller->lineList.value().size(), before) << "kept while rate limited";
+  EXPECT_EQ(controller->lines->lineList.value().size(), before) << "kept while rate limited";
   ASSERT_TRUE(waitUntil([&] { return countOf("/v2/get_line_list") >= 3; }));
   setLineList({.fixedCount = 7});
-  EXPECT_TRUE(waitUntil([&] { return controller->lineList.value().size() == 7; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->lines->lineList.value().size() == 7; }));
 }
 
 TEST_F(LineList, SignedOutSendsNothing) {
   auto* controller = signedInController();
   fetch(controller);
-  const int before = controller->lineList.value().size();
+  const int before = controller->lines->lineList.value().size();
   controller->account->isLogin = false;
   fetch(controller);
   QTest::qWait(100);
   EXPECT_EQ(countOf("/v2/get_line_list"), 1);
-  EXPECT_EQ(controller->lineList.value().size(), before);
+  EXPECT_EQ(controller->lines->lineList.value().size(), before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // auto-refresh timer of the start-up.
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
 #include "support/qstring_printer.h"
@@ -79,10 +80,10 @@ class FilterBarState : public HomePageControllerTest {
   // has been published (every answer draws new pings, so the list changes).
   std::optional<standin::LogEntry> fetchedBy(HomePageController* c,
                                              const std::function<void()>& action) {
-    const quint64 before = c->lineList.revision();
+    const quint64 before = c->lines->lineList.revision();
     action();
     const auto entry = provider_.requestFor("/v2/get_line_list");
-    EXPECT_TRUE(waitUntil([&] { return c->lineList.revision() != before; }));
+    EXPECT_TRUE(waitUntil([&] { return c->lines->lineList.revision() != before; }));
     return entry;
   }
 };
@@ -91,7 +92,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
   auto* c = startWithTables();
   const QStringList lineTexts{"US", "TX", "dallas", "Comcast", "75001", "10.0.0.1", ""};
   const QStringList todayTexts{"JP", "", "", "KDDI", "", "", "10.9.9.9"};
-  c->proxyListFilter = filterOf(lineTexts);
+  c->lines->proxyListFilter = filterOf(lineTexts);
   c->todayListFilter = filterOf(todayTexts);
   typeIntoBar(c, {"typed", "but", "never", "searched"});
 
@@ -155,7 +156,7 @@ TEST_F(FilterBarState, LineListSearchSendsTheBarsTextsAndSaysWhatCame) {
   IspProxyFilterViewModel& bar = *c->ispProxyFilterViewModel;
   c->homeSearchViewModel->lineListPicker.select(LocationLevel::Country, "US");
   bar.pickLocation(*c, LocationLevel::Isp, 1);  // AT&T
-  ASSERT_EQ(c->proxyListFilter.value().isp, "7018");
+  ASSERT_EQ(c->lines->proxyListFilter.value().isp, "7018");
   typeIntoBar(c, {"US", "TX", "dallas", "AT&T", "75001", "10.0.0.1", "10.0.0.9"});
 
   const auto entry = fetchedBy(c, [&] { bar.search(*c); });
@@ -168,7 +169,7 @@ TEST_F(FilterBarState, LineListSearchSendsTheBarsTextsAndSaysWhatCame) {
   EXPECT_EQ(form.value("postal", "?"), "75001");
   EXPECT_EQ(form.value("startip", "?"), "10.0.0.1");
   EXPECT_EQ(form.value("endip", "?"), "10.0.0.9");
-  EXPECT_EQ(c->proxyListFilter.value().ispName, "AT&T");
+  EXPECT_EQ(c->lines->proxyListFilter.value().ispName, "AT&T");
   EXPECT_EQ(effects_.toasts, QStringList{trKey("ProxyList search success")});
 }
 
@@ -177,7 +178,7 @@ TEST_F(FilterBarState, UnknownZipNeverReachesTheProvider) {
   typeIntoBar(c, {"JP", "", "", "", "75001"});
   c->ispProxyFilterViewModel->search(*c);
   EXPECT_EQ(effects_.toasts, QStringList{trKey("No matching IP found")});
-  EXPECT_EQ(c->proxyListFilter.value().zip, "75001") << "the filter takes the texts first";
+  EXPECT_EQ(c->lines->proxyListFilter.value().zip, "75001") << "the filter takes the texts first";
   c->ispProxyFilterViewModel->reloadLineList(*c, true);
   EXPECT_EQ(effects_.toasts.size(), 1) << "no toast when suppressed";
   QTest::qWait(200);
@@ -188,22 +189,22 @@ TEST_F(FilterBarState, IspCodeFollowsOnlyTheLineListsPicksAndGoesWithAnyEdit) {
   auto* c = startWithTables();
   IspProxyFilterViewModel& bar = *c->ispProxyFilterViewModel;
   bar.pickLocation(*c, LocationLevel::Isp, 0);
-  EXPECT_EQ(c->proxyListFilter.value().isp, "7922");
+  EXPECT_EQ(c->lines->proxyListFilter.value().isp, "7922");
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "Comcast");
 
   c->ispProxyTopNavigationClick(2, false);
   bar.ispTextEdited(*c, "KD");
-  EXPECT_EQ(c->proxyListFilter.value().isp, "") << "an edit on any tab forgets the code";
+  EXPECT_EQ(c->lines->proxyListFilter.value().isp, "") << "an edit on any tab forgets the code";
   bar.pickLocation(*c, LocationLevel::Isp, 0);
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "KDDI");
-  EXPECT_EQ(c->proxyListFilter.value().isp, "") << "the today list filters by the text";
+  EXPECT_EQ(c->lines->proxyListFilter.value().isp, "") << "the today list filters by the text";
 }
 
 TEST_F(FilterBarState, ClearFiltersReloadsTheLineListWithoutAToast) {
   auto* c = signedIn();
   FilterModel searched = filterOf({"US", "TX"});
   searched.isp = "7922";
-  c->proxyListFilter = searched;
+  c->lines->proxyListFilter = searched;
   typeIntoBar(c, {"US", "TX"});
 
   const auto entry = fetchedBy(c, [&] { c->ispProxyFilterViewModel->clearFilters(*c); });
@@ -216,7 +217,7 @@ TEST_F(FilterBarState, ClearFiltersReloadsTheLineListWithoutAToast) {
 
 TEST_F(FilterBarState, RefreshUsesWhatWasLastSearched) {
   auto* c = signedIn();
-  c->proxyListFilter = filterOf({"JP"});
+  c->lines->proxyListFilter = filterOf({"JP"});
   typeIntoBar(c, {"US"});
   const auto entry = fetchedBy(c, [&] { c->ispProxyFilterViewModel->refresh(*c); });
   ASSERT_TRUE(entry.has_value());

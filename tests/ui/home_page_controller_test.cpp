@@ -5,6 +5,8 @@
 
 #include "kiv/build_settings.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
@@ -39,10 +41,10 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(rows.back().port, "50009");
   EXPECT_FALSE(controller->autoRefreshModel.value().isAutoRefresh);
   EXPECT_EQ(controller->autoRefreshModel.value().refreshTime, 5);
-  EXPECT_EQ(controller->apiProxyFilter.value().port, "50000");
-  EXPECT_EQ(controller->apiProxyFilter.value().num, "10");
-  EXPECT_EQ(controller->apiProxyFilter.value().format, "txt");
-  EXPECT_EQ(controller->autoProxyFilter.value().port, "40000");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().port, "50000");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().num, "10");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().format, "txt");
+  EXPECT_EQ(controller->autoProxy->autoProxyFilter.value().port, "40000");
   EXPECT_EQ(controller->homeSettingViewModel->autoSwitchTimeController.text(), "30");
   EXPECT_EQ(controller->effectiveTime, 86400);
   EXPECT_EQ(controller->version.value(), getPackageVersionNum());

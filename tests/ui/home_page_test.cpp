@@ -11,6 +11,7 @@
 
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
@@ -360,7 +361,7 @@ TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
 TEST_F(HomePageTest, AMenuRowTakesItsOwnTap) {
   for (QProperty<bool>* flag : menuFlags()) *flag = true;
   clickOn(find("ExtractNum_500"));
-  EXPECT_EQ(c_->extractNumText.value(), "500");
+  EXPECT_EQ(c_->lines->extractNumText.value(), "500");
   EXPECT_FALSE(c_->chrome.showExtractNumMenu.value());
   EXPECT_TRUE(c_->chrome.showLocalAddressMenu.value()) << "the tap went on to the background";
   EXPECT_TRUE(c_->homeSearchViewModel->showCountrySearch.value());

@@ -18,6 +18,7 @@
 #include "app/my_app.h"
 #include "common/services.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
 #include "pages/home/view/home_page.h"
 #include "pages/login/view/login_page.h"
@@ -155,7 +156,7 @@ TEST_F(FilterWidgetTest, OneTextAcrossTheCopiesAndEachTabRestoresItsOwn) {
     EXPECT_EQ(copy->field(LocationLevel::Country)->input()->text(), "US");
   }
   click(child<QPushButton>("SearchButton"));
-  EXPECT_EQ(c_->proxyListFilter.value().country, "US");
+  EXPECT_EQ(c_->lines->proxyListFilter.value().country, "US");
 
   FilterModel today;
   today.country = "JP";

@@ -23,6 +23,7 @@
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
@@ -238,8 +239,8 @@ TEST(LineListCells, AddressesAreMaskedAfterTheirSecondPart) {
 TEST_F(IspProxyPaneTest, RowsShowOnlyWhileSignedInAndARightPressOpensThePortMenu) {
   ASSERT_TRUE(waitForRows());
   QAbstractItemModel* model = table()->model();
-  EXPECT_EQ(model->rowCount(), controller_->lineList.size());
-  const LineModel first = controller_->lineList.at(0);
+  EXPECT_EQ(model->rowCount(), controller_->lines->lineList.size());
+  const LineModel first = controller_->lines->lineList.at(0);
   EXPECT_EQ(model->index(0, 0).data().toString(), maskedLineIp(first.ip));
   EXPECT_NE(model->index(0, 0).data().toString(), first.ip);
 
@@ -267,11 +268,11 @@ TEST_F(IspProxyPaneTest, RowsShowOnlyWhileSignedInAndARightPressOpensThePortMenu
 
   controller_->account->isLogin = false;
   EXPECT_TRUE(table()->model() == nullptr || table()->model()->rowCount() == 0);
-  EXPECT_GT(controller_->lineList.size(), 0) << "the lines are still held";
+  EXPECT_GT(controller_->lines->lineList.size(), 0) << "the lines are still held";
   EXPECT_TRUE(lines()->header()->isVisible());
   EXPECT_EQ(lines()->header()->titleAt(0)->text(), "ProxyIP");
   controller_->account->isLogin = true;
-  EXPECT_EQ(table()->model()->rowCount(), controller_->lineList.size());
+  EXPECT_EQ(table()->model()->rowCount(), controller_->lines->lineList.size());
 }
 
 // One step of a pull: a wheel or touchpad event (upward is positive), or
@@ -287,9 +288,9 @@ struct PullStep {
 // too short reloads nothing.
 TEST_F(IspProxyPaneTest, PullingTheListDownAtItsTopReloadsItOncePerGesture) {
   ASSERT_TRUE(waitForRows());
-  FilterModel filter = controller_->proxyListFilter.value();
+  FilterModel filter = controller_->lines->proxyListFilter.value();
   filter.country = QStringLiteral("US");
-  controller_->proxyListFilter = filter;
+  controller_->lines->proxyListFilter = filter;
   using S = PullStep;
   const struct {
     const char* name;
@@ -338,7 +339,7 @@ TEST_F(IspProxyPaneTest, PullingTheListDownAtItsTopReloadsItOncePerGesture) {
   // none replaces the rows under its gesture.
   int asked = 0;
   int answered = 0;
-  QObject::connect(&controller_->lineList, &ObservableListBase::revisionChanged, pane_,
+  QObject::connect(&controller_->lines->lineList, &ObservableListBase::revisionChanged, pane_,
                    [&] { ++answered; });
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -404,16 +405,16 @@ TEST_F(IspProxyPaneTest, SortTitlesSortTheLineListAndANewListClearsTheirMarks) {
   QStringList descending = ascending;
   std::reverse(descending.begin(), descending.end());
   EXPECT_EQ(pings().first(), descending.first());
-  EXPECT_TRUE(controller_->proxyListSortViewModel->descending(kSortPing).value());
+  EXPECT_TRUE(controller_->lines->proxyListSortViewModel->descending(kSortPing).value());
   EXPECT_EQ(header->titleAt(6)->property("sortable").toBool(), true);
 
   bool fetched = false;
-  controller_->MaingetLineListRequest(controller_->proxyListFilter.value(), false, {}, {},
-                                      [&] { fetched = true; });
+  controller_->lines->MaingetLineListRequest(controller_->lines->proxyListFilter.value(), false, {},
+                                             {}, [&] { fetched = true; });
   ASSERT_TRUE(waitUntil([&] { return fetched; }));
-  EXPECT_FALSE(controller_->proxyListSortViewModel->descending(kSortPing).value());
+  EXPECT_FALSE(controller_->lines->proxyListSortViewModel->descending(kSortPing).value());
   QTest::mouseClick(header->titleAt(1), Qt::LeftButton);
-  EXPECT_TRUE(controller_->proxyListSortViewModel->ascending(kSortPing).value())
+  EXPECT_TRUE(controller_->lines->proxyListSortViewModel->ascending(kSortPing).value())
       << "the first press after a new list ascends";
 }
 
@@ -424,7 +425,7 @@ TEST_F(IspProxyPaneTest, AThousandLinesArriveAsOneChangeOfTheRows) {
   provider_.standin().controls().setLineListSettings(settings);
   QSignalSpy inserted(table()->model(), &QAbstractItemModel::rowsInserted);
   QSignalSpy reset(table()->model(), &QAbstractItemModel::modelReset);
-  controller_->chooseExtractNum("1000");
+  controller_->lines->chooseExtractNum("1000");
   ASSERT_TRUE(waitUntil([&] { return table()->model()->rowCount() == 1000; }));
   EXPECT_EQ(inserted.size(), 1);
   EXPECT_EQ(reset.size(), 0);

@@ -8,6 +8,7 @@
 
 #include "app/my_app.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
@@ -61,7 +62,7 @@ class LinePortBindingTest : public LinkedRootTest {
 };
 
 TEST_F(LinePortBindingTest, APortChosenFromTheRowMenuCarriesCurlToTheTarget) {
-  const LineModel line = c_->lineList.at(0);
+  const LineModel line = c_->lines->lineList.at(0);
   bindFirstRowThroughTheMenu();
   EXPECT_EQ(curlThrough(port_, target()), std::optional<std::string>(kTargetBody));
   EXPECT_EQ(c_->todayList.value().front().ip, line.ip);

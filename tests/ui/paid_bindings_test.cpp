@@ -15,6 +15,7 @@
 #include "initial_binding.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -167,10 +168,10 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   c_->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 3; }));
-  const LineModel fromList = c_->lineList.at(0);
-  const LineModel forToday = c_->lineList.at(1);
-  const LineModel forFavourite = c_->lineList.at(2);
+  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 3; }));
+  const LineModel fromList = c_->lines->lineList.at(0);
+  const LineModel forToday = c_->lines->lineList.at(1);
+  const LineModel forFavourite = c_->lines->lineList.at(2);
   const int first = test::freeTcpPortRange(3);
   const QString listPort = QString::number(first);
   const QString todayPort = QString::number(first + 1);
@@ -257,8 +258,8 @@ TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
   c_->account->loginPasswordController.setText("secret-pw");
   c_->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 1; }));
-  const LineModel line = c_->lineList.at(0);
+  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 1; }));
+  const LineModel line = c_->lines->lineList.at(0);
   const int first = test::freeTcpPortRange(2);
   const QString oldPort = QString::number(first);
   const QString newPort = QString::number(first + 1);

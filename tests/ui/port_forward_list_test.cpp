@@ -8,6 +8,7 @@
 
 #include "app/my_app.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/home_page.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
@@ -35,15 +36,16 @@ class PortForwardListTest : public LinkedRootTest {
     rootStorage().saveBeginPort(QString::number(test::freeTcpPort()));
     rootStorage().savePortNum("1");
     startSignedIn();
-    ASSERT_TRUE(waitUntil([&] { return c_->lineList.size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 2; }));
     c_->chooseLocalAddress(QStringLiteral("127.0.0.1"));
   }
 
   QString bindLine(int row) {
     const QString port = QString::number(test::freeTcpPort());
     std::optional<bool> bound;
-    c_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt, c_->lineList.at(row),
-                           std::nullopt, {}, [&](bool ok) { bound = ok; });
+    c_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                           c_->lines->lineList.at(row), std::nullopt, {},
+                           [&](bool ok) { bound = ok; });
     EXPECT_TRUE(waitUntil([&] { return bound.value_or(false); }));
     return port;
   }
@@ -94,7 +96,7 @@ TEST_F(PortForwardListTest, FreeOneCopyAndFreeAllThroughTheEngine) {
   const QString spare = root_->services().storage.getBeginPort();
   EXPECT_EQ(cellText(first, PortColumn::Status), "Used");
   EXPECT_EQ(cellText(first, PortColumn::LocalIp), "127.0.0.1");
-  EXPECT_EQ(cellText(first, PortColumn::BindIp), c_->lineList.at(0).ip);
+  EXPECT_EQ(cellText(first, PortColumn::BindIp), c_->lines->lineList.at(0).ip);
   EXPECT_TRUE(hasButton(first, PortColumn::Operate));
   EXPECT_EQ(cellText(spare, PortColumn::Status), "Free");
   EXPECT_EQ(cellText(spare, PortColumn::BindIp), "");

@@ -5,6 +5,7 @@
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "support/qstring_printer.h"
@@ -65,8 +66,8 @@ TEST_F(SignOutWithEngine, ABindingAnsweredAfterTheSignOutRecordsNothingAndItsPor
   const QString port = QString::number(test::freeTcpPortRange(1));
   std::optional<bool> bound;
   controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                  controller_->lineList.at(0), std::nullopt, {.isLoading = true},
-                                  [&](bool ok) { bound = ok; });
+                                  controller_->lines->lineList.at(0), std::nullopt,
+                                  {.isLoading = true}, [&](bool ok) { bound = ok; });
   controller_->logout();
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound) << "the binding counts for nothing";
@@ -79,7 +80,7 @@ TEST_F(SignOutWithEngine, TheReBindingAfterAStartStopsAtTheSignOut) {
   // Three rows stored as bound, as a restart finds them.
   const int first = test::freeTcpPortRange(3);
   for (int i = 0; i < 3; ++i) {
-    const LineModel line = controller_->lineList.at(i);
+    const LineModel line = controller_->lines->lineList.at(i);
     controller_->portBindings->bindRows({{.type = kPortFromLine,
                                           .port = QString::number(first + i),
                                           .ip = line.ip,
@@ -149,7 +150,7 @@ TEST_F(SignOutWithEngine, ASignInRightAfterASignOutKeepsItsEngine) {
   const QString port = QString::number(test::freeTcpPortRange(1));
   std::optional<bool> bound;
   controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                  controller_->lineList.at(1), std::nullopt, {},
+                                  controller_->lines->lineList.at(1), std::nullopt, {},
                                   [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_TRUE(*bound);
@@ -159,9 +160,11 @@ TEST_F(SignOutWithEngine, ASignInRightAfterASignOutKeepsItsEngine) {
 
 TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   // Lists of every kind are shown.
-  provider_.extract(kUser, controller_->lineList.at(0).ip.toStdString(),
-                    CryptoUtils::tavroskDecrypto(controller_->lineList.at(0).sn).toStdString());
-  controller_->NewFavoerite(controller_->lineList.at(0).ip, controller_->lineList.at(0).sn);
+  provider_.extract(
+      kUser, controller_->lines->lineList.at(0).ip.toStdString(),
+      CryptoUtils::tavroskDecrypto(controller_->lines->lineList.at(0).sn).toStdString());
+  controller_->NewFavoerite(controller_->lines->lineList.at(0).ip,
+                            controller_->lines->lineList.at(0).sn);
   ASSERT_TRUE(waitUntil([&] { return !controller_->favoriteList.value().isEmpty(); }));
   bool merged = false;
   controller_->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
@@ -172,7 +175,7 @@ TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 1s);
   controller_->MgetTodayListRequest(0);
   controller_->logout();
-  EXPECT_TRUE(controller_->lineList.value().isEmpty());
+  EXPECT_TRUE(controller_->lines->lineList.value().isEmpty());
   EXPECT_TRUE(controller_->todayList.value().isEmpty());
   EXPECT_TRUE(controller_->favoriteList.value().isEmpty());
   EXPECT_TRUE(controller_->invalidList.value().isEmpty());

@@ -9,6 +9,7 @@
 #include "initial_binding.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
@@ -67,7 +68,7 @@ TEST_F(TodayListWithEngine, ABindingThatLandsWhileTheListIsFetchedSurvivesTheMer
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 3s);
   bool merged = false;
   controller_->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
-  const LineModel line = controller_->lineList.at(1);
+  const LineModel line = controller_->lines->lineList.at(1);
   const QString port = bindLine(1);
   ASSERT_FALSE(merged) << "the binding landed before the answer";
   ASSERT_TRUE(waitUntil([&] { return merged; }));
@@ -112,11 +113,11 @@ TEST_F(TodayListWithEngine, AMergeFreesAPaidPortOnlyOnEvidenceThatItsLineIsOver)
       {"missing, the row bound longer ago than the effective time", Says::Nothing, false, false,
        true, false},
   };
-  ASSERT_GE(controller_->lineList.size(), qsizetype(std::size(cases)));
+  ASSERT_GE(controller_->lines->lineList.size(), qsizetype(std::size(cases)));
   int row = 0;
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const LineModel line = controller_->lineList.at(row++);
+    const LineModel line = controller_->lines->lineList.at(row++);
     const qint64 now = SystemClock().unixSeconds();
     // The answer, made now: the line as the case says, after any other entry.
     Json entry{{"sn", line.sn.toStdString()},
@@ -274,7 +275,7 @@ TEST_F(TodayListWithEngine, EveryIpReturnGetsItsOwnResult) {
   dead.isBind = true;
   dead.BindPort = QString::number(holding.serverPort());
   TodayListModel alive = dead;
-  alive.ip = controller_->lineList.at(0).ip;
+  alive.ip = controller_->lines->lineList.at(0).ip;
   alive.status = QStringLiteral("Online");
   alive.BindPort = working;
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -241,7 +242,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   ASSERT_EQ(shownBefore, QStringList{"10.0.8.1@40001"});
   LineModel line;
   line.ip = QStringLiteral("10.0.9.1");
-  controller->lineList = QList<LineModel>{line};
+  controller->lines->lineList = QList<LineModel>{line};
   FavoriteListModel favourite;
   favourite.ip = QStringLiteral("10.0.9.2");
   controller->favoriteList = QList<FavoriteListModel>{favourite};
@@ -256,8 +257,8 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   };
   const auto refreshLines = [&] {
     bool done = false;
-    controller->MaingetLineListRequest(controller->proxyListFilter.value(), false, {}, {},
-                                       [&] { done = true; });
+    controller->lines->MaingetLineListRequest(controller->lines->proxyListFilter.value(), false, {},
+                                              {}, [&] { done = true; });
     EXPECT_TRUE(waitUntil([&] { return done; }));
   };
   const auto refreshFavourites = [&] {
@@ -286,7 +287,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
     EXPECT_EQ(shownList(controller->todayList.value()), shownBefore);
     EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), shownBefore);
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
-    EXPECT_EQ(controller->lineList.size(), 1);
+    EXPECT_EQ(controller->lines->lineList.size(), 1);
     EXPECT_EQ(controller->favoriteList.size(), 1);
     EXPECT_EQ(effects_.errors,
               (QStringList{"Data parsing error\n-get_today_info-", "Data parsing error",
@@ -311,8 +312,8 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   refreshLines();
   EXPECT_EQ(shownList(controller->todayList.value()), QStringList{"10.0.8.1 stale"});
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
-  ASSERT_EQ(controller->lineList.size(), 1);
-  EXPECT_EQ(controller->lineList.at(0).ip, "10.0.9.3");
+  ASSERT_EQ(controller->lines->lineList.size(), 1);
+  EXPECT_EQ(controller->lines->lineList.at(0).ip, "10.0.9.3");
 
   // Null is an empty list; a huge list is read whole. A line missing from
   // them keeps its port.
@@ -321,7 +322,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   refreshLines();
   refreshFavourites();
   EXPECT_TRUE(controller->todayList.value().isEmpty());
-  EXPECT_TRUE(controller->lineList.value().isEmpty());
+  EXPECT_TRUE(controller->lines->lineList.value().isEmpty());
   EXPECT_TRUE(controller->favoriteList.value().isEmpty());
   Json many = Json::array();
   for (int i = 0; i < 3000; ++i) {

@@ -15,7 +15,7 @@ namespace kiv::ui {
 // to within `endDistance` pixels of its end; then it waits (LOADING) until
 // the owner's loading flag turns false before it fires again (STABLE).
 //
-//   new LazyLoadScrollView(table, 20, controller->isLineListComplete, [] {}, table);
+//   new LazyLoadScrollView(table, 20, controller->lines->isLineListComplete, [] {}, table);
 class LazyLoadScrollView : public QObject {
   Q_OBJECT
  public:

@@ -10,6 +10,7 @@
 #include "linked_engine_fixture.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 
 namespace kiv::ui {
 
@@ -41,7 +42,7 @@ class SignedInEngineTest : public LinkedEngineTest {
     ASSERT_TRUE(test::waitUntil([&] { return signedIn; }));
     ASSERT_TRUE(test::waitUntil([&] { return engineServes(); }, 30000))
         << "sign-in starts the engine";
-    ASSERT_TRUE(test::waitUntil([&] { return controller_->lineList.size() >= lines; }));
+    ASSERT_TRUE(test::waitUntil([&] { return controller_->lines->lineList.size() >= lines; }));
   }
 
   // Binds a line of the list to a fresh local port; the port.
@@ -49,7 +50,7 @@ class SignedInEngineTest : public LinkedEngineTest {
     const QString port = QString::number(test::freeTcpPort());
     std::optional<bool> bound;
     controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                    controller_->lineList.at(row), std::nullopt, {},
+                                    controller_->lines->lineList.at(row), std::nullopt, {},
                                     [&](bool ok) { bound = ok; });
     EXPECT_TRUE(test::waitUntil([&] { return bound.has_value(); }));
     EXPECT_TRUE(bound.value_or(false)) << effects_.errors.join('\n').toStdString();

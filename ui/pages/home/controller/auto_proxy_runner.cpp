@@ -16,8 +16,10 @@
 #include "model/decimal_text.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_lines.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/viewmodel/home_search_view_model.h"
+#include "pages/home/viewmodel/home_setting_view_model.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
@@ -62,8 +64,16 @@ struct AutoProxyRunner::Cycle {
   QElapsedTimer waiting;
 };
 
-AutoProxyRunner::AutoProxyRunner(HomePageController& controller, Services& services)
-    : QObject(&controller), controller_(controller), services_(services) {
+AutoProxyRunner::AutoProxyRunner(AutoProxyPart& form, Services& services,
+                                 HomeSearchViewModel& search, HomeSettingViewModel& settings,
+                                 PortBindings& ports, const AutoProxyHooks& hooks)
+    : QObject(&form),
+      form_(form),
+      services_(services),
+      search_(search),
+      settings_(settings),
+      ports_(ports),
+      hooks_(hooks) {
   connect(&timer_, &QTimer::timeout, this, &AutoProxyRunner::tick);
   services_.events.subscribe<AutoProxyStopEvent>(
       this, [this](const AutoProxyStopEvent&) { onStopEvent(); });
@@ -71,9 +81,7 @@ AutoProxyRunner::AutoProxyRunner(HomePageController& controller, Services& servi
 
 AutoProxyRunner::~AutoProxyRunner() = default;
 
-bool AutoProxyRunner::isRunning() const {
-  return controller_.homeSearchViewModel->isAutoProxyRunning.value();
-}
+bool AutoProxyRunner::isRunning() const { return search_.isAutoProxyRunning.value(); }
 
 void AutoProxyRunner::startOrStop() {
   if (!formIsComplete()) return;
@@ -87,20 +95,19 @@ void AutoProxyRunner::startOrStop() {
   }
   // The range becomes the stored one, so it must pass the settings' rules
   // before anything is charged.
-  HomeSettingViewModel& form = *controller_.homeSettingViewModel;
+  HomeSettingViewModel& form = settings_;
   if (!form.checkPortRange(form.autoBeginPortController.text().trimmed(),
                            form.autoPortNumController.text().trimmed())) {
     return;
   }
   starting_ = true;
-  if (!controller_.account->isIpBilling.value()) {
+  if (!hooks_.isIpBilling()) {
     beginRun();
     return;
   }
   const qint64 count =
-      readDecimalInteger(controller_.homeSettingViewModel->autoPortNumController.text().trimmed())
-          .value_or(0);
-  controller_.account->getIpsNumber(true, false, [this, count](std::optional<int> balance) {
+      readDecimalInteger(settings_.autoPortNumController.text().trimmed()).value_or(0);
+  hooks_.getIpsNumber([this, count](std::optional<int> balance) {
     if (!starting_) return;
     // A balance that could not be read starts nothing and asks for nothing.
     if (!balance) {
@@ -109,7 +116,7 @@ void AutoProxyRunner::startOrStop() {
     }
     if (*balance < count) {
       starting_ = false;
-      controller_.showInsufficientIpBalanceAlert();
+      hooks_.showInsufficientIpBalanceAlert();
       return;
     }
     beginRun();
@@ -117,7 +124,7 @@ void AutoProxyRunner::startOrStop() {
 }
 
 bool AutoProxyRunner::formIsComplete() {
-  const HomeSettingViewModel& form = *controller_.homeSettingViewModel;
+  const HomeSettingViewModel& form = settings_;
   const char* missing = nullptr;
   const auto minutes = positive(form.autoSwitchTimeController.text());
   if (!positive(form.autoBeginPortController.text())) {
@@ -132,7 +139,7 @@ bool AutoProxyRunner::formIsComplete() {
 }
 
 void AutoProxyRunner::stop() {
-  controller_.homeSearchViewModel->isAutoProxyRunning = false;
+  search_.isAutoProxyRunning = false;
   timer_.stop();
   starting_ = false;
   cycle_.reset();
@@ -143,7 +150,7 @@ void AutoProxyRunner::stop() {
 }
 
 void AutoProxyRunner::onStopEvent() {
-  controller_.homeSearchViewModel->isAutoProxyRunning = false;
+  search_.isAutoProxyRunning = false;
   timer_.stop();
   starting_ = false;
   cycle_.reset();
@@ -155,11 +162,9 @@ void AutoProxyRunner::beginRun() {
     starting_ = false;
     return;
   }
-  const HomePageController& c = controller_;
-  const bool rangeOrCity =
-      !c.homeSearchViewModel->autoPicker.startIpController.text().trimmed().isEmpty() ||
-      !c.homeSearchViewModel->autoPicker.endIpController.text().trimmed().isEmpty() ||
-      !c.homeSearchViewModel->autoPicker.cityController.text().trimmed().isEmpty();
+  const bool rangeOrCity = !search_.autoPicker.startIpController.text().trimmed().isEmpty() ||
+                           !search_.autoPicker.endIpController.text().trimmed().isEmpty() ||
+                           !search_.autoPicker.cityController.text().trimmed().isEmpty();
   const bool ipBilling = services_.shared.ipBillingActive;
   services_.shared.autoProxyAuthLock = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
   log(QStringLiteral("[AutoProxy][auth_lock][start] time=%1 lock=%2 isIpBind=%3")
@@ -167,7 +172,7 @@ void AutoProxyRunner::beginRun() {
                ipBilling ? QStringLiteral("true") : QStringLiteral("false")));
   // Fixed before anything is extracted, so every request of this run,
   // the first included, carries the run's billing mode.
-  controller_.updateAutoProxyLink();
+  form_.updateAutoProxyLink();
   cycle_.reset();
   if (rangeOrCity) {
     auto cycle = std::make_shared<Cycle>();
@@ -176,7 +181,7 @@ void AutoProxyRunner::beginRun() {
     precheck(cycle);
     return;
   }
-  controller_.homeSearchViewModel->isAutoProxyRunning = true;
+  search_.isAutoProxyRunning = true;
   runCycle([this] { afterFirstCycle(); });
 }
 
@@ -185,7 +190,7 @@ void AutoProxyRunner::beginRun() {
 // checked again here: it may have been edited while the balance was asked
 // for.
 bool AutoProxyRunner::storeRange() {
-  HomeSettingViewModel& form = *controller_.homeSettingViewModel;
+  HomeSettingViewModel& form = settings_;
   const QString beginText = form.autoBeginPortController.text().trimmed();
   const QString countText = form.autoPortNumController.text().trimmed();
   if (!form.checkPortRange(beginText, countText)) return false;
@@ -201,7 +206,7 @@ bool AutoProxyRunner::storeRange() {
             .arg(begin)
             .arg(count)
             .arg(begin + count - 1));
-    PortBindings& ports = *controller_.portBindings;
+    PortBindings& ports = ports_;
     ports.coverRange(static_cast<int>(begin), static_cast<int>(begin + count - 1));
     log(QStringLiteral("[AutoProxy][range_sync] portForwardList.size=%1")
             .arg(ports.portForwardList.size()));
@@ -216,7 +221,7 @@ bool AutoProxyRunner::storeRange() {
 void AutoProxyRunner::precheck(const CyclePtr& cycle) {
   showLoading();
   cycle->reportsBefore = services_.udp.storedLineCount();
-  const QUrl url(controller_.homeSearchViewModel->autoApiUrl.value());
+  const QUrl url(search_.autoApiUrl.value());
   log(QStringLiteral("[AutoProxy][precheck] url=") + url.toString());
   timedGet(url, std::chrono::milliseconds(services_.delays.autoProxyRequestLimitMs), this,
            [this, cycle](const std::optional<GetAnswer>& answer, const QString& error) {
@@ -235,7 +240,7 @@ void AutoProxyRunner::precheck(const CyclePtr& cycle) {
                services_.effects.showError(trKey("No matching IP found"));
                return;
              }
-             controller_.homeSearchViewModel->isAutoProxyRunning = true;
+             search_.isAutoProxyRunning = true;
              awaitReports(cycle, lines);
            });
 }
@@ -246,8 +251,7 @@ void AutoProxyRunner::afterFirstCycle() {
     services_.shared.autoProxyAuthLock.reset();
     return;
   }
-  const qint64 minutes =
-      positive(controller_.homeSettingViewModel->autoSwitchTimeController.text()).value_or(1);
+  const qint64 minutes = positive(settings_.autoSwitchTimeController.text()).value_or(1);
   timer_.start(static_cast<int>(minutes * services_.delays.autoProxyMinuteMs));
 }
 
@@ -267,9 +271,9 @@ void AutoProxyRunner::runCycle(std::function<void()> done) {
   auto cycle = std::make_shared<Cycle>();
   cycle->done = std::move(done);
   cycle_ = cycle;
-  controller_.updateAutoProxyLink();
-  const QUrl url(controller_.homeSearchViewModel->autoApiUrl.value());
-  const FilterModel& filter = controller_.autoProxyFilter.value();
+  form_.updateAutoProxyLink();
+  const QUrl url(search_.autoApiUrl.value());
+  const FilterModel& filter = form_.autoProxyFilter.value();
   log(QStringLiteral("[AutoProxy][fetchData][begin] url=") + url.toString() +
       auto_proxy::LineConditions(filter).describe());
   cycle->reportsBefore = services_.udp.storedLineCount();
@@ -345,8 +349,8 @@ void AutoProxyRunner::merge(const CyclePtr& cycle) {
     finish(cycle);
     return;
   }
-  controller_.portBindings->syncPortForwardWithTodayApi();
-  controller_.ispProxyBottomViewModel->refreshTodayList(controller_, false);
+  ports_.syncPortForwardWithTodayApi();
+  hooks_.refreshTodayList();
   finish(cycle);
 }
 
@@ -360,7 +364,7 @@ bool AutoProxyRunner::mirror() {
   QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
   QList<TodayListModel> today = storage.getTodayList().value_or(QList<TodayListModel>());
   if (api.isEmpty() && today.isEmpty()) {
-    controller_.todayList = QList<TodayListModel>();
+    hooks_.clearTodayList();
     return false;
   }
   const bool fromApi = !api.isEmpty();
@@ -374,7 +378,7 @@ bool AutoProxyRunner::mirror() {
                              [](const TodayListModel& e) { return e.port.value_or(0) > 0; })));
 
   const qint64 time = services_.clock.unixSeconds();
-  const auto_proxy::LineConditions conditions(controller_.autoProxyFilter.value());
+  const auto_proxy::LineConditions conditions(form_.autoProxyFilter.value());
   QList<int> recent;
   QList<int> chosen;
   for (int i = 0; i < source.size(); ++i) {
@@ -414,7 +418,7 @@ bool AutoProxyRunner::mirror() {
     entry.isBind = true;
   }
   if (!steps.isEmpty()) {
-    controller_.portBindings->bindRows(rows);
+    ports_.bindRows(rows);
     dismissLoading();
   }
   log(QStringLiteral("[AutoProxy][fetchData][bind_summary] bound=%1/limit=%2 range=%3-%4 lock=%5 "
@@ -444,7 +448,7 @@ void AutoProxyRunner::finish(const CyclePtr& cycle) {
 }
 
 void AutoProxyRunner::endRun() {
-  controller_.homeSearchViewModel->isAutoProxyRunning = false;
+  search_.isAutoProxyRunning = false;
   services_.shared.autoProxyAuthLock.reset();
   timer_.stop();
 }

@@ -12,7 +12,11 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class AutoProxyPart;
+class HomeSearchViewModel;
+class HomeSettingViewModel;
+class PortBindings;
+struct AutoProxyHooks;
 struct Services;
 
 // The auto-proxy loop behind the form's Start/Stop button.
@@ -39,7 +43,8 @@ struct Services;
 class AutoProxyRunner : public QObject {
   Q_OBJECT
  public:
-  AutoProxyRunner(HomePageController& controller, Services& services);
+  AutoProxyRunner(AutoProxyPart& form, Services& services, HomeSearchViewModel& search,
+                  HomeSettingViewModel& settings, PortBindings& ports, const AutoProxyHooks& hooks);
   ~AutoProxyRunner() override;
 
   // The button: Stop while running, else Start.
@@ -83,8 +88,12 @@ class AutoProxyRunner : public QObject {
   void dismissLoading();
   void log(const QString& line) const;
 
-  HomePageController& controller_;
+  AutoProxyPart& form_;
   Services& services_;
+  HomeSearchViewModel& search_;
+  HomeSettingViewModel& settings_;
+  PortBindings& ports_;
+  const AutoProxyHooks& hooks_;
   QTimer timer_;
   CyclePtr cycle_;
   // A Start is between its press and its first cycle's end.

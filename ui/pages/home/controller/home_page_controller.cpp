@@ -10,10 +10,12 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/account_part.h"
-#include "pages/home/controller/auto_proxy_runner.h"
+#include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/return_ip_requests.h"
@@ -46,7 +48,25 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       services_(services) {
   portBindings = new PortBindings(services, this);
   providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
-  autoProxyRunner = new AutoProxyRunner(*this, services);
+  lines = new LineListPart(services,
+                           {.isSignedIn = [this] { return account->isLogin.value(); },
+                            .closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; }},
+                           this);
+  apiLink = new ApiLinkPart(services, *homeSearchViewModel,
+                            {.localAddress = [this] { return localAddress.value(); },
+                             .showLoginPage = [this] { showLoginPage(); },
+                             .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
+                             .updateAutoProxyLink = [this] { autoProxy->updateAutoProxyLink(); }},
+                            this);
+  autoProxy = new AutoProxyPart(
+      services, *homeSearchViewModel, *homeSettingViewModel, *portBindings,
+      {.linkOrigin = [this] { return apiLink->linkOrigin(); },
+       .isIpBilling = [this] { return account->isIpBilling.value(); },
+       .getIpsNumber = [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
+       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); },
+       .refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
+       .clearTodayList = [this] { todayList = QList<TodayListModel>(); }},
+      this);
   account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
   engineNotices_ = new EngineFreeNotices(*this, services);
   returnIps_ = new ReturnIpRequests(*this, services);
@@ -88,22 +108,22 @@ void HomePageController::onInit() {
 
   // Defaults of the extraction-link form and of the auto-proxy form.
   const QString beginPort = storage.getBeginPort();
-  FilterModel api = apiProxyFilter.value();
+  FilterModel api = apiLink->apiProxyFilter.value();
   api.port = beginPort;
   api.num = QStringLiteral("10");
   api.format = QStringLiteral("txt");
-  apiProxyFilter = api;
+  apiLink->apiProxyFilter = api;
   homeSearchViewModel->apiPortController.setText(QString::number(services_.engine.apiPort()));
   homeSearchViewModel->apiStartPortController.setText(beginPort);
   homeSearchViewModel->apiExtractNumController.setText(QStringLiteral("10"));
   homeSettingViewModel->autoSwitchTimeController.setText(QStringLiteral("30"));
   homeSettingViewModel->autoBeginPortController.setText(QStringLiteral("40000"));
   homeSettingViewModel->autoPortNumController.setText(QStringLiteral("10"));
-  FilterModel autoProxy = autoProxyFilter.value();
-  autoProxy.num = QStringLiteral("10");
-  autoProxy.port = QStringLiteral("40000");
-  autoProxyFilter = autoProxy;
-  updateExtractionLinks();
+  FilterModel autoForm = autoProxy->autoProxyFilter.value();
+  autoForm.num = QStringLiteral("10");
+  autoForm.port = QStringLiteral("40000");
+  autoProxy->autoProxyFilter = autoForm;
+  apiLink->updateExtractionLinks();
 
   homeSearchViewModel->getLocalJsonFile();
   homeSettingViewModel->isLaunchAtStartup = services_.device.launchAtLogin().isEnabled();
@@ -196,7 +216,7 @@ ProviderDataHooks HomePageController::providerDataHooks() {
       .refreshLocations =
           [this] {
             refreshLocationTables();
-            MaingetLineListRequest(proxyListFilter.value());
+            lines->MaingetLineListRequest(lines->proxyListFilter.value());
           },
       .refreshToday = [this] { MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
       .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
@@ -217,7 +237,7 @@ AccountHooks HomePageController::accountHooks() {
             feedbackViewModel->nameController.setText(info.username);
             feedbackViewModel->feedbackEmailController.setText(info.email);
           },
-      .updateExtractionLinks = [this] { updateExtractionLinks(); },
+      .updateExtractionLinks = [this] { apiLink->updateExtractionLinks(); },
       .localAddress = [this] { return localAddress.value(); },
       .rebindStoredRows = [this] { setLastPortsSession(); },
       .isAutoProxyRunning = [this] { return homeSearchViewModel->isAutoProxyRunning.value(); },

@@ -39,8 +39,10 @@
 namespace kiv::ui {
 
 class AccountPart;
-class AutoProxyRunner;
+class ApiLinkPart;
+class AutoProxyPart;
 class EngineFreeNotices;
+class LineListPart;
 class PortBindings;
 class ProviderDataPart;
 class ReturnIpRequests;
@@ -99,17 +101,8 @@ class HomePageController : public BaseGetController {
 
   // ---- Line list ----
 
-  // Fetches the line list with the filter's criteria (only while signed in)
-  // and replaces lineList with the answer. Time-outs are repeated at once and
-  // rate limits after 2 s, both with the filter of that moment and without
-  // the callbacks; a failure of the request itself keeps the list and shows
-  // its message; a refusal by the provider empties the list ("No matching
-  // IP found"). `done` runs once the request and its callbacks are over.
-  void MaingetLineListRequest(const FilterModel& filter, bool isLoading = false,
-                              std::function<void(const QList<LineModel>&)> successBlock = {},
-                              FailCallback fail = {}, Done done = {});
-  // The first part of a dotted IPv4 text, 0..255; none for anything else.
-  static std::optional<int> _extractFirstOctet(const QString& text);
+  // The line list, its filter, sort marks and line count.
+  LineListPart* lines = nullptr;
 
   // ---- Port binding ----
 
@@ -165,9 +158,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Root-page menus ----
 
-  // Line count: closes the menu, shows and stores the count, reloads the
-  // line list with the loading overlay (only while signed in).
-  void chooseExtractNum(const QString& count);
   // Local address: the host of every engine address from now on.
   void chooseLocalAddress(const QString& address);
   // Auto-refresh interval in minutes; stored with the switch as it is.
@@ -220,9 +210,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Billing switch ----
 
-  // When no dialog is open, asks whether the running auto-proxy may pause;
-  // "Confirm" stops it and runs `onConfirmed`.
-  void showAutoProxyPauseConfirm(Done onConfirmed);
   // Empties the location filters the billing mode invalidates.
   void clearAllFiltersOnBillingSwitch();
 
@@ -248,8 +235,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Lists ----
   // Published lists: the screens show them through table models.
-  ObservableList<LineModel> lineList;
-  QProperty<bool> isLineListComplete{false};
   ObservableList<TodayListModel> todayList;
   ObservableList<TodayListModel> invalidList;
   ObservableList<StaticIPModel> staticIpList;
@@ -267,15 +252,11 @@ class HomePageController : public BaseGetController {
   QProperty<QString> detectResultText;
 
   // ---- Forms ----
-  QProperty<FilterModel> proxyListFilter;
   QProperty<FilterModel> todayListFilter;
   QProperty<FilterModel> favoriteListFilter;
-  QProperty<FilterModel> apiProxyFilter;
-  QProperty<FilterModel> autoProxyFilter;
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
-  // The auto-refresh minutes and the line count as their menus show them.
+  // The auto-refresh minutes as its menu shows them.
   QProperty<QString> autoRefreshText{QStringLiteral("5")};
-  QProperty<QString> extractNumText{QStringLiteral("100")};
 
   // ---- Plain state ----
   // Seconds a today entry stays listed, from the configuration.
@@ -349,7 +330,6 @@ class HomePageController : public BaseGetController {
   void openResidentialPricing();
   // A press on a sortable title of a list's header: sorts the list by the
   // code, ascending unless it was last sorted by it ascending.
-  void sortLineList(int code);
   void sortTodayList(int code);
   void sortFavoriteList(int code);
 
@@ -358,18 +338,8 @@ class HomePageController : public BaseGetController {
   // The today list holds bound lines that went offline, and how many.
   QProperty<bool> hasInvalidLines{false};
   QProperty<QString> invalidCountText;
-  ProxyListSortViewModel* proxyListSortViewModel = new ProxyListSortViewModel(this);
   TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
   FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
-
-  // ---- Extraction links ----
-
-  // Where the extraction links point: the address the running engine serves
-  // its control API on (before a start, the one it will start with), the
-  // billing mode and the auto-proxy loop's auth lock.
-  LinkOrigin linkOrigin() const;
-  // Both links again from the extraction-link form and the auto-proxy form.
-  void updateExtractionLinks();
 
   // ---- Today list, port rows, port check ----
 
@@ -526,71 +496,13 @@ class HomePageController : public BaseGetController {
 
   // ---- API-extraction pane ----
 
-  // "host:port" of the engine's control API that the extraction links and
-  // the pane's examples name; follows every rebuild of the links.
-  QProperty<QString> extractionAddress;
-  // The link form. The link follows the fields as they are shown: every
-  // edit and pick writes the form's values from the fields, then the link
-  // is composed again.
-  // A location field's new text narrows its drop-down. Country, state, city
-  // and zip go into the form as typed; a typed ISP drops the picked one, so
-  // only a picked ISP reaches the link.
-  void editApiLocation(LocationLevel level, const QString& text);
-  // A row of one of the form's drop-downs. A pick that empties a field
-  // (a country empties the zip, a state or city the ISP) drops that value
-  // from the form too.
-  void pickApiLocation(LocationLevel level, int row);
-  // At most five digits, else "65535"; above 65535 the field shows "0",
-  // which leaves the link's default start port.
-  void editApiStartPort(const QString& text);
-  // Digits only; above 1000 the field, and the link, take "1".
-  void editApiExtractNum(const QString& text);
-  // 1 TXT, 2 JSON.
-  void chooseApiDataType(int index);
-  // Empties the location and range fields and values (start port, count and
-  // format stay), offers every place again and composes the link again.
-  void clearApiFilters();
-  // The API link again from the form, at the engine's address.
-  void recomposeApiLink();
-  // "Generate Link" only acknowledges (the link is always current); "Copy
-  // Link" copies it, signed in or not; "Open Link" opens it in the browser
-  // while the stored sign-in flag is set, else the sign-in dialog.
-  void generateApiLink();
-  void copyApiLink();
-  void openApiLink();
+  // The extraction-link form, its link and where the links point.
+  ApiLinkPart* apiLink = nullptr;
 
   // ---- Automatic proxying ----
 
-  // The form's location and range fields are the search view model's
-  // autoPicker; its port fields are the settings view model's.
-  // The loop behind the form's Start/Stop button.
-  AutoProxyRunner* autoProxyRunner = nullptr;
-
-  // Typing in a location field narrows its drop-down; a typed text is no
-  // condition until it is picked, except that emptying the ISP field drops
-  // the picked ISP and the zip counts as typed.
-  void editAutoLocation(LocationLevel level, const QString& text);
-  // Typing in an end of the IP range (`start` or the end): a fourth digit
-  // in a row becomes a dot, and the range counts as typed.
-  void editAutoIpRange(bool start, const QString& text);
-  // The port fields; every change pauses a running loop. The begin port
-  // holds at most five digits (any other text becomes 65535) and at most
-  // 65535; the count is cut so that the range ends at 65535.
-  void editAutoBeginPort(const QString& text);
-  void editAutoPortNum(const QString& text);
-  void editAutoSwitchTime(const QString& text);
-  // A row picked in one of the form's drop-downs: fills its field and the
-  // fields above it, empties those below, narrows the lists below, closes
-  // the drop-down and pauses a running loop.
-  void pickAutoLocation(LocationLevel level, int row);
-  // Empties the location and range fields and their conditions. The port
-  // fields, a running loop and the stored lines stay.
-  void clearAutoProxyFilters();
-  // The auto link from the form's conditions.
-  void updateAutoProxyLink();
-  // The Start/Stop button; the stop also ends the loop at sign-out.
-  void tapAutoProxyButton();
-  void stopAutoProxy();
+  // The auto-proxy form and the loop behind its Start/Stop button.
+  AutoProxyPart* autoProxy = nullptr;
 
  private:
   // Wraps a callback that outlives this call (an answer, an engine reply) so

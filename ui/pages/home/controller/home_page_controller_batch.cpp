@@ -20,6 +20,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/line_list_query.h"
 #include "pages/home/controller/port_bindings.h"
 #include "utils/clock.h"
@@ -305,8 +306,9 @@ void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<Batch
     c.account->getIpsNumber();
     c.account->getFlowNumber();
   });
-  c.laterInSession(kBatchLineListDelayMs,
-                   [&c] { c.MaingetLineListRequest(c.proxyListFilter.value(), true); });
+  c.laterInSession(kBatchLineListDelayMs, [&c] {
+    c.lines->MaingetLineListRequest(c.lines->proxyListFilter.value(), true);
+  });
 }
 
 // A batch the engine answered after its session ended: nothing is recorded,
@@ -377,7 +379,7 @@ void HomePageController::BatchStarBind(int beginPort, int count) {
   const QString userSession = CryptoUtils::tavroskEncrypto(account->storedAccount().username);
   const QString device = uuid();
   const AccountSession::Id session = session_.current();
-  BatchGetLinelistRequest(proxyListFilter.value(), count, false,
+  BatchGetLinelistRequest(lines->proxyListFilter.value(), count, false,
                           whileAlive([this, beginPort, count, userSession, device,
                                       session](const QList<LineModel>& lines) {
                             // Signed out meanwhile: nothing goes to the engine.
@@ -416,7 +418,7 @@ void HomePageController::BatchGetLinelistRequest(
         if (code == NetError::kUnreadable) services_.effects.showError(message);
         if (!NetError::isTimeout(code)) return;
         *taken = true;
-        BatchGetLinelistRequest(proxyListFilter.value(), count, true, successBlock, done);
+        BatchGetLinelistRequest(lines->proxyListFilter.value(), count, true, successBlock, done);
       }),
       isLoading,
       [successBlock, taken](const QList<LineModel>& lines) {

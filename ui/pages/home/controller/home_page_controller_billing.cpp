@@ -4,14 +4,17 @@
 #include "common/effects.h"
 #include "common/shared_state.h"
 #include "lang/tr.h"
+#include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
 
 namespace kiv::ui {
 
 void HomePageController::pauseAutoProxyForBillingSwitch(bool toIpBilling, Done paused) {
-  showAutoProxyPauseConfirm([this, toIpBilling, paused = std::move(paused)] {
+  autoProxy->showAutoProxyPauseConfirm([this, toIpBilling, paused = std::move(paused)] {
     debugPrint(QStringLiteral("[BillingSwitch][pause_auto_proxy] to=%1 isopen=%2 lock=%3 time=%4")
                    .arg(toIpBilling ? QStringLiteral("IP") : QStringLiteral("TRAFFIC"))
                    .arg(homeSearchViewModel->isAutoProxyRunning.value() ? QStringLiteral("true")
@@ -28,28 +31,17 @@ void HomePageController::afterBillingSwitch() {
   // The today list and the favourites of the new mode; the switch does not wait for them.
   ispProxyBottomViewModel->refreshTodayList(*this, true);
   clearAllFiltersOnBillingSwitch();
-  updateExtractionLinks();
+  apiLink->updateExtractionLinks();
   MiangetCollectListRequest();
-  MaingetLineListRequest(proxyListFilter.value());
-}
-
-void HomePageController::showAutoProxyPauseConfirm(Done onConfirmed) {
-  Effects& effects = services_.effects;
-  if (effects.isDialogOpen()) return;
-  effects.openDialog(DialogKind::AutoProxyPauseConfirm,
-                     whileAlive([this, onConfirmed = std::move(onConfirmed)](DialogAnswer answer) {
-                       if (answer != DialogAnswer::Confirmed) return;
-                       services_.events.publish(AutoProxyStopEvent{});
-                       clearAutoProxyFilters();
-                       if (onConfirmed) onConfirmed();
-                     }));
+  lines->MaingetLineListRequest(lines->proxyListFilter.value());
 }
 
 void HomePageController::clearAllFiltersOnBillingSwitch() {
   HomeSearchViewModel& search = *homeSearchViewModel;
   search.lineListPicker.clearTexts();
   // Only the location and range fields: port, count and format stay.
-  for (QProperty<FilterModel>* filter : {&proxyListFilter, &todayListFilter, &favoriteListFilter}) {
+  for (QProperty<FilterModel>* filter :
+       {&lines->proxyListFilter, &todayListFilter, &favoriteListFilter}) {
     FilterModel cleared = filter->value();
     cleared.country = QString();
     cleared.state = QString();
@@ -62,8 +54,8 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
     *filter = cleared;
   }
   search.lineListPicker.offerEverything();
-  clearApiFilters();
-  clearAutoProxyFilters();
+  apiLink->clearApiFilters();
+  autoProxy->clearAutoProxyFilters();
 }
 
 }  // namespace kiv::ui

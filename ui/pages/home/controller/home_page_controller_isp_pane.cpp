@@ -42,11 +42,6 @@ void HomePageController::openResidentialPricing() {
   jumpBrowser(providerPagePath("/pricing/residential-socks5-proxies.html"));
 }
 
-void HomePageController::sortLineList(int code) {
-  ProxyListSortViewModel& marks = *proxyListSortViewModel;
-  marks.proxyListSort(lineList, code, marks.nextDirection(code));
-}
-
 void HomePageController::sortTodayList(int code) {
   TodayListSortViewModel& marks = *todayListSortViewModel;
   marks.todayListSort(todayList, code, marks.nextDirection(code));

@@ -6,6 +6,7 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "utils/debug_console.h"
@@ -92,18 +93,11 @@ void HomePageController::showInsufficientIpBalanceAlert() {
   services_.effects.openDialog(DialogKind::InsufficientIpBalance);
 }
 
-void HomePageController::chooseExtractNum(const QString& count) {
-  chrome.showExtractNumMenu = false;
-  extractNumText = count;
-  services_.storage.saveEXNum(count.toInt());
-  MaingetLineListRequest(proxyListFilter.value(), true);
-}
-
 void HomePageController::chooseLocalAddress(const QString& address) {
   chrome.showLocalAddressMenu = false;
   localAddress = address;
   // Before the engine's first start the links name the address it will start on.
-  updateExtractionLinks();
+  apiLink->updateExtractionLinks();
 }
 
 void HomePageController::chooseAutoRefresh(const QString& minutes) {

@@ -11,6 +11,7 @@
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_refusal.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/pending_binding.h"
 #include "pages/home/controller/port_bindings.h"
 #include "utils/clock.h"
@@ -196,7 +197,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     case SetPortType::fromProxyList: {
       if (binding.isLoading) {
         services_.effects.showSuccess(trKey("Extract Ip Success"));
-        MaingetLineListRequest(proxyListFilter.value());
+        lines->MaingetLineListRequest(lines->proxyListFilter.value());
       }
       TodayListModel entry;
       entry.sn = form.sn;

@@ -1,7 +1,10 @@
 // The session operations of the home controller that span every area:
 // sign-out and the loading of the signed-in user's data.
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
@@ -17,7 +20,7 @@ void HomePageController::logout() {
   account->storedSignInRetry->stop();
   isBatchBinding = false;
   // The next account signed in here must not be charged by this one's loop.
-  stopAutoProxy();
+  autoProxy->stopAutoProxy();
   providerData->stopProviderTimers();
   account->signOut();
   feedbackViewModel->nameController.clear();
@@ -33,7 +36,7 @@ void HomePageController::logout() {
 }
 
 void HomePageController::clearShownLists() {
-  lineList = QList<LineModel>();
+  lines->clearLines();
   todayList = QList<TodayListModel>();
   invalidList = QList<TodayListModel>();
   hasInvalidLines = false;
@@ -45,7 +48,7 @@ void HomePageController::clearShownLists() {
 
 void HomePageController::updateUserData() {
   refreshLocationTables();
-  MaingetLineListRequest(proxyListFilter.value(), true);
+  lines->MaingetLineListRequest(lines->proxyListFilter.value(), true);
   account->getIpsNumber();
   account->getFlowNumber();
   MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);

@@ -2,6 +2,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/view/overlay_menu.h"
 
 namespace kiv::ui {
@@ -18,7 +19,7 @@ QWidget* makeExtractNumMenu(HomePageController& controller, QWidget* parent) {
   auto* menu = new OverlayMenu(QStringLiteral("ExtractNumMenu"), parent);
   for (const QString count : {"100", "200", "500", "1000"}) {
     menu->addRow(QStringLiteral("ExtractNum_") + count, fixed(count),
-                 [&controller, count] { controller.chooseExtractNum(count); });
+                 [&controller, count] { controller.lines->chooseExtractNum(count); });
   }
   return menu;
 }

@@ -8,6 +8,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/viewmodel/home_tab.h"
 #include "utils/debug_console.h"
@@ -25,8 +26,8 @@ void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
   // A stored sign-in that failed at start is tried again at each Refresh.
   c.account->storedSignInRetry->retryNow();
   Effects& effects = c.services().effects;
-  c.MaingetLineListRequest(
-      c.proxyListFilter.value(), true,
+  c.lines->MaingetLineListRequest(
+      c.lines->proxyListFilter.value(), true,
       [&effects](const QList<LineModel>&) { effects.showSuccess(trKey("refresh successful")); },
       [&effects](int, const QString&) { effects.showError(trKey("refresh failed")); });
 }

@@ -3,6 +3,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "pages/home/viewmodel/filter_ip_range.h"
 #include "pages/home/viewmodel/home_tab.h"
@@ -15,7 +16,7 @@ namespace {
 QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
   switch (static_cast<Tab>(tab)) {
     case Tab::LineList:
-      return &c.proxyListFilter;
+      return &c.lines->proxyListFilter;
     case Tab::TodayList:
       return &c.todayListFilter;
     case Tab::Favorites:
@@ -31,24 +32,25 @@ QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
 
 void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppressToast) {
   const HomeSearchViewModel& s = *c.homeSearchViewModel;
-  FilterModel filter = c.proxyListFilter.value();
+  FilterModel filter = c.lines->proxyListFilter.value();
   s.lineListPicker.fill(filter);
   if (filter.ispName->isEmpty()) filter.isp = QString();
-  c.proxyListFilter = filter;
+  c.lines->proxyListFilter = filter;
 
   Effects& effects = c.services().effects;
   if (!s.isZipValid(s.lineListPicker.zipController.text())) {
     if (!suppressToast) effects.showInfo(trKey("No matching IP found"));
     return;
   }
-  c.MaingetLineListRequest(filter, true, [&effects, suppressToast](const QList<LineModel>& lines) {
-    if (suppressToast) return;
-    if (lines.isEmpty()) {
-      effects.showInfo(trKey("No matching IP found"));
-    } else {
-      effects.showSuccess(trKey("ProxyList search success"));
-    }
-  });
+  c.lines->MaingetLineListRequest(filter, true,
+                                  [&effects, suppressToast](const QList<LineModel>& lines) {
+                                    if (suppressToast) return;
+                                    if (lines.isEmpty()) {
+                                      effects.showInfo(trKey("No matching IP found"));
+                                    } else {
+                                      effects.showSuccess(trKey("ProxyList search success"));
+                                    }
+                                  });
 }
 
 void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
@@ -153,9 +155,9 @@ void IspProxyFilterViewModel::refresh(HomePageController& c) {
 
 void IspProxyFilterViewModel::ispTextEdited(HomePageController& c, const QString& text) {
   c.homeSearchViewModel->lineListPicker.search(LocationLevel::Isp, text);
-  FilterModel filter = c.proxyListFilter.value();
+  FilterModel filter = c.lines->proxyListFilter.value();
   filter.isp = QString();
-  c.proxyListFilter = filter;
+  c.lines->proxyListFilter = filter;
 }
 
 void IspProxyFilterViewModel::pickLocation(HomePageController& c, LocationLevel level, int row) {
@@ -166,9 +168,9 @@ void IspProxyFilterViewModel::pickLocation(HomePageController& c, LocationLevel 
   const QString ispCode = ispOnLineList ? s.lineListPicker.ispModels.at(row).code : QString();
   s.lineListPicker.pick(level, row);
   if (!ispOnLineList) return;
-  FilterModel filter = c.proxyListFilter.value();
+  FilterModel filter = c.lines->proxyListFilter.value();
   filter.isp = ispCode;
-  c.proxyListFilter = filter;
+  c.lines->proxyListFilter = filter;
 }
 
 }  // namespace kiv::ui

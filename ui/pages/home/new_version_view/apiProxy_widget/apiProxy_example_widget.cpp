@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/viewmodel/api_examples.h"
 #include "widget/bindings.h"
 
@@ -25,8 +25,8 @@ QLabel* label(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-ApiProxyExampleWidget::ApiProxyExampleWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+ApiProxyExampleWidget::ApiProxyExampleWidget(ApiLinkPart* apiLink, QWidget* parent)
+    : QWidget(parent), apiLink_(apiLink) {
   setObjectName(QStringLiteral("ApiProxyExampleWidget"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(13, 0, 13, 13);
@@ -42,7 +42,7 @@ ApiProxyExampleWidget::ApiProxyExampleWidget(HomePageController* controller, QWi
   layout->addWidget(scroll, 1);
 
   bindCall(
-      this, [this] { showRequests(); }, controller_->extractionAddress);
+      this, [this] { showRequests(); }, apiLink_->extractionAddress);
   retranslate();
 }
 
@@ -83,7 +83,7 @@ QString ApiProxyExampleWidget::requestLine(int example) const {
 }
 
 void ApiProxyExampleWidget::showRequests() {
-  const QList<ApiExample> examples = apiExamples(controller_->extractionAddress.value());
+  const QList<ApiExample> examples = apiExamples(apiLink_->extractionAddress.value());
   for (int i = 0; i < examples_.size() && i < examples.size(); ++i) {
     examples_[i].request->setText(QStringLiteral("- ") + examples.at(i).request);
     examples_[i].varying->setText(examples.at(i).varying);

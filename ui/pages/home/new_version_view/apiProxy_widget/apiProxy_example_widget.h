@@ -7,7 +7,7 @@ class QLabel;
 
 namespace kiv::ui {
 
-class HomePageController;
+class ApiLinkPart;
 
 // The nine ready-made requests under the parameter help, in a dark box
 // that scrolls: each a description and, under it, the request at the
@@ -15,7 +15,7 @@ class HomePageController;
 class ApiProxyExampleWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit ApiProxyExampleWidget(HomePageController* controller, QWidget* parent = nullptr);
+  explicit ApiProxyExampleWidget(ApiLinkPart* apiLink, QWidget* parent = nullptr);
 
   // The request line of an example (1 to 9) as shown.
   QString requestLine(int example) const;
@@ -33,7 +33,7 @@ class ApiProxyExampleWidget : public QWidget {
   void showRequests();
   void retranslate();
 
-  HomePageController* controller_;
+  ApiLinkPart* apiLink_;
   QLabel* heading_ = nullptr;
   QList<Example> examples_;
 };

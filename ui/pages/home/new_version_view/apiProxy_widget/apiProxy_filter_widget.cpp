@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "widget/bindings.h"
 #include "widget/location_field.h"
@@ -35,7 +36,7 @@ ApiProxyFilterWidget::ApiProxyFilterWidget(HomePageController* controller, QWidg
       controller_(controller),
       fields_(controller, QStringLiteral("Api"),
               [controller](LocationLevel level, const QString& now) {
-                controller->editApiLocation(level, now);
+                controller->apiLink->editApiLocation(level, now);
               }) {
   setObjectName(QStringLiteral("ApiProxyFilterWidget"));
   auto* layout = new QVBoxLayout(this);
@@ -83,7 +84,7 @@ QWidget* ApiProxyFilterWidget::buildOtherInfoRow() {
   layout->addWidget(fields_.add(LocationLevel::Postal, s.apiPicker.zipController, row));
   HomePageController* c = controller_;
   clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), c->chrome.isDark, row);
-  connect(clearButton_, &QToolButton::clicked, this, [c] { c->clearApiFilters(); });
+  connect(clearButton_, &QToolButton::clicked, this, [c] { c->apiLink->clearApiFilters(); });
   layout->addWidget(clearButton_);
   layout->addStretch(1);
   return row;
@@ -97,12 +98,12 @@ QWidget* ApiProxyFilterWidget::buildPortRow() {
   startPortField_ = makeNumberField(QStringLiteral("ApiStartPortField"), s.apiStartPortController,
                                     kPortFieldWidth, row);
   connect(startPortField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->editApiStartPort(text); });
+          [c](const QString& text) { c->apiLink->editApiStartPort(text); });
   extractNumLabel_ = makeLabel(QStringLiteral("ApiInlineLabel"), row);
   extractNumField_ = makeNumberField(QStringLiteral("ApiExtractNumField"),
                                      s.apiExtractNumController, kCountFieldWidth, row);
   connect(extractNumField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->editApiExtractNum(text); });
+          [c](const QString& text) { c->apiLink->editApiExtractNum(text); });
   auto* limit = makeLabel(QStringLiteral("ApiExtractLimit"), row);
   limit->setText(QStringLiteral("<=1000"));
   apiPortLabel_ = makeLabel(QStringLiteral("ApiInlineLabel"), row);
@@ -136,8 +137,8 @@ QWidget* ApiProxyFilterWidget::buildDataTypeRow() {
     layout->addWidget(radio);
   }
   layout->addStretch(1);
-  connect(txtRadio_, &QRadioButton::clicked, this, [c] { c->chooseApiDataType(1); });
-  connect(jsonRadio_, &QRadioButton::clicked, this, [c] { c->chooseApiDataType(2); });
+  connect(txtRadio_, &QRadioButton::clicked, this, [c] { c->apiLink->chooseApiDataType(1); });
+  connect(jsonRadio_, &QRadioButton::clicked, this, [c] { c->apiLink->chooseApiDataType(2); });
   QProperty<int>& index = c->homeSearchViewModel->dataTypeIndex;
   bindCall(
       row,
@@ -165,9 +166,9 @@ QWidget* ApiProxyFilterWidget::buildLinkRow() {
   setStyleFlag(generateButton_, "primary", true);
   copyButton_ = button(QStringLiteral("CopyLinkButton"), row);
   openButton_ = button(QStringLiteral("OpenLinkButton"), row);
-  connect(generateButton_, &QPushButton::clicked, this, [c] { c->generateApiLink(); });
-  connect(copyButton_, &QPushButton::clicked, this, [c] { c->copyApiLink(); });
-  connect(openButton_, &QPushButton::clicked, this, [c] { c->openApiLink(); });
+  connect(generateButton_, &QPushButton::clicked, this, [c] { c->apiLink->generateApiLink(); });
+  connect(copyButton_, &QPushButton::clicked, this, [c] { c->apiLink->copyApiLink(); });
+  connect(openButton_, &QPushButton::clicked, this, [c] { c->apiLink->openApiLink(); });
   layout->addWidget(linkField_, 1);
   layout->addWidget(generateButton_);
   layout->addWidget(copyButton_);

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_example_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_filter_widget.h"
@@ -24,12 +25,12 @@ ApiProxyWidget::ApiProxyWidget(HomePageController* controller, QWidget* parent)
   divider->setFixedHeight(1);
   layout->addWidget(divider);
   layout->addWidget(new ApiProxyParameterWidget(this));
-  examples_ = new ApiProxyExampleWidget(controller_, this);
+  examples_ = new ApiProxyExampleWidget(controller_->apiLink, this);
   layout->addWidget(examples_, 1);
   HomePageController* c = controller_;
   dropDowns_ = new LocationDropDowns(
       c->homeSearchViewModel->apiPicker, c->chrome.isDark,
-      [c](LocationLevel level, int row) { c->pickApiLocation(level, row); },
+      [c](LocationLevel level, int row) { c->apiLink->pickApiLocation(level, row); },
       [this](LocationLevel level) { return form_->field(level); }, this,
       LocationDropDowns::Host::Owner);
 }

@@ -8,6 +8,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 #include "widget/theme_icons.h"
@@ -98,11 +99,12 @@ void IspProxyBottomWidget::bindValues() {
       extractNumBox_,
       [this] {
         // "IPs" is shown as written.
-        extractNumBox_->setText(controller_->extractNumText.value() + QStringLiteral(" IPs"));
+        extractNumBox_->setText(controller_->lines->extractNumText.value() +
+                                QStringLiteral(" IPs"));
         extractNumBox_->setIcon(themeIcon(arrowIcon(controller_->chrome.showExtractNumMenu.value()),
                                           controller_->chrome.isDark.value()));
       },
-      controller_->extractNumText, controller_->chrome.showExtractNumMenu,
+      controller_->lines->extractNumText, controller_->chrome.showExtractNumMenu,
       controller_->chrome.isDark);
   bindCall(
       localAddressBox_,

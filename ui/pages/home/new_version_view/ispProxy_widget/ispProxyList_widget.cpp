@@ -5,6 +5,7 @@
 
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "widget/bindings.h"
@@ -41,7 +42,7 @@ IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* 
 
   header_ = new SortProxyListWidget(lineListTitles(), controller_->chrome.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
-          [this](int code) { controller_->sortLineList(code); });
+          [this](int code) { controller_->lines->sortLineList(code); });
   layout->addWidget(header_);
 
   buildTable();
@@ -49,14 +50,14 @@ IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* 
   bindRows();
   // Reaching the end loads nothing more: the whole list came in one answer.
   new LazyLoadScrollView(
-      table_, kEndDistance, controller_->isLineListComplete, [] {}, table_);
+      table_, kEndDistance, controller_->lines->isLineListComplete, [] {}, table_);
   new PullToRefresh(
       table_, [this] { refresh(); }, table_);
 }
 
 // Quietly: no loading overlay, and nothing waits for the answer.
 void IspProxyListWidget::refresh() {
-  controller_->MaingetLineListRequest(controller_->proxyListFilter.value());
+  controller_->lines->MaingetLineListRequest(controller_->lines->proxyListFilter.value());
 }
 
 IspProxyListWidget::~IspProxyListWidget() {
@@ -65,7 +66,7 @@ IspProxyListWidget::~IspProxyListWidget() {
 }
 
 void IspProxyListWidget::buildTable() {
-  model_ = std::make_unique<LineListTableModel>(controller_->lineList, &lineListCell,
+  model_ = std::make_unique<LineListTableModel>(controller_->lines->lineList, &lineListCell,
                                                 [](LineColumn, int) { return QVariant(); });
   // The country flags are drawn once and kept by the cell: the list holds
   // a thousand lines and more.
@@ -94,9 +95,10 @@ void IspProxyListWidget::applyColumnWidths() {
 }
 
 void IspProxyListWidget::pressedRow(int row, QMouseEvent* event) {
-  if (row >= controller_->lineList.size()) return;
+  if (row >= controller_->lines->lineList.size()) return;
   controller_->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                          HomePageController::kRowMenu, {.line = controller_->lineList.at(row)});
+                          HomePageController::kRowMenu,
+                          {.line = controller_->lines->lineList.at(row)});
 }
 
 }  // namespace kiv::ui

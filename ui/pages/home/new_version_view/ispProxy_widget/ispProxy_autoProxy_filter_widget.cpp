@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/location_drop_downs.h"
 #include "widget/bindings.h"
@@ -27,7 +28,7 @@ IspproxyAutoproxyFilterWidget::IspproxyAutoproxyFilterWidget(HomePageController*
       controller_(controller),
       fields_(controller, QStringLiteral("Auto"),
               [controller](LocationLevel level, const QString& now) {
-                controller->editAutoLocation(level, now);
+                controller->autoProxy->editAutoLocation(level, now);
               }) {
   setObjectName(QStringLiteral("IspproxyAutoproxyFilterWidget"));
   QVBoxLayout* layout = filterColumnLayout(this);
@@ -100,7 +101,7 @@ QLineEdit* IspproxyAutoproxyFilterWidget::makeRangeField(const QString& name, bo
                                         : c->homeSearchViewModel->autoPicker.endIpController,
                                   parent);
   connect(field, &QLineEdit::textEdited, this,
-          [c, start](const QString& text) { c->editAutoIpRange(start, text); });
+          [c, start](const QString& text) { c->autoProxy->editAutoIpRange(start, text); });
   return field;
 }
 
@@ -108,7 +109,7 @@ void IspproxyAutoproxyFilterWidget::buildDropDowns() {
   HomePageController* c = controller_;
   dropDowns_ = new LocationDropDowns(
       c->homeSearchViewModel->autoPicker, c->chrome.isDark,
-      [c](LocationLevel level, int row) { c->pickAutoLocation(level, row); },
+      [c](LocationLevel level, int row) { c->autoProxy->pickAutoLocation(level, row); },
       [this](LocationLevel level) -> LocationField* {
         // The zip's drop-down has nothing to stand under while its row is hidden.
         LocationField* anchor = field(level);
@@ -119,8 +120,9 @@ void IspproxyAutoproxyFilterWidget::buildDropDowns() {
 
 void IspproxyAutoproxyFilterWidget::bindButtons() {
   HomePageController* c = controller_;
-  connect(startButton_, &QPushButton::clicked, this, [c] { c->tapAutoProxyButton(); });
-  connect(clearButton_, &QToolButton::clicked, this, [c] { c->clearAutoProxyFilters(); });
+  connect(startButton_, &QPushButton::clicked, this, [c] { c->autoProxy->tapAutoProxyButton(); });
+  connect(clearButton_, &QToolButton::clicked, this,
+          [c] { c->autoProxy->clearAutoProxyFilters(); });
   connect(expandToggle_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
   QProperty<bool>& running = c->homeSearchViewModel->isAutoProxyRunning;
   bindStyleFlag(startButton_, "running", running);

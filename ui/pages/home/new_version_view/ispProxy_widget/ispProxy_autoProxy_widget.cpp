@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_filter_widget.h"
 #include "widget/bindings.h"
@@ -54,14 +55,14 @@ QWidget* IspproxyAutoproxyWidget::buildPortForm() {
   // Any text may go in: the controller turns what is not a port into 65535.
   bindText(beginField_, form.autoBeginPortController);
   connect(beginField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->editAutoBeginPort(text); });
+          [c](const QString& text) { c->autoProxy->editAutoBeginPort(text); });
   countLabel_ = new QLabel(box);
   countField_ = makeNumberField(QStringLiteral("AutoPortNumField"), kPortFieldWidth, box);
   countField_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), countField_));
   bindText(countField_, form.autoPortNumController);
   connect(countField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->editAutoPortNum(text); });
+          [c](const QString& text) { c->autoProxy->editAutoPortNum(text); });
   rangeRow->addWidget(beginLabel_);
   rangeRow->addWidget(beginField_);
   rangeRow->addSpacing(kFormSpacing * 2);
@@ -78,7 +79,7 @@ QWidget* IspproxyAutoproxyWidget::buildPortForm() {
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), switchField_));
   bindText(switchField_, form.autoSwitchTimeController);
   connect(switchField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->editAutoSwitchTime(text); });
+          [c](const QString& text) { c->autoProxy->editAutoSwitchTime(text); });
   auto* minutes = new QLabel(QStringLiteral("(min)"), box);
   minutes->setObjectName(QStringLiteral("AutoSwitchUnit"));
   switchRow->addWidget(switchLabel_);

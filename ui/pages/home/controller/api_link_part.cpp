@@ -1,10 +1,17 @@
-// The API-extraction pane's link form: its fields, picks and buttons.
+// The API-extraction pane's link form: its fields, picks and buttons, and
+// where the extraction links point.
+#include "pages/home/controller/api_link_part.h"
+
 #include <QRegularExpression>
 
 #include "common/effects.h"
+#include "common/services.h"
+#include "common/shared_state.h"
+#include "http/engine_control_client.h"
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/home_search_view_model.h"
 #include "utils/debug_console.h"
+#include "utils/local_storage.h"
 
 namespace kiv::ui {
 namespace {
@@ -22,8 +29,29 @@ void editForm(QProperty<FilterModel>& form, Change change) {
 
 }  // namespace
 
-void HomePageController::editApiLocation(LocationLevel level, const QString& text) {
-  homeSearchViewModel->apiPicker.search(level, text);
+ApiLinkPart::ApiLinkPart(Services& services, HomeSearchViewModel& search, ApiLinkHooks hooks,
+                         QObject* parent)
+    : QObject(parent), services_(services), search_(search), hooks_(std::move(hooks)) {}
+
+LinkOrigin ApiLinkPart::linkOrigin() const {
+  QString host = services_.engine.host();
+  if (host.isEmpty()) host = hooks_.localAddress();
+  if (host.isEmpty()) host = QStringLiteral("127.0.0.1");
+  return {.host = host,
+          .apiPort = services_.engine.apiPort(),
+          .ipBilling = services_.shared.ipBillingActive,
+          .authLock = services_.shared.autoProxyAuthLock};
+}
+
+void ApiLinkPart::updateExtractionLinks() {
+  const LinkOrigin origin = linkOrigin();
+  extractionAddress = origin.host + QLatin1Char(':') + QString::number(origin.apiPort);
+  search_.updateApiURL(apiProxyFilter.value(), origin);
+  hooks_.updateAutoProxyLink();
+}
+
+void ApiLinkPart::editApiLocation(LocationLevel level, const QString& text) {
+  search_.apiPicker.search(level, text);
   editForm(apiProxyFilter, [level, &text](FilterModel& f) {
     switch (level) {
       case LocationLevel::Country:
@@ -48,8 +76,8 @@ void HomePageController::editApiLocation(LocationLevel level, const QString& tex
   recomposeApiLink();
 }
 
-void HomePageController::pickApiLocation(LocationLevel level, int row) {
-  HomeSearchViewModel& s = *homeSearchViewModel;
+void ApiLinkPart::pickApiLocation(LocationLevel level, int row) {
+  HomeSearchViewModel& s = search_;
   std::optional<IspModel> pickedIsp;
   if (level == LocationLevel::Isp && row >= 0 && row < s.apiPicker.ispModels.size()) {
     pickedIsp = s.apiPicker.ispModels.at(row);
@@ -69,7 +97,7 @@ void HomePageController::pickApiLocation(LocationLevel level, int row) {
   recomposeApiLink();
 }
 
-void HomePageController::editApiStartPort(const QString& text) {
+void ApiLinkPart::editApiStartPort(const QString& text) {
   static const QRegularExpression upToFiveDigits(QStringLiteral("^[0-9]{0,5}$"));
   QString shown = text;
   if (!upToFiveDigits.match(text).hasMatch()) {
@@ -77,7 +105,7 @@ void HomePageController::editApiStartPort(const QString& text) {
   } else if (!text.isEmpty() && text.toInt() > kHighestPort) {
     shown = QStringLiteral("0");
   }
-  homeSearchViewModel->apiStartPortController.setText(shown);
+  search_.apiStartPortController.setText(shown);
   // No port is numbered 0: a field showing it asks for no particular start
   // port, and the link takes the engine's default.
   const bool none = shown.isEmpty() || shown.toInt() == 0;
@@ -85,7 +113,7 @@ void HomePageController::editApiStartPort(const QString& text) {
   recomposeApiLink();
 }
 
-void HomePageController::editApiExtractNum(const QString& text) {
+void ApiLinkPart::editApiExtractNum(const QString& text) {
   QString shown;
   for (const QChar c : text) {
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) shown.append(c);
@@ -93,22 +121,22 @@ void HomePageController::editApiExtractNum(const QString& text) {
   bool isNumber = false;
   const qlonglong lines = shown.toLongLong(&isNumber);
   if (!shown.isEmpty() && (!isNumber || lines > kMostLines)) shown = QStringLiteral("1");
-  homeSearchViewModel->apiExtractNumController.setText(shown);
+  search_.apiExtractNumController.setText(shown);
   editForm(apiProxyFilter, [&shown](FilterModel& f) { f.num = shown; });
   recomposeApiLink();
 }
 
-void HomePageController::chooseApiDataType(int index) {
+void ApiLinkPart::chooseApiDataType(int index) {
   if (index != 1 && index != 2) return;
-  homeSearchViewModel->dataTypeIndex = index;
+  search_.dataTypeIndex = index;
   const QString format = index == 2 ? QStringLiteral("json") : QStringLiteral("txt");
   editForm(apiProxyFilter, [&format](FilterModel& f) { f.format = format; });
   debugPrint(QStringLiteral("Radio%1.value == %1").arg(index));
   recomposeApiLink();
 }
 
-void HomePageController::clearApiFilters() {
-  HomeSearchViewModel& s = *homeSearchViewModel;
+void ApiLinkPart::clearApiFilters() {
+  HomeSearchViewModel& s = search_;
   s.apiPicker.clearTexts();
   editForm(apiProxyFilter, [](FilterModel& f) {
     for (std::optional<QString>* value :
@@ -120,25 +148,23 @@ void HomePageController::clearApiFilters() {
   recomposeApiLink();
 }
 
-void HomePageController::recomposeApiLink() {
-  homeSearchViewModel->updateApiURL(apiProxyFilter.value(), linkOrigin());
-}
+void ApiLinkPart::recomposeApiLink() { search_.updateApiURL(apiProxyFilter.value(), linkOrigin()); }
 
-void HomePageController::generateApiLink() {
+void ApiLinkPart::generateApiLink() {
   services_.effects.showSuccess(trKey("Successfully generated"));
 }
 
-void HomePageController::copyApiLink() {
-  services_.effects.copyToClipboard(homeSearchViewModel->apiLinkController.text());
+void ApiLinkPart::copyApiLink() {
+  services_.effects.copyToClipboard(search_.apiLinkController.text());
   services_.effects.showSuccess(trKey("Copy success!"));
 }
 
-void HomePageController::openApiLink() {
+void ApiLinkPart::openApiLink() {
   if (!services_.storage.getIsLogin()) {
-    showLoginPage();
+    hooks_.showLoginPage();
     return;
   }
-  jumpBrowser(homeSearchViewModel->apiLinkController.text());
+  hooks_.jumpBrowser(search_.apiLinkController.text());
 }
 
 }  // namespace kiv::ui

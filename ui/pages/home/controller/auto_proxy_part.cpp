@@ -1,13 +1,19 @@
-// The auto-proxy form of the home controller: its fields, picks and clear
-// button; the loop itself is AutoProxyRunner.
+// The auto-proxy form: its fields, picks, clear button and the pause
+// question; the loop itself is AutoProxyRunner.
+#include "pages/home/controller/auto_proxy_part.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
 
+#include "common/effects.h"
+#include "common/services.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/auto_proxy_runner.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/home_search_view_model.h"
+#include "pages/home/viewmodel/home_setting_view_model.h"
 #include "utils/debug_console.h"
+#include "utils/event_bus.h"
 #include "utils/public_methods.h"
 
 namespace kiv::ui {
@@ -27,12 +33,23 @@ QString digitsOnly(QString text) {
 
 }  // namespace
 
-void HomePageController::updateAutoProxyLink() {
-  homeSearchViewModel->updateAutoApiURL(autoProxyFilter.value(), linkOrigin());
+AutoProxyPart::AutoProxyPart(Services& services, HomeSearchViewModel& search,
+                             HomeSettingViewModel& settings, PortBindings& ports,
+                             AutoProxyHooks hooks, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      search_(search),
+      settings_(settings),
+      hooks_(std::move(hooks)) {
+  autoProxyRunner = new AutoProxyRunner(*this, services, search, settings, ports, hooks_);
 }
 
-void HomePageController::editAutoLocation(LocationLevel level, const QString& text) {
-  homeSearchViewModel->autoPicker.search(level, text);
+void AutoProxyPart::updateAutoProxyLink() {
+  search_.updateAutoApiURL(autoProxyFilter.value(), hooks_.linkOrigin());
+}
+
+void AutoProxyPart::editAutoLocation(LocationLevel level, const QString& text) {
+  search_.autoPicker.search(level, text);
   FilterModel filter = autoProxyFilter.value();
   if (level == LocationLevel::Isp && text.isEmpty()) {
     filter.isp = QString();
@@ -45,8 +62,8 @@ void HomePageController::editAutoLocation(LocationLevel level, const QString& te
   updateAutoProxyLink();
 }
 
-void HomePageController::editAutoIpRange(bool start, const QString& text) {
-  LocationPicker& autoPicker = homeSearchViewModel->autoPicker;
+void AutoProxyPart::editAutoIpRange(bool start, const QString& text) {
+  LocationPicker& autoPicker = search_.autoPicker;
   TextEditingController& field = start ? autoPicker.startIpController : autoPicker.endIpController;
   field.setText(text);
   correctInputIp(text, field);
@@ -56,9 +73,9 @@ void HomePageController::editAutoIpRange(bool start, const QString& text) {
   updateAutoProxyLink();
 }
 
-void HomePageController::editAutoBeginPort(const QString& text) {
+void AutoProxyPart::editAutoBeginPort(const QString& text) {
   static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{0,5}$"));
-  TextEditingController& field = homeSettingViewModel->autoBeginPortController;
+  TextEditingController& field = settings_.autoBeginPortController;
   QString shown = fiveDigits.match(text).hasMatch() ? text : QString::number(kLastPort);
   const QString trimmed = shown.trimmed();
   if (!trimmed.isEmpty()) {
@@ -69,16 +86,15 @@ void HomePageController::editAutoBeginPort(const QString& text) {
   FilterModel filter = autoProxyFilter.value();
   filter.port = shown;
   autoProxyFilter = filter;
-  homeSearchViewModel->isAutoProxyRunning = false;
+  search_.isAutoProxyRunning = false;
   updateAutoProxyLink();
 }
 
-void HomePageController::editAutoPortNum(const QString& text) {
-  TextEditingController& field = homeSettingViewModel->autoPortNumController;
+void AutoProxyPart::editAutoPortNum(const QString& text) {
+  TextEditingController& field = settings_.autoPortNumController;
   QString shown = digitsOnly(text);
   const qint64 count = digitsValue(shown);
-  const qint64 begin =
-      digitsValue(digitsOnly(homeSettingViewModel->autoBeginPortController.text()));
+  const qint64 begin = digitsValue(digitsOnly(settings_.autoBeginPortController.text()));
   if (count > 0 && begin > 0 && begin + count - 1 > kLastPort) {
     shown = QString::number(std::clamp(kLastPort + 1 - begin, 0LL, kLastPort));
   }
@@ -86,17 +102,17 @@ void HomePageController::editAutoPortNum(const QString& text) {
   FilterModel filter = autoProxyFilter.value();
   filter.num = shown;
   autoProxyFilter = filter;
-  homeSearchViewModel->isAutoProxyRunning = false;
+  search_.isAutoProxyRunning = false;
   updateAutoProxyLink();
 }
 
-void HomePageController::editAutoSwitchTime(const QString& text) {
-  homeSettingViewModel->autoSwitchTimeController.setText(digitsOnly(text));
-  homeSearchViewModel->isAutoProxyRunning = false;
+void AutoProxyPart::editAutoSwitchTime(const QString& text) {
+  settings_.autoSwitchTimeController.setText(digitsOnly(text));
+  search_.isAutoProxyRunning = false;
 }
 
-void HomePageController::pickAutoLocation(LocationLevel level, int row) {
-  HomeSearchViewModel& s = *homeSearchViewModel;
+void AutoProxyPart::pickAutoLocation(LocationLevel level, int row) {
+  HomeSearchViewModel& s = search_;
   LocationPicker& autoPicker = s.autoPicker;
   FilterModel filter = autoProxyFilter.value();
   const auto inList = [row](const auto& list) { return row >= 0 && row < list.size(); };
@@ -181,8 +197,8 @@ void HomePageController::pickAutoLocation(LocationLevel level, int row) {
 
 // The stored lines stay: they are the day's record, and the port rows take
 // from them which ports are still in use.
-void HomePageController::clearAutoProxyFilters() {
-  HomeSearchViewModel& s = *homeSearchViewModel;
+void AutoProxyPart::clearAutoProxyFilters() {
+  HomeSearchViewModel& s = search_;
   s.autoPicker.clearTexts();
   s.autoPicker.offerEverything();
   FilterModel filter = autoProxyFilter.value();
@@ -196,8 +212,22 @@ void HomePageController::clearAutoProxyFilters() {
              s.autoApiUrl.value());
 }
 
-void HomePageController::tapAutoProxyButton() { autoProxyRunner->startOrStop(); }
+void AutoProxyPart::tapAutoProxyButton() { autoProxyRunner->startOrStop(); }
 
-void HomePageController::stopAutoProxy() { autoProxyRunner->stop(); }
+void AutoProxyPart::stopAutoProxy() { autoProxyRunner->stop(); }
+
+void AutoProxyPart::showAutoProxyPauseConfirm(Done onConfirmed) {
+  Effects& effects = services_.effects;
+  if (effects.isDialogOpen()) return;
+  effects.openDialog(DialogKind::AutoProxyPauseConfirm,
+                     [self = QPointer<AutoProxyPart>(this),
+                      onConfirmed = std::move(onConfirmed)](DialogAnswer answer) {
+                       // Nothing once the window's state is gone, as at shutdown.
+                       if (!self || answer != DialogAnswer::Confirmed) return;
+                       self->services_.events.publish(AutoProxyStopEvent{});
+                       self->clearAutoProxyFilters();
+                       if (onConfirmed) onConfirmed();
+                     });
+}
 
 }  // namespace kiv::ui

@@ -1,0 +1,137 @@
+// The line list: fetching the provider's exit lines with the filter's
+// criteria, sorting them and choosing how many to ask for.
+#include "pages/home/controller/line_list_part.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include "common/effects.h"
+#include "common/services.h"
+#include "http/http_exception.h"
+#include "http/request_repository.h"
+#include "lang/tr.h"
+#include "pages/home/controller/line_list_query.h"
+#include "utils/debug_console.h"
+#include "utils/local_storage.h"
+#include "utils/random_source.h"
+
+namespace kiv::ui {
+namespace {
+
+constexpr int kFullPage = 100;
+constexpr char kTag[] = "[MaingetLineListRequest] ";
+
+void debugLine(const QString& text) { debugPrint(QLatin1String(kTag) + text); }
+
+bool isRateLimited(int code, const QString& message) {
+  if (code != -1) return false;
+  const QString lower = message.toLower();
+  return lower.contains(QLatin1String("rate")) || lower.contains(QLatin1String("limit")) ||
+         lower.contains(QString::fromUtf8("频")) || lower.contains(QString::fromUtf8("限"));
+}
+
+LoginInfoModel storedAccount(const LocalStorage& storage) {
+  return storage.getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
+}
+
+}  // namespace
+
+LineListPart::LineListPart(Services& services, LineListHooks hooks, QObject* parent)
+    : QObject(parent), services_(services), hooks_(std::move(hooks)) {}
+
+std::optional<int> LineListPart::_extractFirstOctet(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return std::nullopt;
+  bool ok = false;
+  const int first = parts.front().toInt(&ok);
+  if (!ok || first < 0 || first > 255) return std::nullopt;
+  return first;
+}
+
+void LineListPart::MaingetLineListRequest(const FilterModel& filter, bool isLoading,
+                                          std::function<void(const QList<LineModel>&)> successBlock,
+                                          FailCallback fail, Done done) {
+  if (!hooks_.isSignedIn()) {
+    if (done) done();
+    return;
+  }
+  isLineListComplete = false;
+
+  const LineListQuery query =
+      lineListQueryFor(filter, storedAccount(services_.storage), services_.storage.getEXNum());
+  debugLine(QStringLiteral("start country=%1 state=%2 city=%3 isp=%4 zip=%5 startip=%6 endip=%7 "
+                           "num=%8 isLoading=%9")
+                .arg(query.country, query.state, query.city, query.isp, query.zip, query.startip,
+                     query.endip)
+                .arg(query.num)
+                .arg(isLoading ? QStringLiteral("true") : QStringLiteral("false")));
+
+  services_.repository.SgetLineListRequest(
+      query, whileAlive([this, fail](int code, const QString& message) {
+        debugLine(QStringLiteral("fail code=%1 msg=%2").arg(code).arg(message));
+        if (fail) fail(code, message);
+        onRefused(code, message);
+      }),
+      isLoading, whileAlive([this, successBlock](const QList<LineModel>& received) {
+        const QList<LineModel> lines = onLines(received);
+        if (successBlock) successBlock(lines);
+      }),
+      whileAlive([done](const QList<LineModel>&) {
+        if (done) done();
+      }));
+}
+
+void LineListPart::onRefused(int code, const QString& message) {
+  if (code == NetError::kTimeout) {
+    debugLine(QStringLiteral("time-out, asking again"));
+    MaingetLineListRequest(proxyListFilter.value(), true);
+    return;
+  }
+  if (NetError::isTransport(code)) {
+    // No list came (the provider is down, the connection broke, the answer
+    // can't be read): that says nothing about the lines, and the shown list
+    // stays.
+    services_.effects.showError(message);
+    return;
+  }
+  if (isRateLimited(code, message)) {
+    debugLine(QStringLiteral("rate limited, asking again in 2 s"));
+    QTimer::singleShot(services_.delays.rateLimitRetryMs, this,
+                       [this] { MaingetLineListRequest(proxyListFilter.value(), true); });
+    return;
+  }
+  debugLine(QStringLiteral("not repeated; the list is emptied"));
+  lineList = QList<LineModel>();
+  services_.effects.showInfo(trKey("No matching IP found"));
+}
+
+QList<LineModel> LineListPart::onLines(const QList<LineModel>& received) {
+  QList<LineModel> lines = received;
+  for (LineModel& line : lines) line.ping = drawnPing(services_.random);
+  if (lines.size() < kFullPage) isLineListComplete = true;
+  debugLine(
+      QStringLiteral("success received=%1 complete=%2")
+          .arg(lines.size())
+          .arg(isLineListComplete.value() ? QStringLiteral("true") : QStringLiteral("false")));
+  lineList = lines;
+  // The new list comes in the provider's order.
+  proxyListSortViewModel->clearSort();
+  debugLine(QStringLiteral("list length=%1").arg(lineList.value().size()));
+  return lines;
+}
+
+void LineListPart::sortLineList(int code) {
+  ProxyListSortViewModel& marks = *proxyListSortViewModel;
+  marks.proxyListSort(lineList, code, marks.nextDirection(code));
+}
+
+void LineListPart::chooseExtractNum(const QString& count) {
+  hooks_.closeExtractNumMenu();
+  extractNumText = count;
+  services_.storage.saveEXNum(count.toInt());
+  MaingetLineListRequest(proxyListFilter.value(), true);
+}
+
+void LineListPart::clearLines() { lineList = QList<LineModel>(); }
+
+}  // namespace kiv::ui

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProperty>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "http/request.h"
+#include "model/filter_model.h"
+#include "model/line_model.h"
+#include "pages/home/viewmodel/list_sort_view_models.h"
+#include "utils/observable_list.h"
+
+namespace kiv::ui {
+
+struct Services;
+
+// What the line list needs from the rest of the window.
+struct LineListHooks {
+  // The window shows a signed-in account; lines are asked for only then.
+  std::function<bool()> isSignedIn;
+  // The root page's line-count menu goes down.
+  std::function<void()> closeExtractNumMenu;
+};
+
+// The rotating-IP pane's line list: the provider's exit lines for the
+// filter bar's criteria, their sort marks and the line count. The only
+// writer of lineList.
+class LineListPart : public QObject {
+  Q_OBJECT
+ public:
+  using Done = std::function<void()>;
+
+  LineListPart(Services& services, LineListHooks hooks, QObject* parent = nullptr);
+
+  // Fetches the line list with the filter's criteria (only while signed in)
+  // and replaces lineList with the answer. Time-outs are repeated at once and
+  // rate limits after 2 s, both with the filter of that moment and without
+  // the callbacks; a failure of the request itself keeps the list and shows
+  // its message; a refusal by the provider empties the list ("No matching
+  // IP found"). `done` runs once the request and its callbacks are over.
+  void MaingetLineListRequest(const FilterModel& filter, bool isLoading = false,
+                              std::function<void(const QList<LineModel>&)> successBlock = {},
+                              FailCallback fail = {}, Done done = {});
+  // The first part of a dotted IPv4 text, 0..255; none for anything else.
+  static std::optional<int> _extractFirstOctet(const QString& text);
+  // A press on a sortable title of the list's header: sorts the list by the
+  // code, ascending unless it was last sorted by it ascending.
+  void sortLineList(int code);
+  // Line count: closes the menu, shows and stores the count, reloads the
+  // line list with the loading overlay (only while signed in).
+  void chooseExtractNum(const QString& count);
+  // Sign-out: the account's lines are no longer shown.
+  void clearLines();
+
+  // Published list: the screens show it through a table model.
+  ObservableList<LineModel> lineList;
+  // The last answer held fewer lines than a full page.
+  QProperty<bool> isLineListComplete{false};
+  // The filter bar's criteria for the line list.
+  QProperty<FilterModel> proxyListFilter;
+  // The line count as its menu shows it.
+  QProperty<QString> extractNumText{QStringLiteral("100")};
+  ProxyListSortViewModel* proxyListSortViewModel = new ProxyListSortViewModel(this);
+
+ private:
+  // Wraps an answer's callback so that it does nothing once the part is
+  // gone, as at shutdown.
+  template <class Callback>
+  auto whileAlive(Callback callback) {
+    return [self = QPointer<LineListPart>(this), callback = std::move(callback)](auto&&... args) {
+      if (self) callback(std::forward<decltype(args)>(args)...);
+    };
+  }
+  // A failed line request: asked again, kept or emptied as its code says.
+  void onRefused(int code, const QString& message);
+  // Takes an answer's lines into the list; yields them as listed.
+  QList<LineModel> onLines(const QList<LineModel>& received);
+
+  Services& services_;
+  LineListHooks hooks_;
+};
+
+}  // namespace kiv::ui
