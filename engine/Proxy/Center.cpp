@@ -49,21 +49,23 @@ LineInfo readBindingForm(const FormFields& form) {
   return item;
 }
 
+// The log's objects keep their keys in the order given (sorted, as a plain
+// object would have them), without a tree node per key.
 void logBindingParams(const RouteLog& log, const LineInfo& item) {
-  const json params = {{"area", item.Area},
-                       {"check_type", item.CheckType},
-                       {"client_ip_masked", maskAfterLastDot(item.ClientIp)},
-                       {"expired_time", item.ExpiredTime},
-                       {"flow_limit", item.FlowLimit},
-                       {"operator", item.Operator},
-                       {"pool_tag", item.PoolTag},
-                       {"port", item.Port},
-                       {"region", item.Region},
-                       {"server_len", item.Server.size()},
-                       {"session_id_len", item.SessionId.size()},
-                       {"sn_len", item.Sn.size()},
-                       {"user_session_len", item.UserSession.size()},
-                       {"user_type", item.UserType}};
+  const nlohmann::ordered_json params = {{"area", item.Area},
+                                         {"check_type", item.CheckType},
+                                         {"client_ip_masked", maskAfterLastDot(item.ClientIp)},
+                                         {"expired_time", item.ExpiredTime},
+                                         {"flow_limit", item.FlowLimit},
+                                         {"operator", item.Operator},
+                                         {"pool_tag", item.PoolTag},
+                                         {"port", item.Port},
+                                         {"region", item.Region},
+                                         {"server_len", item.Server.size()},
+                                         {"session_id_len", item.SessionId.size()},
+                                         {"sn_len", item.Sn.size()},
+                                         {"user_session_len", item.UserSession.size()},
+                                         {"user_type", item.UserType}};
   logLine("set_port_session params rid=" + log.rid() + " " + htmlSafeJson(params));
 }
 
@@ -116,13 +118,13 @@ CheckedBinding checkBindingForm(const LineInfo& item) {
 }
 
 void logDecodedBinding(const RouteLog& log, const Session& session) {
-  const json decoded = {{"check_type", session.CheckType},
-                        {"city", session.City},
-                        {"country", session.Country},
-                        {"region", session.ServerRegion},
-                        {"server_len", session.Server.size()},
-                        {"sn_len", session.Sn.size()},
-                        {"state", session.State}};
+  const nlohmann::ordered_json decoded = {{"check_type", session.CheckType},
+                                          {"city", session.City},
+                                          {"country", session.Country},
+                                          {"region", session.ServerRegion},
+                                          {"server_len", session.Server.size()},
+                                          {"sn_len", session.Sn.size()},
+                                          {"state", session.State}};
   logLine("set_port_session decoded rid=" + log.rid() + " " + htmlSafeJson(decoded));
 }
 

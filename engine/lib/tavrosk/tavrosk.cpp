@@ -1,6 +1,6 @@
 #include "lib/tavrosk/tavrosk.h"
 
-#include <openssl/evp.h>
+#include <openssl/md5.h>
 
 #include <array>
 #include <chrono>
@@ -131,17 +131,22 @@ std::string XorCyclic(std::string_view data, std::string_view key) {
 }
 
 std::string Md5(std::string_view text, bool upper) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+  unsigned char digest[MD5_DIGEST_LENGTH];
+  // The one-shot MD5 digests directly. EVP_Digest with EVP_md5() would look
+  // the algorithm up in the provider store at every call (a fetch under a
+  // lock, most of the digest's cost for texts this short), and a method
+  // fetched once would have to outlive every thread that uses it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  if (MD5(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest) == nullptr) {
     throw std::runtime_error("MD5 digest failed");
   }
+#pragma GCC diagnostic pop
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += digits[digest[i] >> 4];
-    hex += digits[digest[i] & 15];
+  std::string hex(MD5_DIGEST_LENGTH * 2, '\0');
+  for (std::size_t i = 0; i < MD5_DIGEST_LENGTH; ++i) {
+    hex[2 * i] = digits[digest[i] >> 4];
+    hex[2 * i + 1] = digits[digest[i] & 15];
   }
   return hex;
 }
