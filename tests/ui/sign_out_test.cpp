@@ -4,6 +4,7 @@
 // session has ended, and a port the engine bound for them goes; a sign-in
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
@@ -62,9 +63,9 @@ class SignOutWithEngine : public SignedInEngineTest {
 TEST_F(SignOutWithEngine, ABindingAnsweredAfterTheSignOutRecordsNothingAndItsPortGoes) {
   const QString port = QString::number(test::freeTcpPortRange(1));
   std::optional<bool> bound;
-  controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                  controller_->lineList.at(0), std::nullopt, {.isLoading = true},
-                                  [&](bool ok) { bound = ok; });
+  controller_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                           controller_->lineList.at(0), std::nullopt,
+                                           {.isLoading = true}, [&](bool ok) { bound = ok; });
   controller_->logout();
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound) << "the binding counts for nothing";
@@ -86,7 +87,7 @@ TEST_F(SignOutWithEngine, TheReBindingAfterAStartStopsAtTheSignOut) {
                                           .binding = {.lineModel = line}}});
   }
   bool rebound = false;
-  controller_->setLastPortsSession([&] { rebound = true; });
+  controller_->binding->setLastPortsSession([&] { rebound = true; });
   controller_->logout();
   ASSERT_TRUE(waitUntil([&] { return rebound; }));
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); }));
@@ -145,9 +146,9 @@ TEST_F(SignOutWithEngine, ASignInRightAfterASignOutKeepsItsEngine) {
   EXPECT_TRUE(engineAnswers());
   const QString port = QString::number(test::freeTcpPortRange(1));
   std::optional<bool> bound;
-  controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                  controller_->lineList.at(1), std::nullopt, {},
-                                  [&](bool ok) { bound = ok; });
+  controller_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                           controller_->lineList.at(1), std::nullopt, {},
+                                           [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_TRUE(*bound);
   EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target()}),

@@ -11,11 +11,13 @@
 #include "model/decimal_text.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/bind_form.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/return_ip_requests.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
@@ -53,7 +55,38 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       ispProxyBottomViewModel(new IspProxyBottomViewModel(this)),
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
-  portBindings = new PortBindings(services, this);
+  portBindings = new PortBindings(
+      services,
+      {.refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
+       .localAddress = [this] { return localAddress.value(); },
+       .forgetInvalidPort =
+           [this](const QString& port) {
+             invalidList.removeIf(
+                 [&port](const TodayListModel& entry) { return entry.BindPort == port; });
+           },
+       .forgetAllInvalid = [this] { invalidList = QList<TodayListModel>(); }},
+      this);
+  staticIps = new StaticIpsPart(services, *portBindings, this);
+  binding = new BindingPart(
+      services, session_, *portBindings, *staticIps,
+      {.isIpBilling = [this] { return isIpBilling.value(); },
+       .storedAccount = [this] { return storedAccount(); },
+       .chargeBinding =
+           [this] {
+             ipBalance = ipBalance.value() - 1;
+             flowBalance = flowBalance.value() - 1;
+             FistergetIpsNumber();
+             getFlowNumber();
+           },
+       .refreshBalances =
+           [this] {
+             getIpsNumber();
+             getFlowNumber();
+           },
+       .reloadLineList = [this] { MaingetLineListRequest(proxyListFilter.value()); },
+       .reloadTodayList = [this] { MgetTodayListRequest(isIpBilling.value() ? 0 : 3); },
+       .showTodayEntry = [this](const TodayListModel& entry) { todayList.prepend(entry); }},
+      this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(
@@ -70,8 +103,6 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::linesWithPortsReported, portBindings,
           &PortBindings::bindReportedLines);
-  connect(portBindings, &PortBindings::portFreed, this, &HomePageController::onPortFreed);
-  connect(portBindings, &PortBindings::allPortsFreed, this, &HomePageController::onAllPortsFreed);
 }
 
 HomePageController::~HomePageController() = default;

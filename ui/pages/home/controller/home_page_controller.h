@@ -46,19 +46,13 @@
 namespace kiv::ui {
 
 class AutoProxyRunner;
+class BindingPart;
 class EngineFreeNotices;
 class PortBindings;
 class PendingEngineStop;
 class ReturnIpRequests;
+class StaticIpsPart;
 class StoredSignInRetry;
-struct EngineAnswer;
-struct PendingBinding;
-
-// How one port binding goes out.
-struct PortBindOptions {
-  // A binding the user asked for: overlay, success messages, reloads.
-  bool isLoading = false;
-};
 
 // The one owner of the main window's state. Screens hold no state: they read
 // these observable values (a new value redraws the views bound to it) and
@@ -84,9 +78,6 @@ class HomePageController : public BaseGetController {
   const AccountSession& session() const { return session_; }
   // Runs `work` after `delayMs` unless the session has ended meanwhile.
   void laterInSession(int delayMs, Done work);
-  // A port the engine bound for work of a session that has ended goes
-  // again, unless a row of the session signed in now holds it.
-  void releaseLatePort(const QString& port);
 
   // ---- Start-up ----
 
@@ -140,26 +131,6 @@ class HomePageController : public BaseGetController {
                               FailCallback fail = {}, Done done = {});
   // The first part of a dotted IPv4 text, 0..255; none for anything else.
   static std::optional<int> _extractFirstOctet(const QString& text);
-
-  // ---- Port binding ----
-
-  using BindOptions = PortBindOptions;
-  // Binds one line (from the line list, the today list, a favourite, or a
-  // stored row) to a local port through the engine; yields whether the
-  // engine answered code 0. When the engine can't be reached the engine
-  // client repeats the binding once on the loopback address, silently.
-  void MiansetPortSession(const QString& port, SetPortType type,
-                          const std::optional<FavoriteListModel>& favorite,
-                          const std::optional<LineModel>& line,
-                          const std::optional<TodayListModel>& today, BindOptions options = {},
-                          std::function<void(bool bound)> done = {});
-  // Binds a static IP to a local port.
-  void setStaticPortSession(const QString& port, const std::optional<StaticIPModel>& staticIp,
-                            bool isLoading = false, Done done = {});
-  // Loads the account's static IPs and whether its identity is verified.
-  void loadStaticProxyList(bool isLoading = false);
-  // Binds the stored rows again after an engine start, one after another.
-  void setLastPortsSession(Done done = {});
 
   // Opens the sign-in dialog on the next turn of the event loop, so that a
   // request made while the window is still being built is seen.
@@ -331,12 +302,14 @@ class HomePageController : public BaseGetController {
   QProperty<bool> isLineListComplete{false};
   ObservableList<TodayListModel> todayList;
   ObservableList<TodayListModel> invalidList;
-  ObservableList<StaticIPModel> staticIpList;
-  QProperty<bool> isIdentityVerified{false};
   ObservableList<TodayListModel> apiHistoryList;
 
   // The local port table: its rows and every change to them.
   PortBindings* portBindings = nullptr;
+  // Single and static bindings, and the stored rows bound again after a start.
+  BindingPart* binding = nullptr;
+  // The static-IP pane's list.
+  StaticIpsPart* staticIps = nullptr;
 
   // ---- The root page's menus, overlays, panes, theme and marks ----
   RootPageChrome chrome;
@@ -550,14 +523,6 @@ class HomePageController : public BaseGetController {
   // own, with its own outcome and balance change ("41 -> 42").
   void returnIp(const TodayListModel& entry, ReturnIpFrom from);
 
-  // The port table's actions: each free also reloads the today list.
-  void freePortAndRefresh(const QString& port);
-  void freeAllPortAndRefresh();
-  // Puts "address:port" of one bound row, or one line per bound row, on the
-  // clipboard.
-  void copyPort(const QString& port);
-  void copyAll();
-
   // Some today entry carries the API tag, the traffic tag, both.
   QProperty<bool> todayHasApiTag{false};
   QProperty<bool> todayHasTrafficTag{false};
@@ -732,15 +697,7 @@ class HomePageController : public BaseGetController {
   // ipBalance and clears isBalanceFailed before `onCount`; code -1 sets
   // isBalanceFailed; a time-out runs `again`.
   void requestIpBalance(bool isLoading, std::function<void(int)> onCount, Done again, Yield done);
-  // The engine's answer to a binding: messages, the lists, the result.
-  void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
-  void recordBinding(const PendingBinding& binding);
-  // A port, or every port, was freed: its entries leave the invalid-line
-  // list and the stored API today list forgets its port.
-  void onPortFreed(const QString& port);
-  void onAllPortsFreed();
   LoginInfoModel storedAccount() const;
-  void rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done);
   void fillSignInFields(const LoginModel& model);
   void refreshLocationTables();
   // The root page's menus and the location drop-downs, all lowered.
@@ -765,9 +722,6 @@ class HomePageController : public BaseGetController {
   // Sign-out: the periodic requests to the provider stop (a sign-in starts
   // them again).
   void stopProviderTimers();
-  // A binding's engine answer that came after its session ended: nothing is
-  // recorded, and a port the engine bound for it is freed there.
-  void dropLateBinding(const QString& port, const EngineAnswer& answer);
   std::unique_ptr<QTimer> todayRefreshTimer_;
 
   Services& services_;

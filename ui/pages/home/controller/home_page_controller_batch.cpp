@@ -18,6 +18,7 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/bind_form.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_query.h"
 #include "pages/home/controller/port_bindings.h"
@@ -312,7 +313,8 @@ void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<Batch
 // and the ports it bound go.
 void dropLateBatch(HomePageController& c, const BatchPlan& plan) {
   batchLog(QStringLiteral(" answered after its session ended; nothing recorded"));
-  for (const BatchSlot& slot : plan.bindings) c.releaseLatePort(QString::number(slot.port));
+  for (const BatchSlot& slot : plan.bindings)
+    c.binding->releaseLatePort(QString::number(slot.port));
 }
 
 // What the engine answered is not what it bound: its sessions tell which

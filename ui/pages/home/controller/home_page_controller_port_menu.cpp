@@ -3,6 +3,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "utils/debug_console.h"
@@ -95,12 +96,12 @@ void HomePageController::askToBindPortRange() {
 
 void HomePageController::choosePortFor(const QString& port, int menuType, const PortMenuRow& row) {
   if (menuType == kStaticIpMenu) {
-    setStaticPortSession(port, row.staticIp, true);
+    binding->setStaticPortSession(port, row.staticIp, true);
     return;
   }
   const auto bind = [this, port, row] {
-    MiansetPortSession(port, bindingTypeOf(row), row.favorite, row.line, row.today,
-                       {.isLoading = true});
+    binding->MiansetPortSession(port, bindingTypeOf(row), row.favorite, row.line, row.today,
+                                {.isLoading = true});
     getIpsNumber();
     getFlowNumber();
   };

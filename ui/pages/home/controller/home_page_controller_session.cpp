@@ -8,10 +8,12 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/bind_form.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "utils/debug_console.h"
@@ -126,7 +128,7 @@ void HomePageController::clearShownLists() {
   invalidCountText = QStringLiteral("0");
   updateTodayTags();
   favoriteList = QList<FavoriteListModel>();
-  staticIpList = QList<StaticIPModel>();
+  staticIps->staticIpList = QList<StaticIPModel>();
 }
 
 bool HomePageController::askForSignInIfSignedOut(const Yield& done) {
@@ -233,7 +235,7 @@ void HomePageController::updateUserData() {
   getFlowNumber();
   MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
   MiangetCollectListRequest();
-  loadStaticProxyList();
+  staticIps->loadStaticProxyList();
 }
 
 void HomePageController::startProxy(Done done) {
@@ -297,7 +299,7 @@ void HomePageController::startProxy(Done done) {
             // The stored rows are bound again once the engine had time to
             // listen (while this session lasts).
             QTimer::singleShot(services_.delays.rebindAfterStartMs, this, [this, session] {
-              if (session_.isCurrent(session)) setLastPortsSession();
+              if (session_.isCurrent(session)) binding->setLastPortsSession();
             });
             services_.udp.waitUDPMsg();
             finish(done);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_bottom_widget.h"
@@ -59,7 +60,7 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
   bindCall(
       gate_,
       [this] {
-        const bool verified = controller_->isIdentityVerified.value();
+        const bool verified = controller_->staticIps->isIdentityVerified.value();
         for (QWidget* beneath : {static_cast<QWidget*>(header_), static_cast<QWidget*>(table_),
                                  static_cast<QWidget*>(bottomBar_)}) {
           beneath->setEnabled(verified);
@@ -67,7 +68,7 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
         gate_->setVisible(!verified);
         gate_->raise();
       },
-      controller_->isIdentityVerified);
+      controller_->staticIps->isIdentityVerified);
   bindRows();
 }
 
@@ -80,7 +81,7 @@ void StaticIPsListWidget::buildTable() {
   const Clock& clock = controller_->services().clock;
   QProperty<bool>& isDark = controller_->chrome.isDark;
   model_ = std::make_unique<StaticIpTableModel>(
-      controller_->staticIpList,
+      controller_->staticIps->staticIpList,
       [&clock, &isDark](const StaticIPModel& staticIp, StaticIpColumn column,
                         int role) -> QVariant {
         const qint64 now = clock.unixMilliseconds();
@@ -121,10 +122,10 @@ void StaticIPsListWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void StaticIPsListWidget::pressedRow(int row, QMouseEvent* event) {
-  if (row >= controller_->staticIpList.size()) return;
+  if (row >= controller_->staticIps->staticIpList.size()) return;
   controller_->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
                           HomePageController::kStaticIpMenu,
-                          {.staticIp = controller_->staticIpList.at(row)});
+                          {.staticIp = controller_->staticIps->staticIpList.at(row)});
 }
 
 }  // namespace kiv::ui
