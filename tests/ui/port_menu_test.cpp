@@ -1,6 +1,7 @@
 // The port menu of a list row in the home controller, against the stand-in:
 // which presses open it, the ports it offers with their used and free marks
 // and the range row, and the balance gate in front of binding a line.
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
@@ -113,7 +114,7 @@ TEST_F(PortMenuTest, TheRangeRowAsksToBindTheWholeRange) {
   effects_.chooseFromMenu("forwarding");
   c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = aLine()});
   EXPECT_TRUE(c->chrome.showGroupTipView.value());
-  EXPECT_EQ(c->batchBindCountText.value(), "2");
+  EXPECT_EQ(c->batchBinding->batchBindCountText.value(), "2");
   EXPECT_EQ(capture.startingWith("[CustomRenderView] SonTap:").size(), 1);
 }
 

@@ -4,6 +4,7 @@
 // session has ended, and a port the engine bound for them goes; a sign-in
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "support/qstring_printer.h"
@@ -103,12 +104,13 @@ TEST_F(SignOutWithEngine, ABatchOnItsWayWhenTheAccountSignsOutRecordsNothing) {
   controller_->isIpBilling = false;  // no balance check: the batch goes out at once
   // Sign out the moment the batch's request to the engine goes out.
   effects_.onLoading = [&] {
-    if (controller_->isBatchBinding.value() && controller_->isLogin.value()) controller_->logout();
+    if (controller_->batchBinding->isBatchBinding.value() && controller_->isLogin.value())
+      controller_->logout();
   };
-  controller_->confirmBatchBind();
+  controller_->batchBinding->confirmBatchBind();
   ASSERT_TRUE(waitUntil([&] { return !controller_->isLogin.value(); }));
   effects_.onLoading = {};
-  EXPECT_FALSE(controller_->isBatchBinding.value());
+  EXPECT_FALSE(controller_->batchBinding->isBatchBinding.value());
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); })) << "the batch's ports went";
   QTest::qWait(300);
   expectNothingRecorded();
@@ -125,8 +127,8 @@ TEST_F(SignOutWithEngine, ABatchWhoseLinesComeAfterTheSignOutSendsNothing) {
   provider_.standin().controls().setLineListSettings(slow);
   const auto balance = provider_.standin().controls().ipBalance(kUser);
   // The batch asks for its lines; the account signs out before they come.
-  controller_->confirmBatchBind();
-  ASSERT_TRUE(controller_->isBatchBinding.value());
+  controller_->batchBinding->confirmBatchBind();
+  ASSERT_TRUE(controller_->batchBinding->isBatchBinding.value());
   controller_->logout();
   // The lines arrive a second later; nothing goes to the engine then, and
   // nothing is charged.

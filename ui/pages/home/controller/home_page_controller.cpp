@@ -10,6 +10,7 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/auto_proxy_runner.h"
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/engine_free_notices.h"
@@ -86,6 +87,32 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .reloadLineList = [this] { MaingetLineListRequest(proxyListFilter.value()); },
        .reloadTodayList = [this] { MgetTodayListRequest(isIpBilling.value() ? 0 : 3); },
        .showTodayEntry = [this](const TodayListModel& entry) { todayList.prepend(entry); }},
+      this);
+  batchBinding = new BatchBindingPart(
+      services, session_, *portBindings, *binding,
+      {.isSignedIn = [this] { return isLogin.value(); },
+       .isIpBilling = [this] { return isIpBilling.value(); },
+       .storedAccount = [this] { return storedAccount(); },
+       .lineFilter = [this] { return proxyListFilter.value(); },
+       .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
+       .askIpBalance = [this](Yield done) { getIpsNumber(true, false, std::move(done)); },
+       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); },
+       .showTodayEntry = [this](const TodayListModel& entry) { todayList.prepend(entry); },
+       .settleTodayList =
+           [this] {
+             sortTodayListDefault();
+             rebuildInvalidList();
+           },
+       .checkPort =
+           [this](const QString& port, FailCallback fail, SuccessCallback success) {
+             cheakIPisWork(checkAddress(), port, std::move(fail), std::move(success));
+           },
+       .refreshBalances =
+           [this] {
+             getIpsNumber();
+             getFlowNumber();
+           },
+       .reloadLineList = [this] { MaingetLineListRequest(proxyListFilter.value(), true); }},
       this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   // Until the stop goes out, a binding answered late can still be freed.

@@ -46,6 +46,7 @@
 namespace kiv::ui {
 
 class AutoProxyRunner;
+class BatchBindingPart;
 class BindingPart;
 class EngineFreeNotices;
 class PortBindings;
@@ -310,11 +311,11 @@ class HomePageController : public BaseGetController {
   BindingPart* binding = nullptr;
   // The static-IP pane's list.
   StaticIpsPart* staticIps = nullptr;
+  // The stored port range bound to fresh lines in one engine request.
+  BatchBindingPart* batchBinding = nullptr;
 
   // ---- The root page's menus, overlays, panes, theme and marks ----
   RootPageChrome chrome;
-  // What the batch-bind confirmation and the port-check tip show.
-  QProperty<QString> batchBindCountText;
   QProperty<bool> isDetecting{true};
   QProperty<QString> detectResultText;
 
@@ -538,12 +539,6 @@ class HomePageController : public BaseGetController {
   // Adds a today entry to the favourites; removes a favourite.
   void NewFavoerite(const QString& ip, const QString& sn);
   void NewCancelFavorite(const QString& ip, const QString& sn);
-  // Binds `count` fresh lines of the line filter to the ports from `beginPort`
-  // in one engine request, then records each binding as a binding from the
-  // line list does and audits the range. Nothing while signed out, and
-  // nothing while another batch runs.
-  void BatchStarBind(int beginPort, int count);
-
   // Saves the remark of the favourite `ip` at the provider, under the
   // loading overlay. Once saved, every favourite of that address leaves
   // favoriteList and a record made of the given values (status "Online",
@@ -570,25 +565,6 @@ class HomePageController : public BaseGetController {
   TextEditingController remarkController;
   // The favourite the remark dialog edits.
   FavoriteListModel remarkFavorite;
-
-  // The batch-bind confirmation. "Confirm" binds the stored port range; in
-  // IP billing only when the IP balance covers it, else the
-  // insufficient-balance dialog follows. "Cancel" and the close icon only
-  // close it.
-  void confirmBatchBind();
-  void closeBatchBindTip();
-  // The confirmation's count line, in the words of the billing mode.
-  QString batchBindCountLine() const;
-  // A batch runs: from its confirmation until its bindings are recorded or
-  // it failed. The range row of the port menu and the confirmation start no
-  // second one meanwhile, which would charge the range twice.
-  QProperty<bool> isBatchBinding{false};
-  // Fetches `count` lines for the filter; a time-out asks again, with the
-  // line filter of that moment, until lines come. `done` runs once the
-  // batch's line request is over without lines (signed out, refused).
-  void BatchGetLinelistRequest(const FilterModel& filter, int count, bool isLoading,
-                               std::function<void(const QList<LineModel>&)> successBlock,
-                               Done done = {});
 
   // ---- Settings pane and static-IP pane ----
 

@@ -3,6 +3,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
@@ -82,7 +83,7 @@ QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMen
 }
 
 void HomePageController::askToBindPortRange() {
-  if (isBatchBinding.value()) return;
+  if (batchBinding->isBatchBinding.value()) return;
   LocalStorage& storage = services_.storage;
   const auto range = storedPortRange(storage);
   debugPrint(QStringLiteral("[CustomRenderView] SonTap: isHidden=true, portNum=%1, "
@@ -90,7 +91,7 @@ void HomePageController::askToBindPortRange() {
                  .arg(storage.getPortNum())
                  .arg(range ? range->first : 0)
                  .arg(range ? range->last() : 0));
-  batchBindCountText = storage.getPortNum();
+  batchBinding->batchBindCountText = storage.getPortNum();
   chrome.showGroupTipView = true;
 }
 

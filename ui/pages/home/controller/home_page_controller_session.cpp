@@ -7,6 +7,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/engine_start_answer.h"
@@ -93,7 +94,7 @@ void HomePageController::logout() {
   // nothing more, and the next account is not charged for it.
   session_.begin();
   storedSignInRetry->stop();
-  isBatchBinding = false;
+  batchBinding->isBatchBinding = false;
   // The next account signed in here must not be charged by this one's loop.
   stopAutoProxy();
   stopProviderTimers();
