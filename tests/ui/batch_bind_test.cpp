@@ -13,6 +13,7 @@
 #include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -327,7 +328,7 @@ TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
     LineModel line;
     line.ip = "203.0.113.7";
     effects_.chooseFromMenu("forwarding");
-    c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = line});
+    c->portMenu->showIpMenu({}, Qt::RightButton, PortMenuPart::kRowMenu, {.line = line});
     EXPECT_FALSE(c->chrome.showGroupTipView.value());
     c->batchBinding->BatchStarBind(50000, 3);
 

@@ -17,6 +17,7 @@
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
@@ -113,6 +114,20 @@ HomePageController::HomePageController(Services& services, QObject* parent)
              getFlowNumber();
            },
        .reloadLineList = [this] { MaingetLineListRequest(proxyListFilter.value(), true); }},
+      this);
+  portMenu = new PortMenuPart(
+      services, *portBindings, *binding, *batchBinding,
+      {.isIpBilling = [this] { return isIpBilling.value(); },
+       .closeMenus = [this] { closeAllPopupView(); },
+       .showBatchBindTip = [this] { chrome.showGroupTipView = true; },
+       .askIpBalance = [this](Yield done) { getIpsNumber(true, false, std::move(done)); },
+       .askFlowBalance = [this](Yield done) { getFlowNumber(true, std::move(done)); },
+       .refreshBalances =
+           [this] {
+             getIpsNumber();
+             getFlowNumber();
+           },
+       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); }},
       this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   // Until the stop goes out, a binding answered late can still be freed.

@@ -51,6 +51,7 @@ class BindingPart;
 class EngineFreeNotices;
 class PortBindings;
 class PendingEngineStop;
+class PortMenuPart;
 class ReturnIpRequests;
 class StaticIpsPart;
 class StoredSignInRetry;
@@ -313,6 +314,8 @@ class HomePageController : public BaseGetController {
   StaticIpsPart* staticIps = nullptr;
   // The stored port range bound to fresh lines in one engine request.
   BatchBindingPart* batchBinding = nullptr;
+  // The port menu of a list row.
+  PortMenuPart* portMenu = nullptr;
 
   // ---- The root page's menus, overlays, panes, theme and marks ----
   RootPageChrome chrome;
@@ -409,26 +412,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Rotating-IP pane: tab bar, bottom bar, line list, sort headers, port menu ----
 
-  // The port menu's kinds: a line, today or favourite row; a static-IP row.
-  static constexpr int kRowMenu = 1;
-  static constexpr int kStaticIpMenu = 2;
-  // The row whose port menu opens: a line, a today entry, a favourite or a
-  // static IP.
-  struct PortMenuRow {
-    std::optional<LineModel> line{};
-    std::optional<TodayListModel> today{};
-    std::optional<FavoriteListModel> favorite{};
-    std::optional<StaticIPModel> staticIp{};
-  };
-  // A pointer press on a list row. Only the right button pressed alone opens
-  // the port menu at `at` (after closing every menu and drop-down): "Forward
-  // Port To Proxy" with one entry per port row, marked free or used, and for
-  // a line the "Forwarding" row of the stored port range, which asks to bind
-  // the whole range. A chosen port binds the row's record; a line is bound
-  // only while the balance of the active billing mode is at least 1 (else
-  // the insufficient-balance dialog, or a toast in traffic billing). An
-  // offline favourite opens an empty menu.
-  void showIpMenu(const QPoint& at, Qt::MouseButtons buttons, int menuType, const PortMenuRow& row);
   // "Invalid S5" and "Port Forward List": their overlay while the stored
   // sign-in flag is set (not isLogin), else the sign-in dialog.
   void openInvalidList();
@@ -680,13 +663,6 @@ class HomePageController : public BaseGetController {
   void lowerMenus();
   // The switch itself, once nothing stands in its way.
   void applyBillingMode(bool toIpBilling);
-  // The port menu's one entry, as the row's kind offers it.
-  QList<MenuEntry> portMenuEntries(int menuType, const PortMenuRow& row) const;
-  // The port menu's "Forwarding" row: the batch-bind confirmation for the
-  // stored port count.
-  void askToBindPortRange();
-  // A port of the port menu was chosen for the row.
-  void choosePortFor(const QString& port, int menuType, const PortMenuRow& row);
   // The today-list merge of one provider answer, in one turn of the loop;
   // `sentAt` is when its request went out.
   void mergeTodayList(const ListAnswer<TodayListModel>& answer, int type,

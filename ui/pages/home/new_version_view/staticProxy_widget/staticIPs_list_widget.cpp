@@ -1,4 +1,5 @@
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_list_widget.h"
+#include "pages/home/controller/port_menu_part.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -123,9 +124,9 @@ void StaticIPsListWidget::resizeEvent(QResizeEvent* event) {
 
 void StaticIPsListWidget::pressedRow(int row, QMouseEvent* event) {
   if (row >= controller_->staticIps->staticIpList.size()) return;
-  controller_->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                          HomePageController::kStaticIpMenu,
-                          {.staticIp = controller_->staticIps->staticIpList.at(row)});
+  controller_->portMenu->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
+                                    PortMenuPart::kStaticIpMenu,
+                                    {.staticIp = controller_->staticIps->staticIpList.at(row)});
 }
 
 }  // namespace kiv::ui
