@@ -11,6 +11,7 @@
 #include "http/http_exception.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "model/port_table.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/line_identity.h"
@@ -18,10 +19,7 @@
 namespace kiv::ui {
 namespace {
 
-int usedCount(const QList<PortForwardModel>& rows) {
-  return int(std::count_if(rows.begin(), rows.end(),
-                           [](const PortForwardModel& row) { return row.isUsed(); }));
-}
+int usedCount(const QList<PortForwardModel>& rows) { return PortTable(rows).usedCount(); }
 
 void logTable(const QList<PortForwardModel>& rows) {
   const auto last = std::find_if(rows.crbegin(), rows.crend(),
@@ -242,16 +240,15 @@ QStringList PortBindings::releaseListedRows(const QList<TodayListModel>& listed,
   const bool stamped = port_release::stampUnknownBindTimes(rows, rules.now);
   const QStringList released = port_release::portsToRelease(rows, listed, rules);
   if (released.isEmpty() && !stamped) return {};
-  for (PortForwardModel& row : rows) {
+  for (const PortForwardModel& row : rows) {
     if (!released.contains(row.port)) continue;
     debugPrint(
         QStringLiteral("[PortForward][auto_release] port=%1 ip=%2").arg(row.port, *row.bindIP));
-    row.bindIP = QString();
-    row.city = QString();
-    row.bindTime.reset();
   }
-  services_.storage.storePortForwardList(rows);
-  portForwardList = rows;
+  PortTable releasedRows(rows);
+  releasedRows.releaseRows(released);
+  services_.storage.storePortForwardList(releasedRows.rows());
+  portForwardList = releasedRows.rows();
   return released;
 }
 
