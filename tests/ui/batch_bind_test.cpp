@@ -11,9 +11,11 @@
 #include "http/http_request.h"
 #include "initial_binding.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -96,10 +98,10 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   provider_.standin().controls().setLinePatches(realShapes());
   provider_.standin().requestLog().clear();
 
-  c->batchBindCountText = QString::number(kPorts);
-  c->confirmBatchBind();
-  EXPECT_TRUE(c->isBatchBinding.value());
-  ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
+  c->batchBinding->batchBindCountText = QString::number(kPorts);
+  c->batchBinding->confirmBatchBind();
+  EXPECT_TRUE(c->batchBinding->isBatchBinding.value());
+  ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
 
   // The port rows: one per port, in the order of the lines.
   QList<PortForwardModel> rows;
@@ -209,8 +211,8 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
     const qint64 balanceBefore = provider_.standin().controls().ipBalance(kUser);
     effects_.toasts.clear();
 
-    c->confirmBatchBind();
-    ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
+    c->batchBinding->confirmBatchBind();
+    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
     EXPECT_EQ(effects_.toasts.value(0), batch.toast);
 
     const QMap<int, Json> sessions = engineSessions();
@@ -298,10 +300,10 @@ TEST_F(BatchConfirmation, InIpBillingTheBalanceMustCoverTheRange) {
     provider_.standin().requestLog().clear();
     effects_.dialogs.clear();
     c->chrome.showGroupTipView = true;
-    c->confirmBatchBind();
+    c->batchBinding->confirmBatchBind();
     EXPECT_FALSE(c->chrome.showGroupTipView.value()) << "the confirmation closes first";
     ASSERT_TRUE(waitUntil([&] { return countOf("/api/get_ip_balance") == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
     EXPECT_EQ(effects_.dialogs.contains(DialogKind::InsufficientIpBalance), row.asksForARecharge)
         << "only a balance that was read and is too low asks for a recharge";
     EXPECT_EQ(batchLineRequests(kPorts), row.binds ? 1 : 0);
@@ -320,21 +322,21 @@ TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
     SCOPED_TRACE(ipBilling ? "IP billing" : "traffic billing");
     c->account->isIpBilling = ipBilling;
     provider_.standin().requestLog().clear();
-    c->confirmBatchBind();
-    ASSERT_TRUE(c->isBatchBinding.value());
+    c->batchBinding->confirmBatchBind();
+    ASSERT_TRUE(c->batchBinding->isBatchBinding.value());
 
     c->chrome.showGroupTipView = true;
-    c->confirmBatchBind();
+    c->batchBinding->confirmBatchBind();
     EXPECT_FALSE(c->chrome.showGroupTipView.value());
     // The port menu's range row asks nothing meanwhile.
     LineModel line;
     line.ip = "203.0.113.7";
     effects_.chooseFromMenu("forwarding");
-    c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = line});
+    c->portMenu->showIpMenu({}, Qt::RightButton, PortMenuPart::kRowMenu, {.line = line});
     EXPECT_FALSE(c->chrome.showGroupTipView.value());
-    c->BatchStarBind(50000, 3);
+    c->batchBinding->BatchStarBind(50000, 3);
 
-    ASSERT_TRUE(waitUntil([&] { return !c->isBatchBinding.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
     EXPECT_EQ(batchLineRequests(3), 1);
   }
 }

@@ -79,7 +79,7 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
   ASSERT_FALSE(started->error.has_value()) << started->error->message.toStdString();
   ASSERT_GT(started->reportPort, 0) << "the host names where the engine's reports come from";
   // The port table takes the reported lines' ports, as in the window.
-  PortBindings ports(services_.services());
+  PortBindings ports(services_.services(), {}, nullptr);
   QObject::connect(&udp_, &SocketUDPUtils::linesWithPortsReported, &ports,
                    &PortBindings::bindReportedLines);
   udp_.acceptReportsFrom(started->reportPort);

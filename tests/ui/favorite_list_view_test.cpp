@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/favoriteList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -155,7 +156,7 @@ TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     c_->account->isIpBilling = row.ipBilling;
-    c_->batchBindCountText = "10";
+    c_->batchBinding->batchBindCountText = "10";
     c_->chrome.showGroupTipView = true;
     ASSERT_TRUE(tip->isVisible());
     const QRect panel = placeOf(find("HomeGroupTipViewPanel"));
@@ -164,7 +165,7 @@ TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
     EXPECT_EQ(find<QLabel>("BatchCountLine")->text(), row.line);
     clickOn(find(row.closeWith));
     EXPECT_FALSE(tip->isVisible());
-    EXPECT_FALSE(c_->isBatchBinding.value()) << "closing binds nothing";
+    EXPECT_FALSE(c_->batchBinding->isBatchBinding.value()) << "closing binds nothing";
   }
 }
 

@@ -8,6 +8,7 @@
 #include "common/instance_registry.h"
 #include "initial_binding.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
@@ -64,8 +65,9 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   const LineModel line = controller->lines->lineList.value().first();
   const QString port = QString::number(test::freeTcpPort());
   std::optional<bool> bound;
-  controller->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt, line, std::nullopt,
-                                 {.isLoading = true}, [&](bool ok) { bound = ok; });
+  controller->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt, line,
+                                          std::nullopt, {.isLoading = true},
+                                          [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   ASSERT_TRUE(*bound) << effects_.errors.join('\n').toStdString();
   const PortForwardModel* row = rowOf(controller->portBindings->portForwardList.value(), port);
@@ -84,7 +86,7 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   ASSERT_TRUE(postToEngine("/api/freed_proxy_port"));
   ASSERT_TRUE(waitUntil([&] { return !curlThrough(port, target()).has_value(); }));
   bool rebound = false;
-  controller->setLastPortsSession([&] { rebound = true; });
+  controller->binding->setLastPortsSession([&] { rebound = true; });
   ASSERT_TRUE(waitUntil([&] { return rebound; }));
   EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody));
 
@@ -109,8 +111,9 @@ TEST_F(ControllerMainRoad, UnreachableEngineIsTriedOnceMoreOnLoopbackThenGivesUp
   line.sn = "sn";
   line.server = "server";
   std::optional<bool> bound;
-  controller->MiansetPortSession("50001", SetPortType::fromProxyList, std::nullopt, line,
-                                 std::nullopt, {.isLoading = true}, [&](bool ok) { bound = ok; });
+  controller->binding->MiansetPortSession("50001", SetPortType::fromProxyList, std::nullopt, line,
+                                          std::nullopt, {.isLoading = true},
+                                          [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
   EXPECT_EQ(effects_.errors.size(), 2) << "the first attempt and its one repeat";
@@ -150,9 +153,9 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
 
   std::optional<bool> bound;
   ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList.value().isEmpty(); }));
-  controller->MiansetPortSession(QString::number(port + 1), SetPortType::fromProxyList,
-                                 std::nullopt, controller->lines->lineList.at(0), std::nullopt,
-                                 {.isLoading = true}, [&](bool ok) { bound = ok; });
+  controller->binding->MiansetPortSession(QString::number(port + 1), SetPortType::fromProxyList,
+                                          std::nullopt, controller->lines->lineList.at(0), std::nullopt,
+                                          {.isLoading = true}, [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
   EXPECT_EQ(reached, 0) << "nothing went to the control port";
@@ -178,9 +181,9 @@ TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
   const QString port = QString::number(holder.serverPort());
 
   std::optional<bool> bound;
-  controller->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                 controller->lines->lineList.at(0), std::nullopt,
-                                 {.isLoading = true}, [&](bool ok) { bound = ok; });
+  controller->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                          controller->lines->lineList.at(0), std::nullopt,
+                                          {.isLoading = true}, [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
   EXPECT_TRUE(

@@ -32,7 +32,7 @@ class HomeSettingViewModelTest : public ::testing::Test {
 
   test::TestServices services_;
   HomeSettingViewModel model_{services_.services()};
-  PortBindings ports_{services_.services()};
+  PortBindings ports_{services_.services(), {}, nullptr};
 };
 
 TEST_F(HomeSettingViewModelTest, FirstStartStoresTheDefaultRangeAndBuildsItsRows) {

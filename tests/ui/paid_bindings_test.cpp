@@ -14,6 +14,7 @@
 #include "host/s5_proxy_plugin.h"
 #include "initial_binding.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
@@ -132,8 +133,8 @@ class PaidBindings : public ::testing::Test {
   bool bind(const QString& port, SetPortType type, const std::optional<FavoriteListModel>& favorite,
             const std::optional<LineModel>& line, const std::optional<TodayListModel>& today) {
     std::optional<bool> bound;
-    c_->MiansetPortSession(port, type, favorite, line, today, {.isLoading = true},
-                           [&](bool ok) { bound = ok; });
+    c_->binding->MiansetPortSession(port, type, favorite, line, today, {.isLoading = true},
+                                    [&](bool ok) { bound = ok; });
     EXPECT_TRUE(waitUntil([&] { return bound.has_value(); }));
     return bound.value_or(false);
   }
@@ -243,7 +244,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
       << "the favourites are the provider's";
 
   // Until the customer frees one.
-  c_->freePortAndRefresh(todayPort);
+  c_->portBindings->freePortAndRefresh(todayPort);
   ASSERT_TRUE(waitUntil([&] { return !rowBoundTo(todayPort, forToday.ip); }));
   EXPECT_TRUE(waitUntil([&] { return !through(todayPort).has_value(); }));
   EXPECT_TRUE(rowBoundTo(listPort, fromList.ip));

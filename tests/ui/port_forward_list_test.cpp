@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/my_app.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
@@ -43,9 +44,9 @@ class PortForwardListTest : public LinkedRootTest {
   QString bindLine(int row) {
     const QString port = QString::number(test::freeTcpPort());
     std::optional<bool> bound;
-    c_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                           c_->lines->lineList.at(row), std::nullopt, {},
-                           [&](bool ok) { bound = ok; });
+    c_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                    c_->lines->lineList.at(row), std::nullopt, {},
+                                    [&](bool ok) { bound = ok; });
     EXPECT_TRUE(waitUntil([&] { return bound.value_or(false); }));
     return port;
   }

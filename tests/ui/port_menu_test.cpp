@@ -2,7 +2,9 @@
 // which presses open it, the ports it offers with their used and free marks
 // and the range row, and the balance gate in front of binding a line.
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -58,7 +60,7 @@ TEST_F(PortMenuTest, OnlyTheRightButtonAloneOpensItAndItClosesTheDropDowns) {
     SCOPED_TRACE(press.name);
     effects_.menus.clear();
     c->homeSearchViewModel->showCountrySearch = true;
-    c->showIpMenu({40, 50}, press.buttons, HomePageController::kRowMenu, {.line = aLine()});
+    c->portMenu->showIpMenu({40, 50}, press.buttons, PortMenuPart::kRowMenu, {.line = aLine()});
     ASSERT_EQ(effects_.menus.size(), press.opens ? 1 : 0);
     EXPECT_EQ(c->homeSearchViewModel->showCountrySearch.value(), !press.opens);
     if (press.opens) {
@@ -79,22 +81,19 @@ TEST_F(PortMenuTest, PortsAreMarkedUsedOrFreeAndOnlyALineOffersTheRange) {
   const struct {
     const char* name;
     int kind;
-    HomePageController::PortMenuRow row;
+    PortMenuPart::PortMenuRow row;
     QStringList entries;
   } rows[] = {
-      {"line",
-       HomePageController::kRowMenu,
-       {.line = aLine()},
-       {ports, "Forwarding:50000 - 50001"}},
-      {"today entry", HomePageController::kRowMenu, {.today = TodayListModel()}, {ports}},
-      {"online favourite", HomePageController::kRowMenu, {.favorite = online}, {ports}},
-      {"offline favourite", HomePageController::kRowMenu, {.favorite = offline}, {}},
-      {"static IP", HomePageController::kStaticIpMenu, {.staticIp = staticIp}, {ports}},
+      {"line", PortMenuPart::kRowMenu, {.line = aLine()}, {ports, "Forwarding:50000 - 50001"}},
+      {"today entry", PortMenuPart::kRowMenu, {.today = TodayListModel()}, {ports}},
+      {"online favourite", PortMenuPart::kRowMenu, {.favorite = online}, {ports}},
+      {"offline favourite", PortMenuPart::kRowMenu, {.favorite = offline}, {}},
+      {"static IP", PortMenuPart::kStaticIpMenu, {.staticIp = staticIp}, {ports}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     effects_.menus.clear();
-    c->showIpMenu({}, Qt::RightButton, row.kind, row.row);
+    c->portMenu->showIpMenu({}, Qt::RightButton, row.kind, row.row);
     ASSERT_EQ(effects_.menus.size(), 1);
     EXPECT_EQ(shown(effects_.menus.front().entries), row.entries);
   }
@@ -103,7 +102,7 @@ TEST_F(PortMenuTest, PortsAreMarkedUsedOrFreeAndOnlyALineOffersTheRange) {
   storage().storePortForwardList({});
   c->portBindings->load(true);
   effects_.menus.clear();
-  c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = aLine()});
+  c->portMenu->showIpMenu({}, Qt::RightButton, PortMenuPart::kRowMenu, {.line = aLine()});
   EXPECT_EQ(shown(effects_.menus.front().entries), QStringList{"Forward Port To Proxy"})
       << "no range row without ports";
 }
@@ -112,9 +111,9 @@ TEST_F(PortMenuTest, TheRangeRowAsksToBindTheWholeRange) {
   auto* c = startWithTwoPorts();
   test::DebugCapture capture;
   effects_.chooseFromMenu("forwarding");
-  c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = aLine()});
+  c->portMenu->showIpMenu({}, Qt::RightButton, PortMenuPart::kRowMenu, {.line = aLine()});
   EXPECT_TRUE(c->chrome.showGroupTipView.value());
-  EXPECT_EQ(c->batchBindCountText.value(), "2");
+  EXPECT_EQ(c->batchBinding->batchBindCountText.value(), "2");
   EXPECT_EQ(capture.startingWith("[CustomRenderView] SonTap:").size(), 1);
 }
 
@@ -142,7 +141,7 @@ TEST_F(PortMenuTest, NoBalanceLeftStopsALineBeforeItIsBound) {
     provider_.standin().requestLog().clear();
     test::DebugCapture capture;
     effects_.chooseFromMenu("port:50001");
-    c->showIpMenu({}, Qt::RightButton, HomePageController::kRowMenu, {.line = aLine()});
+    c->portMenu->showIpMenu({}, Qt::RightButton, PortMenuPart::kRowMenu, {.line = aLine()});
     ASSERT_TRUE(waitUntil([&] {
       return !effects_.dialogs.isEmpty() || (mode.toast && effects_.toasts.contains(mode.toast));
     }));

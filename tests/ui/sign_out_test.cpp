@@ -5,6 +5,8 @@
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/batch_binding_part.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
@@ -65,9 +67,9 @@ class SignOutWithEngine : public SignedInEngineTest {
 TEST_F(SignOutWithEngine, ABindingAnsweredAfterTheSignOutRecordsNothingAndItsPortGoes) {
   const QString port = QString::number(test::freeTcpPortRange(1));
   std::optional<bool> bound;
-  controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                  controller_->lines->lineList.at(0), std::nullopt,
-                                  {.isLoading = true}, [&](bool ok) { bound = ok; });
+  controller_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                           controller_->lines->lineList.at(0), std::nullopt,
+                                           {.isLoading = true}, [&](bool ok) { bound = ok; });
   controller_->logout();
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound) << "the binding counts for nothing";
@@ -89,7 +91,7 @@ TEST_F(SignOutWithEngine, TheReBindingAfterAStartStopsAtTheSignOut) {
                                           .binding = {.lineModel = line}}});
   }
   bool rebound = false;
-  controller_->setLastPortsSession([&] { rebound = true; });
+  controller_->binding->setLastPortsSession([&] { rebound = true; });
   controller_->logout();
   ASSERT_TRUE(waitUntil([&] { return rebound; }));
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); }));
@@ -105,13 +107,13 @@ TEST_F(SignOutWithEngine, ABatchOnItsWayWhenTheAccountSignsOutRecordsNothing) {
   controller_->account->isIpBilling = false;  // no balance check: the batch goes out at once
   // Sign out the moment the batch's request to the engine goes out.
   effects_.onLoading = [&] {
-    if (controller_->isBatchBinding.value() && controller_->account->isLogin.value())
+    if (controller_->batchBinding->isBatchBinding.value() && controller_->account->isLogin.value())
       controller_->logout();
   };
-  controller_->confirmBatchBind();
+  controller_->batchBinding->confirmBatchBind();
   ASSERT_TRUE(waitUntil([&] { return !controller_->account->isLogin.value(); }));
   effects_.onLoading = {};
-  EXPECT_FALSE(controller_->isBatchBinding.value());
+  EXPECT_FALSE(controller_->batchBinding->isBatchBinding.value());
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); })) << "the batch's ports went";
   QTest::qWait(300);
   expectNothingRecorded();
@@ -128,8 +130,8 @@ TEST_F(SignOutWithEngine, ABatchWhoseLinesComeAfterTheSignOutSendsNothing) {
   provider_.standin().controls().setLineListSettings(slow);
   const auto balance = provider_.standin().controls().ipBalance(kUser);
   // The batch asks for its lines; the account signs out before they come.
-  controller_->confirmBatchBind();
-  ASSERT_TRUE(controller_->isBatchBinding.value());
+  controller_->batchBinding->confirmBatchBind();
+  ASSERT_TRUE(controller_->batchBinding->isBatchBinding.value());
   controller_->logout();
   // The lines arrive a second later; nothing goes to the engine then, and
   // nothing is charged.
@@ -149,9 +151,9 @@ TEST_F(SignOutWithEngine, ASignInRightAfterASignOutKeepsItsEngine) {
   EXPECT_TRUE(engineAnswers());
   const QString port = QString::number(test::freeTcpPortRange(1));
   std::optional<bool> bound;
-  controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                  controller_->lines->lineList.at(1), std::nullopt, {},
-                                  [&](bool ok) { bound = ok; });
+  controller_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                           controller_->lines->lineList.at(1), std::nullopt, {},
+                                           [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_TRUE(*bound);
   EXPECT_EQ(curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target()}),

@@ -99,7 +99,7 @@ class UdpReports : public ::testing::Test {
   }
 
   test::TestServices services_;
-  PortBindings ports_{services_.services()};
+  PortBindings ports_{services_.services(), {}, nullptr};
   QObject context_;
   QUdpSocket sender_;
   int events_ = 0;

@@ -17,6 +17,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "pages/home/new_version_view/staticIPs_right_view.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_bottom_widget.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_identity_gate.h"
@@ -79,9 +80,9 @@ TEST(StaticIpCells, UsableAndDaysRemainingFollowThePinnedClock) {
     ip.expire_time = kNow + expiry.expiresIn;
     ips.append(ip);
   }
-  controller.staticIpList = ips;
+  controller.staticIps->staticIpList = ips;
   controller.account->isLogin = true;
-  controller.isIdentityVerified = true;
+  controller.staticIps->isIdentityVerified = true;
 
   QTableView* table = list.table();
   ASSERT_NE(table->model(), nullptr);
@@ -145,7 +146,7 @@ class StaticIPsPaneTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
     c_ = root_->homePage()->controller();
     ASSERT_TRUE(
-        waitUntil([&] { return c_->account->isLogin.value() && c_->staticIpList.size() == 3; }));
+        waitUntil([&] { return c_->account->isLogin.value() && c_->staticIps->staticIpList.size() == 3; }));
     // The bulletins come last after a sign-in; their card would cover the
     // tab bar's right end.
     ASSERT_TRUE(waitUntil([&] { return c_->chrome.showNoticeCard.value(); }));
@@ -188,7 +189,7 @@ TEST_F(StaticIPsPaneTest, GateDimsTheListUntilTheProviderConfirmsTheIdentity) {
   start(kUnverified);
   StaticIPsIdentityGate* gate = list()->gate();
   EXPECT_TRUE(gate->isVisible());
-  EXPECT_EQ(rows(), c_->staticIpList.size()) << "the rows lie dimmed under the gate";
+  EXPECT_EQ(rows(), c_->staticIps->staticIpList.size()) << "the rows lie dimmed under the gate";
   EXPECT_EQ(gate->geometry(), list()->rect()) << "over the titles, rows and bottom bar";
   EXPECT_EQ(gate->card()->width(), StaticIPsIdentityGate::kCardMaxWidth);
 

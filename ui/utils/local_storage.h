@@ -15,6 +15,7 @@
 #include "model/line_model.h"
 #include "model/login_model.h"
 #include "model/port_forward_model.h"
+#include "model/port_table.h"
 #include "model/postal_model.h"
 #include "model/setting_language_model.h"
 #include "model/staticIP_model.h"
@@ -41,14 +42,6 @@ struct WholeRead {
   QList<Record> records{};
 
   bool isUnreadable() const { return state == State::Unreadable; }
-};
-
-// What a port is bound to; absent models clear the row's models.
-struct PortBinding {
-  std::optional<FavoriteListModel> favoriteListModel{};
-  std::optional<LineModel> lineModel{};
-  std::optional<StaticIPModel> staticIPModel{};
-  std::optional<TodayListModel> todayListModel{};
 };
 
 // The settings and the lists the user interface keeps in its key-value

@@ -5,6 +5,7 @@
 
 #include "common/setting_keys.h"
 #include "model/decimal_text.h"
+#include "model/port_table.h"
 #include "utils/clock.h"
 #include "utils/key_value_store.h"
 #include "utils/line_identity.h"
@@ -18,10 +19,7 @@ using namespace local_storage_support;
 namespace {
 
 constexpr char kTableTag[] = "[PortForward]";
-// Ports end at 65535; bounding the rows also keeps an absurd stored range
-// from building millions of them.
 constexpr qint64 kHighestPort = 65535;
-constexpr qint64 kMostRows = 65536;
 
 QString tableKey() { return QString::fromLatin1(setting::kPortForwardListData.name); }
 
@@ -51,17 +49,10 @@ PortRange storedRange(const KeyValueStore& store) {
           rangeValue(store, setting::kPortNum, setting::kPortTableFallbackCount)};
 }
 
-// Free rows for first..last in ascending order.
-QList<PortForwardModel> freeRows(qint64 first, qint64 last) {
-  QList<PortForwardModel> rows;
-  for (qint64 i = 0; first + i <= last && first + i <= kHighestPort && i < kMostRows; ++i) {
-    rows.append(PortForwardModel::freeRow(QString::number(first + i)));
-  }
-  return rows;
-}
+qint64 lastOf(const PortRange& range) { return qint64(range.begin) + range.count - 1; }
 
 QList<PortForwardModel> defaultRows(const PortRange& range) {
-  return freeRows(range.begin, qint64(range.begin) + range.count - 1);
+  return PortTable::ofRange(range.begin, lastOf(range)).rows();
 }
 
 // The stored rows; none when nothing (or nothing readable as a list) is
@@ -76,30 +67,7 @@ void storeRows(KeyValueStore& store, const QList<PortForwardModel>& rows) {
   storeJson(store, tableKey(), model_json::arrayOf(rows));
 }
 
-int usedCount(const QList<PortForwardModel>& rows) {
-  return static_cast<int>(std::count_if(rows.begin(), rows.end(),
-                                        [](const PortForwardModel& row) { return row.isUsed(); }));
-}
-
-qint64 portNumber(const PortForwardModel& row) { return readDecimalInteger(row.port).value_or(0); }
-
-// The row's bind time is the binding of its present line: a line bound again
-// to the same port (as after every engine start) keeps it.
-void bind(PortForwardModel& row, int type, const std::optional<QString>& bindIP,
-          const std::optional<QString>& city, const std::optional<QString>& country,
-          const PortBinding& binding, qint64 now) {
-  const bool bound = bindIP && !bindIP->isEmpty();
-  const bool sameLine = bound && row.isUsed() && *row.bindIP == *bindIP && row.bindTime;
-  if (!sameLine) row.bindTime = bound ? std::optional<qint64>(now) : std::nullopt;
-  row.type = type;
-  row.bindIP = bindIP;
-  row.city = city;
-  row.Country = country;
-  row.lineModel = binding.lineModel;
-  row.todayListModel = binding.todayListModel;
-  row.favoriteListModel = binding.favoriteListModel;
-  row.staticIPModel = binding.staticIPModel;
-}
+int usedCount(const QList<PortForwardModel>& rows) { return PortTable(rows).usedCount(); }
 
 QString bindingText(const PortForwardModel& row) {
   return QStringLiteral("port=%1 -> ip=%2 type=%3 city=%4 country=%5")
@@ -123,63 +91,35 @@ QString rangeLine(const char* operation, const PortRange& range, qsizetype size)
       .arg(size);
 }
 
-// Rows by port text: the first place of a port keeps the last content given
-// for it; rows without a port are dropped. Sorted by port number.
-QList<PortForwardModel> oneRowPerPort(const QList<PortForwardModel>& stored) {
-  QList<PortForwardModel> rows;
-  for (const auto& row : stored) {
-    if (row.port.isEmpty()) continue;
-    const auto same = std::find_if(rows.begin(), rows.end(), [&](const PortForwardModel& kept) {
-      return kept.port == row.port;
-    });
-    if (same != rows.end()) {
-      *same = row;
-    } else {
-      rows.append(row);
-    }
-  }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const auto& a, const auto& b) { return portNumber(a) < portNumber(b); });
-  return rows;
-}
-
-// Frees, in `rows`, every row but `port`'s that serves the line; the freed ports.
-QStringList freeSameLine(QList<PortForwardModel>& rows, const QString& port,
-                         const LineIdentity& line) {
-  QStringList freed;
-  if (!line.isKnown()) return freed;
-  for (PortForwardModel& row : rows) {
-    if (row.port == port || !LineIdentity::ofRow(row).sameLineAs(line)) continue;
+// Frees, in the table, every row but `port`'s that serves the line; the
+// freed ports.
+QStringList freeSameLine(PortTable& table, const QString& port, const LineIdentity& line) {
+  if (!line.isKnown()) return {};
+  const QStringList freed = table.freeOtherRowsOfLine(port, [&line](const PortForwardModel& row) {
+    return LineIdentity::ofRow(row).sameLineAs(line);
+  });
+  for (const QString& other : freed) {
     debugLine(QStringLiteral("%1[moved] the line of port=%2 now serves port=%3; freed")
-                  .arg(QLatin1String(kTableTag), row.port, port));
-    freed.append(row.port);
-    row = PortForwardModel::freeRow(row.port);
+                  .arg(QLatin1String(kTableTag), other, port));
   }
   return freed;
 }
 
-// Binds the row of `port` in `rows`, appending one when there is none.
-void bindInTable(QList<PortForwardModel>& rows, int type, const QString& port,
-                 const TodayListModel& entry, qint64 now) {
-  const auto match = std::find_if(rows.begin(), rows.end(),
-                                  [&](const PortForwardModel& row) { return row.port == port; });
-  PortForwardModel* row = match != rows.end() ? &*match : nullptr;
-  if (row == nullptr) {
-    rows.append(PortForwardModel::freeRow(port));
-    row = &rows.last();
-  }
-  bind(*row, type, entry.ip, entry.city, entry.country, {.todayListModel = entry}, now);
+// Binds the row of `port` to a today entry, appending one when there is none.
+void bindInTable(PortTable& table, int type, const QString& port, const TodayListModel& entry,
+                 qint64 now) {
+  table.bindOrAppend(port,
+                     {.type = type,
+                      .bindIP = entry.ip,
+                      .city = entry.city,
+                      .country = entry.country,
+                      .binding = {.todayListModel = entry}},
+                     now);
 }
 
 // The rows inside the range, and the bound rows outside it.
-QList<PortForwardModel> cutToRange(const QList<PortForwardModel>& rows, const PortRange& range) {
-  const qint64 last = qint64(range.begin) + range.count - 1;
-  QList<PortForwardModel> kept;
-  for (const auto& row : rows) {
-    const auto port = readDecimalInteger(row.port);
-    if ((port && *port >= range.begin && *port <= last) || row.isUsed()) kept.append(row);
-  }
-  return kept;
+void cutToRange(PortTable& table, const PortRange& range) {
+  table.cutToRange(range.begin, lastOf(range));
 }
 
 // The port an entry is bound to: its port, else its port text.
@@ -226,61 +166,43 @@ QList<PortForwardModel> LocalStorage::updatePortForwardList(int type, const QStr
                   .arg(shown(city), shown(country)));
     return stored ? *stored : defaultRows(storedRange(store_));
   }
+  const RowValues values{
+      .type = type, .bindIP = bindIP, .city = city, .country = country, .binding = binding};
+  const qint64 now = clock_.unixSeconds();
 
   if (!stored) {
-    QList<PortForwardModel> rows = defaultRows(storedRange(store_));
-    const auto match = std::find_if(rows.begin(), rows.end(),
-                                    [&](const PortForwardModel& row) { return row.port == port; });
-    if (match != rows.end()) {
-      bind(*match, type, bindIP, city, country, binding, clock_.unixSeconds());
-      debugLine(QStringLiteral("[updatePortForwardList] set ") + bindingText(*match));
-      storeRows(store_, rows);
+    PortTable table(defaultRows(storedRange(store_)));
+    if (const PortForwardModel* row = table.bind(port, values, now)) {
+      debugLine(QStringLiteral("[updatePortForwardList] set ") + bindingText(*row));
+      storeRows(store_, table.rows());
     } else {
       // A port outside the range leads the stored table but is returned last.
-      PortForwardModel added = PortForwardModel::freeRow(port);
-      bind(added, type, bindIP, city, country, binding, clock_.unixSeconds());
+      const QList<PortForwardModel> rangeRows = table.rows();
+      const PortForwardModel added = table.bindOrAppend(port, values, now);
       debugLine(QStringLiteral("[updatePortForwardList][init] append new ") + bindingText(added));
-      storeRows(store_, QList<PortForwardModel>{added} + rows);
-      rows.append(added);
+      storeRows(store_, QList<PortForwardModel>{added} + rangeRows);
     }
-    debugLine(sizeLine("update_init", rows));
-    return rows;
+    debugLine(sizeLine("update_init", table.rows()));
+    return table.rows();
   }
 
-  QList<PortForwardModel> rows = oneRowPerPort(*stored);
-  const auto match = std::find_if(rows.begin(), rows.end(),
-                                  [&](const PortForwardModel& row) { return row.port == port; });
-  if (match != rows.end()) {
-    bind(*match, type, bindIP, city, country, binding, clock_.unixSeconds());
-    debugLine(QStringLiteral("[updatePortForwardList] set ") + bindingText(*match));
-  } else {
-    PortForwardModel added = PortForwardModel::freeRow(port);
-    bind(added, type, bindIP, city, country, binding, clock_.unixSeconds());
-    debugLine(QStringLiteral("[updatePortForwardList] append new ") + bindingText(added));
-    rows.append(added);
-  }
-  storeRows(store_, rows);
-  debugLine(sizeLine("update", rows));
-  return rows;
+  PortTable table(*stored);
+  table.keepOneRowPerPort();
+  const PortForwardModel* row = table.bind(port, values, now);
+  const bool known = row != nullptr;
+  if (!known) row = &table.bindOrAppend(port, values, now);
+  debugLine((known ? QStringLiteral("[updatePortForwardList] set ")
+                   : QStringLiteral("[updatePortForwardList] append new ")) +
+            bindingText(*row));
+  storeRows(store_, table.rows());
+  debugLine(sizeLine("update", table.rows()));
+  return table.rows();
 }
 
 QList<PortForwardModel> LocalStorage::updateBeginPortAndEndPort(int first, int last) {
-  QList<PortForwardModel> used;
-  for (const auto& row : storedRows(store_).value_or(QList<PortForwardModel>())) {
-    if (row.isUsed()) used.append(row);
-  }
-  QList<PortForwardModel> rangeRows;
-  for (PortForwardModel& row : freeRows(first, last)) {
-    const auto bound = std::find_if(used.begin(), used.end(),
-                                    [&](const PortForwardModel& u) { return u.port == row.port; });
-    if (bound != used.end()) {
-      rangeRows.append(*bound);
-      used.erase(bound);
-    } else {
-      rangeRows.append(row);
-    }
-  }
-  const QList<PortForwardModel> rows = used + rangeRows;
+  PortTable table(storedRows(store_).value_or(QList<PortForwardModel>()));
+  table.coverRange(first, last);
+  const QList<PortForwardModel>& rows = table.rows();
   storeRows(store_, rows);
   debugLine(QStringLiteral("%1[range_update] begin=%2 end=%3 size=%4 used=%5")
                 .arg(QLatin1String(kTableTag))
@@ -300,7 +222,9 @@ QList<PortForwardModel> LocalStorage::updateSetPort() {
     debugLine(rangeLine("reload_init", range, defaults.size()));
     return defaults;
   }
-  const QList<PortForwardModel> rows = cutToRange(*stored, range);
+  PortTable table(*stored);
+  cutToRange(table, range);
+  const QList<PortForwardModel>& rows = table.rows();
   storeRows(store_, rows);
   debugLine(rangeLine("reload", range, rows.size()) +
             QStringLiteral(" used=%1").arg(usedCount(rows)));
@@ -309,7 +233,7 @@ QList<PortForwardModel> LocalStorage::updateSetPort() {
 
 bool LocalStorage::rebuildUnreadablePortForwardList() {
   if (!readWholePortForwardList().isUnreadable()) return false;
-  QList<PortForwardModel> rows = defaultRows(storedRange(store_));
+  PortTable table(defaultRows(storedRange(store_)));
   const qint64 now = clock_.unixSeconds();
   int bound = 0;
   const auto today = getTodayList().value_or(QList<TodayListModel>());
@@ -320,11 +244,12 @@ bool LocalStorage::rebuildUnreadablePortForwardList() {
       const auto port = boundPortOf(*entry);
       if (!port || entry->ip.isEmpty()) continue;
       const QString portText = QString::number(*port);
-      bindInTable(rows, kPortFromToday, portText, *entry, now);
-      freeSameLine(rows, portText, LineIdentity::ofSerial(entry->sn));
+      bindInTable(table, kPortFromToday, portText, *entry, now);
+      freeSameLine(table, portText, LineIdentity::ofSerial(entry->sn));
       ++bound;
     }
   }
+  const QList<PortForwardModel>& rows = table.rows();
   storeRows(store_, rows);
   debugLine(QStringLiteral("%1[rebuilt] the stored table was unreadable; size=%2 bound=%3 used=%4")
                 .arg(QLatin1String(kTableTag))
@@ -336,28 +261,29 @@ bool LocalStorage::rebuildUnreadablePortForwardList() {
 
 QList<PortForwardModel> LocalStorage::freeOtherRowsOfLine(const QString& port,
                                                           const LineIdentity& line) {
-  auto rows = storedRows(store_).value_or(QList<PortForwardModel>());
-  if (!freeSameLine(rows, port, line).isEmpty()) storeRows(store_, rows);
-  return rows;
+  PortTable table(storedRows(store_).value_or(QList<PortForwardModel>()));
+  if (!freeSameLine(table, port, line).isEmpty()) storeRows(store_, table.rows());
+  return table.rows();
 }
 
 QList<PortForwardModel> LocalStorage::bindReportedLines(const QList<TodayListModel>& entries) {
   const PortRange range = storedRange(store_);
   const auto stored = storedRows(store_);
-  QList<PortForwardModel> rows = stored ? oneRowPerPort(*stored) : defaultRows(range);
+  PortTable table(stored ? *stored : defaultRows(range));
+  if (stored) table.keepOneRowPerPort();
   const qint64 now = clock_.unixSeconds();
   for (const TodayListModel& entry : entries) {
     if (!entry.port || *entry.port < 1) continue;
     const QString port = QString::number(*entry.port);
-    bindInTable(rows, kPortFromToday, port, entry, now);
-    freeSameLine(rows, port, LineIdentity::ofSerial(entry.sn));
+    bindInTable(table, kPortFromToday, port, entry, now);
+    freeSameLine(table, port, LineIdentity::ofSerial(entry.sn));
     debugLine(QStringLiteral("[UDP][_addTodayListItems][port_forward_sync] port=") + port +
               QStringLiteral(" ip=") + entry.ip);
   }
-  rows = cutToRange(rows, range);
-  storeRows(store_, rows);
-  debugLine(sizeLine("report", rows));
-  return rows;
+  cutToRange(table, range);
+  storeRows(store_, table.rows());
+  debugLine(sizeLine("report", table.rows()));
+  return table.rows();
 }
 
 QList<PortForwardModel> LocalStorage::freePortForward(const QString& port) {
@@ -370,9 +296,9 @@ QList<PortForwardModel> LocalStorage::freePortForward(const QString& port) {
               QStringLiteral(" freed_port=%1").arg(port));
     return defaults;
   }
-  for (auto& row : *stored) {
-    if (row.port == port) row = PortForwardModel::freeRow(row.port);
-  }
+  PortTable table(*stored);
+  table.freeRow(port);
+  *stored = table.rows();
   storeRows(store_, *stored);
   debugLine(QStringLiteral("%1[free_one] port=%2 size=%3 used_after=%4")
                 .arg(QLatin1String(kTableTag), port)
@@ -390,7 +316,9 @@ QList<PortForwardModel> LocalStorage::freePortForwardList() {
     debugLine(rangeLine("free_all_init", range, defaults.size()));
     return defaults;
   }
-  for (auto& row : *stored) row = PortForwardModel::freeRow(row.port);
+  PortTable table(*stored);
+  table.freeAll();
+  *stored = table.rows();
   storeRows(store_, *stored);
   debugLine(QStringLiteral("%1[free_all] size=%2 used_after=%3")
                 .arg(QLatin1String(kTableTag))

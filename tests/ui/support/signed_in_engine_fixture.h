@@ -9,6 +9,7 @@
 #include "initial_binding.h"
 #include "linked_engine_fixture.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 
@@ -49,9 +50,9 @@ class SignedInEngineTest : public LinkedEngineTest {
   QString bindLine(int row) {
     const QString port = QString::number(test::freeTcpPort());
     std::optional<bool> bound;
-    controller_->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                    controller_->lines->lineList.at(row), std::nullopt, {},
-                                    [&](bool ok) { bound = ok; });
+    controller_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
+                                             controller_->lines->lineList.at(row), std::nullopt, {},
+                                             [&](bool ok) { bound = ok; });
     EXPECT_TRUE(test::waitUntil([&] { return bound.has_value(); }));
     EXPECT_TRUE(bound.value_or(false)) << effects_.errors.join('\n').toStdString();
     return port;

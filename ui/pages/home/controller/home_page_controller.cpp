@@ -12,13 +12,17 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/auto_proxy_part.h"
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/bind_form.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/return_ip_requests.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
@@ -46,7 +50,78 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       ispProxyBottomViewModel(new IspProxyBottomViewModel(this)),
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
-  portBindings = new PortBindings(services, this);
+  portBindings = new PortBindings(
+      services,
+      {.refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
+       .localAddress = [this] { return localAddress.value(); },
+       .forgetInvalidPort =
+           [this](const QString& port) {
+             invalidList.removeIf(
+                 [&port](const TodayListModel& entry) { return entry.BindPort == port; });
+           },
+       .forgetAllInvalid = [this] { invalidList = QList<TodayListModel>(); }},
+      this);
+  staticIps = new StaticIpsPart(services, *portBindings, this);
+  binding = new BindingPart(
+      services, session_, *portBindings, *staticIps,
+      {.isIpBilling = [this] { return account->isIpBilling.value(); },
+       .storedAccount = [this] { return account->storedAccount(); },
+       .chargeBinding =
+           [this] {
+             account->ipBalance = account->ipBalance.value() - 1;
+             account->flowBalance = account->flowBalance.value() - 1;
+             account->FistergetIpsNumber();
+             account->getFlowNumber();
+           },
+       .refreshBalances =
+           [this] {
+             account->getIpsNumber();
+             account->getFlowNumber();
+           },
+       .reloadLineList = [this] { lines->MaingetLineListRequest(lines->proxyListFilter.value()); },
+       .reloadTodayList = [this] { MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
+       .showTodayEntry = [this](const TodayListModel& entry) { todayList.prepend(entry); }},
+      this);
+  batchBinding = new BatchBindingPart(
+      services, session_, *portBindings, *binding,
+      {.isSignedIn = [this] { return account->isLogin.value(); },
+       .isIpBilling = [this] { return account->isIpBilling.value(); },
+       .storedAccount = [this] { return account->storedAccount(); },
+       .lineFilter = [this] { return lines->proxyListFilter.value(); },
+       .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
+       .askIpBalance = [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
+       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); },
+       .showTodayEntry = [this](const TodayListModel& entry) { todayList.prepend(entry); },
+       .settleTodayList =
+           [this] {
+             sortTodayListDefault();
+             rebuildInvalidList();
+           },
+       .checkPort =
+           [this](const QString& port, FailCallback fail, SuccessCallback success) {
+             cheakIPisWork(checkAddress(), port, std::move(fail), std::move(success));
+           },
+       .refreshBalances =
+           [this] {
+             account->getIpsNumber();
+             account->getFlowNumber();
+           },
+       .reloadLineList = [this] { lines->MaingetLineListRequest(lines->proxyListFilter.value(), true); }},
+      this);
+  portMenu = new PortMenuPart(
+      services, *portBindings, *binding, *batchBinding,
+      {.isIpBilling = [this] { return account->isIpBilling.value(); },
+       .closeMenus = [this] { closeAllPopupView(); },
+       .showBatchBindTip = [this] { chrome.showGroupTipView = true; },
+       .askIpBalance = [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
+       .askFlowBalance = [this](AccountPart::Yield done) { account->getFlowNumber(true, std::move(done)); },
+       .refreshBalances =
+           [this] {
+             account->getIpsNumber();
+             account->getFlowNumber();
+           },
+       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); }},
+      this);
   providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
   lines = new LineListPart(services,
                            {.isSignedIn = [this] { return account->isLogin.value(); },
@@ -76,8 +151,6 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::linesWithPortsReported, portBindings,
           &PortBindings::bindReportedLines);
-  connect(portBindings, &PortBindings::portFreed, this, &HomePageController::onPortFreed);
-  connect(portBindings, &PortBindings::allPortsFreed, this, &HomePageController::onAllPortsFreed);
 }
 
 HomePageController::~HomePageController() = default;
@@ -239,7 +312,7 @@ AccountHooks HomePageController::accountHooks() {
           },
       .updateExtractionLinks = [this] { apiLink->updateExtractionLinks(); },
       .localAddress = [this] { return localAddress.value(); },
-      .rebindStoredRows = [this] { setLastPortsSession(); },
+      .rebindStoredRows = [this] { binding->setLastPortsSession(); },
       .isAutoProxyRunning = [this] { return homeSearchViewModel->isAutoProxyRunning.value(); },
       .pauseAutoProxy = [this](
                             bool toIpBilling,

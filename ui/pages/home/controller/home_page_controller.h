@@ -41,21 +41,17 @@ namespace kiv::ui {
 class AccountPart;
 class ApiLinkPart;
 class AutoProxyPart;
+class BatchBindingPart;
+class BindingPart;
 class EngineFreeNotices;
 class LineListPart;
 class PortBindings;
+class PortMenuPart;
 class ProviderDataPart;
 class ReturnIpRequests;
+class StaticIpsPart;
 struct AccountHooks;
-struct EngineAnswer;
-struct PendingBinding;
 struct ProviderDataHooks;
-
-// How one port binding goes out.
-struct PortBindOptions {
-  // A binding the user asked for: overlay, success messages, reloads.
-  bool isLoading = false;
-};
 
 // The one owner of the main window's state. Screens hold no state: they read
 // these observable values (a new value redraws the views bound to it) and
@@ -78,9 +74,6 @@ class HomePageController : public BaseGetController {
   const AccountSession& session() const { return session_; }
   // Runs `work` after `delayMs` unless the session has ended meanwhile.
   void laterInSession(int delayMs, Done work);
-  // A port the engine bound for work of a session that has ended goes
-  // again, unless a row of the session signed in now holds it.
-  void releaseLatePort(const QString& port);
 
   // ---- Start-up ----
 
@@ -103,26 +96,6 @@ class HomePageController : public BaseGetController {
 
   // The line list, its filter, sort marks and line count.
   LineListPart* lines = nullptr;
-
-  // ---- Port binding ----
-
-  using BindOptions = PortBindOptions;
-  // Binds one line (from the line list, the today list, a favourite, or a
-  // stored row) to a local port through the engine; yields whether the
-  // engine answered code 0. When the engine can't be reached the engine
-  // client repeats the binding once on the loopback address, silently.
-  void MiansetPortSession(const QString& port, SetPortType type,
-                          const std::optional<FavoriteListModel>& favorite,
-                          const std::optional<LineModel>& line,
-                          const std::optional<TodayListModel>& today, BindOptions options = {},
-                          std::function<void(bool bound)> done = {});
-  // Binds a static IP to a local port.
-  void setStaticPortSession(const QString& port, const std::optional<StaticIPModel>& staticIp,
-                            bool isLoading = false, Done done = {});
-  // Loads the account's static IPs and whether its identity is verified.
-  void loadStaticProxyList(bool isLoading = false);
-  // Binds the stored rows again after an engine start, one after another.
-  void setLastPortsSession(Done done = {});
 
   // Opens the sign-in dialog on the next turn of the event loop, so that a
   // request made while the window is still being built is seen.
@@ -237,17 +210,21 @@ class HomePageController : public BaseGetController {
   // Published lists: the screens show them through table models.
   ObservableList<TodayListModel> todayList;
   ObservableList<TodayListModel> invalidList;
-  ObservableList<StaticIPModel> staticIpList;
-  QProperty<bool> isIdentityVerified{false};
   ObservableList<TodayListModel> apiHistoryList;
 
   // The local port table: its rows and every change to them.
   PortBindings* portBindings = nullptr;
+  // Single and static bindings, and the stored rows bound again after a start.
+  BindingPart* binding = nullptr;
+  // The static-IP pane's list.
+  StaticIpsPart* staticIps = nullptr;
+  // The stored port range bound to fresh lines in one engine request.
+  BatchBindingPart* batchBinding = nullptr;
+  // The port menu of a list row.
+  PortMenuPart* portMenu = nullptr;
 
   // ---- The root page's menus, overlays, panes, theme and marks ----
   RootPageChrome chrome;
-  // What the batch-bind confirmation and the port-check tip show.
-  QProperty<QString> batchBindCountText;
   QProperty<bool> isDetecting{true};
   QProperty<QString> detectResultText;
 
@@ -298,26 +275,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Rotating-IP pane: tab bar, bottom bar, line list, sort headers, port menu ----
 
-  // The port menu's kinds: a line, today or favourite row; a static-IP row.
-  static constexpr int kRowMenu = 1;
-  static constexpr int kStaticIpMenu = 2;
-  // The row whose port menu opens: a line, a today entry, a favourite or a
-  // static IP.
-  struct PortMenuRow {
-    std::optional<LineModel> line{};
-    std::optional<TodayListModel> today{};
-    std::optional<FavoriteListModel> favorite{};
-    std::optional<StaticIPModel> staticIp{};
-  };
-  // A pointer press on a list row. Only the right button pressed alone opens
-  // the port menu at `at` (after closing every menu and drop-down): "Forward
-  // Port To Proxy" with one entry per port row, marked free or used, and for
-  // a line the "Forwarding" row of the stored port range, which asks to bind
-  // the whole range. A chosen port binds the row's record; a line is bound
-  // only while the balance of the active billing mode is at least 1 (else
-  // the insufficient-balance dialog, or a toast in traffic billing). An
-  // offline favourite opens an empty menu.
-  void showIpMenu(const QPoint& at, Qt::MouseButtons buttons, int menuType, const PortMenuRow& row);
   // "Invalid S5" and "Port Forward List": their overlay while the stored
   // sign-in flag is set (not isLogin), else the sign-in dialog.
   void openInvalidList();
@@ -402,14 +359,6 @@ class HomePageController : public BaseGetController {
   // own, with its own outcome and balance change ("41 -> 42").
   void returnIp(const TodayListModel& entry, ReturnIpFrom from);
 
-  // The port table's actions: each free also reloads the today list.
-  void freePortAndRefresh(const QString& port);
-  void freeAllPortAndRefresh();
-  // Puts "address:port" of one bound row, or one line per bound row, on the
-  // clipboard.
-  void copyPort(const QString& port);
-  void copyAll();
-
   // Some today entry carries the API tag, the traffic tag, both.
   QProperty<bool> todayHasApiTag{false};
   QProperty<bool> todayHasTrafficTag{false};
@@ -425,12 +374,6 @@ class HomePageController : public BaseGetController {
   // Adds a today entry to the favourites; removes a favourite.
   void NewFavoerite(const QString& ip, const QString& sn);
   void NewCancelFavorite(const QString& ip, const QString& sn);
-  // Binds `count` fresh lines of the line filter to the ports from `beginPort`
-  // in one engine request, then records each binding as a binding from the
-  // line list does and audits the range. Nothing while signed out, and
-  // nothing while another batch runs.
-  void BatchStarBind(int beginPort, int count);
-
   // Saves the remark of the favourite `ip` at the provider, under the
   // loading overlay. Once saved, every favourite of that address leaves
   // favoriteList and a record made of the given values (status "Online",
@@ -457,25 +400,6 @@ class HomePageController : public BaseGetController {
   TextEditingController remarkController;
   // The favourite the remark dialog edits.
   FavoriteListModel remarkFavorite;
-
-  // The batch-bind confirmation. "Confirm" binds the stored port range; in
-  // IP billing only when the IP balance covers it, else the
-  // insufficient-balance dialog follows. "Cancel" and the close icon only
-  // close it.
-  void confirmBatchBind();
-  void closeBatchBindTip();
-  // The confirmation's count line, in the words of the billing mode.
-  QString batchBindCountLine() const;
-  // A batch runs: from its confirmation until its bindings are recorded or
-  // it failed. The range row of the port menu and the confirmation start no
-  // second one meanwhile, which would charge the range twice.
-  QProperty<bool> isBatchBinding{false};
-  // Fetches `count` lines for the filter; a time-out asks again, with the
-  // line filter of that moment, until lines come. `done` runs once the
-  // batch's line request is over without lines (signed out, refused).
-  void BatchGetLinelistRequest(const FilterModel& filter, int count, bool isLoading,
-                               std::function<void(const QList<LineModel>&)> successBlock,
-                               Done done = {});
 
   // ---- Settings pane and static-IP pane ----
 
@@ -517,14 +441,6 @@ class HomePageController : public BaseGetController {
 
   // The hooks through which the account reaches the other areas.
   AccountHooks accountHooks();
-  // The engine's answer to a binding: messages, the lists, the result.
-  void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
-  void recordBinding(const PendingBinding& binding);
-  // A port, or every port, was freed: its entries leave the invalid-line
-  // list and the stored API today list forgets its port.
-  void onPortFreed(const QString& port);
-  void onAllPortsFreed();
-  void rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done);
   void refreshLocationTables();
   // The root page's menus and the location drop-downs, all lowered.
   void lowerMenus();
@@ -533,13 +449,6 @@ class HomePageController : public BaseGetController {
   void pauseAutoProxyForBillingSwitch(bool toIpBilling, Done paused);
   // The lists and forms of the billing mode just switched to.
   void afterBillingSwitch();
-  // The port menu's one entry, as the row's kind offers it.
-  QList<MenuEntry> portMenuEntries(int menuType, const PortMenuRow& row) const;
-  // The port menu's "Forwarding" row: the batch-bind confirmation for the
-  // stored port count.
-  void askToBindPortRange();
-  // A port of the port menu was chosen for the row.
-  void choosePortFor(const QString& port, int menuType, const PortMenuRow& row);
   // The today-list merge of one provider answer, in one turn of the loop;
   // `sentAt` is when its request went out.
   void mergeTodayList(const ListAnswer<TodayListModel>& answer, int type,
@@ -550,9 +459,6 @@ class HomePageController : public BaseGetController {
   void clearShownLists();
   // The hooks through which the provider's data reaches the other areas.
   ProviderDataHooks providerDataHooks();
-  // A binding's engine answer that came after its session ended: nothing is
-  // recorded, and a port the engine bound for it is freed there.
-  void dropLateBinding(const QString& port, const EngineAnswer& answer);
 
   Services& services_;
   bool eventBusSubscribed_ = false;

@@ -3,10 +3,13 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/auto_proxy_part.h"
+#include "pages/home/controller/batch_binding_part.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/socket_udp_utils.h"
 
@@ -18,7 +21,7 @@ void HomePageController::logout() {
   // nothing more, and the next account is not charged for it.
   session_.begin();
   account->storedSignInRetry->stop();
-  isBatchBinding = false;
+  batchBinding->isBatchBinding = false;
   // The next account signed in here must not be charged by this one's loop.
   autoProxy->stopAutoProxy();
   providerData->stopProviderTimers();
@@ -43,7 +46,7 @@ void HomePageController::clearShownLists() {
   invalidCountText = QStringLiteral("0");
   updateTodayTags();
   favoriteList = QList<FavoriteListModel>();
-  staticIpList = QList<StaticIPModel>();
+  staticIps->staticIpList = QList<StaticIPModel>();
 }
 
 void HomePageController::updateUserData() {
@@ -53,7 +56,7 @@ void HomePageController::updateUserData() {
   account->getFlowNumber();
   MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);
   MiangetCollectListRequest();
-  loadStaticProxyList();
+  staticIps->loadStaticProxyList();
 }
 
 }  // namespace kiv::ui

@@ -4,6 +4,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/return_ip_requests.h"
 
 namespace kiv::ui {
@@ -16,7 +17,7 @@ void HomePageController::pressTodayRow(const QPoint& at, Qt::MouseButtons button
     services_.effects.showError(trKey("Line expired"));
     return;
   }
-  showIpMenu(at, buttons, kRowMenu, {.today = entry});
+  portMenu->showIpMenu(at, buttons, PortMenuPart::kRowMenu, {.today = entry});
 }
 
 bool HomePageController::isFavoriteIp(const QString& ip) const {

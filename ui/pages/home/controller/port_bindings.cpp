@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QPointer>
+#include <QTimer>
 
 #include "common/effects.h"
 #include "common/services.h"
@@ -10,6 +11,7 @@
 #include "http/http_exception.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "model/port_table.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/line_identity.h"
@@ -17,10 +19,7 @@
 namespace kiv::ui {
 namespace {
 
-int usedCount(const QList<PortForwardModel>& rows) {
-  return int(std::count_if(rows.begin(), rows.end(),
-                           [](const PortForwardModel& row) { return row.isUsed(); }));
-}
+int usedCount(const QList<PortForwardModel>& rows) { return PortTable(rows).usedCount(); }
 
 void logTable(const QList<PortForwardModel>& rows) {
   const auto last = std::find_if(rows.crbegin(), rows.crend(),
@@ -42,6 +41,21 @@ std::optional<int> carriedPort(const TodayListModel& entry) {
   return int(*number);
 }
 
+// After freeing: every stored API today entry counts as an extracted line
+// again, and the freed ports (all when `port` is none) are unbound.
+void releaseApiToday(LocalStorage& storage, const std::optional<QString>& port) {
+  QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
+  for (TodayListModel& entry : list) {
+    entry.type = 1;
+    if (!port || QString::number(entry.port.value_or(0)) == *port) {
+      entry.isBind = false;
+      entry.BindPort = QString();
+      entry.port = 0;
+    }
+  }
+  storage.updateAPITodayList(list);
+}
+
 int storedRangeValue(const QString& text) {
   const auto number = readDecimalInteger(text);
   return number && *number >= 0 && *number <= 65535 ? int(*number) : 0;
@@ -49,8 +63,8 @@ int storedRangeValue(const QString& text) {
 
 }  // namespace
 
-PortBindings::PortBindings(Services& services, QObject* parent)
-    : QObject(parent), services_(services) {}
+PortBindings::PortBindings(Services& services, PortTableHooks hooks, QObject* parent)
+    : QObject(parent), services_(services), hooks_(std::move(hooks)) {}
 
 void PortBindings::freePort(const QString& port) {
   Effects& effects = services_.effects;
@@ -59,7 +73,7 @@ void PortBindings::freePort(const QString& port) {
     if (!self) return;
     self->services_.effects.dismissLoading();
     self->freeRow(port);
-    emit self->portFreed(port);
+    self->onPortFreed(port);
   };
   services_.engine.delPortSession(
       port,
@@ -76,7 +90,7 @@ void PortBindings::freeAllPort() {
     if (!self) return;
     self->services_.effects.dismissLoading();
     self->freeAllRows();
-    emit self->allPortsFreed();
+    self->onAllPortsFreed();
   };
   services_.engine.freedProxyPort(
       [self = QPointer(this), freed](int code, const QString&) {
@@ -84,6 +98,42 @@ void PortBindings::freeAllPort() {
         if (self) self->services_.effects.dismissLoading();
       },
       [freed](const EngineAnswer&) { freed(); });
+}
+
+void PortBindings::freePortAndRefresh(const QString& port) {
+  freePort(port);
+  // The refresh does not wait for the engine's answer.
+  QTimer::singleShot(1, this, [this] { hooks_.refreshTodayList(); });
+}
+
+void PortBindings::freeAllPortAndRefresh() {
+  freeAllPort();
+  QTimer::singleShot(1, this, [this] { hooks_.refreshTodayList(); });
+}
+
+void PortBindings::copyPort(const QString& port) {
+  services_.effects.copyToClipboard(hooks_.localAddress() + QLatin1Char(':') + port);
+  services_.effects.showSuccess(trKey("Copy success!"));
+}
+
+void PortBindings::copyAll() {
+  const QString address = hooks_.localAddress();
+  QString text;
+  for (const PortForwardModel& row : storedRows()) {
+    if (row.isUsed()) text += address + QLatin1Char(':') + row.port + QLatin1Char('\n');
+  }
+  services_.effects.copyToClipboard(text);
+  services_.effects.showSuccess(trKey("Copy success!"));
+}
+
+void PortBindings::onPortFreed(const QString& port) {
+  hooks_.forgetInvalidPort(port);
+  releaseApiToday(services_.storage, port);
+}
+
+void PortBindings::onAllPortsFreed() {
+  hooks_.forgetAllInvalid();
+  releaseApiToday(services_.storage, std::nullopt);
 }
 
 void PortBindings::load(bool asStored) {
@@ -190,16 +240,15 @@ QStringList PortBindings::releaseListedRows(const QList<TodayListModel>& listed,
   const bool stamped = port_release::stampUnknownBindTimes(rows, rules.now);
   const QStringList released = port_release::portsToRelease(rows, listed, rules);
   if (released.isEmpty() && !stamped) return {};
-  for (PortForwardModel& row : rows) {
+  for (const PortForwardModel& row : rows) {
     if (!released.contains(row.port)) continue;
     debugPrint(
         QStringLiteral("[PortForward][auto_release] port=%1 ip=%2").arg(row.port, *row.bindIP));
-    row.bindIP = QString();
-    row.city = QString();
-    row.bindTime.reset();
   }
-  services_.storage.storePortForwardList(rows);
-  portForwardList = rows;
+  PortTable releasedRows(rows);
+  releasedRows.releaseRows(released);
+  services_.storage.storePortForwardList(releasedRows.rows());
+  portForwardList = releasedRows.rows();
   return released;
 }
 

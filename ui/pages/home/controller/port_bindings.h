@@ -29,6 +29,17 @@ struct RowBinding {
   PortBinding binding{};
 };
 
+// What the port table's actions need from the today list and the device.
+struct PortTableHooks {
+  // The today list again, without the overlay.
+  std::function<void()> refreshTodayList;
+  // The address shown and copied with a port.
+  std::function<QString()> localAddress;
+  // A freed port, or every port, leaves the invalid-line list.
+  std::function<void(const QString& port)> forgetInvalidPort;
+  std::function<void()> forgetAllInvalid;
+};
+
 // The local port table, free and bound rows alike. Every change to the
 // stored table and to the rows the screens show goes through here, so a
 // binding is recorded in one place and the two never part ways. Each
@@ -36,7 +47,7 @@ struct RowBinding {
 class PortBindings : public QObject {
   Q_OBJECT
  public:
-  explicit PortBindings(Services& services, QObject* parent = nullptr);
+  PortBindings(Services& services, PortTableHooks hooks, QObject* parent);
 
   // Frees one port, or every port, in the engine and then in the table
   // (freeRow, freeAllRows), under the loading overlay. Without an engine of
@@ -44,6 +55,13 @@ class PortBindings : public QObject {
   // answered, the port no longer serves its row.
   void freePort(const QString& port);
   void freeAllPort();
+  // The port table's actions: each free also reloads the today list.
+  void freePortAndRefresh(const QString& port);
+  void freeAllPortAndRefresh();
+  // Puts "address:port" of one bound row, or one line per bound row, on the
+  // clipboard.
+  void copyPort(const QString& port);
+  void copyAll();
 
   // The rows the screens show; written only by this part.
   ObservableList<PortForwardModel> portForwardList;
@@ -92,13 +110,14 @@ class PortBindings : public QObject {
   // today entry that carries a port (the API today list when it has any).
   void syncPortForwardWithTodayApi();
 
- signals:
-  // freePort and freeAllPort freed the row of `port`, or every row.
-  void portFreed(const QString& port);
-  void allPortsFreed();
-
  private:
+  // A port, or every port, was freed: its entries leave the invalid-line
+  // list and the stored API today list forgets its port.
+  void onPortFreed(const QString& port);
+  void onAllPortsFreed();
+
   Services& services_;
+  PortTableHooks hooks_;
 };
 
 }  // namespace kiv::ui

@@ -8,6 +8,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
@@ -30,14 +31,16 @@ HomeGroupTipView::HomeGroupTipView(HomePageController& controller, QWidget* pare
   body()->addWidget(question_);
   body()->addStretch(1);
 
-  connect(confirmButton(), &QPushButton::clicked, this, [this] { controller_.confirmBatchBind(); });
+  connect(confirmButton(), &QPushButton::clicked, this,
+          [this] { controller_.batchBinding->confirmBatchBind(); });
   for (QAbstractButton* close : {static_cast<QAbstractButton*>(cancelButton()),
                                  static_cast<QAbstractButton*>(closeIcon())}) {
-    connect(close, &QAbstractButton::clicked, this, [this] { controller_.closeBatchBindTip(); });
+    connect(close, &QAbstractButton::clicked, this,
+            [this] { controller_.batchBinding->closeBatchBindTip(); });
   }
   bindCall(
-      countLine_, [this] { countLine_->setText(controller_.batchBindCountLine()); },
-      controller_.account->isIpBilling, controller_.batchBindCountText);
+      countLine_, [this] { countLine_->setText(controller_.batchBinding->batchBindCountLine()); },
+      controller_.account->isIpBilling, controller_.batchBinding->batchBindCountText);
   retranslate();
 }
 
@@ -52,7 +55,7 @@ void HomeGroupTipView::changeEvent(QEvent* event) {
 }
 
 void HomeGroupTipView::retranslate() {
-  countLine_->setText(controller_.batchBindCountLine());
+  countLine_->setText(controller_.batchBinding->batchBindCountLine());
   question_->setText(trKey("Do you want to continue?"));
 }
 

@@ -99,7 +99,7 @@ QLayout* HomeInvalidListView::countsRow() {
   freeAllButton_->setObjectName(QStringLiteral("FreeAllButton"));
   freeAllButton_->setCursor(Qt::PointingHandCursor);
   connect(freeAllButton_, &QPushButton::clicked, this,
-          [this] { controller_.freeAllPortAndRefresh(); });
+          [this] { controller_.portBindings->freeAllPortAndRefresh(); });
   row->addWidget(freeAllButton_);
   return row;
 }
@@ -135,7 +135,7 @@ void HomeInvalidListView::clickedControl(int row, int column) {
   if (InvalidColumn(column) == InvalidColumn::Operate) {
     controller_.returnIp(entry, HomePageController::ReturnIpFrom::InvalidList);
   } else if (InvalidColumn(column) == InvalidColumn::Release) {
-    controller_.freePortAndRefresh(entry.BindPort.value_or(QString()));
+    controller_.portBindings->freePortAndRefresh(entry.BindPort.value_or(QString()));
   }
 }
 

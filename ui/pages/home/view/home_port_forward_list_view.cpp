@@ -72,12 +72,13 @@ QLayout* HomePortForwardListView::buttonRow() {
   freeAllButton_->setObjectName(QStringLiteral("FreeAllButton"));
   freeAllButton_->setCursor(Qt::PointingHandCursor);
   connect(freeAllButton_, &QPushButton::clicked, this,
-          [this] { controller_.freeAllPortAndRefresh(); });
+          [this] { controller_.portBindings->freeAllPortAndRefresh(); });
   copyAllButton_ = new QPushButton(panel());
   copyAllButton_->setObjectName(QStringLiteral("CopyAllButton"));
   copyAllButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(copyAllButton_, "primary", true);
-  connect(copyAllButton_, &QPushButton::clicked, this, [this] { controller_.copyAll(); });
+  connect(copyAllButton_, &QPushButton::clicked, this,
+          [this] { controller_.portBindings->copyAll(); });
   row->addWidget(freeAllButton_);
   row->addWidget(copyAllButton_);
   return row;
@@ -85,8 +86,8 @@ QLayout* HomePortForwardListView::buttonRow() {
 
 void HomePortForwardListView::clickedControl(int row, int column) {
   const QString port = controller_.portBindings->portForwardList.at(row).port;
-  if (PortColumn(column) == PortColumn::Operate) controller_.freePortAndRefresh(port);
-  if (PortColumn(column) == PortColumn::Copy) controller_.copyPort(port);
+  if (PortColumn(column) == PortColumn::Operate) controller_.portBindings->freePortAndRefresh(port);
+  if (PortColumn(column) == PortColumn::Copy) controller_.portBindings->copyPort(port);
 }
 
 void HomePortForwardListView::logRows() const {

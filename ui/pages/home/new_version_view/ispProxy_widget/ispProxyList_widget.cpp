@@ -1,4 +1,5 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
+#include "pages/home/controller/port_menu_part.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -96,9 +97,9 @@ void IspProxyListWidget::applyColumnWidths() {
 
 void IspProxyListWidget::pressedRow(int row, QMouseEvent* event) {
   if (row >= controller_->lines->lineList.size()) return;
-  controller_->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                          HomePageController::kRowMenu,
-                          {.line = controller_->lines->lineList.at(row)});
+  controller_->portMenu->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
+                                    PortMenuPart::kRowMenu,
+                                    {.line = controller_->lines->lineList.at(row)});
 }
 
 }  // namespace kiv::ui

@@ -1,4 +1,5 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
+#include "pages/home/controller/port_menu_part.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -107,8 +108,8 @@ void IspProxyFavoriteListView::pressedRow(int row, QMouseEvent* event) {
   if (row >= controller_->favoriteList.size()) return;
   const FavoriteListModel favorite = controller_->favoriteList.at(row);
   // The controller opens the port menu for the right button alone.
-  controller_->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                          HomePageController::kRowMenu, {.favorite = favorite});
+  controller_->portMenu->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
+                                    PortMenuPart::kRowMenu, {.favorite = favorite});
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
   const QModelIndex index = table_->indexAt(at);

@@ -7,6 +7,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "pages/home/viewmodel/static_ip_list_cells.h"
 #include "utils/clock.h"
 #include "widget/bindings.h"
@@ -39,7 +40,7 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(HomePageController* controller, QWi
   refresh_->setCursor(Qt::PointingHandCursor);
   refresh_->setIconSize({14, 14});
   connect(refresh_, &QPushButton::clicked, this,
-          [this] { controller_->loadStaticProxyList(true); });
+          [this] { controller_->staticIps->loadStaticProxyList(true); });
   row->addWidget(refresh_);
   row->addStretch(1);
 
@@ -54,7 +55,7 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(HomePageController* controller, QWi
   row->addWidget(expiringSoon_);
 
   showCounts();
-  connect(&controller_->staticIpList, &ObservableListBase::revisionChanged, this,
+  connect(&controller_->staticIps->staticIpList, &ObservableListBase::revisionChanged, this,
           &StaticIPsBottomWidget::showCounts);
   bindCall(
       refresh_,
@@ -67,7 +68,7 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(HomePageController* controller, QWi
 }
 
 void StaticIPsBottomWidget::showCounts() {
-  const QList<StaticIPModel>& list = controller_->staticIpList.value();
+  const QList<StaticIPModel>& list = controller_->staticIps->staticIpList.value();
   count_->setText(QString::number(list.size()));
   const qint64 now = controller_->services().clock.unixSeconds();
   expiringSoon_->setText(QString::number(expiringSoonCount(list, now)));

@@ -13,6 +13,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "widget/bindings.h"
 #include "widget/elided_label.h"
 #include "widget/icon_label.h"
@@ -80,7 +81,7 @@ void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
   setStyleFlag(tryAgain_, "link", true);
   tryAgain_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(tryAgain_, &QPushButton::clicked, this,
-          [controller] { controller->loadStaticProxyList(true); });
+          [controller] { controller->staticIps->loadStaticProxyList(true); });
   again->addWidget(tryAgain_);
   again->addStretch(0);
   grid->addLayout(again, 2, 0, 1, 2);

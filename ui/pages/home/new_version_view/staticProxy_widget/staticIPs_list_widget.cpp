@@ -1,10 +1,12 @@
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_list_widget.h"
+#include "pages/home/controller/port_menu_part.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_bottom_widget.h"
@@ -60,7 +62,7 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
   bindCall(
       gate_,
       [this] {
-        const bool verified = controller_->isIdentityVerified.value();
+        const bool verified = controller_->staticIps->isIdentityVerified.value();
         for (QWidget* beneath : {static_cast<QWidget*>(header_), static_cast<QWidget*>(table_),
                                  static_cast<QWidget*>(bottomBar_)}) {
           beneath->setEnabled(verified);
@@ -68,7 +70,7 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
         gate_->setVisible(!verified);
         gate_->raise();
       },
-      controller_->isIdentityVerified);
+      controller_->staticIps->isIdentityVerified);
   bindRows();
 }
 
@@ -81,7 +83,7 @@ void StaticIPsListWidget::buildTable() {
   const Clock& clock = controller_->services().clock;
   QProperty<bool>& isDark = controller_->chrome.isDark;
   model_ = std::make_unique<StaticIpTableModel>(
-      controller_->staticIpList,
+      controller_->staticIps->staticIpList,
       [&clock, &isDark](const StaticIPModel& staticIp, StaticIpColumn column,
                         int role) -> QVariant {
         const qint64 now = clock.unixMilliseconds();
@@ -123,10 +125,10 @@ void StaticIPsListWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void StaticIPsListWidget::pressedRow(int row, QMouseEvent* event) {
-  if (row >= controller_->staticIpList.size()) return;
-  controller_->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                          HomePageController::kStaticIpMenu,
-                          {.staticIp = controller_->staticIpList.at(row)});
+  if (row >= controller_->staticIps->staticIpList.size()) return;
+  controller_->portMenu->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
+                                    PortMenuPart::kStaticIpMenu,
+                                    {.staticIp = controller_->staticIps->staticIpList.at(row)});
 }
 
 }  // namespace kiv::ui

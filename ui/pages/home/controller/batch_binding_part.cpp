@@ -1,7 +1,5 @@
-// Batch binding of the home controller: the whole stored port range bound
-// to fresh lines of the line filter in one engine request, then recorded as
-// bindings from the line list are (only where the engine's sessions show the
-// line bound), then audited.
+#include "pages/home/controller/batch_binding_part.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -12,39 +10,23 @@
 #include <memory>
 
 #include "common/effects.h"
+#include "common/services.h"
 #include "http/engine_control_client.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
-#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/bind_form.h"
-#include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/line_list_query.h"
 #include "pages/home/controller/port_bindings.h"
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
+#include "utils/public_methods.h"
 
 namespace kiv::ui {
-namespace {
-
-constexpr char kBatchTag[] = "[BatchStarBind]";
-// Fixed values of every item, as the engine's batch route expects them.
-constexpr qint64 kBatchExpiredTime = 1667690228;
-constexpr qint64 kBatchFlowLimit = 1024000;
-constexpr int kBatchUserType = 1;
-constexpr int kLoggedPairs = 10;
-// After the batch: the balances, then the line list, once the provider has
-// counted the new bindings.
-constexpr int kBatchBalanceDelayMs = 1000;
-constexpr int kBatchLineListDelayMs = 1500;
-
-void batchLog(const QString& text) { debugPrint(QLatin1String(kBatchTag) + text); }
-
-std::string batchText(const QString& text) { return text.toStdString(); }
 
 // One port of the batch: the line bound to it, kept beside the engine's item
 // so that its place is recorded as the provider gave it (a city such as
@@ -64,6 +46,23 @@ struct BatchPlan {
   QList<BatchSlot> bindings;
   Json items = Json::array();
 };
+
+namespace {
+
+constexpr char kBatchTag[] = "[BatchStarBind]";
+// Fixed values of every item, as the engine's batch route expects them.
+constexpr qint64 kBatchExpiredTime = 1667690228;
+constexpr qint64 kBatchFlowLimit = 1024000;
+constexpr int kBatchUserType = 1;
+constexpr int kLoggedPairs = 10;
+// After the batch: the balances, then the line list, once the provider has
+// counted the new bindings.
+constexpr int kBatchBalanceDelayMs = 1000;
+constexpr int kBatchLineListDelayMs = 1500;
+
+void batchLog(const QString& text) { debugPrint(QLatin1String(kBatchTag) + text); }
+
+std::string batchText(const QString& text) { return text.toStdString(); }
 
 Json batchItem(const BatchSlot& slot, const BatchPlan& plan) {
   const LineModel& line = slot.line;
@@ -221,14 +220,32 @@ void markApiTodayBatch(LocalStorage& storage, const QList<BatchSlot>& bound) {
   }
 }
 
+}  // namespace
+
+BatchBindingPart::BatchBindingPart(Services& services, const AccountSession& session,
+                                   PortBindings& ports, BindingPart& binding,
+                                   BatchBindingHooks hooks, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      session_(session),
+      ports_(ports),
+      binding_(binding),
+      hooks_(std::move(hooks)) {}
+
+void BatchBindingPart::laterInSession(int delayMs, Done work) {
+  QTimer::singleShot(delayMs, this, [this, session = session_.current(), work = std::move(work)] {
+    if (session_.isCurrent(session)) work();
+  });
+}
+
 // The range as asked for, not as many ports as lines came: a port the batch
 // left unbound is checked through the engine, and the outcome only logged.
-void auditBatchRange(HomePageController& c, int begin, int count) {
+void BatchBindingPart::auditBatchRange(int begin, int count) {
   const int end = begin + count - 1;
   QList<QString> missing;
   QHash<QString, int> boundIps;
   int bound = 0;
-  for (const PortForwardModel& row : c.portBindings->portForwardList.value()) {
+  for (const PortForwardModel& row : ports_.portForwardList.value()) {
     const qint64 port = readDecimalInteger(row.port).value_or(-1);
     if (port < begin || port > end) continue;
     if (row.isUsed()) {
@@ -248,11 +265,10 @@ void auditBatchRange(HomePageController& c, int begin, int count) {
   for (auto it = boundIps.cbegin(); it != boundIps.cend(); ++it) {
     if (it.value() > 1) debugPrint(audit + QStringLiteral(" repeated ip=") + it.key());
   }
-  const QString checkUrl = c.checkAddress();
   for (const QString& port : missing) {
     const QString line = audit + QStringLiteral(" port=") + port;
-    c.cheakIPisWork(
-        checkUrl, port,
+    hooks_.checkPort(
+        port,
         [line](int code, const QString& message) {
           debugPrint(line + QStringLiteral(" check FAIL code=%1 msg=%2").arg(code).arg(message));
         },
@@ -264,122 +280,109 @@ void auditBatchRange(HomePageController& c, int begin, int count) {
 // port rows is read, changed and stored here, in one turn of the event
 // loop, so a binding or a merge that landed while the engine worked is kept.
 // Only the slots the engine bound are recorded and reported.
-void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<BatchSlot>& bound) {
-  Effects& effects = c.services().effects;
-  LocalStorage& storage = c.services().storage;
+void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>& bound) {
+  Effects& effects = services_.effects;
+  LocalStorage& storage = services_.storage;
   if (bound.size() < plan.count) {
     effects.showInfo(trKey("%1 of %2 ports were bound").arg(bound.size()).arg(plan.count));
   } else {
     effects.showSuccess(trKey("bacthbind"));
   }
-  const QString bindTime = QString::number(c.services().clock.unixSeconds());
+  const QString bindTime = QString::number(services_.clock.unixSeconds());
   Json reports = Json::array();
   QList<RowBinding> rows;
   for (const BatchSlot& slot : bound) {
-    const TodayListModel entry = batchTodayEntry(slot, bindTime, c.account->isIpBilling.value());
+    const TodayListModel entry = batchTodayEntry(slot, bindTime, hooks_.isIpBilling());
     storage.addTodayList(entry);
-    c.todayList.prepend(entry);
+    hooks_.showTodayEntry(entry);
     rows.append({.type = kPortFromLine,
                  .port = QString::number(slot.port),
                  .ip = slot.line.ip,
                  .city = slot.line.city,
                  .country = slot.line.country,
                  .binding = {.lineModel = batchRowLine(slot.line)}});
-    if (!c.account->isIpBilling.value()) reports.push_back(batchReportEntry(slot));
+    if (!hooks_.isIpBilling()) reports.push_back(batchReportEntry(slot));
   }
-  c.portBindings->bindRows(rows);
-  c.sortTodayListDefault();
-  c.rebuildInvalidList();
+  ports_.bindRows(rows);
+  hooks_.settleTodayList();
   markApiTodayBatch(storage, bound);
-  c.isBatchBinding = false;
+  isBatchBinding = false;
 
   if (!reports.empty()) {
-    c.request->MianAddTodayListBatchRequest(
+    services_.repository.MianAddTodayListBatchRequest(
         QString::fromStdString(reports.dump()),
         [](int code, const QString&) {
           debugPrint(QStringLiteral("[AddTodayListBatch] controller fail code=%1").arg(code));
         },
         [] { debugPrint(QStringLiteral("[AddTodayListBatch] controller success")); });
   }
-  auditBatchRange(c, plan.begin, plan.count);
-  c.laterInSession(kBatchBalanceDelayMs, [&c] {
-    c.account->getIpsNumber();
-    c.account->getFlowNumber();
-  });
-  c.laterInSession(kBatchLineListDelayMs, [&c] {
-    c.lines->MaingetLineListRequest(c.lines->proxyListFilter.value(), true);
-  });
+  auditBatchRange(plan.begin, plan.count);
+  laterInSession(kBatchBalanceDelayMs, [this] { hooks_.refreshBalances(); });
+  laterInSession(kBatchLineListDelayMs, [this] { hooks_.reloadLineList(); });
 }
 
-// A batch the engine answered after its session ended: nothing is recorded,
-// and the ports it bound go.
-void dropLateBatch(HomePageController& c, const BatchPlan& plan) {
+void BatchBindingPart::dropLateBatch(const BatchPlan& plan) {
   batchLog(QStringLiteral(" answered after its session ended; nothing recorded"));
-  for (const BatchSlot& slot : plan.bindings) c.releaseLatePort(QString::number(slot.port));
+  for (const BatchSlot& slot : plan.bindings) binding_.releaseLatePort(QString::number(slot.port));
 }
 
-// What the engine answered is not what it bound: its sessions tell which
-// ports hold which line, and only those are recorded.
-void confirmBatch(HomePageController& c, std::shared_ptr<BatchPlan> plan,
-                  AccountSession::Id session) {
-  if (!c.session().isCurrent(session)) {
-    dropLateBatch(c, *plan);
+void BatchBindingPart::confirmBatch(std::shared_ptr<BatchPlan> plan, AccountSession::Id session) {
+  if (!session_.isCurrent(session)) {
+    dropLateBatch(*plan);
     return;
   }
-  const QPointer<HomePageController> self(&c);
-  c.services().engine.getProxyPort(
+  const QPointer<BatchBindingPart> self(this);
+  services_.engine.getProxyPort(
       [self, session](int code, const QString& message) {
         batchLog(QStringLiteral(" the engine's sessions can't be read code=%1 msg=%2; nothing "
                                 "recorded")
                      .arg(code)
                      .arg(message));
-        if (!self || !self->session().isCurrent(session)) return;
+        if (!self || !self->session_.isCurrent(session)) return;
         self->isBatchBinding = false;
-        self->services().effects.showError(message);
+        self->services_.effects.showError(message);
       },
       [self, plan, session](const QList<EngineSession>& sessions) {
         if (!self) return;
-        if (!self->session().isCurrent(session)) {
-          dropLateBatch(*self, *plan);
+        if (!self->session_.isCurrent(session)) {
+          self->dropLateBatch(*plan);
           return;
         }
-        recordBatch(*self, *plan, slotsBoundIn(*plan, sessions));
+        self->recordBatch(*plan, slotsBoundIn(*plan, sessions));
       });
 }
 
-void bindBatch(HomePageController& c, std::shared_ptr<BatchPlan> plan, AccountSession::Id session) {
-  const QPointer<HomePageController> self(&c);
+void BatchBindingPart::bindBatch(std::shared_ptr<BatchPlan> plan, AccountSession::Id session) {
+  const QPointer<BatchBindingPart> self(this);
   auto answered = std::make_shared<bool>(false);
-  c.services().engine.batchSetPortSession(
+  services_.engine.batchSetPortSession(
       plan->items,
       [self, session](int code, const QString& message) {
         batchLog(QStringLiteral(" engine refused code=%1 msg=%2").arg(code).arg(message));
-        if (self && self->session().isCurrent(session) && code == NetError::kUnreadable) {
-          self->services().effects.showError(message);
+        if (self && self->session_.isCurrent(session) && code == NetError::kUnreadable) {
+          self->services_.effects.showError(message);
         }
       },
       [self, plan, answered, session](const Json& answer) {
         batchLog(QStringLiteral(" engine answer=") + debugText(answer));
         *answered = true;
-        if (self) confirmBatch(*self, plan, session);
+        if (self) self->confirmBatch(plan, session);
       },
       [self, answered, session](const PostResult&) {
-        if (self && !*answered && self->session().isCurrent(session)) {
+        if (self && !*answered && self->session_.isCurrent(session)) {
           self->isBatchBinding = false;
         }
       });
 }
 
-}  // namespace
-
-void HomePageController::BatchStarBind(int beginPort, int count) {
+void BatchBindingPart::BatchStarBind(int beginPort, int count) {
   if (isBatchBinding.value()) return;
-  if (!account->isLogin.value()) return;
+  if (!hooks_.isSignedIn()) return;
   isBatchBinding = true;
-  const QString userSession = CryptoUtils::tavroskEncrypto(account->storedAccount().username);
-  const QString device = uuid();
+  const QString userSession = CryptoUtils::tavroskEncrypto(hooks_.storedAccount().username);
+  const QString device = getUUID(services_.storage, services_.device);
   const AccountSession::Id session = session_.current();
-  BatchGetLinelistRequest(lines->proxyListFilter.value(), count, false,
+  BatchGetLinelistRequest(hooks_.lineFilter(), count, false,
                           whileAlive([this, beginPort, count, userSession, device,
                                       session](const QList<LineModel>& lines) {
                             // Signed out meanwhile: nothing goes to the engine.
@@ -389,28 +392,27 @@ void HomePageController::BatchStarBind(int beginPort, int count) {
                               services_.effects.showInfo(trKey("No matching IP found"));
                               return;
                             }
-                            BatchPlan plan =
-                                planBatch(lines, beginPort, count, account->isIpBilling.value(),
-                                          userSession, device);
+                            BatchPlan plan = planBatch(lines, beginPort, count,
+                                                       hooks_.isIpBilling(), userSession, device);
                             logBatchLines(plan);
-                            bindBatch(*this, std::make_shared<BatchPlan>(std::move(plan)), session);
+                            bindBatch(std::make_shared<BatchPlan>(std::move(plan)), session);
                           }),
                           whileAlive([this, session] {
                             if (session_.isCurrent(session)) isBatchBinding = false;
                           }));
 }
 
-void HomePageController::BatchGetLinelistRequest(
+void BatchBindingPart::BatchGetLinelistRequest(
     const FilterModel& filter, int count, bool isLoading,
     std::function<void(const QList<LineModel>&)> successBlock, Done done) {
-  if (!account->isLogin.value()) {
+  if (!hooks_.isSignedIn()) {
     if (done) done();
     return;
   }
   // Taken by the lines or by a repeat; otherwise the request ends the batch.
   auto taken = std::make_shared<bool>(false);
-  request->BatchgetLineListRequest(
-      lineListQueryFor(filter, account->storedAccount(), count),
+  services_.repository.BatchgetLineListRequest(
+      lineListQueryFor(filter, hooks_.storedAccount(), count),
       whileAlive([this, count, successBlock, done, taken](int code, const QString& message) {
         batchLog(QStringLiteral(" line request failed code=%1 msg=%2").arg(code).arg(message));
         // The line list's failures are reported by its callers; an answer
@@ -418,7 +420,7 @@ void HomePageController::BatchGetLinelistRequest(
         if (code == NetError::kUnreadable) services_.effects.showError(message);
         if (!NetError::isTimeout(code)) return;
         *taken = true;
-        BatchGetLinelistRequest(lines->proxyListFilter.value(), count, true, successBlock, done);
+        BatchGetLinelistRequest(hooks_.lineFilter(), count, true, successBlock, done);
       }),
       isLoading,
       [successBlock, taken](const QList<LineModel>& lines) {
@@ -430,40 +432,39 @@ void HomePageController::BatchGetLinelistRequest(
       }));
 }
 
-void HomePageController::confirmBatchBind() {
-  chrome.showGroupTipView = false;
+void BatchBindingPart::confirmBatchBind() {
+  hooks_.showBatchBindTip(false);
   if (isBatchBinding.value()) return;
   LocalStorage& storage = services_.storage;
   const auto begin = readDecimalInteger(storage.getBeginPort());
   const auto count = readDecimalInteger(storage.getPortNum());
   // The settings pane stores whole numbers only; anything else binds nothing.
   if (!begin || !count || *count < 1) return;
-  if (!account->isIpBilling.value()) {
+  if (!hooks_.isIpBilling()) {
     BatchStarBind(int(*begin), int(*count));
     return;
   }
   // Held while the balance is asked for, so a second confirmation meanwhile
   // starts nothing.
   isBatchBinding = true;
-  account->getIpsNumber(
-      true, false,
+  hooks_.askIpBalance(
       whileAlive([this, first = int(*begin), ports = int(*count)](std::optional<int> ips) {
         isBatchBinding = false;
         // A balance that could not be read binds nothing and is no
         // reason to ask for a recharge.
         if (!ips) return;
         if (ports > *ips) {
-          showInsufficientIpBalanceAlert();
+          hooks_.showInsufficientIpBalanceAlert();
           return;
         }
         BatchStarBind(first, ports);
       }));
 }
 
-void HomePageController::closeBatchBindTip() { chrome.showGroupTipView = false; }
+void BatchBindingPart::closeBatchBindTip() { hooks_.showBatchBindTip(false); }
 
-QString HomePageController::batchBindCountLine() const {
-  if (account->isIpBilling.value()) {
+QString BatchBindingPart::batchBindCountLine() const {
+  if (hooks_.isIpBilling()) {
     return trKey("The current number of IPs to be extracted is:") + batchBindCountText.value();
   }
   return trKey("Batch-bound IP count:") + batchBindCountText.value() + trKey("itemsSuffix");

@@ -1,25 +1,24 @@
-// Port binding and freeing of the home controller: one form POST to the
-// engine's control API per binding or freeing, then the locally kept lists
-// and the observable lists the screens show.
+#include "pages/home/controller/binding_part.h"
+
+#include <QTimer>
+
 #include "common/effects.h"
+#include "common/services.h"
 #include "http/engine_control_client.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
-#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_refusal.h"
-#include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/pending_binding.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/static_ips_part.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/line_identity.h"
 #include "utils/local_storage.h"
 #include "utils/public_methods.h"
-#include "utils/random_source.h"
 
 namespace kiv::ui {
 namespace {
@@ -50,29 +49,22 @@ void markApiTodayBound(LocalStorage& storage, const QString& ip, const QString& 
   }
 }
 
-// After freeing: every stored API today entry counts as an extracted line
-// again, and the freed ports (all when `port` is none) are unbound.
-void releaseApiToday(LocalStorage& storage, const std::optional<QString>& port) {
-  QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
-  for (TodayListModel& entry : list) {
-    entry.type = 1;
-    if (!port || QString::number(entry.port.value_or(0)) == *port) {
-      entry.isBind = false;
-      entry.BindPort = QString();
-      entry.port = 0;
-    }
-  }
-  storage.updateAPITodayList(list);
-}
-
 }  // namespace
 
-void HomePageController::MiansetPortSession(const QString& port, SetPortType type,
-                                            const std::optional<FavoriteListModel>& favorite,
-                                            const std::optional<LineModel>& line,
-                                            const std::optional<TodayListModel>& today,
-                                            BindOptions options,
-                                            std::function<void(bool bound)> done) {
+BindingPart::BindingPart(Services& services, const AccountSession& session, PortBindings& ports,
+                         StaticIpsPart& staticIps, BindingHooks hooks, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      session_(session),
+      ports_(ports),
+      staticIps_(staticIps),
+      hooks_(std::move(hooks)) {}
+
+void BindingPart::MiansetPortSession(const QString& port, SetPortType type,
+                                     const std::optional<FavoriteListModel>& favorite,
+                                     const std::optional<LineModel>& line,
+                                     const std::optional<TodayListModel>& today,
+                                     BindOptions options, std::function<void(bool bound)> done) {
   // The binding belongs to the session it was asked in.
   const AccountSession::Id session = session_.current();
   PendingBinding binding{.port = port,
@@ -81,8 +73,8 @@ void HomePageController::MiansetPortSession(const QString& port, SetPortType typ
                          .form = {},
                          .isLoading = options.isLoading,
                          .done = std::move(done)};
-  binding.form = buildBindForm(binding.source, port, account->storedAccount().username, uuid(),
-                               account->isIpBilling.value());
+  binding.form = buildBindForm(binding.source, port, hooks_.storedAccount().username,
+                               getUUID(services_.storage, services_.device), hooks_.isIpBilling());
   const BindForm& form = binding.form;
   if (type == SetPortType::other &&
       (form.sn.isEmpty() || form.server.isEmpty() || form.clientIp.isEmpty())) {
@@ -124,7 +116,13 @@ void HomePageController::MiansetPortSession(const QString& port, SetPortType typ
        .mayRepeat = [this, session] { return session_.isCurrent(session); }});
 }
 
-void HomePageController::dropLateBinding(const QString& port, const EngineAnswer& answer) {
+void BindingPart::laterInSession(int delayMs, Done work) {
+  QTimer::singleShot(delayMs, this, [this, session = session_.current(), work = std::move(work)] {
+    if (session_.isCurrent(session)) work();
+  });
+}
+
+void BindingPart::dropLateBinding(const QString& port, const EngineAnswer& answer) {
   debugPrint(QStringLiteral("[setPortSession] port=%1 answered after its session ended; "
                             "nothing recorded")
                  .arg(port));
@@ -132,8 +130,8 @@ void HomePageController::dropLateBinding(const QString& port, const EngineAnswer
   if (answer.isSuccess()) releaseLatePort(port);
 }
 
-void HomePageController::releaseLatePort(const QString& port) {
-  for (const PortForwardModel& row : portBindings->portForwardList.value()) {
+void BindingPart::releaseLatePort(const QString& port) {
+  for (const PortForwardModel& row : ports_.portForwardList.value()) {
     if (row.port == port && row.isUsed()) return;
   }
   services_.engine.delPortSession(
@@ -146,7 +144,7 @@ void HomePageController::releaseLatePort(const QString& port) {
       });
 }
 
-void HomePageController::onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer) {
+void BindingPart::onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer) {
   Effects& effects = services_.effects;
   if (binding.isLoading) effects.dismissLoading();
   if (!answer.isReadable()) {
@@ -162,28 +160,26 @@ void HomePageController::onBindAnswer(const PendingBinding& binding, const Engin
   }
   recordBinding(binding);
   if (binding.isLoading) {
-    account->ipBalance = account->ipBalance.value() - 1;
-    account->flowBalance = account->flowBalance.value() - 1;
-    account->FistergetIpsNumber();
-    account->getFlowNumber();
+    hooks_.chargeBinding();
   }
   binding.finish(true);
 }
 
-void HomePageController::recordBinding(const PendingBinding& binding) {
+void BindingPart::recordBinding(const PendingBinding& binding) {
   LocalStorage& storage = services_.storage;
   const BindForm& form = binding.form;
   const QString& port = binding.port;
   const auto& [line, today, favorite] = binding.source;
-  const bool traffic = !account->isIpBilling.value();
+  const bool traffic = !hooks_.isIpBilling();
   const auto reportToProvider = [&](const QString& ip) {
     if (traffic) {
-      request->MianAddTodayListRequest(ip, form.sn, decipheredOrSelf(form.server), form.country,
-                                       form.state, form.city, form.sessionId);
+      services_.repository.MianAddTodayListRequest(ip, form.sn, decipheredOrSelf(form.server),
+                                                   form.country, form.state, form.city,
+                                                   form.sessionId);
     }
   };
   const auto bindRow = [&](int rowType) {
-    portBindings->recordMovedLine(
+    ports_.recordMovedLine(
         {.type = rowType,
          .port = port,
          .ip = form.clientIp,
@@ -197,7 +193,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     case SetPortType::fromProxyList: {
       if (binding.isLoading) {
         services_.effects.showSuccess(trKey("Extract Ip Success"));
-        lines->MaingetLineListRequest(lines->proxyListFilter.value());
+        hooks_.reloadLineList();
       }
       TodayListModel entry;
       entry.sn = form.sn;
@@ -211,25 +207,22 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
       entry.status = QStringLiteral("Online");
       entry.usable = true;
       entry.isp = line ? line->isp : std::nullopt;
-      entry.isIPBind = account->isIpBilling.value();
+      entry.isIPBind = hooks_.isIpBilling();
       entry.BindPort = port;
       entry.isBind = true;
       entry.port = portNumber(port);
       entry.operatorName = line ? line->operatorName : std::nullopt;
       entry.poolTag = line ? line->poolTag : std::nullopt;
       storage.addTodayList(entry);
-      todayList.prepend(entry);
+      hooks_.showTodayEntry(entry);
       reportToProvider(form.clientIp);
-      laterInSession(1000, [this] {
-        account->getIpsNumber();
-        account->getFlowNumber();
-      });
+      laterInSession(1000, [this] { hooks_.refreshBalances(); });
       bindRow(kPortFromLine);
       break;
     }
     case SetPortType::fromTodayList: {
       if (binding.isLoading) services_.effects.showSuccess(trKey("Forward Port Success"));
-      MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);
+      hooks_.reloadTodayList();
       const QString ip = today && !today->ip.isEmpty() ? today->ip : form.clientIp;
       markApiTodayBound(storage, ip, port, false);
       reportToProvider(ip);
@@ -238,7 +231,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     }
     case SetPortType::fromFavoriteList: {
       if (binding.isLoading) services_.effects.showSuccess(trKey("Extract Ip Success"));
-      MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);
+      hooks_.reloadTodayList();
       bindRow(kPortFromFavorite);
       reportToProvider(form.clientIp);
       break;
@@ -255,9 +248,9 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
   }
 }
 
-void HomePageController::setStaticPortSession(const QString& port,
-                                              const std::optional<StaticIPModel>& staticIp,
-                                              bool isLoading, Done done) {
+void BindingPart::setStaticPortSession(const QString& port,
+                                       const std::optional<StaticIPModel>& staticIp, bool isLoading,
+                                       Done done) {
   const auto finish = [done] {
     if (done) done();
   };
@@ -295,77 +288,27 @@ void HomePageController::setStaticPortSession(const QString& port,
         if (isLoading) effects.showSuccess(trKey("Extract Ip Success"));
         const QString region = staticIp->region.value_or(QString());
         const QString country = region.section(QLatin1Char('-'), 0, 0);
-        portBindings->recordMovedLine({.type = kPortFromStaticIP,
-                                       .port = port,
-                                       .ip = staticIp->ip,
-                                       .country = country,
-                                       .binding = {.staticIPModel = staticIp}},
-                                      LineIdentity::ofStaticIp(*staticIp->ip));
-        loadStaticProxyList(false);
+        ports_.recordMovedLine({.type = kPortFromStaticIP,
+                                .port = port,
+                                .ip = staticIp->ip,
+                                .country = country,
+                                .binding = {.staticIPModel = staticIp}},
+                               LineIdentity::ofStaticIp(*staticIp->ip));
+        staticIps_.loadStaticProxyList(false);
         finish();
       }));
 }
 
-void HomePageController::loadStaticProxyList(bool isLoading) {
-  if (isLoading) services_.effects.showLoading();
-  debugPrint(QStringLiteral("[static] start request /api/get_static_line"));
-  request->getStaticLineRequest(
-      whileAlive([this, isLoading](int, const QString& message) {
-        if (isLoading) services_.effects.dismissLoading();
-        services_.effects.showError(message);
-      }),
-      whileAlive([this, isLoading](const Json& parsed) {
-        if (isLoading) services_.effects.dismissLoading();
-        isIdentityVerified = parsed.contains("msg") && parsed["msg"] == true;
-
-        QList<StaticIPModel> list;
-        if (const auto data = parsed.find("ret_data"); data != parsed.end() && data->is_array()) {
-          for (const Json& element : *data) {
-            try {
-              StaticIPModel model = StaticIPModel::fromJson(element);
-              model.ping = drawnPing(services_.random);
-              list.append(model);
-            } catch (const std::exception& error) {
-              debugPrint(QStringLiteral("[static] unreadable entry skipped: ") +
-                         QString::fromUtf8(error.what()));
-            }
-          }
-        }
-        const QList<PortForwardModel> rows = portBindings->portForwardList.value();
-        for (StaticIPModel& model : list) {
-          for (const PortForwardModel& row : rows) {
-            if (row.type == kPortFromStaticIP && row.staticIPModel &&
-                row.staticIPModel->ip == model.ip) {
-              model.bindPort = row.port;
-              break;
-            }
-          }
-        }
-        staticIpList = list;
-      }));
-}
-
-void HomePageController::onPortFreed(const QString& port) {
-  invalidList.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
-  releaseApiToday(services_.storage, port);
-}
-
-void HomePageController::onAllPortsFreed() {
-  invalidList = QList<TodayListModel>();
-  releaseApiToday(services_.storage, std::nullopt);
-}
-
-void HomePageController::setLastPortsSession(Done done) {
+void BindingPart::setLastPortsSession(Done done) {
   QList<PortForwardModel> candidates;
-  for (const PortForwardModel& row : portBindings->portForwardList.value()) {
+  for (const PortForwardModel& row : ports_.portForwardList.value()) {
     if (row.isUsed()) candidates.append(row);
   }
   debugPrint(QStringLiteral("[AutoRebind] candidates=%1").arg(candidates.size()));
   rebindRows(candidates, session_.current(), std::move(done));
 }
 
-void HomePageController::rebindRows(QList<PortForwardModel> rows, AccountSession::Id session,
-                                    Done done) {
+void BindingPart::rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done) {
   // A sign-out ends the re-binding: the rows are no longer this session's.
   if (!session_.isCurrent(session) && !rows.isEmpty()) {
     debugPrint(QStringLiteral("[AutoRebind] session ended; %1 rows left").arg(rows.size()));
@@ -387,7 +330,7 @@ void HomePageController::rebindRows(QList<PortForwardModel> rows, AccountSession
     if (row.staticIPModel &&
         proxyIsExpired(row.staticIPModel->expire_time, services_.clock.unixSeconds())) {
       debugPrint(line + QStringLiteral(" expired -> free"));
-      portBindings->freeRowInPlace(row.port);
+      ports_.freeRowInPlace(row.port);
       next();
       return;
     }

@@ -1,10 +1,11 @@
-// The port menu of a list row: which ports it offers, the balance gate of a
-// line, and the binding of the chosen port.
+#include "pages/home/controller/port_menu_part.h"
+
 #include "common/effects.h"
+#include "common/services.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
-#include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/batch_binding_part.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
@@ -31,7 +32,7 @@ std::optional<PortRange> storedPortRange(LocalStorage& storage) {
   return PortRange{*first, *count};
 }
 
-SetPortType bindingTypeOf(const HomePageController::PortMenuRow& row) {
+SetPortType bindingTypeOf(const PortMenuPart::PortMenuRow& row) {
   if (row.favorite) return SetPortType::fromFavoriteList;
   if (row.today) return SetPortType::fromTodayList;
   if (row.line) return SetPortType::fromProxyList;
@@ -40,11 +41,20 @@ SetPortType bindingTypeOf(const HomePageController::PortMenuRow& row) {
 
 }  // namespace
 
-void HomePageController::showIpMenu(const QPoint& at, Qt::MouseButtons buttons, int menuType,
-                                    const PortMenuRow& row) {
+PortMenuPart::PortMenuPart(Services& services, PortBindings& ports, BindingPart& binding,
+                           BatchBindingPart& batch, PortMenuHooks hooks, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      ports_(ports),
+      binding_(binding),
+      batch_(batch),
+      hooks_(std::move(hooks)) {}
+
+void PortMenuPart::showIpMenu(const QPoint& at, Qt::MouseButtons buttons, int menuType,
+                              const PortMenuRow& row) {
   if (buttons != Qt::RightButton) return;
   const QList<MenuEntry> entries = portMenuEntries(menuType, row);
-  closeAllPopupView();
+  hooks_.closeMenus();
   services_.effects.openMenu(
       at, entries, whileAlive([this, menuType, row](const std::optional<QString>& chosen) {
         if (!chosen) return;
@@ -56,7 +66,7 @@ void HomePageController::showIpMenu(const QPoint& at, Qt::MouseButtons buttons, 
       }));
 }
 
-QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMenuRow& row) const {
+QList<MenuEntry> PortMenuPart::portMenuEntries(int menuType, const PortMenuRow& row) const {
   if (row.favorite && !row.today && row.favorite->status != QStringLiteral("Online")) return {};
   const bool isStatic = menuType == kStaticIpMenu;
   const bool isLineList = !row.today && !row.favorite;
@@ -64,7 +74,7 @@ QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMen
   MenuEntry forward{.id = QString(),
                     .text = trKey("Forward Port To Proxy"),
                     .submenuMaxHeight = kPortListMaxHeight};
-  for (const PortForwardModel& port : portBindings->portForwardList.value()) {
+  for (const PortForwardModel& port : ports_.portForwardList.value()) {
     const char* mark = port.isUsed() ? "(used)" : "(free)";
     forward.submenu.append({QLatin1String(kPortPrefix) + port.port, port.port + trKey(mark)});
   }
@@ -72,7 +82,7 @@ QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMen
 
   const auto range = storedPortRange(services_.storage);
   const bool showForwarding =
-      range && !portBindings->portForwardList.value().isEmpty() && isLineList && !isStatic;
+      range && !ports_.portForwardList.value().isEmpty() && isLineList && !isStatic;
   if (showForwarding) {
     entries.append(
         {QLatin1String(kForwardingId),
@@ -81,8 +91,8 @@ QList<MenuEntry> HomePageController::portMenuEntries(int menuType, const PortMen
   return entries;
 }
 
-void HomePageController::askToBindPortRange() {
-  if (isBatchBinding.value()) return;
+void PortMenuPart::askToBindPortRange() {
+  if (batch_.isBatchBinding.value()) return;
   LocalStorage& storage = services_.storage;
   const auto range = storedPortRange(storage);
   debugPrint(QStringLiteral("[CustomRenderView] SonTap: isHidden=true, portNum=%1, "
@@ -90,20 +100,19 @@ void HomePageController::askToBindPortRange() {
                  .arg(storage.getPortNum())
                  .arg(range ? range->first : 0)
                  .arg(range ? range->last() : 0));
-  batchBindCountText = storage.getPortNum();
-  chrome.showGroupTipView = true;
+  batch_.batchBindCountText = storage.getPortNum();
+  hooks_.showBatchBindTip();
 }
 
-void HomePageController::choosePortFor(const QString& port, int menuType, const PortMenuRow& row) {
+void PortMenuPart::choosePortFor(const QString& port, int menuType, const PortMenuRow& row) {
   if (menuType == kStaticIpMenu) {
-    setStaticPortSession(port, row.staticIp, true);
+    binding_.setStaticPortSession(port, row.staticIp, true);
     return;
   }
   const auto bind = [this, port, row] {
-    MiansetPortSession(port, bindingTypeOf(row), row.favorite, row.line, row.today,
-                       {.isLoading = true});
-    account->getIpsNumber();
-    account->getFlowNumber();
+    binding_.MiansetPortSession(port, bindingTypeOf(row), row.favorite, row.line, row.today,
+                                {.isLoading = true});
+    hooks_.refreshBalances();
   };
   const bool isLine = row.line && !row.today && !row.favorite;
   if (!isLine) {
@@ -114,20 +123,19 @@ void HomePageController::choosePortFor(const QString& port, int menuType, const 
   // balance that could not be read binds nothing, and only one that was read
   // and is too low asks for a recharge.
   const auto settle = [this, bind](std::optional<int> ips, std::optional<int> flow) {
-    const std::optional<int> balance = account->isIpBilling.value() ? ips : flow;
+    const std::optional<int> balance = hooks_.isIpBilling() ? ips : flow;
     if (!balance) return;
     if (*balance >= 1) {
       bind();
-    } else if (account->isIpBilling.value()) {
-      showInsufficientIpBalanceAlert();
+    } else if (hooks_.isIpBilling()) {
+      hooks_.showInsufficientIpBalanceAlert();
     } else {
       services_.effects.showInfo(trKey("Your Flow number has been used up, please renew."));
     }
   };
-  account->getIpsNumber(true, false, whileAlive([this, settle](std::optional<int> ips) {
-                          account->getFlowNumber(
-                              true, [settle, ips](std::optional<int> flow) { settle(ips, flow); });
-                        }));
+  hooks_.askIpBalance(whileAlive([this, settle](std::optional<int> ips) {
+    hooks_.askFlowBalance([settle, ips](std::optional<int> flow) { settle(ips, flow); });
+  }));
 }
 
 }  // namespace kiv::ui

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProperty>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "http/request.h"
+#include "model/filter_model.h"
+#include "model/line_model.h"
+#include "model/login_model.h"
+#include "model/todayList_model.h"
+#include "pages/home/controller/account_session.h"
+
+namespace kiv::ui {
+
+class BindingPart;
+class PortBindings;
+struct BatchPlan;
+struct BatchSlot;
+struct EngineSession;
+struct Services;
+
+// What a batch needs from the account, the line list, the today list and
+// the root page.
+struct BatchBindingHooks {
+  std::function<bool()> isSignedIn;
+  std::function<bool()> isIpBilling;
+  std::function<LoginInfoModel()> storedAccount;
+  // The line list's filter as it is now.
+  std::function<FilterModel()> lineFilter;
+  // The batch-bind confirmation shown or hidden.
+  std::function<void(bool shown)> showBatchBindTip;
+  // The IP balance under the overlay, without a success toast; none when
+  // it could not be read.
+  std::function<void(std::function<void(std::optional<int> ips)> done)> askIpBalance;
+  std::function<void()> showInsufficientIpBalanceAlert;
+  // A bound line heads the today list shown.
+  std::function<void(const TodayListModel& entry)> showTodayEntry;
+  // The today list sorted again and its offline entries counted again.
+  std::function<void()> settleTodayList;
+  // Fetches a check address through the local port; one callback runs.
+  std::function<void(const QString& port, FailCallback fail, SuccessCallback success)> checkPort;
+  // Both balances read again.
+  std::function<void()> refreshBalances;
+  // The line list again under the overlay, with the filter of that moment.
+  std::function<void()> reloadLineList;
+};
+
+// Binds the stored port range to fresh lines of the line filter in one
+// engine request, then records each binding as one from the line list is
+// (only where the engine's sessions show the line bound) and audits the
+// range. Work of a session that has ended records and charges nothing.
+class BatchBindingPart : public QObject {
+  Q_OBJECT
+ public:
+  using Done = std::function<void()>;
+
+  BatchBindingPart(Services& services, const AccountSession& session, PortBindings& ports,
+                   BindingPart& binding, BatchBindingHooks hooks, QObject* parent);
+
+  // Binds `count` fresh lines of the line filter to the ports from
+  // `beginPort`. Nothing while signed out, and nothing while another batch
+  // runs.
+  void BatchStarBind(int beginPort, int count);
+  // Fetches `count` lines for the filter; a time-out asks again, with the
+  // line filter of that moment, until lines come. `done` runs once the
+  // batch's line request is over without lines (signed out, refused).
+  void BatchGetLinelistRequest(const FilterModel& filter, int count, bool isLoading,
+                               std::function<void(const QList<LineModel>&)> successBlock,
+                               Done done = {});
+
+  // The batch-bind confirmation. "Confirm" binds the stored port range; in
+  // IP billing only when the IP balance covers it, else the
+  // insufficient-balance dialog follows. "Cancel" and the close icon only
+  // close it.
+  void confirmBatchBind();
+  void closeBatchBindTip();
+  // The confirmation's count line, in the words of the billing mode.
+  QString batchBindCountLine() const;
+
+  // What the batch-bind confirmation and the port-check tip show.
+  QProperty<QString> batchBindCountText;
+  // A batch runs: from its confirmation until its bindings are recorded or
+  // it failed. The range row of the port menu and the confirmation start no
+  // second one meanwhile, which would charge the range twice.
+  QProperty<bool> isBatchBinding{false};
+
+ private:
+  template <class Callback>
+  auto whileAlive(Callback callback) {
+    return
+        [self = QPointer<BatchBindingPart>(this), callback = std::move(callback)](auto&&... args) {
+          if (self) callback(std::forward<decltype(args)>(args)...);
+        };
+  }
+
+  void bindBatch(std::shared_ptr<BatchPlan> plan, AccountSession::Id session);
+  // What the engine answered is not what it bound: its sessions tell which
+  // ports hold which line, and only those are recorded.
+  void confirmBatch(std::shared_ptr<BatchPlan> plan, AccountSession::Id session);
+  void recordBatch(const BatchPlan& plan, const QList<BatchSlot>& bound);
+  // A batch the engine answered after its session ended: nothing is
+  // recorded, and the ports it bound go.
+  void dropLateBatch(const BatchPlan& plan);
+  void auditBatchRange(int begin, int count);
+  void laterInSession(int delayMs, Done work);
+
+  Services& services_;
+  const AccountSession& session_;
+  PortBindings& ports_;
+  BindingPart& binding_;
+  BatchBindingHooks hooks_;
+};
+
+}  // namespace kiv::ui

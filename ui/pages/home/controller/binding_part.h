@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "common/enums.h"
+#include "model/favoriteList_model.h"
+#include "model/line_model.h"
+#include "model/login_model.h"
+#include "model/port_forward_model.h"
+#include "model/staticIP_model.h"
+#include "model/todayList_model.h"
+#include "pages/home/controller/account_session.h"
+
+namespace kiv::ui {
+
+class PortBindings;
+class StaticIpsPart;
+struct EngineAnswer;
+struct PendingBinding;
+struct Services;
+
+// How one port binding goes out.
+struct PortBindOptions {
+  // A binding the user asked for: overlay, success messages, reloads.
+  bool isLoading = false;
+};
+
+// What a binding needs from the account, the line list and the today list.
+struct BindingHooks {
+  std::function<bool()> isIpBilling;
+  std::function<LoginInfoModel()> storedAccount;
+  // A binding the user asked for went through: both balances count one
+  // less at once and are read again.
+  std::function<void()> chargeBinding;
+  // Both balances read again.
+  std::function<void()> refreshBalances;
+  // The line list again, with the line filter of that moment.
+  std::function<void()> reloadLineList;
+  // The today list again, of the billing mode in force.
+  std::function<void()> reloadTodayList;
+  // A line bound from the line list heads the today list shown.
+  std::function<void(const TodayListModel& entry)> showTodayEntry;
+};
+
+// Binds one line (from the line list, the today list, a favourite or a
+// stored row) or one static IP to a local port through the engine, records
+// the binding in the port table, and binds the stored rows again after an
+// engine start. Work of a session that has ended records and charges
+// nothing.
+class BindingPart : public QObject {
+  Q_OBJECT
+ public:
+  using Done = std::function<void()>;
+  using BindOptions = PortBindOptions;
+
+  BindingPart(Services& services, const AccountSession& session, PortBindings& ports,
+              StaticIpsPart& staticIps, BindingHooks hooks, QObject* parent);
+
+  // Binds one line to a local port through the engine; yields whether the
+  // engine answered code 0. When the engine can't be reached the engine
+  // client repeats the binding once on the loopback address, silently.
+  void MiansetPortSession(const QString& port, SetPortType type,
+                          const std::optional<FavoriteListModel>& favorite,
+                          const std::optional<LineModel>& line,
+                          const std::optional<TodayListModel>& today, BindOptions options = {},
+                          std::function<void(bool bound)> done = {});
+  // Binds a static IP to a local port.
+  void setStaticPortSession(const QString& port, const std::optional<StaticIPModel>& staticIp,
+                            bool isLoading = false, Done done = {});
+  // Binds the stored rows again after an engine start, one after another.
+  void setLastPortsSession(Done done = {});
+  // A port the engine bound for work of a session that has ended goes
+  // again, unless a row of the session signed in now holds it.
+  void releaseLatePort(const QString& port);
+
+ private:
+  template <class Callback>
+  auto whileAlive(Callback callback) {
+    return [self = QPointer<BindingPart>(this), callback = std::move(callback)](auto&&... args) {
+      if (self) callback(std::forward<decltype(args)>(args)...);
+    };
+  }
+
+  // The engine's answer to a binding: messages, the lists, the result.
+  void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
+  void recordBinding(const PendingBinding& binding);
+  // A binding's engine answer that came after its session ended: nothing is
+  // recorded, and a port the engine bound for it is freed there.
+  void dropLateBinding(const QString& port, const EngineAnswer& answer);
+  void rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done);
+  // Runs `work` after `delayMs` unless the session has ended meanwhile.
+  void laterInSession(int delayMs, Done work);
+
+  Services& services_;
+  const AccountSession& session_;
+  PortBindings& ports_;
+  StaticIpsPart& staticIps_;
+  BindingHooks hooks_;
+};
+
+}  // namespace kiv::ui
