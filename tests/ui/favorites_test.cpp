@@ -2,6 +2,7 @@
 // (with the serial the provider knows), saving its remark through the remark
 // dialog's operations, removing one and every offline one, the fetch of
 // each billing mode, the favourites' search, and their filter as a table.
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "standin/user_lists.h"
 #include "support/home_controller_fixture.h"
@@ -112,7 +113,7 @@ TEST_F(FavoritesTest, AddingTakesTheSerialFromTheProvidersTodayListWhenNeeded) {
     TodayListModel shown;
     shown.ip = line.ip;
     shown.sn = line.sn;
-    c->todayList = QList<TodayListModel>{shown};
+    c->today->todayList = QList<TodayListModel>{shown};
     provider_.standin().requestLog().clear();
     effects_.toasts.clear();
     effects_.errors.clear();

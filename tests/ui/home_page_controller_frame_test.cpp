@@ -7,6 +7,7 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/balance_text.h"
@@ -184,7 +185,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   filter.country = "US";
   filter.port = "50000";
   c->proxyListFilter = filter;
-  c->todayListFilter = filter;
+  c->today->todayListFilter = filter;
   provider_.standin().requestLog().clear();
 
   c->showChangIpView();
@@ -199,7 +200,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_TRUE(c->isBillingSwitching);
   EXPECT_EQ(c->proxyListFilter.value().country, "");
   EXPECT_EQ(c->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
-  EXPECT_EQ(c->todayListFilter.value().country, "");
+  EXPECT_EQ(c->today->todayListFilter.value().country, "");
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());
   EXPECT_EQ((*lineList)["form"]["country"], "") << "the line list reloads with the empty filter";

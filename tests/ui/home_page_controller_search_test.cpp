@@ -3,6 +3,7 @@
 // refresh, the billing switch's clearing, the bar's switches, and the
 // auto-refresh timer of the start-up.
 #include "lang/tr.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
 #include "support/qstring_printer.h"
@@ -91,7 +92,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
   const QStringList lineTexts{"US", "TX", "dallas", "Comcast", "75001", "10.0.0.1", ""};
   const QStringList todayTexts{"JP", "", "", "KDDI", "", "", "10.9.9.9"};
   c->proxyListFilter = filterOf(lineTexts);
-  c->todayListFilter = filterOf(todayTexts);
+  c->today->todayListFilter = filterOf(todayTexts);
   typeIntoBar(c, {"typed", "but", "never", "searched"});
 
   // A saved empty state (not an absent one) still widens the cities.
@@ -121,7 +122,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
 TEST_F(FilterBarState, BackOnTheRotatingPaneTheBarShowsTheTabsFilterAgain) {
   auto* c = startWithTables();
   c->ispProxyTopNavigationClick(2, false);
-  c->todayListFilter = filterOf({"CA"});
+  c->today->todayListFilter = filterOf({"CA"});
   typeIntoBar(c, {"JP"});
   c->clickLeftButton(LeftNavigationViewModel::Setting, false);
   EXPECT_EQ(barTexts(c).front(), "JP") << "other panes leave the bar alone";

@@ -18,6 +18,7 @@
 #include "app/my_app.h"
 #include "common/services.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
 #include "pages/home/view/home_page.h"
 #include "pages/login/view/login_page.h"
@@ -160,7 +161,7 @@ TEST_F(FilterWidgetTest, OneTextAcrossTheCopiesAndEachTabRestoresItsOwn) {
   FilterModel today;
   today.country = "JP";
   today.ispName = "KDDI Corporation";
-  c_->todayListFilter = today;
+  c_->today->todayListFilter = today;
   const struct {
     int tab;
     QString country;
@@ -325,7 +326,7 @@ TEST_F(FilterWidgetTest, TheBarsSwitches) {
   EXPECT_TRUE(offline->isVisible()) << "only on the today tab";
   EXPECT_TRUE(offline->isChecked());
   click(offline);
-  EXPECT_FALSE(c_->showOfflineIp.value());
+  EXPECT_FALSE(c_->today->showOfflineIp.value());
 }
 
 TEST_F(FilterWidgetTest, DropDownAndFieldsFollowTheTheme) {

@@ -15,6 +15,7 @@
 #include "initial_binding.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/crypto_utils.h"
@@ -116,12 +117,12 @@ class PaidBindings : public ::testing::Test {
 
   void refreshToday() {
     bool merged = false;
-    c_->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
+    c_->today->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
     ASSERT_TRUE(waitUntil([&] { return merged; }));
   }
 
   std::optional<TodayListModel> todayEntryOf(const QString& ip) {
-    for (const TodayListModel& entry : c_->todayList.value()) {
+    for (const TodayListModel& entry : c_->today->todayList.value()) {
       if (entry.ip == ip) return entry;
     }
     return std::nullopt;
@@ -192,8 +193,8 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
 
   // The star works on every today row.
   refreshToday();
-  ASSERT_EQ(c_->todayList.size(), 3);
-  for (const TodayListModel& entry : c_->todayList.value()) {
+  ASSERT_EQ(c_->today->todayList.size(), 3);
+  for (const TodayListModel& entry : c_->today->todayList.value()) {
     effects_.toasts.clear();
     c_->toggleTodayFavorite(entry);
     ASSERT_TRUE(waitUntil([&] { return !effects_.toasts.isEmpty(); }));

@@ -5,6 +5,7 @@
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/crypto_utils.h"
@@ -53,7 +54,7 @@ class SignOutWithEngine : public SignedInEngineTest {
   void expectNothingRecorded() {
     EXPECT_EQ(usedRows(controller_->portBindings->portForwardList.value()), 0);
     EXPECT_EQ(usedRows(services_.storage().getPortForwardList()), 0);
-    EXPECT_TRUE(controller_->todayList.value().isEmpty());
+    EXPECT_TRUE(controller_->today->todayList.value().isEmpty());
     EXPECT_FALSE(effects_.toasts.contains("Extract Ip Success"));
     EXPECT_FALSE(effects_.toasts.contains("bacthbind"));
   }
@@ -161,20 +162,21 @@ TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   controller_->NewFavoerite(controller_->lineList.at(0).ip, controller_->lineList.at(0).sn);
   ASSERT_TRUE(waitUntil([&] { return !controller_->favoriteList.value().isEmpty(); }));
   bool merged = false;
-  controller_->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
+  controller_->today->MgetTodayListRequest(0, false,
+                                           [&](const QList<TodayListModel>&) { merged = true; });
   ASSERT_TRUE(waitUntil([&] { return merged; }));
-  ASSERT_FALSE(controller_->todayList.value().isEmpty());
+  ASSERT_FALSE(controller_->today->todayList.value().isEmpty());
 
   // A today answer on its way when the account signs out is not shown.
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 1s);
-  controller_->MgetTodayListRequest(0);
+  controller_->today->MgetTodayListRequest(0);
   controller_->logout();
   EXPECT_TRUE(controller_->lineList.value().isEmpty());
-  EXPECT_TRUE(controller_->todayList.value().isEmpty());
+  EXPECT_TRUE(controller_->today->todayList.value().isEmpty());
   EXPECT_TRUE(controller_->favoriteList.value().isEmpty());
-  EXPECT_TRUE(controller_->invalidList.value().isEmpty());
+  EXPECT_TRUE(controller_->today->invalidList.value().isEmpty());
   QTest::qWait(1500);
-  EXPECT_TRUE(controller_->todayList.value().isEmpty()) << "the late answer was dropped";
+  EXPECT_TRUE(controller_->today->todayList.value().isEmpty()) << "the late answer was dropped";
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 0s);
 }
 

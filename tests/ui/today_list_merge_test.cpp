@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
@@ -131,7 +132,7 @@ class TodayListMerge : public HomePageControllerTest,
   bool merge(HomePageController* controller, int type) {
     bool merged = false;
     bool failed = false;
-    controller->MgetTodayListRequest(
+    controller->today->MgetTodayListRequest(
         type, false, [&](const QList<TodayListModel>&) { merged = true; },
         [&](int, const QString&) { failed = true; });
     EXPECT_TRUE(waitUntil([&] { return merged || failed; }));
@@ -150,7 +151,7 @@ TEST_P(TodayListMerge, ShowsTheEntriesOfTheBillingModeOncePerAddressAndPort) {
   for (const auto& [port, ip] : c.rows) bindRow(controller, port, ip);
 
   ASSERT_TRUE(merge(controller, c.ipBilling ? 0 : 3));
-  EXPECT_EQ(shownList(controller->todayList.value()), c.expected);
+  EXPECT_EQ(shownList(controller->today->todayList.value()), c.expected);
   EXPECT_EQ(shownList(storage().readWholeTodayList().records), c.expected)
       << "the merged list is stored";
   for (const auto& [port, ip] : c.rowsAfter) {
@@ -213,7 +214,7 @@ TEST_F(TodayListMerge, AFailedFetchChangesNothing) {
   provide({"10.0.4.1", 100});
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.4.1"));
   ASSERT_TRUE(merge(controller, 0));
-  const QStringList before = shownList(controller->todayList.value());
+  const QStringList before = shownList(controller->today->todayList.value());
   ASSERT_EQ(before, QStringList{"10.0.4.1@40001"});
 
   // The line is gone at the provider, but the answer never arrives.
@@ -222,7 +223,7 @@ TEST_F(TodayListMerge, AFailedFetchChangesNothing) {
       "/v2/get_today_info",
       standin::HttpReply::json({{"code", 7}, {"msg", "Service busy"}, {"data", nullptr}}));
   EXPECT_FALSE(merge(controller, 0));
-  EXPECT_EQ(shownList(controller->todayList.value()), before);
+  EXPECT_EQ(shownList(controller->today->todayList.value()), before);
   EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), before);
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.4.1");
 }
@@ -236,7 +237,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   provide({"10.0.8.1", 100});
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.8.1"));
   ASSERT_TRUE(merge(controller, 0));
-  const QStringList shownBefore = shownList(controller->todayList.value());
+  const QStringList shownBefore = shownList(controller->today->todayList.value());
   ASSERT_EQ(shownBefore, QStringList{"10.0.8.1@40001"});
   LineModel line;
   line.ip = QStringLiteral("10.0.9.1");
@@ -282,7 +283,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
     EXPECT_FALSE(merge(controller, 0)) << "a failed fetch";
     refreshLines();
     refreshFavourites();
-    EXPECT_EQ(shownList(controller->todayList.value()), shownBefore);
+    EXPECT_EQ(shownList(controller->today->todayList.value()), shownBefore);
     EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), shownBefore);
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
     EXPECT_EQ(controller->lineList.size(), 1);
@@ -308,7 +309,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   effects_.errors.clear();
   ASSERT_TRUE(merge(controller, 0));
   refreshLines();
-  EXPECT_EQ(shownList(controller->todayList.value()), QStringList{"10.0.8.1 stale"});
+  EXPECT_EQ(shownList(controller->today->todayList.value()), QStringList{"10.0.8.1 stale"});
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
   ASSERT_EQ(controller->lineList.size(), 1);
   EXPECT_EQ(controller->lineList.at(0).ip, "10.0.9.3");
@@ -319,7 +320,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   ASSERT_TRUE(merge(controller, 0));
   refreshLines();
   refreshFavourites();
-  EXPECT_TRUE(controller->todayList.value().isEmpty());
+  EXPECT_TRUE(controller->today->todayList.value().isEmpty());
   EXPECT_TRUE(controller->lineList.value().isEmpty());
   EXPECT_TRUE(controller->favoriteList.value().isEmpty());
   Json many = Json::array();
@@ -331,7 +332,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   }
   faults.set("/v2/get_today_info", standin::HttpReply::json({{"code", 0}, {"data", many}}));
   ASSERT_TRUE(merge(controller, 0));
-  EXPECT_EQ(controller->todayList.size(), 3000);
+  EXPECT_EQ(controller->today->todayList.size(), 3000);
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
   EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('\n').toStdString();
 }
@@ -400,12 +401,12 @@ TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.6.2"));
   bindRow(controller, QStringLiteral("40002"), QStringLiteral("10.0.6.9"));
   bindRow(controller, QStringLiteral("40003"), QStringLiteral("10.0.6.8"));
-  controller->AddLoclTodayList();
-  EXPECT_EQ(shownList(controller->todayList.value()),
+  controller->today->AddLoclTodayList();
+  EXPECT_EQ(shownList(controller->today->todayList.value()),
             (QStringList{"10.0.6.2 api", "10.0.6.1", "10.0.6.9 api"}))
       << "the API entry of the other mode shows until the next merge; the old one is gone";
-  EXPECT_TRUE(controller->todayHasApiTag.value());
-  EXPECT_FALSE(controller->todayHasTrafficTag.value());
+  EXPECT_TRUE(controller->today->todayHasApiTag.value());
+  EXPECT_FALSE(controller->today->todayHasTrafficTag.value());
   EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "10.0.6.2");
   EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40002"), "")
       << "the stored list names the line offline";

@@ -17,6 +17,7 @@
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
@@ -359,7 +360,7 @@ bool AutoProxyRunner::mirror() {
   QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
   QList<TodayListModel> today = storage.getTodayList().value_or(QList<TodayListModel>());
   if (api.isEmpty() && today.isEmpty()) {
-    controller_.todayList = QList<TodayListModel>();
+    controller_.today->showEntries(QList<TodayListModel>());
     return false;
   }
   const bool fromApi = !api.isEmpty();

@@ -15,8 +15,8 @@
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
-#include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
 #include "utils/local_storage.h"
@@ -54,12 +54,12 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   portBindings = new PortBindings(services, this);
+  today = new TodayListPart(services, *portBindings, session_, todayListHooks(), this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(
       services.channel, [&services] { forgetEngine(services); }, this);
   engineNotices_ = new EngineFreeNotices(*this, services);
-  returnIps_ = new ReturnIpRequests(*this, services);
   storedSignInRetry = new StoredSignInRetry(
       services, [this](const LoginModel& model) { signInWith(model, {}, false); },
       // The window reads as signed out until the stored sign-in succeeds.
@@ -133,7 +133,7 @@ void HomePageController::onInit() {
 
   if (signIn == LocalStorage::StoredSignIn::Usable) {
     const int boundBefore = portBindings->storedBoundRowCount();
-    AddLoclTodayList();
+    today->AddLoclTodayList();
     const int freed = boundBefore - portBindings->storedBoundRowCount();
     if (freed > 0) services_.effects.showInfo(trKey("%1 expired ports were freed").arg(freed));
   }
@@ -179,10 +179,11 @@ void HomePageController::configRequest() {
         configModel = model;
         isConfigLoaded = true;
         const ConfigModel::Seconds effective = model.effectiveSeconds();
-        effectiveTime = effective.seconds.value_or(kDefaultEffectiveTime);
+        today->effectiveTime = effective.seconds.value_or(kDefaultEffectiveTime);
         if (!effective.seconds) {
-          debugPrint(QStringLiteral("[config] ") + effective.reason +
-                     QStringLiteral("; today entries stay usable for %1 s").arg(effectiveTime));
+          debugPrint(
+              QStringLiteral("[config] ") + effective.reason +
+              QStringLiteral("; today entries stay usable for %1 s").arg(today->effectiveTime));
         }
         _startTimer();
       }));
@@ -201,18 +202,12 @@ void HomePageController::_startTimer() {
     locationRefreshTimer_->start();
   }
   const std::optional<int> todayPeriod = configModel.value().flush_today;
-  if (todayPeriod && !todayRefreshTimer_) {
-    todayRefreshTimer_ = std::make_unique<QTimer>();
-    todayRefreshTimer_->setInterval(providerPeriodMs(*todayPeriod));
-    connect(todayRefreshTimer_.get(), &QTimer::timeout, this,
-            [this] { MgetTodayListRequest(isIpBilling.value() ? 0 : 3); });
-    todayRefreshTimer_->start();
-  }
+  if (todayPeriod) today->startRefreshTimer(providerPeriodMs(*todayPeriod));
 }
 
 void HomePageController::stopProviderTimers() {
   locationRefreshTimer_.reset();
-  todayRefreshTimer_.reset();
+  today->stopRefreshTimer();
 }
 
 void HomePageController::laterInSession(int delayMs, Done work) {

@@ -49,8 +49,9 @@ class AutoProxyRunner;
 class EngineFreeNotices;
 class PortBindings;
 class PendingEngineStop;
-class ReturnIpRequests;
 class StoredSignInRetry;
+class TodayListPart;
+struct TodayListHooks;
 struct EngineAnswer;
 struct PendingBinding;
 
@@ -329,8 +330,6 @@ class HomePageController : public BaseGetController {
   // Published lists: the screens show them through table models.
   ObservableList<LineModel> lineList;
   QProperty<bool> isLineListComplete{false};
-  ObservableList<TodayListModel> todayList;
-  ObservableList<TodayListModel> invalidList;
   ObservableList<StaticIPModel> staticIpList;
   QProperty<bool> isIdentityVerified{false};
   ObservableList<TodayListModel> apiHistoryList;
@@ -340,14 +339,11 @@ class HomePageController : public BaseGetController {
 
   // ---- The root page's menus, overlays, panes, theme and marks ----
   RootPageChrome chrome;
-  // What the batch-bind confirmation and the port-check tip show.
+  // What the batch-bind confirmation shows.
   QProperty<QString> batchBindCountText;
-  QProperty<bool> isDetecting{true};
-  QProperty<QString> detectResultText;
 
   // ---- Forms ----
   QProperty<FilterModel> proxyListFilter;
-  QProperty<FilterModel> todayListFilter;
   QProperty<FilterModel> favoriteListFilter;
   QProperty<FilterModel> apiProxyFilter;
   QProperty<FilterModel> autoProxyFilter;
@@ -362,8 +358,6 @@ class HomePageController : public BaseGetController {
   TextEditingController loginPasswordController;
 
   // ---- Plain state ----
-  // Seconds a today entry stays listed, from the configuration.
-  int effectiveTime = 86400;
   // The engine was started; cleared by sign-out and by a failed start.
   bool isProxyStarted = false;
   // The browser sign-in's poll; any successful sign-in ends it.
@@ -380,9 +374,6 @@ class HomePageController : public BaseGetController {
   // ---- Filter bar and location search ----
   IspProxyFilterViewModel* ispProxyFilterViewModel = nullptr;
   IspProxyBottomViewModel* ispProxyBottomViewModel = nullptr;
-  // The today list shows its offline entries too; the filter bar's check
-  // box on the today tab.
-  QProperty<bool> showOfflineIp{true};
   // A tap in a location field of the filter bar opens its drop-down, closing
   // every other drop-down and menu; a tap while it is open changes nothing.
   void tapLocationField(LocationLevel level);
@@ -455,9 +446,8 @@ class HomePageController : public BaseGetController {
   // the insufficient-balance dialog, or a toast in traffic billing). An
   // offline favourite opens an empty menu.
   void showIpMenu(const QPoint& at, Qt::MouseButtons buttons, int menuType, const PortMenuRow& row);
-  // "Invalid S5" and "Port Forward List": their overlay while the stored
-  // sign-in flag is set (not isLogin), else the sign-in dialog.
-  void openInvalidList();
+  // "Port Forward List": its overlay while the stored sign-in flag is set
+  // (not isLogin), else the sign-in dialog.
   void openPortForwardList();
   // The help icon beside the local address: a hint, nothing else.
   void showLanAddressHelp();
@@ -468,16 +458,11 @@ class HomePageController : public BaseGetController {
   // A press on a sortable title of a list's header: sorts the list by the
   // code, ascending unless it was last sorted by it ascending.
   void sortLineList(int code);
-  void sortTodayList(int code);
   void sortFavoriteList(int code);
 
   // The user's favourites, shown by the favourites tab.
   ObservableList<FavoriteListModel> favoriteList;
-  // The today list holds bound lines that went offline, and how many.
-  QProperty<bool> hasInvalidLines{false};
-  QProperty<QString> invalidCountText;
   ProxyListSortViewModel* proxyListSortViewModel = new ProxyListSortViewModel(this);
-  TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
   FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
 
   // ---- Extraction links ----
@@ -491,64 +476,13 @@ class HomePageController : public BaseGetController {
 
   // ---- Today list, port rows, port check ----
 
-  // Fetches the account's today list (type 0 in IP billing, 3 in traffic
-  // billing) and merges it with the stored API today list into todayList,
-  // invalidList and the tag flags, then releases the port rows whose line
-  // the answer names as over or that were bound too long ago (never a row
-  // bound after the request went out, and nothing when an entry of the
-  // answer could not be read). Nothing while signed out.
-  void MgetTodayListRequest(int type, bool isLoading = false,
-                            std::function<void(const QList<TodayListModel>&)> success = {},
-                            FailCallback fail = {});
-  // Asks the engine to fetch `checkUrl` through the local port; exactly one
-  // of the callbacks runs.
-  void cheakIPisWork(const QString& checkUrl, const QString& port, FailCallback fail,
-                     SuccessCallback success);
+  // The today list, its invalid lines, its port check and IP return.
+  TodayListPart* today = nullptr;
 
-  // Loads the stored today list and API today list into todayList (in
-  // either billing mode) and releases the port rows whose line they name as
-  // over or that were bound too long ago. A stored list that cannot be read
-  // changes nothing.
-  void AddLoclTodayList();
-  // Bound entries first, then usable online ones, then online ones, then the
-  // rest; newest first within each.
-  void sortTodayListDefault();
-  // The bound entries of todayList that went offline, each stamped with the
-  // time it was first listed, and their count.
-  void rebuildInvalidList();
-  // Frees the bound rows (but static IPs) that `listed` names only as
-  // offline or no longer usable, and the rows bound effectiveTime seconds ago
-  // or earlier (see port_release.h); rows bound at or after `keepBoundSince`
-  // stay. In the table at once, in the engine through freePort. Decided and
-  // stored in one step; frees nothing when the table cannot be read.
-  void resetPortForwardList(const QList<TodayListModel>& listed,
-                            std::optional<qint64> keepBoundSince = std::nullopt);
-  // The address a port check fetches: the configuration's check_ip_url,
-  // else the build's IP-information address.
-  QString checkAddress() const;
-  // Checks the port an entry is bound to; the result lands in
-  // detectResultText and isDetecting. Binds nothing.
-  void detectPortWithAutoRebind(const TodayListModel& entry);
-  // "Check" of a today row: the port-check tip, then the check.
-  void checkTodayEntry(const TodayListModel& entry);
-  // A pointer press on a today row: the right button alone opens the port
-  // menu of an online entry; an offline one only says it expired.
-  void pressTodayRow(const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry);
   // Whether the address is among the favourites; the star of a today row.
   bool isFavoriteIp(const QString& ip) const;
   // The star of a today row: unfavourites a favourite, else adds it.
   void toggleTodayFavorite(const TodayListModel& entry);
-  // The question mark of the today list's "Return IP" title: what it is for.
-  void showReturnIpHelp();
-
-  // Where a return of an IP is asked from: the today list checks the port
-  // of a bound entry only, the invalid-line list of any entry with a port.
-  enum class ReturnIpFrom { TodayList, InvalidList };
-  // Asks the provider to refund a line that no longer works. A port that
-  // still carries traffic, an online entry without one, or one older than
-  // half an hour is refused here. Every return gets a result dialog of its
-  // own, with its own outcome and balance change ("41 -> 42").
-  void returnIp(const TodayListModel& entry, ReturnIpFrom from);
 
   // The port table's actions: each free also reloads the today list.
   void freePortAndRefresh(const QString& port);
@@ -557,13 +491,6 @@ class HomePageController : public BaseGetController {
   // clipboard.
   void copyPort(const QString& port);
   void copyAll();
-
-  // Some today entry carries the API tag, the traffic tag, both.
-  QProperty<bool> todayHasApiTag{false};
-  QProperty<bool> todayHasTrafficTag{false};
-  QProperty<bool> todayHasBothTags{false};
-  // Number of the latest port check; an older check's time limit passes it by.
-  int detectSerial = 0;
 
   // ---- Favourites and batch binding ----
 
@@ -735,8 +662,8 @@ class HomePageController : public BaseGetController {
   // The engine's answer to a binding: messages, the lists, the result.
   void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
   void recordBinding(const PendingBinding& binding);
-  // A port, or every port, was freed: its entries leave the invalid-line
-  // list and the stored API today list forgets its port.
+  // A port, or every port, was freed: the stored API today list forgets
+  // its port.
   void onPortFreed(const QString& port);
   void onAllPortsFreed();
   LoginInfoModel storedAccount() const;
@@ -754,12 +681,8 @@ class HomePageController : public BaseGetController {
   void askToBindPortRange();
   // A port of the port menu was chosen for the row.
   void choosePortFor(const QString& port, int menuType, const PortMenuRow& row);
-  // The today-list merge of one provider answer, in one turn of the loop;
-  // `sentAt` is when its request went out.
-  void mergeTodayList(const ListAnswer<TodayListModel>& answer, int type,
-                      const std::function<void(const QList<TodayListModel>&)>& success,
-                      qint64 sentAt);
-  void updateTodayTags();
+  // What the today list asks of the rest of the window.
+  TodayListHooks todayListHooks();
   // Sign-out: the lists of the account that signed out are no longer shown.
   void clearShownLists();
   // Sign-out: the periodic requests to the provider stop (a sign-in starts
@@ -768,7 +691,6 @@ class HomePageController : public BaseGetController {
   // A binding's engine answer that came after its session ended: nothing is
   // recorded, and a port the engine bound for it is freed there.
   void dropLateBinding(const QString& port, const EngineAnswer& answer);
-  std::unique_ptr<QTimer> todayRefreshTimer_;
 
   Services& services_;
   std::unique_ptr<QTimer> locationRefreshTimer_;
@@ -776,7 +698,6 @@ class HomePageController : public BaseGetController {
   AccountSession session_;
   PendingEngineStop* engineStop_ = nullptr;
   EngineFreeNotices* engineNotices_ = nullptr;
-  ReturnIpRequests* returnIps_ = nullptr;
 };
 
 }  // namespace kiv::ui

@@ -21,6 +21,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_query.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
@@ -246,10 +247,10 @@ void auditBatchRange(HomePageController& c, int begin, int count) {
   for (auto it = boundIps.cbegin(); it != boundIps.cend(); ++it) {
     if (it.value() > 1) debugPrint(audit + QStringLiteral(" repeated ip=") + it.key());
   }
-  const QString checkUrl = c.checkAddress();
+  const QString checkUrl = c.today->checkAddress();
   for (const QString& port : missing) {
     const QString line = audit + QStringLiteral(" port=") + port;
-    c.cheakIPisWork(
+    c.today->cheakIPisWork(
         checkUrl, port,
         [line](int code, const QString& message) {
           debugPrint(line + QStringLiteral(" check FAIL code=%1 msg=%2").arg(code).arg(message));
@@ -276,7 +277,7 @@ void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<Batch
   for (const BatchSlot& slot : bound) {
     const TodayListModel entry = batchTodayEntry(slot, bindTime, c.isIpBilling.value());
     storage.addTodayList(entry);
-    c.todayList.prepend(entry);
+    c.today->prependEntry(entry);
     rows.append({.type = kPortFromLine,
                  .port = QString::number(slot.port),
                  .ip = slot.line.ip,
@@ -286,8 +287,8 @@ void recordBatch(HomePageController& c, const BatchPlan& plan, const QList<Batch
     if (!c.isIpBilling.value()) reports.push_back(batchReportEntry(slot));
   }
   c.portBindings->bindRows(rows);
-  c.sortTodayListDefault();
-  c.rebuildInvalidList();
+  c.today->sortTodayListDefault();
+  c.today->rebuildInvalidList();
   markApiTodayBatch(storage, bound);
   c.isBatchBinding = false;
 

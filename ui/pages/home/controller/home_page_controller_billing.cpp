@@ -5,6 +5,7 @@
 #include "common/shared_state.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
 
@@ -62,7 +63,8 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
   HomeSearchViewModel& search = *homeSearchViewModel;
   search.lineListPicker.clearTexts();
   // Only the location and range fields: port, count and format stay.
-  for (QProperty<FilterModel>* filter : {&proxyListFilter, &todayListFilter, &favoriteListFilter}) {
+  for (QProperty<FilterModel>* filter :
+       {&proxyListFilter, &today->todayListFilter, &favoriteListFilter}) {
     FilterModel cleared = filter->value();
     cleared.country = QString();
     cleared.state = QString();

@@ -3,12 +3,15 @@
 // when a remark was saved.
 #include <QTimer>
 
+#include <algorithm>
+
 #include "common/effects.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
 #include "utils/random_source.h"
@@ -51,7 +54,7 @@ void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
                                  MiangetCollectListRequest();
                                }));
   };
-  for (const TodayListModel& entry : todayList.value()) {
+  for (const TodayListModel& entry : today->todayList.value()) {
     if (entry.ip == ip && entry.sn == sn) {
       collect(sn);
       return;
@@ -143,5 +146,19 @@ void HomePageController::confirmRemark() {
 }
 
 void HomePageController::closeRemarkEditor() { chrome.showNoteView = false; }
+
+bool HomePageController::isFavoriteIp(const QString& ip) const {
+  const auto& favorites = favoriteList.value();
+  return std::any_of(favorites.begin(), favorites.end(),
+                     [&ip](const FavoriteListModel& favorite) { return favorite.ip == ip; });
+}
+
+void HomePageController::toggleTodayFavorite(const TodayListModel& entry) {
+  if (isFavoriteIp(entry.ip)) {
+    NewCancelFavorite(entry.ip, entry.sn);
+  } else {
+    NewFavoerite(entry.ip, entry.sn);
+  }
+}
 
 }  // namespace kiv::ui

@@ -15,14 +15,6 @@ QString providerPagePath(const char* path) {
 
 }  // namespace
 
-void HomePageController::openInvalidList() {
-  if (services_.storage.getIsLogin()) {
-    chrome.showInvalidList = true;
-  } else {
-    showLoginPage();
-  }
-}
-
 void HomePageController::openPortForwardList() {
   if (services_.storage.getIsLogin()) {
     chrome.showPortForwardList = true;
@@ -45,11 +37,6 @@ void HomePageController::openResidentialPricing() {
 void HomePageController::sortLineList(int code) {
   ProxyListSortViewModel& marks = *proxyListSortViewModel;
   marks.proxyListSort(lineList, code, marks.nextDirection(code));
-}
-
-void HomePageController::sortTodayList(int code) {
-  TodayListSortViewModel& marks = *todayListSortViewModel;
-  marks.todayListSort(todayList, code, marks.nextDirection(code));
 }
 
 void HomePageController::sortFavoriteList(int code) {

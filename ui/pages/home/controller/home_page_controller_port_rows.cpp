@@ -1,6 +1,5 @@
-// The port table of the home controller kept in step with the today lists:
-// the automatic release of rows whose line is gone, and the table's free and
-// copy actions.
+// The port table's free and copy actions of the home controller; each free
+// also reloads the today list.
 #include <QTimer>
 
 #include "common/effects.h"
@@ -13,15 +12,6 @@
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
-
-void HomePageController::resetPortForwardList(const QList<TodayListModel>& listed,
-                                              std::optional<qint64> keepBoundSince) {
-  const QStringList released =
-      portBindings->releaseListedRows(listed, {.effectiveTime = effectiveTime,
-                                               .now = services_.clock.unixSeconds(),
-                                               .keepBoundSince = keepBoundSince});
-  for (const QString& port : released) portBindings->freePort(port);
-}
 
 void HomePageController::freePortAndRefresh(const QString& port) {
   portBindings->freePort(port);

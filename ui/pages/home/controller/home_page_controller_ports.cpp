@@ -12,6 +12,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/pending_binding.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/line_identity.h"
@@ -216,7 +217,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
       entry.operatorName = line ? line->operatorName : std::nullopt;
       entry.poolTag = line ? line->poolTag : std::nullopt;
       storage.addTodayList(entry);
-      todayList.prepend(entry);
+      this->today->prependEntry(entry);
       reportToProvider(form.clientIp);
       laterInSession(1000, [this] {
         getIpsNumber();
@@ -227,7 +228,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     }
     case SetPortType::fromTodayList: {
       if (binding.isLoading) services_.effects.showSuccess(trKey("Forward Port Success"));
-      MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
+      this->today->MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
       const QString ip = today && !today->ip.isEmpty() ? today->ip : form.clientIp;
       markApiTodayBound(storage, ip, port, false);
       reportToProvider(ip);
@@ -236,7 +237,7 @@ void HomePageController::recordBinding(const PendingBinding& binding) {
     }
     case SetPortType::fromFavoriteList: {
       if (binding.isLoading) services_.effects.showSuccess(trKey("Extract Ip Success"));
-      MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
+      this->today->MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
       bindRow(kPortFromFavorite);
       reportToProvider(form.clientIp);
       break;
@@ -344,14 +345,10 @@ void HomePageController::loadStaticProxyList(bool isLoading) {
 }
 
 void HomePageController::onPortFreed(const QString& port) {
-  invalidList.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
   releaseApiToday(services_.storage, port);
 }
 
-void HomePageController::onAllPortsFreed() {
-  invalidList = QList<TodayListModel>();
-  releaseApiToday(services_.storage, std::nullopt);
-}
+void HomePageController::onAllPortsFreed() { releaseApiToday(services_.storage, std::nullopt); }
 
 void HomePageController::setLastPortsSession(Done done) {
   QList<PortForwardModel> candidates;

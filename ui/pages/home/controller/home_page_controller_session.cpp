@@ -13,6 +13,7 @@
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/controller/today_list_part.h"
 #include "plugin/s5_proxy_plugin.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
@@ -71,7 +72,7 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
   // A table held unread while nobody could be signed in is rebuilt now.
   portBindings->repairUnreadable();
   // The browser sign-in shows the stored today list before anything else.
-  if (fromBrowser) AddLoclTodayList();
+  if (fromBrowser) today->AddLoclTodayList();
 
   const LoginModel stored = storage.getLoginModel().value_or(model);
   loginModel = stored;
@@ -81,7 +82,7 @@ void HomePageController::signInWith(const LoginModel& model, Done success, bool 
   updateUserData();
   ChekBM();
   XGetHomeMeeage();
-  if (!fromBrowser) AddLoclTodayList();
+  if (!fromBrowser) today->AddLoclTodayList();
   if (!isProxyStarted) startProxy();
 }
 
@@ -120,11 +121,7 @@ void HomePageController::logout() {
 
 void HomePageController::clearShownLists() {
   lineList = QList<LineModel>();
-  todayList = QList<TodayListModel>();
-  invalidList = QList<TodayListModel>();
-  hasInvalidLines = false;
-  invalidCountText = QStringLiteral("0");
-  updateTodayTags();
+  today->clearShown();
   favoriteList = QList<FavoriteListModel>();
   staticIpList = QList<StaticIPModel>();
 }
@@ -231,7 +228,7 @@ void HomePageController::updateUserData() {
   MaingetLineListRequest(proxyListFilter.value(), true);
   getIpsNumber();
   getFlowNumber();
-  MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
+  today->MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
   MiangetCollectListRequest();
   loadStaticProxyList();
 }

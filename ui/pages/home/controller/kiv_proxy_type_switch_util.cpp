@@ -1,6 +1,7 @@
 #include "pages/home/controller/kiv_proxy_type_switch_util.h"
 
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/home_tab.h"
 
 namespace kiv::ui {
@@ -12,7 +13,7 @@ void KIVProxyTypeSwitchUtil::kivProxyTypeClick(HomePageController& controller, i
       search.lineListPicker.restore(controller.proxyListFilter.value());
       return;
     case Tab::TodayList:
-      search.lineListPicker.restore(controller.todayListFilter.value());
+      search.lineListPicker.restore(controller.today->todayListFilter.value());
       return;
     case Tab::Favorites:
       search.lineListPicker.restore(controller.favoriteListFilter.value());

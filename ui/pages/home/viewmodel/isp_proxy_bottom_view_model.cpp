@@ -8,6 +8,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/home_tab.h"
 #include "utils/debug_console.h"
 
@@ -33,7 +34,7 @@ void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
 void IspProxyBottomViewModel::refreshTodayList(HomePageController& c, bool isLoading) {
   c.storedSignInRetry->retryNow();
   Effects& effects = c.services().effects;
-  c.MgetTodayListRequest(
+  c.today->MgetTodayListRequest(
       c.isIpBilling.value() ? 0 : 3, isLoading,
       [&effects, isLoading](const QList<TodayListModel>&) {
         if (isLoading) effects.showSuccess(trKey("refresh successful"));

@@ -3,6 +3,7 @@
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "pages/home/viewmodel/filter_ip_range.h"
 #include "pages/home/viewmodel/home_tab.h"
@@ -17,7 +18,7 @@ QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
     case Tab::LineList:
       return &c.proxyListFilter;
     case Tab::TodayList:
-      return &c.todayListFilter;
+      return &c.today->todayListFilter;
     case Tab::Favorites:
       return &c.favoriteListFilter;
     case Tab::AutoProxy:
@@ -52,9 +53,9 @@ void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppres
 }
 
 void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
-  FilterModel filter = c.todayListFilter.value();
+  FilterModel filter = c.today->todayListFilter.value();
   c.homeSearchViewModel->lineListPicker.fill(filter);
-  c.todayListFilter = filter;
+  c.today->todayListFilter = filter;
 
   const auto given = [](const std::optional<QString>& text) {
     return !text.value_or(QString()).trimmed().isEmpty();
@@ -64,13 +65,13 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
                             given(filter.endIp);
   Effects& effects = c.services().effects;
   if (FilterIpRange(filter).unreadable()) {
-    c.todayList = QList<TodayListModel>();
+    c.today->showEntries(QList<TodayListModel>());
     effects.showInfo(trKey("Please enter valid search criteria"));
     return;
   }
   const QList<TodayListModel> found = TodayListFilterUtils::filterTodayList(c, filter);
-  c.todayList = found;
-  c.sortTodayListDefault();
+  c.today->showEntries(found);
+  c.today->sortTodayListDefault();
   if (!anyCriterion) return;
   if (found.isEmpty()) {
     effects.showInfo(trKey("No matching IP found"));
