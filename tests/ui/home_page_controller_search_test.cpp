@@ -3,6 +3,7 @@
 // refresh, the billing switch's clearing, the bar's switches, and the
 // auto-refresh timer of the start-up.
 #include "lang/tr.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
@@ -138,12 +139,12 @@ TEST_F(FilterBarState, BillingSwitchEmptiesTheBarAndListsTheLimitedCountries) {
   typeIntoBar(c, {"JP", "13", "tokyo", "KDDI", "100-0001", "1.1.1.1", "1.1.1.9"});
   FilterModel favourite = filterOf({"JP"});
   favourite.port = "40000";
-  c->favoriteListFilter = favourite;
+  c->favorites->favoriteListFilter = favourite;
 
   c->clearAllFiltersOnBillingSwitch();
   EXPECT_EQ(barTexts(c), QStringList(7, QString()));
-  EXPECT_EQ(c->favoriteListFilter.value().country, "");
-  EXPECT_EQ(c->favoriteListFilter.value().port, "40000");
+  EXPECT_EQ(c->favorites->favoriteListFilter.value().country, "");
+  EXPECT_EQ(c->favorites->favoriteListFilter.value().port, "40000");
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.cityModels.size(), 10);
   EXPECT_TRUE(waitUntil([&] {
     return codes(c->homeSearchViewModel->lineListPicker.countryModels) == QStringList{"JP", "US"};

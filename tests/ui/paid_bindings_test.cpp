@@ -13,6 +13,7 @@
 #include "host/linked_engine.h"
 #include "host/s5_proxy_plugin.h"
 #include "initial_binding.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
@@ -196,13 +197,13 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   ASSERT_EQ(c_->today->todayList.size(), 3);
   for (const TodayListModel& entry : c_->today->todayList.value()) {
     effects_.toasts.clear();
-    c_->toggleTodayFavorite(entry);
+    c_->favorites->toggleTodayFavorite(entry);
     ASSERT_TRUE(waitUntil([&] { return !effects_.toasts.isEmpty(); }));
     EXPECT_EQ(effects_.toasts.first(), "IP collection succeeded") << entry.ip.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return c_->isFavoriteIp(entry.ip); }));
+    ASSERT_TRUE(waitUntil([&] { return c_->favorites->isFavoriteIp(entry.ip); }));
   }
   std::optional<FavoriteListModel> favourite;
-  for (const FavoriteListModel& f : c_->favoriteList.value()) {
+  for (const FavoriteListModel& f : c_->favorites->favoriteList.value()) {
     if (f.ip == forFavourite.ip) favourite = f;
   }
   ASSERT_TRUE(favourite.has_value());
@@ -238,7 +239,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   refreshToday();
   refreshToday();
   expectAllBound("after the restart");
-  ASSERT_TRUE(waitUntil([&] { return c_->favoriteList.size() == 3; }))
+  ASSERT_TRUE(waitUntil([&] { return c_->favorites->favoriteList.size() == 3; }))
       << "the favourites are the provider's";
 
   // Until the customer frees one.

@@ -4,6 +4,7 @@
 // session has ended, and a port the engine bound for them goes; a sign-in
 // right after a sign-out keeps its engine; the signed-out account's lists
 // are no longer shown, and the provider is no longer asked for them.
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/qstring_printer.h"
@@ -159,8 +160,9 @@ TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   // Lists of every kind are shown.
   provider_.extract(kUser, controller_->lineList.at(0).ip.toStdString(),
                     CryptoUtils::tavroskDecrypto(controller_->lineList.at(0).sn).toStdString());
-  controller_->NewFavoerite(controller_->lineList.at(0).ip, controller_->lineList.at(0).sn);
-  ASSERT_TRUE(waitUntil([&] { return !controller_->favoriteList.value().isEmpty(); }));
+  controller_->favorites->NewFavoerite(controller_->lineList.at(0).ip,
+                                       controller_->lineList.at(0).sn);
+  ASSERT_TRUE(waitUntil([&] { return !controller_->favorites->favoriteList.value().isEmpty(); }));
   bool merged = false;
   controller_->today->MgetTodayListRequest(0, false,
                                            [&](const QList<TodayListModel>&) { merged = true; });
@@ -173,7 +175,7 @@ TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   controller_->logout();
   EXPECT_TRUE(controller_->lineList.value().isEmpty());
   EXPECT_TRUE(controller_->today->todayList.value().isEmpty());
-  EXPECT_TRUE(controller_->favoriteList.value().isEmpty());
+  EXPECT_TRUE(controller_->favorites->favoriteList.value().isEmpty());
   EXPECT_TRUE(controller_->today->invalidList.value().isEmpty());
   QTest::qWait(1500);
   EXPECT_TRUE(controller_->today->todayList.value().isEmpty()) << "the late answer was dropped";

@@ -5,6 +5,7 @@
 // stored lists load at start-up.
 #include <QStringList>
 
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
@@ -244,7 +245,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   controller->lineList = QList<LineModel>{line};
   FavoriteListModel favourite;
   favourite.ip = QStringLiteral("10.0.9.2");
-  controller->favoriteList = QList<FavoriteListModel>{favourite};
+  controller->favorites->favoriteList = QList<FavoriteListModel>{favourite};
 
   // The line list is asked of the account API's stand-in, where answers are scripted.
   ::setenv("KIV_LINE_API_URL", provider_.standin().accountApiUrl().c_str(), 1);
@@ -262,7 +263,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   };
   const auto refreshFavourites = [&] {
     const int asked = countOf("/api/fetch_collect_ips");
-    controller->MiangetCollectListRequest();
+    controller->favorites->MiangetCollectListRequest();
     EXPECT_TRUE(waitUntil([&] { return countOf("/api/fetch_collect_ips") > asked; }));
     QTest::qWait(100);
   };
@@ -287,7 +288,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
     EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), shownBefore);
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
     EXPECT_EQ(controller->lineList.size(), 1);
-    EXPECT_EQ(controller->favoriteList.size(), 1);
+    EXPECT_EQ(controller->favorites->favoriteList.size(), 1);
     EXPECT_EQ(effects_.errors,
               (QStringList{"Data parsing error\n-get_today_info-", "Data parsing error",
                            "Data parsing error\n-fetch_collect_ips-"}));
@@ -322,7 +323,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   refreshFavourites();
   EXPECT_TRUE(controller->today->todayList.value().isEmpty());
   EXPECT_TRUE(controller->lineList.value().isEmpty());
-  EXPECT_TRUE(controller->favoriteList.value().isEmpty());
+  EXPECT_TRUE(controller->favorites->favoriteList.value().isEmpty());
   Json many = Json::array();
   for (int i = 0; i < 3000; ++i) {
     Json entry = offline;

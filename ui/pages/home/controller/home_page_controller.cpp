@@ -13,6 +13,7 @@
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
@@ -55,6 +56,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       services_(services) {
   portBindings = new PortBindings(services, this);
   today = new TodayListPart(services, *portBindings, session_, todayListHooks(), this);
+  favorites = new FavoritesPart(services, *portBindings, *today, favoritesHooks(), this);
   autoProxyRunner = new AutoProxyRunner(*this, services);
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(

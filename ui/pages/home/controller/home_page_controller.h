@@ -47,6 +47,8 @@ namespace kiv::ui {
 
 class AutoProxyRunner;
 class EngineFreeNotices;
+class FavoritesPart;
+struct FavoritesHooks;
 class PortBindings;
 class PendingEngineStop;
 class StoredSignInRetry;
@@ -344,7 +346,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Forms ----
   QProperty<FilterModel> proxyListFilter;
-  QProperty<FilterModel> favoriteListFilter;
   QProperty<FilterModel> apiProxyFilter;
   QProperty<FilterModel> autoProxyFilter;
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
@@ -458,12 +459,8 @@ class HomePageController : public BaseGetController {
   // A press on a sortable title of a list's header: sorts the list by the
   // code, ascending unless it was last sorted by it ascending.
   void sortLineList(int code);
-  void sortFavoriteList(int code);
 
-  // The user's favourites, shown by the favourites tab.
-  ObservableList<FavoriteListModel> favoriteList;
   ProxyListSortViewModel* proxyListSortViewModel = new ProxyListSortViewModel(this);
-  FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
 
   // ---- Extraction links ----
 
@@ -479,11 +476,6 @@ class HomePageController : public BaseGetController {
   // The today list, its invalid lines, its port check and IP return.
   TodayListPart* today = nullptr;
 
-  // Whether the address is among the favourites; the star of a today row.
-  bool isFavoriteIp(const QString& ip) const;
-  // The star of a today row: unfavourites a favourite, else adds it.
-  void toggleTodayFavorite(const TodayListModel& entry);
-
   // The port table's actions: each free also reloads the today list.
   void freePortAndRefresh(const QString& port);
   void freeAllPortAndRefresh();
@@ -494,44 +486,14 @@ class HomePageController : public BaseGetController {
 
   // ---- Favourites and batch binding ----
 
-  // Fetches the account's favourites into favoriteList (only while signed in).
-  void MiangetCollectListRequest(bool isLoading = false,
-                                 std::function<void(const QList<FavoriteListModel>&)> success = {});
-  // Adds a today entry to the favourites; removes a favourite.
-  void NewFavoerite(const QString& ip, const QString& sn);
-  void NewCancelFavorite(const QString& ip, const QString& sn);
+  // The favourites, their remarks and the today rows' stars.
+  FavoritesPart* favorites = nullptr;
+
   // Binds `count` fresh lines of the line filter to the ports from `beginPort`
   // in one engine request, then records each binding as a binding from the
   // line list does and audits the range. Nothing while signed out, and
   // nothing while another batch runs.
   void BatchStarBind(int beginPort, int count);
-
-  // Saves the remark of the favourite `ip` at the provider, under the
-  // loading overlay. Once saved, every favourite of that address leaves
-  // favoriteList and a record made of the given values (status "Online",
-  // nothing else until the next fetch) goes to its top. A refusal changes
-  // nothing.
-  void MianaddCollectRemarkRequest(const QString& ip, const QString& remark, const QString& sn,
-                                   const QString& server, const QString& country,
-                                   const QString& state, const QString& city, const QString& postal,
-                                   const QString& bindTime);
-  // "Unfavorite All Offline IP": removes every favourite whose status is not
-  // exactly "Online", all requests at once, without asking.
-  void unfavoriteAllOffline();
-  // The local port a favourite's address is bound to: the first port row
-  // holding it, in the table's order; empty when none does.
-  QString favoriteBindPort(const FavoriteListModel& favorite) const;
-
-  // The remark dialog. The edit icon of a favourite row opens it for that
-  // favourite, its field showing the current remark. "Confirm" sends the
-  // field's text and closes the dialog at once; "Cancel" and the close icon
-  // only close it.
-  void editFavoriteRemark(const FavoriteListModel& favorite);
-  void confirmRemark();
-  void closeRemarkEditor();
-  TextEditingController remarkController;
-  // The favourite the remark dialog edits.
-  FavoriteListModel remarkFavorite;
 
   // The batch-bind confirmation. "Confirm" binds the stored port range; in
   // IP billing only when the IP balance covers it, else the
@@ -683,6 +645,7 @@ class HomePageController : public BaseGetController {
   void choosePortFor(const QString& port, int menuType, const PortMenuRow& row);
   // What the today list asks of the rest of the window.
   TodayListHooks todayListHooks();
+  FavoritesHooks favoritesHooks();
   // Sign-out: the lists of the account that signed out are no longer shown.
   void clearShownLists();
   // Sign-out: the periodic requests to the provider stop (a sign-in starts

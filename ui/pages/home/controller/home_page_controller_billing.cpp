@@ -4,6 +4,7 @@
 #include "common/effects.h"
 #include "common/shared_state.h"
 #include "lang/tr.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
@@ -43,7 +44,7 @@ void HomePageController::applyBillingMode(bool toIpBilling) {
   ispProxyBottomViewModel->refreshTodayList(*this, true);
   clearAllFiltersOnBillingSwitch();
   updateExtractionLinks();
-  MiangetCollectListRequest();
+  favorites->MiangetCollectListRequest();
   MaingetLineListRequest(proxyListFilter.value());
 }
 
@@ -64,7 +65,7 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
   search.lineListPicker.clearTexts();
   // Only the location and range fields: port, count and format stay.
   for (QProperty<FilterModel>* filter :
-       {&proxyListFilter, &today->todayListFilter, &favoriteListFilter}) {
+       {&proxyListFilter, &today->todayListFilter, &favorites->favoriteListFilter}) {
     FilterModel cleared = filter->value();
     cleared.country = QString();
     cleared.state = QString();

@@ -39,9 +39,4 @@ void HomePageController::sortLineList(int code) {
   marks.proxyListSort(lineList, code, marks.nextDirection(code));
 }
 
-void HomePageController::sortFavoriteList(int code) {
-  FavoriteListSortViewModel& marks = *favoriteListSortViewModel;
-  marks.favoriteListSort(favoriteList, code, marks.nextDirection(code));
-}
-
 }  // namespace kiv::ui

@@ -9,6 +9,7 @@
 #include "model/decimal_text.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_start_answer.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
@@ -122,7 +123,7 @@ void HomePageController::logout() {
 void HomePageController::clearShownLists() {
   lineList = QList<LineModel>();
   today->clearShown();
-  favoriteList = QList<FavoriteListModel>();
+  favorites->clearShown();
   staticIpList = QList<StaticIPModel>();
 }
 
@@ -229,7 +230,7 @@ void HomePageController::updateUserData() {
   getIpsNumber();
   getFlowNumber();
   today->MgetTodayListRequest(isIpBilling.value() ? 0 : 3);
-  MiangetCollectListRequest();
+  favorites->MiangetCollectListRequest();
   loadStaticProxyList();
 }
 

@@ -1,5 +1,6 @@
 #include "pages/home/controller/kiv_proxy_type_switch_util.h"
 
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/home_tab.h"
@@ -16,7 +17,7 @@ void KIVProxyTypeSwitchUtil::kivProxyTypeClick(HomePageController& controller, i
       search.lineListPicker.restore(controller.today->todayListFilter.value());
       return;
     case Tab::Favorites:
-      search.lineListPicker.restore(controller.favoriteListFilter.value());
+      search.lineListPicker.restore(controller.favorites->favoriteListFilter.value());
       return;
     // The auto-proxy tab, not the API tab, puts the extraction-link form's
     // filter back, and the API tab restores nothing: the tab switch has

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "widget/bindings.h"
 
@@ -17,18 +18,18 @@ HomeNoteView::HomeNoteView(HomePageController& controller, QWidget* parent)
   field_ = new QLineEdit(panel());
   field_->setObjectName(QStringLiteral("RemarkField"));
   field_->setFixedSize(242, 36);
-  bindText(field_, controller.remarkController);
+  bindText(field_, controller.favorites->remarkController);
   field_->setPlaceholderText(trKey("Please enter remarks"));
   body()->addStretch(1);
   body()->addWidget(field_);
   body()->addStretch(1);
 
   connect(confirmButton(), &QPushButton::clicked, this,
-          [&controller] { controller.confirmRemark(); });
+          [&controller] { controller.favorites->confirmRemark(); });
   for (QAbstractButton* close : {static_cast<QAbstractButton*>(cancelButton()),
                                  static_cast<QAbstractButton*>(closeIcon())}) {
     connect(close, &QAbstractButton::clicked, this,
-            [&controller] { controller.closeRemarkEditor(); });
+            [&controller] { controller.favorites->closeRemarkEditor(); });
   }
 }
 

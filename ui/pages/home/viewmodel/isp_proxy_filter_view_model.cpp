@@ -2,6 +2,7 @@
 
 #include "common/effects.h"
 #include "lang/tr.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
@@ -20,7 +21,7 @@ QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
     case Tab::TodayList:
       return &c.today->todayListFilter;
     case Tab::Favorites:
-      return &c.favoriteListFilter;
+      return &c.favorites->favoriteListFilter;
     case Tab::AutoProxy:
     case Tab::ApiProxy:
       break;
@@ -81,15 +82,15 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
 }
 
 void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
-  FilterModel filter = c.favoriteListFilter.value();
+  FilterModel filter = c.favorites->favoriteListFilter.value();
   c.homeSearchViewModel->lineListPicker.fill(filter);
-  c.favoriteListFilter = filter;
-  c.MiangetCollectListRequest(true, [&c](const QList<FavoriteListModel>&) {
+  c.favorites->favoriteListFilter = filter;
+  c.favorites->MiangetCollectListRequest(true, [&c](const QList<FavoriteListModel>&) {
     // The filter as it stands when the favourites arrive.
-    const FilterModel now = c.favoriteListFilter.value();
+    const FilterModel now = c.favorites->favoriteListFilter.value();
     const QList<FavoriteListModel> matched =
-        FavoriteListFilterUtils::filterFavoriteList(c.favoriteList.value(), now);
-    c.favoriteList = matched;
+        FavoriteListFilterUtils::filterFavoriteList(c.favorites->favoriteList.value(), now);
+    c.favorites->showEntries(matched);
     bool asked = false;
     for (const auto& text :
          {now.country, now.state, now.city, now.ispName, now.zip, now.startIp, now.endIp}) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "lang/tr.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/today_list_part.h"
 #include "widget/bindings.h"
@@ -45,7 +46,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   unfavoriteAllButton_->setObjectName(QStringLiteral("UnfavoriteAllButton"));
   unfavoriteAllButton_->setCursor(Qt::PointingHandCursor);
   connect(unfavoriteAllButton_, &QPushButton::clicked, this,
-          [this] { controller_->unfavoriteAllOffline(); });
+          [this] { controller_->favorites->unfavoriteAllOffline(); });
   bindCall(
       unfavoriteAllButton_,
       [this] {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
@@ -120,7 +121,7 @@ void IspProxyTodayListWidget::buildTable() {
       controller_->today->todayList,
       [c = controller_](const TodayListModel& entry, TodayColumn column, int role) {
         return todayListCell(entry, column, role,
-                             column == TodayColumn::Star && c->isFavoriteIp(entry.ip));
+                             column == TodayColumn::Star && c->favorites->isFavoriteIp(entry.ip));
       },
       [](TodayColumn, int) { return QVariant(); });
   rows_ = std::make_unique<TodayRowsFilter>(controller_->today->todayList);
@@ -157,7 +158,8 @@ void IspProxyTodayListWidget::bindRows() {
       },
       c->chrome.isDark);
   // The stars follow the favourites.
-  connect(&c->favoriteList, &ObservableListBase::revisionChanged, table_, &RowTable::redraw);
+  connect(&c->favorites->favoriteList, &ObservableListBase::revisionChanged, table_,
+          &RowTable::redraw);
   bindCall(
       this, [this] { applyColumnWidths(); }, c->today->todayHasBothTags,
       c->today->todayHasTrafficTag, c->today->todayHasApiTag);
@@ -177,7 +179,7 @@ void IspProxyTodayListWidget::clickedControl(int row, int column) {
   const TodayListModel entry = entryAt(row);
   switch (TodayColumn(column)) {
     case TodayColumn::Star:
-      controller_->toggleTodayFavorite(entry);
+      controller_->favorites->toggleTodayFavorite(entry);
       break;
     case TodayColumn::Status:
       controller_->today->checkTodayEntry(entry);
