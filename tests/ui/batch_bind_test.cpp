@@ -16,6 +16,7 @@
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -131,7 +132,7 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
 
   // The today list, newest first, as stored and as shown.
   const QList<TodayListModel> stored = storage.getTodayList().value_or(QList<TodayListModel>());
-  for (const QList<TodayListModel>& today : {stored, c->todayList.value()}) {
+  for (const QList<TodayListModel>& today : {stored, c->today->todayList.value()}) {
     ASSERT_GE(today.size(), kPorts);
     for (int i = 0; i < kPorts; ++i) {
       const TodayListModel& entry = today[kPorts - 1 - i];
@@ -230,7 +231,7 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
     }
     EXPECT_EQ(recorded, batch.bound);
     int listed = 0;
-    for (const TodayListModel& entry : c->todayList.value()) {
+    for (const TodayListModel& entry : c->today->todayList.value()) {
       const int port = entry.port.value_or(0);
       if (port >= begin && port < begin + kRange) ++listed;
     }

@@ -5,6 +5,7 @@
 #include <QUdpSocket>
 
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/local_storage.h"
@@ -34,7 +35,7 @@ class EngineNotices : public SignedInEngineTest {
         return e.BindPort == port || e.port == port.toInt();
       });
     };
-    return carries(controller_->todayList.value()) ||
+    return carries(controller_->today->todayList.value()) ||
            carries(services_.storage().getTodayList().value_or(QList<TodayListModel>()));
   }
 };

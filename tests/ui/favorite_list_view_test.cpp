@@ -11,6 +11,7 @@
 
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/batch_binding_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/favoriteList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -42,8 +43,8 @@ class FavoriteListViewTest : public RootPageTest {
   QTableView* table() const { return list()->table(); }
   int rows() const { return table()->model() ? table()->model()->rowCount() : 0; }
   int rowOf(const QString& ip) const {
-    for (int row = 0; row < c_->favoriteList.size(); ++row) {
-      if (c_->favoriteList.at(row).ip == ip) return row;
+    for (int row = 0; row < c_->favorites->favoriteList.size(); ++row) {
+      if (c_->favorites->favoriteList.at(row).ip == ip) return row;
     }
     return -1;
   }

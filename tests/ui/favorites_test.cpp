@@ -3,7 +3,9 @@
 // dialog's operations, removing one and every offline one, the fetch of
 // each billing mode, the favourites' search, and their filter as a table.
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "standin/user_lists.h"
 #include "support/home_controller_fixture.h"
@@ -60,23 +62,23 @@ TEST_F(FavoritesTest, AddSaveARemarkAndRemove) {
   auto* c = signedIn();
   const LineModel line = c->lines->lineList.at(0);
 
-  c->NewFavoerite(line.ip, line.sn);
-  ASSERT_TRUE(waitUntil([&] { return c->favoriteList.size() == 1; }));
+  c->favorites->NewFavoerite(line.ip, line.sn);
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.size() == 1; }));
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains("IP collection succeeded"));
-  const FavoriteListModel favorite = c->favoriteList.at(0);
+  const FavoriteListModel favorite = c->favorites->favoriteList.at(0);
   EXPECT_EQ(favorite.ip, line.ip);
   const int ping = favorite.ping.value_or("0").toInt();
   EXPECT_TRUE(ping >= 30 && ping <= 98) << ping;
 
   // The remark dialog opens with the current remark, and closes at once.
-  c->editFavoriteRemark(favorite);
+  c->favorites->editFavoriteRemark(favorite);
   EXPECT_TRUE(c->chrome.showNoteView.value());
-  EXPECT_EQ(c->remarkController.text(), favorite.remark.value_or(QString()));
-  c->remarkController.setText("fast one");
-  c->confirmRemark();
+  EXPECT_EQ(c->favorites->remarkController.text(), favorite.remark.value_or(QString()));
+  c->favorites->remarkController.setText("fast one");
+  c->favorites->confirmRemark();
   EXPECT_FALSE(c->chrome.showNoteView.value());
-  ASSERT_TRUE(waitUntil([&] { return c->favoriteList.at(0).remark == "fast one"; }));
-  const FavoriteListModel saved = c->favoriteList.at(0);
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.at(0).remark == "fast one"; }));
+  const FavoriteListModel saved = c->favorites->favoriteList.at(0);
   EXPECT_EQ(saved.status, "Online");
   EXPECT_FALSE(saved.ping.has_value()) << "no latency until the next fetch";
   EXPECT_EQ(saved.postal, favorite.postal) << "the favourite keeps its own place";
@@ -84,12 +86,12 @@ TEST_F(FavoritesTest, AddSaveARemarkAndRemove) {
   EXPECT_EQ(formValues("/api/update_collect_ip", "remark"), QStringList{"fast one"});
 
   // The provider kept it.
-  c->MiangetCollectListRequest();
-  ASSERT_TRUE(waitUntil([&] { return c->favoriteList.at(0).ping.has_value(); }));
-  EXPECT_EQ(c->favoriteList.at(0).remark, "fast one");
+  c->favorites->MiangetCollectListRequest();
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.at(0).ping.has_value(); }));
+  EXPECT_EQ(c->favorites->favoriteList.at(0).remark, "fast one");
 
-  c->NewCancelFavorite(favorite.ip, favorite.sn);
-  ASSERT_TRUE(waitUntil([&] { return c->favoriteList.value().isEmpty(); }));
+  c->favorites->NewCancelFavorite(favorite.ip, favorite.sn);
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.value().isEmpty(); }));
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains("Unfavorite succeeded"));
 }
 
@@ -115,12 +117,12 @@ TEST_F(FavoritesTest, AddingTakesTheSerialFromTheProvidersTodayListWhenNeeded) {
     TodayListModel shown;
     shown.ip = line.ip;
     shown.sn = line.sn;
-    c->todayList = QList<TodayListModel>{shown};
+    c->today->todayList = QList<TodayListModel>{shown};
     provider_.standin().requestLog().clear();
     effects_.toasts.clear();
     effects_.errors.clear();
 
-    c->NewFavoerite(line.ip, row.givenSerial ? QString(row.givenSerial) : line.sn);
+    c->favorites->NewFavoerite(line.ip, row.givenSerial ? QString(row.givenSerial) : line.sn);
     ASSERT_TRUE(waitUntil([&] { return !effects_.toasts.isEmpty(); }));
     EXPECT_EQ(countOf("/v2/get_today_info"), row.asksForTheTodayList ? 1 : 0);
     if (row.collected) {
@@ -151,19 +153,19 @@ TEST_F(FavoritesTest, UnfavoritingTheOfflineOnesSparesOnlyTheExactlyOnline) {
     favorite.status = f.status;
     list.append(favorite);
   }
-  c->favoriteList = list;
+  c->favorites->favoriteList = list;
   provider_.standin().requestLog().clear();
 
-  c->unfavoriteAllOffline();
+  c->favorites->unfavoriteAllOffline();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/del_collect_ip") == 3; }));
   // All requests leave at once; they may arrive in any order.
   QStringList removed = formValues("/api/del_collect_ip", "ip");
   removed.sort();
   EXPECT_EQ(removed, QStringList({"192.0.2.2", "192.0.2.3", "192.0.2.4"}));
 
-  c->favoriteList = QList<FavoriteListModel>{list.front()};
+  c->favorites->favoriteList = QList<FavoriteListModel>{list.front()};
   provider_.standin().requestLog().clear();
-  c->unfavoriteAllOffline();
+  c->favorites->unfavoriteAllOffline();
   QTest::qWait(100);
   EXPECT_EQ(countOf("/api/del_collect_ip"), 0) << "nothing offline, nothing sent";
 }
@@ -192,7 +194,7 @@ TEST_F(FavoritesTest, SearchKeepsTheMatchingFavouritesAndSaysHowMany) {
   auto* c = signedIn();
   for (const char* ip : {"192.0.2.10", "192.0.2.20", "198.51.100.30"}) collectAtTheProvider(ip);
   c->ispProxyTopNavigationClick(3, false);
-  ASSERT_TRUE(waitUntil([&] { return c->favoriteList.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.size() == 3; }));
   HomeSearchViewModel& bar = *c->homeSearchViewModel;
   const struct {
     const char* name;
@@ -213,10 +215,10 @@ TEST_F(FavoritesTest, SearchKeepsTheMatchingFavouritesAndSaysHowMany) {
     provider_.standin().requestLog().clear();
     c->ispProxyFilterViewModel->search(*c);
     ASSERT_TRUE(waitUntil([&] { return countOf("/api/fetch_collect_ips") == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return c->favoriteList.size() == search.shown; }));
+    ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.size() == search.shown; }));
     QTest::qWait(50);
     EXPECT_EQ(effects_.toasts, search.toast ? QStringList{search.toast} : QStringList());
-    EXPECT_EQ(c->favoriteListFilter.value().startIp, search.start);
+    EXPECT_EQ(c->favorites->favoriteListFilter.value().startIp, search.start);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
@@ -74,9 +75,9 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->type, kPortFromLine);
   EXPECT_EQ(row->bindIP, line.ip);
-  ASSERT_FALSE(controller->todayList.value().isEmpty());
-  EXPECT_EQ(controller->todayList.value().front().ip, line.ip);
-  EXPECT_EQ(controller->todayList.value().front().BindPort, port);
+  ASSERT_FALSE(controller->today->todayList.value().isEmpty());
+  EXPECT_EQ(controller->today->todayList.value().front().ip, line.ip);
+  EXPECT_EQ(controller->today->todayList.value().front().BindPort, port);
   EXPECT_EQ(services_.storage().getTodayList().value_or(QList<TodayListModel>()).value(0).ip,
             line.ip);
   EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody));
@@ -154,8 +155,9 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
   std::optional<bool> bound;
   ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList.value().isEmpty(); }));
   controller->binding->MiansetPortSession(QString::number(port + 1), SetPortType::fromProxyList,
-                                          std::nullopt, controller->lines->lineList.at(0), std::nullopt,
-                                          {.isLoading = true}, [&](bool ok) { bound = ok; });
+                                          std::nullopt, controller->lines->lineList.at(0),
+                                          std::nullopt, {.isLoading = true},
+                                          [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);
   EXPECT_EQ(reached, 0) << "nothing went to the control port";

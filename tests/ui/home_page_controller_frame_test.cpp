@@ -10,6 +10,7 @@
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/balance_text.h"
@@ -188,7 +189,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   filter.country = "US";
   filter.port = "50000";
   c->lines->proxyListFilter = filter;
-  c->todayListFilter = filter;
+  c->today->todayListFilter = filter;
   provider_.standin().requestLog().clear();
 
   c->showChangIpView();
@@ -203,7 +204,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_TRUE(c->account->isBillingSwitching);
   EXPECT_EQ(c->lines->proxyListFilter.value().country, "");
   EXPECT_EQ(c->lines->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
-  EXPECT_EQ(c->todayListFilter.value().country, "");
+  EXPECT_EQ(c->today->todayListFilter.value().country, "");
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());
   EXPECT_EQ((*lineList)["form"]["country"], "") << "the line list reloads with the empty filter";

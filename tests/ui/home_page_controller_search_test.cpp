@@ -4,7 +4,9 @@
 // auto-refresh timer of the start-up.
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
 #include "support/qstring_printer.h"
@@ -93,7 +95,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
   const QStringList lineTexts{"US", "TX", "dallas", "Comcast", "75001", "10.0.0.1", ""};
   const QStringList todayTexts{"JP", "", "", "KDDI", "", "", "10.9.9.9"};
   c->lines->proxyListFilter = filterOf(lineTexts);
-  c->todayListFilter = filterOf(todayTexts);
+  c->today->todayListFilter = filterOf(todayTexts);
   typeIntoBar(c, {"typed", "but", "never", "searched"});
 
   // A saved empty state (not an absent one) still widens the cities.
@@ -123,7 +125,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
 TEST_F(FilterBarState, BackOnTheRotatingPaneTheBarShowsTheTabsFilterAgain) {
   auto* c = startWithTables();
   c->ispProxyTopNavigationClick(2, false);
-  c->todayListFilter = filterOf({"CA"});
+  c->today->todayListFilter = filterOf({"CA"});
   typeIntoBar(c, {"JP"});
   c->clickLeftButton(LeftNavigationViewModel::Setting, false);
   EXPECT_EQ(barTexts(c).front(), "JP") << "other panes leave the bar alone";
@@ -139,12 +141,12 @@ TEST_F(FilterBarState, BillingSwitchEmptiesTheBarAndListsTheLimitedCountries) {
   typeIntoBar(c, {"JP", "13", "tokyo", "KDDI", "100-0001", "1.1.1.1", "1.1.1.9"});
   FilterModel favourite = filterOf({"JP"});
   favourite.port = "40000";
-  c->favoriteListFilter = favourite;
+  c->favorites->favoriteListFilter = favourite;
 
   c->clearAllFiltersOnBillingSwitch();
   EXPECT_EQ(barTexts(c), QStringList(7, QString()));
-  EXPECT_EQ(c->favoriteListFilter.value().country, "");
-  EXPECT_EQ(c->favoriteListFilter.value().port, "40000");
+  EXPECT_EQ(c->favorites->favoriteListFilter.value().country, "");
+  EXPECT_EQ(c->favorites->favoriteListFilter.value().port, "40000");
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.cityModels.size(), 10);
   EXPECT_TRUE(waitUntil([&] {
     return codes(c->homeSearchViewModel->lineListPicker.countryModels) == QStringList{"JP", "US"};

@@ -10,6 +10,7 @@
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
 #include "pages/home/viewmodel/login_view_model.h"
 #include "support/debug_capture.h"
@@ -46,7 +47,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(controller->apiLink->apiProxyFilter.value().format, "txt");
   EXPECT_EQ(controller->autoProxy->autoProxyFilter.value().port, "40000");
   EXPECT_EQ(controller->homeSettingViewModel->autoSwitchTimeController.text(), "30");
-  EXPECT_EQ(controller->effectiveTime, 86400);
+  EXPECT_EQ(controller->today->effectiveTime, 86400);
   EXPECT_EQ(controller->version.value(), getPackageVersionNum());
 
   // Signed out, the billing-mode check asks for the sign-in dialog instead of
@@ -76,7 +77,7 @@ TEST_P(ConfigEffectiveTime, IsAPositiveWholeNumberOrADay) {
   provider_.standin().account().content.mergeConfig({{"effective_time", GetParam().value}});
   storeSignIn();
   auto* controller = start();
-  EXPECT_EQ(controller->effectiveTime, GetParam().expected);
+  EXPECT_EQ(controller->today->effectiveTime, GetParam().expected);
   ASSERT_TRUE(waitUntil([&] { return !callsOf("start").isEmpty(); })) << "the engine starts";
   EXPECT_EQ(callsOf("start").front().arguments.value("effectiveTime"), GetParam().engineArgument);
 }
@@ -112,7 +113,7 @@ TEST_F(HomePageControllerTest, AnEmptyCheckAddressCountsAsNone) {
                               ? std::nullopt
                               : std::optional<QString>(QString::fromStdString(c.configured));
     controller->providerData->configModel = config;
-    EXPECT_EQ(controller->checkAddress(), c.used);
+    EXPECT_EQ(controller->today->checkAddress(), c.used);
   }
 }
 

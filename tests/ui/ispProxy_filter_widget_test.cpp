@@ -19,6 +19,7 @@
 #include "common/services.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
 #include "pages/home/view/home_page.h"
 #include "pages/login/view/login_page.h"
@@ -161,7 +162,7 @@ TEST_F(FilterWidgetTest, OneTextAcrossTheCopiesAndEachTabRestoresItsOwn) {
   FilterModel today;
   today.country = "JP";
   today.ispName = "KDDI Corporation";
-  c_->todayListFilter = today;
+  c_->today->todayListFilter = today;
   const struct {
     int tab;
     QString country;
@@ -326,7 +327,7 @@ TEST_F(FilterWidgetTest, TheBarsSwitches) {
   EXPECT_TRUE(offline->isVisible()) << "only on the today tab";
   EXPECT_TRUE(offline->isChecked());
   click(offline);
-  EXPECT_FALSE(c_->showOfflineIp.value());
+  EXPECT_FALSE(c_->today->showOfflineIp.value());
 }
 
 TEST_F(FilterWidgetTest, DropDownAndFieldsFollowTheTheme) {

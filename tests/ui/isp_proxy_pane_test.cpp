@@ -25,6 +25,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -164,11 +165,11 @@ TEST_F(IspProxyPaneTest, InvalidAndPortForwardButtonsFollowTheStoredSignInFlag) 
     }
   }
 
-  controller_->invalidCountText = "3";
-  controller_->hasInvalidLines = false;
+  controller_->today->invalidCountText = "3";
+  controller_->today->hasInvalidLines = false;
   EXPECT_FALSE(bar->invalidBadge()->isVisible()) << "a count alone shows no badge";
   EXPECT_FALSE(bar->invalidButton()->property("alert").toBool());
-  controller_->hasInvalidLines = true;
+  controller_->today->hasInvalidLines = true;
   EXPECT_TRUE(bar->invalidBadge()->isVisible());
   EXPECT_EQ(bar->invalidBadge()->text(), "3");
   EXPECT_TRUE(bar->invalidButton()->property("alert").toBool());
@@ -441,8 +442,8 @@ TEST_F(IspProxyPaneTest, AThousandLinesArriveAsOneChangeOfTheRows) {
 TEST_F(IspProxyPaneTest, DISABLED_ScreensForALook) {
   ASSERT_TRUE(waitForRows());
   const QString folder = qEnvironmentVariable("KIV_SHOTS", QDir::tempPath());
-  controller_->hasInvalidLines = true;
-  controller_->invalidCountText = "12";
+  controller_->today->hasInvalidLines = true;
+  controller_->today->invalidCountText = "12";
   registerInsufficientIpBalanceDialog(*root_->dialogs(), controller_);
   const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
   for (const TextLocale& locale : locales) {

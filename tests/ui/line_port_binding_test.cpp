@@ -10,6 +10,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
 #include "pages/home/view/home_page.h"
@@ -65,7 +66,7 @@ TEST_F(LinePortBindingTest, APortChosenFromTheRowMenuCarriesCurlToTheTarget) {
   const LineModel line = c_->lines->lineList.at(0);
   bindFirstRowThroughTheMenu();
   EXPECT_EQ(curlThrough(port_, target()), std::optional<std::string>(kTargetBody));
-  EXPECT_EQ(c_->todayList.value().front().ip, line.ip);
+  EXPECT_EQ(c_->today->todayList.value().front().ip, line.ip);
 }
 
 TEST_F(LinePortBindingTest, AChangedLocalAddressStillBindsAndFreesThroughTheEngine) {

@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
@@ -131,7 +132,7 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
     TranslationMgr::updateLocale(locale);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     for (const auto& list : lists) {
-      c_->todayHasBothTags = list.bothTags;
+      c_->today->todayHasBothTags = list.bothTags;
       c_->ispProxyTopNavigationClick(list.tab, false);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       SortListHeader* header = headerOf(list.tab);
@@ -164,7 +165,7 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
       }
     }
   }
-  c_->todayHasBothTags = false;
+  c_->today->todayHasBothTags = false;
   TranslationMgr::updateLocale(englishLocale());
 }
 

@@ -15,9 +15,11 @@
 #include "initial_binding.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/binding_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/crypto_utils.h"
@@ -119,12 +121,12 @@ class PaidBindings : public ::testing::Test {
 
   void refreshToday() {
     bool merged = false;
-    c_->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
+    c_->today->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
     ASSERT_TRUE(waitUntil([&] { return merged; }));
   }
 
   std::optional<TodayListModel> todayEntryOf(const QString& ip) {
-    for (const TodayListModel& entry : c_->todayList.value()) {
+    for (const TodayListModel& entry : c_->today->todayList.value()) {
       if (entry.ip == ip) return entry;
     }
     return std::nullopt;
@@ -195,16 +197,16 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
 
   // The star works on every today row.
   refreshToday();
-  ASSERT_EQ(c_->todayList.size(), 3);
-  for (const TodayListModel& entry : c_->todayList.value()) {
+  ASSERT_EQ(c_->today->todayList.size(), 3);
+  for (const TodayListModel& entry : c_->today->todayList.value()) {
     effects_.toasts.clear();
-    c_->toggleTodayFavorite(entry);
+    c_->favorites->toggleTodayFavorite(entry);
     ASSERT_TRUE(waitUntil([&] { return !effects_.toasts.isEmpty(); }));
     EXPECT_EQ(effects_.toasts.first(), "IP collection succeeded") << entry.ip.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return c_->isFavoriteIp(entry.ip); }));
+    ASSERT_TRUE(waitUntil([&] { return c_->favorites->isFavoriteIp(entry.ip); }));
   }
   std::optional<FavoriteListModel> favourite;
-  for (const FavoriteListModel& f : c_->favoriteList.value()) {
+  for (const FavoriteListModel& f : c_->favorites->favoriteList.value()) {
     if (f.ip == forFavourite.ip) favourite = f;
   }
   ASSERT_TRUE(favourite.has_value());
@@ -240,7 +242,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   refreshToday();
   refreshToday();
   expectAllBound("after the restart");
-  ASSERT_TRUE(waitUntil([&] { return c_->favoriteList.size() == 3; }))
+  ASSERT_TRUE(waitUntil([&] { return c_->favorites->favoriteList.size() == 3; }))
       << "the favourites are the provider's";
 
   // Until the customer frees one.

@@ -7,9 +7,11 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/binding_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/crypto_utils.h"
@@ -58,7 +60,7 @@ class SignOutWithEngine : public SignedInEngineTest {
   void expectNothingRecorded() {
     EXPECT_EQ(usedRows(controller_->portBindings->portForwardList.value()), 0);
     EXPECT_EQ(usedRows(services_.storage().getPortForwardList()), 0);
-    EXPECT_TRUE(controller_->todayList.value().isEmpty());
+    EXPECT_TRUE(controller_->today->todayList.value().isEmpty());
     EXPECT_FALSE(effects_.toasts.contains("Extract Ip Success"));
     EXPECT_FALSE(effects_.toasts.contains("bacthbind"));
   }
@@ -165,24 +167,25 @@ TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   provider_.extract(
       kUser, controller_->lines->lineList.at(0).ip.toStdString(),
       CryptoUtils::tavroskDecrypto(controller_->lines->lineList.at(0).sn).toStdString());
-  controller_->NewFavoerite(controller_->lines->lineList.at(0).ip,
-                            controller_->lines->lineList.at(0).sn);
-  ASSERT_TRUE(waitUntil([&] { return !controller_->favoriteList.value().isEmpty(); }));
+  controller_->favorites->NewFavoerite(controller_->lines->lineList.at(0).ip,
+                                       controller_->lines->lineList.at(0).sn);
+  ASSERT_TRUE(waitUntil([&] { return !controller_->favorites->favoriteList.value().isEmpty(); }));
   bool merged = false;
-  controller_->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
+  controller_->today->MgetTodayListRequest(0, false,
+                                           [&](const QList<TodayListModel>&) { merged = true; });
   ASSERT_TRUE(waitUntil([&] { return merged; }));
-  ASSERT_FALSE(controller_->todayList.value().isEmpty());
+  ASSERT_FALSE(controller_->today->todayList.value().isEmpty());
 
   // A today answer on its way when the account signs out is not shown.
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 1s);
-  controller_->MgetTodayListRequest(0);
+  controller_->today->MgetTodayListRequest(0);
   controller_->logout();
   EXPECT_TRUE(controller_->lines->lineList.value().isEmpty());
-  EXPECT_TRUE(controller_->todayList.value().isEmpty());
-  EXPECT_TRUE(controller_->favoriteList.value().isEmpty());
-  EXPECT_TRUE(controller_->invalidList.value().isEmpty());
+  EXPECT_TRUE(controller_->today->todayList.value().isEmpty());
+  EXPECT_TRUE(controller_->favorites->favoriteList.value().isEmpty());
+  EXPECT_TRUE(controller_->today->invalidList.value().isEmpty());
   QTest::qWait(1500);
-  EXPECT_TRUE(controller_->todayList.value().isEmpty()) << "the late answer was dropped";
+  EXPECT_TRUE(controller_->today->todayList.value().isEmpty()) << "the late answer was dropped";
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 0s);
 }
 

@@ -145,8 +145,8 @@ class StaticIPsPaneTest : public ::testing::Test {
     root_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
     c_ = root_->homePage()->controller();
-    ASSERT_TRUE(
-        waitUntil([&] { return c_->account->isLogin.value() && c_->staticIps->staticIpList.size() == 3; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return c_->account->isLogin.value() && c_->staticIps->staticIpList.size() == 3; }));
     // The bulletins come last after a sign-in; their card would cover the
     // tab bar's right end.
     ASSERT_TRUE(waitUntil([&] { return c_->chrome.showNoticeCard.value(); }));

@@ -11,6 +11,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/local_storage.h"
@@ -38,9 +39,9 @@ class TodayListWithEngine : public SignedInEngineTest {
  protected:
   // The check's result for an entry, once it is in.
   QString checked(const TodayListModel& entry) {
-    controller_->detectPortWithAutoRebind(entry);
-    EXPECT_TRUE(waitUntil([&] { return !controller_->isDetecting.value(); }));
-    return controller_->detectResultText.value();
+    controller_->today->detectPortWithAutoRebind(entry);
+    EXPECT_TRUE(waitUntil([&] { return !controller_->today->isDetecting.value(); }));
+    return controller_->today->detectResultText.value();
   }
 };
 
@@ -58,16 +59,17 @@ TEST_F(TodayListWithEngine, ThePortCheckPassesThroughABoundPortOnly) {
   TodayListModel empty;
   empty.BindPort = QString();
   empty.port = bound.toInt();
-  controller_->detectPortWithAutoRebind(empty);
-  EXPECT_FALSE(controller_->isDetecting.value());
-  EXPECT_EQ(controller_->detectResultText.value(), trKey("Detection failed"));
+  controller_->today->detectPortWithAutoRebind(empty);
+  EXPECT_FALSE(controller_->today->isDetecting.value());
+  EXPECT_EQ(controller_->today->detectResultText.value(), trKey("Detection failed"));
 }
 
 TEST_F(TodayListWithEngine, ABindingThatLandsWhileTheListIsFetchedSurvivesTheMerge) {
   // The provider is slow to answer, so the binding lands while the fetch is out.
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 3s);
   bool merged = false;
-  controller_->MgetTodayListRequest(0, false, [&](const QList<TodayListModel>&) { merged = true; });
+  controller_->today->MgetTodayListRequest(0, false,
+                                           [&](const QList<TodayListModel>&) { merged = true; });
   const LineModel line = controller_->lines->lineList.at(1);
   const QString port = bindLine(1);
   ASSERT_FALSE(merged) << "the binding landed before the answer";
@@ -76,7 +78,7 @@ TEST_F(TodayListWithEngine, ABindingThatLandsWhileTheListIsFetchedSurvivesTheMer
   EXPECT_EQ(boundIpOf(controller_->portBindings->portForwardList.value(), port), line.ip);
   EXPECT_EQ(boundIpOf(services_.storage().getPortForwardList(), port), line.ip);
   bool listed = false;
-  for (const TodayListModel& entry : controller_->todayList.value()) {
+  for (const TodayListModel& entry : controller_->today->todayList.value()) {
     if (entry.ip == line.ip) listed = entry.isBind == true && entry.BindPort == port;
   }
   EXPECT_TRUE(listed) << "the merge shows the line bound to its port";
@@ -140,8 +142,8 @@ TEST_F(TodayListWithEngine, AMergeFreesAPaidPortOnlyOnEvidenceThatItsLineIsOver)
 
     bool merged = false;
     const auto merge = [&] {
-      controller_->MgetTodayListRequest(0, false,
-                                        [&](const QList<TodayListModel>&) { merged = true; });
+      controller_->today->MgetTodayListRequest(
+          0, false, [&](const QList<TodayListModel>&) { merged = true; });
     };
     QString port;
     if (c.askedBefore) {
@@ -177,7 +179,7 @@ TEST_F(TodayListWithEngine, AMergeFreesAPaidPortOnlyOnEvidenceThatItsLineIsOver)
 // One return of an IP: the entry as the list holds it, and how it ends.
 struct ReturnCase {
   const char* name;
-  HomePageController::ReturnIpFrom from;
+  TodayListPart::ReturnIpFrom from;
   bool isBind;
   // The entry's port: a working one, a dead one, or none.
   enum class Port { Working, Dead, None } port;
@@ -187,7 +189,7 @@ struct ReturnCase {
 };
 
 TEST_F(TodayListWithEngine, AnIpIsReturnedOnlyWhenItsLineIsDead) {
-  using From = HomePageController::ReturnIpFrom;
+  using From = TodayListPart::ReturnIpFrom;
   using Port = ReturnCase::Port;
   const ReturnCase cases[] = {
       {"bound and working", From::TodayList, true, Port::Working, false, 60, false},
@@ -228,7 +230,7 @@ TEST_F(TodayListWithEngine, AnIpIsReturnedOnlyWhenItsLineIsDead) {
 
     provider_.standin().requestLog().clear();
     const qsizetype dialogsBefore = effects_.dialogs.size();
-    controller_->returnIp(entry, c.from);
+    controller_->today->returnIp(entry, c.from);
     ASSERT_TRUE(waitUntil([&] { return effects_.dialogs.size() > dialogsBefore; }));
     EXPECT_EQ(effects_.dialogs.last(), DialogKind::ReturnIpResult);
     ASSERT_FALSE(effects_.returnIpResults.isEmpty());
@@ -279,9 +281,9 @@ TEST_F(TodayListWithEngine, EveryIpReturnGetsItsOwnResult) {
   alive.status = QStringLiteral("Online");
   alive.BindPort = working;
 
-  controller_->returnIp(dead, HomePageController::ReturnIpFrom::TodayList);
+  controller_->today->returnIp(dead, TodayListPart::ReturnIpFrom::TodayList);
   ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); })) << "the engine checks the held port";
-  controller_->returnIp(alive, HomePageController::ReturnIpFrom::TodayList);
+  controller_->today->returnIp(alive, TodayListPart::ReturnIpFrom::TodayList);
   ASSERT_TRUE(waitUntil([&] { return effects_.returnIpResults.size() == 1; }));
   EXPECT_FALSE(effects_.returnIpResults[0].succeeded) << "a working line is not refunded";
   const auto lastOverlay = [&] {

@@ -2,6 +2,7 @@
 // bar's texts, in the list's default order, with the toast that says how
 // the search went.
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
@@ -72,10 +73,11 @@ TEST_P(TodayListSearch, NarrowsTheStoredEntries) {
 
   controller->ispProxyFilterViewModel->reloadTodayList(*controller);
   QStringList shown;
-  for (const auto& e : controller->todayList.value()) shown.append(e.ip);
+  for (const auto& e : controller->today->todayList.value()) shown.append(e.ip);
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(effects_.toasts, c.toast ? QStringList{c.toast} : QStringList{});
-  EXPECT_EQ(controller->todayListFilter.value().country, QString::fromLatin1(c.texts.country));
+  EXPECT_EQ(controller->today->todayListFilter.value().country,
+            QString::fromLatin1(c.texts.country));
 }
 
 INSTANTIATE_TEST_SUITE_P(

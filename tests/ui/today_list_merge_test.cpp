@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
@@ -133,7 +135,7 @@ class TodayListMerge : public HomePageControllerTest,
   bool merge(HomePageController* controller, int type) {
     bool merged = false;
     bool failed = false;
-    controller->MgetTodayListRequest(
+    controller->today->MgetTodayListRequest(
         type, false, [&](const QList<TodayListModel>&) { merged = true; },
         [&](int, const QString&) { failed = true; });
     EXPECT_TRUE(waitUntil([&] { return merged || failed; }));
@@ -152,7 +154,7 @@ TEST_P(TodayListMerge, ShowsTheEntriesOfTheBillingModeOncePerAddressAndPort) {
   for (const auto& [port, ip] : c.rows) bindRow(controller, port, ip);
 
   ASSERT_TRUE(merge(controller, c.ipBilling ? 0 : 3));
-  EXPECT_EQ(shownList(controller->todayList.value()), c.expected);
+  EXPECT_EQ(shownList(controller->today->todayList.value()), c.expected);
   EXPECT_EQ(shownList(storage().readWholeTodayList().records), c.expected)
       << "the merged list is stored";
   for (const auto& [port, ip] : c.rowsAfter) {
@@ -215,7 +217,7 @@ TEST_F(TodayListMerge, AFailedFetchChangesNothing) {
   provide({"10.0.4.1", 100});
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.4.1"));
   ASSERT_TRUE(merge(controller, 0));
-  const QStringList before = shownList(controller->todayList.value());
+  const QStringList before = shownList(controller->today->todayList.value());
   ASSERT_EQ(before, QStringList{"10.0.4.1@40001"});
 
   // The line is gone at the provider, but the answer never arrives.
@@ -224,7 +226,7 @@ TEST_F(TodayListMerge, AFailedFetchChangesNothing) {
       "/v2/get_today_info",
       standin::HttpReply::json({{"code", 7}, {"msg", "Service busy"}, {"data", nullptr}}));
   EXPECT_FALSE(merge(controller, 0));
-  EXPECT_EQ(shownList(controller->todayList.value()), before);
+  EXPECT_EQ(shownList(controller->today->todayList.value()), before);
   EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), before);
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.4.1");
 }
@@ -238,14 +240,14 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   provide({"10.0.8.1", 100});
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.8.1"));
   ASSERT_TRUE(merge(controller, 0));
-  const QStringList shownBefore = shownList(controller->todayList.value());
+  const QStringList shownBefore = shownList(controller->today->todayList.value());
   ASSERT_EQ(shownBefore, QStringList{"10.0.8.1@40001"});
   LineModel line;
   line.ip = QStringLiteral("10.0.9.1");
   controller->lines->lineList = QList<LineModel>{line};
   FavoriteListModel favourite;
   favourite.ip = QStringLiteral("10.0.9.2");
-  controller->favoriteList = QList<FavoriteListModel>{favourite};
+  controller->favorites->favoriteList = QList<FavoriteListModel>{favourite};
 
   // The line list is asked of the account API's stand-in, where answers are scripted.
   ::setenv("KIV_LINE_API_URL", provider_.standin().accountApiUrl().c_str(), 1);
@@ -263,7 +265,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   };
   const auto refreshFavourites = [&] {
     const int asked = countOf("/api/fetch_collect_ips");
-    controller->MiangetCollectListRequest();
+    controller->favorites->MiangetCollectListRequest();
     EXPECT_TRUE(waitUntil([&] { return countOf("/api/fetch_collect_ips") > asked; }));
     QTest::qWait(100);
   };
@@ -284,11 +286,11 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
     EXPECT_FALSE(merge(controller, 0)) << "a failed fetch";
     refreshLines();
     refreshFavourites();
-    EXPECT_EQ(shownList(controller->todayList.value()), shownBefore);
+    EXPECT_EQ(shownList(controller->today->todayList.value()), shownBefore);
     EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), shownBefore);
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
     EXPECT_EQ(controller->lines->lineList.size(), 1);
-    EXPECT_EQ(controller->favoriteList.size(), 1);
+    EXPECT_EQ(controller->favorites->favoriteList.size(), 1);
     EXPECT_EQ(effects_.errors,
               (QStringList{"Data parsing error\n-get_today_info-", "Data parsing error",
                            "Data parsing error\n-fetch_collect_ips-"}));
@@ -310,7 +312,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   effects_.errors.clear();
   ASSERT_TRUE(merge(controller, 0));
   refreshLines();
-  EXPECT_EQ(shownList(controller->todayList.value()), QStringList{"10.0.8.1 stale"});
+  EXPECT_EQ(shownList(controller->today->todayList.value()), QStringList{"10.0.8.1 stale"});
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
   ASSERT_EQ(controller->lines->lineList.size(), 1);
   EXPECT_EQ(controller->lines->lineList.at(0).ip, "10.0.9.3");
@@ -321,9 +323,9 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   ASSERT_TRUE(merge(controller, 0));
   refreshLines();
   refreshFavourites();
-  EXPECT_TRUE(controller->todayList.value().isEmpty());
+  EXPECT_TRUE(controller->today->todayList.value().isEmpty());
   EXPECT_TRUE(controller->lines->lineList.value().isEmpty());
-  EXPECT_TRUE(controller->favoriteList.value().isEmpty());
+  EXPECT_TRUE(controller->favorites->favoriteList.value().isEmpty());
   Json many = Json::array();
   for (int i = 0; i < 3000; ++i) {
     Json entry = offline;
@@ -333,7 +335,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   }
   faults.set("/v2/get_today_info", standin::HttpReply::json({{"code", 0}, {"data", many}}));
   ASSERT_TRUE(merge(controller, 0));
-  EXPECT_EQ(controller->todayList.size(), 3000);
+  EXPECT_EQ(controller->today->todayList.size(), 3000);
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
   EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('\n').toStdString();
 }
@@ -402,12 +404,12 @@ TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.6.2"));
   bindRow(controller, QStringLiteral("40002"), QStringLiteral("10.0.6.9"));
   bindRow(controller, QStringLiteral("40003"), QStringLiteral("10.0.6.8"));
-  controller->AddLoclTodayList();
-  EXPECT_EQ(shownList(controller->todayList.value()),
+  controller->today->AddLoclTodayList();
+  EXPECT_EQ(shownList(controller->today->todayList.value()),
             (QStringList{"10.0.6.2 api", "10.0.6.1", "10.0.6.9 api"}))
       << "the API entry of the other mode shows until the next merge; the old one is gone";
-  EXPECT_TRUE(controller->todayHasApiTag.value());
-  EXPECT_FALSE(controller->todayHasTrafficTag.value());
+  EXPECT_TRUE(controller->today->todayHasApiTag.value());
+  EXPECT_FALSE(controller->today->todayHasTrafficTag.value());
   EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "10.0.6.2");
   EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40002"), "")
       << "the stored list names the line offline";

@@ -11,6 +11,7 @@
 
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/todayList_cell.h"
 #include "pages/home/view/return_ip_result_dialog.h"
@@ -73,7 +74,7 @@ class TodayListViewTest : public RootPageTest {
 };
 
 TEST_F(TodayListViewTest, RowsFollowTheSignInAndTheOfflineSwitch) {
-  c_->todayList = QList<TodayListModel>{
+  c_->today->todayList = QList<TodayListModel>{
       todayEntry("10.1.0.1", "Online", 4), todayEntry("10.1.0.2", "Offline", 1),
       todayEntry("10.1.0.3", "online", 0), todayEntry("10.1.0.4", "", 3)};
   EXPECT_EQ(shownRows(), 0) << "signed out: no rows";
@@ -83,7 +84,7 @@ TEST_F(TodayListViewTest, RowsFollowTheSignInAndTheOfflineSwitch) {
   // Each list tab has its filter bar; the today tab's shows the switch.
   QWidget* offlineSwitch = find("TodayListTab")->findChild<QWidget*>("ShowOfflineIpCheck");
   clickOn(offlineSwitch);
-  ASSERT_FALSE(c_->showOfflineIp.value());
+  ASSERT_FALSE(c_->today->showOfflineIp.value());
   EXPECT_EQ(shownRows(), 1) << "only the exact status Online stays";
   EXPECT_EQ(list_->entryAt(0).ip, "10.1.0.1");
   clickOn(offlineSwitch);
@@ -99,22 +100,23 @@ TEST_F(TodayListViewTest, TheTagColumnTakesTheRoomOfTheTagsPresent) {
   for (const auto& c : cases) {
     QList<TodayListModel> list;
     for (int type : c.types) list.append(todayEntry("10.2.0.1", "Online", type));
-    c_->todayList = list;
-    c_->sortTodayListDefault();
+    c_->today->todayList = list;
+    c_->today->sortTodayListDefault();
     // The tag flags come with a merge or a load of the stored lists.
-    c_->todayHasApiTag = std::any_of(list.begin(), list.end(),
-                                     [](const auto& e) { return e.type == 1 || e.type == 4; });
-    c_->todayHasTrafficTag = std::any_of(list.begin(), list.end(),
-                                         [](const auto& e) { return e.type == 3 || e.type == 4; });
-    c_->todayHasBothTags = c_->todayHasApiTag.value() && c_->todayHasTrafficTag.value();
+    c_->today->todayHasApiTag = std::any_of(
+        list.begin(), list.end(), [](const auto& e) { return e.type == 1 || e.type == 4; });
+    c_->today->todayHasTrafficTag = std::any_of(
+        list.begin(), list.end(), [](const auto& e) { return e.type == 3 || e.type == 4; });
+    c_->today->todayHasBothTags =
+        c_->today->todayHasApiTag.value() && c_->today->todayHasTrafficTag.value();
     EXPECT_EQ(tagWidth(), c.width) << c.types.size();
   }
 }
 
 TEST_F(TodayListViewTest, ARowOpensItsMenuChecksItsPortAndAsksForARefund) {
   c_->account->isLogin = true;
-  c_->todayList = QList<TodayListModel>{todayEntry("10.3.0.1", "Online", 0, true),
-                                        todayEntry("10.3.0.2", "Offline", 0)};
+  c_->today->todayList = QList<TodayListModel>{todayEntry("10.3.0.1", "Online", 0, true),
+                                               todayEntry("10.3.0.2", "Offline", 0)};
   // An expired line opens no menu.
   rightPress(1);
   EXPECT_EQ(toast(), "Line expired");
@@ -149,8 +151,8 @@ TEST_F(TodayListViewTest, TheReturnResultsStayUntilTheirOk) {
   dead.online = false;
   provider_.standin().account().lists.addToday(kUser, dead);
   provider_.standin().controls().setIpBalance(41);
-  c_->todayList = QList<TodayListModel>{todayEntry("10.4.0.1", "Online", 0),
-                                        todayEntry("10.4.0.2", "Offline", 0)};
+  c_->today->todayList = QList<TodayListModel>{todayEntry("10.4.0.1", "Online", 0),
+                                               todayEntry("10.4.0.2", "Offline", 0)};
   provider_.standin().requestLog().clear();
 
   const auto resultDialog = [&] {
@@ -202,7 +204,7 @@ TEST_F(TodayListViewTest, TheInvalidListCountsBoundPortsAsItOpens) {
 
   TodayListModel dead = todayEntry("10.5.0.1", "Offline", 0, true);
   dead.invalidTime = QStringLiteral("01-02 03:04:05");
-  c_->invalidList = QList<TodayListModel>{dead, dead};
+  c_->today->invalidList = QList<TodayListModel>{dead, dead};
   EXPECT_EQ(count("InvalidPortsCount"), "2");
   auto* rows = invalid->findChild<RowTable*>("InvalidLineRows");
   ASSERT_EQ(body->currentWidget(), rows->parentWidget());

@@ -8,6 +8,7 @@
 
 #include "host/first_frame_screenshot.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
 
@@ -61,7 +62,7 @@ const std::vector<Screen>& everyScreen() {
       {"auto-proxy", [](auto& c) { showTab(c, 4); }},
       {"api-proxy", [](auto& c) { showTab(c, 5); }},
       {"port-forward-list", [](auto& c) { c.openPortForwardList(); }},
-      {"invalid-list", [](auto& c) { c.openInvalidList(); }},
+      {"invalid-list", [](auto& c) { c.today->openInvalidList(); }},
       {"personal-center", [](auto& c) { c.showPersonalCenterView(); }},
       {"static-ips",
        [](auto& c) {

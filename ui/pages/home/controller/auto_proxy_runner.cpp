@@ -18,6 +18,7 @@
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
 #include "utils/clock.h"

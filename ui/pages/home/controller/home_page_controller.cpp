@@ -17,6 +17,7 @@
 #include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
@@ -24,6 +25,7 @@
 #include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
 #include "utils/local_storage.h"
@@ -54,13 +56,11 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       services,
       {.refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
        .localAddress = [this] { return localAddress.value(); },
-       .forgetInvalidPort =
-           [this](const QString& port) {
-             invalidList.removeIf(
-                 [&port](const TodayListModel& entry) { return entry.BindPort == port; });
-           },
-       .forgetAllInvalid = [this] { invalidList = QList<TodayListModel>(); }},
+       .forgetInvalidPort = [this](const QString& port) { today->dropInvalidOfPort(port); },
+       .forgetAllInvalid = [this] { today->dropAllInvalid(); }},
       this);
+  today = new TodayListPart(services, *portBindings, session_, todayListHooks(), this);
+  favorites = new FavoritesPart(services, *portBindings, *today, favoritesHooks(), this);
   staticIps = new StaticIpsPart(services, *portBindings, this);
   binding = new BindingPart(
       services, session_, *portBindings, *staticIps,
@@ -79,8 +79,9 @@ HomePageController::HomePageController(Services& services, QObject* parent)
              account->getFlowNumber();
            },
        .reloadLineList = [this] { lines->MaingetLineListRequest(lines->proxyListFilter.value()); },
-       .reloadTodayList = [this] { MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
-       .showTodayEntry = [this](const TodayListModel& entry) { todayList.prepend(entry); }},
+       .reloadTodayList =
+           [this] { today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
+       .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); }},
       this);
   batchBinding = new BatchBindingPart(
       services, session_, *portBindings, *binding,
@@ -89,32 +90,36 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .storedAccount = [this] { return account->storedAccount(); },
        .lineFilter = [this] { return lines->proxyListFilter.value(); },
        .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
-       .askIpBalance = [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
+       .askIpBalance =
+           [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
        .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); },
-       .showTodayEntry = [this](const TodayListModel& entry) { todayList.prepend(entry); },
+       .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); },
        .settleTodayList =
            [this] {
-             sortTodayListDefault();
-             rebuildInvalidList();
+             today->sortTodayListDefault();
+             today->rebuildInvalidList();
            },
        .checkPort =
            [this](const QString& port, FailCallback fail, SuccessCallback success) {
-             cheakIPisWork(checkAddress(), port, std::move(fail), std::move(success));
+             today->cheakIPisWork(today->checkAddress(), port, std::move(fail), std::move(success));
            },
        .refreshBalances =
            [this] {
              account->getIpsNumber();
              account->getFlowNumber();
            },
-       .reloadLineList = [this] { lines->MaingetLineListRequest(lines->proxyListFilter.value(), true); }},
+       .reloadLineList =
+           [this] { lines->MaingetLineListRequest(lines->proxyListFilter.value(), true); }},
       this);
   portMenu = new PortMenuPart(
       services, *portBindings, *binding, *batchBinding,
       {.isIpBilling = [this] { return account->isIpBilling.value(); },
        .closeMenus = [this] { closeAllPopupView(); },
        .showBatchBindTip = [this] { chrome.showGroupTipView = true; },
-       .askIpBalance = [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
-       .askFlowBalance = [this](AccountPart::Yield done) { account->getFlowNumber(true, std::move(done)); },
+       .askIpBalance =
+           [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
+       .askFlowBalance =
+           [this](AccountPart::Yield done) { account->getFlowNumber(true, std::move(done)); },
        .refreshBalances =
            [this] {
              account->getIpsNumber();
@@ -137,14 +142,14 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       services, *homeSearchViewModel, *homeSettingViewModel, *portBindings,
       {.linkOrigin = [this] { return apiLink->linkOrigin(); },
        .isIpBilling = [this] { return account->isIpBilling.value(); },
-       .getIpsNumber = [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
+       .getIpsNumber =
+           [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
        .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); },
        .refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
-       .clearTodayList = [this] { todayList = QList<TodayListModel>(); }},
+       .clearTodayList = [this] { today->showEntries(QList<TodayListModel>()); }},
       this);
   account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
   engineNotices_ = new EngineFreeNotices(*this, services);
-  returnIps_ = new ReturnIpRequests(*this, services);
   // Until its own engine serves, the window sends the control port nothing:
   // another copy of the program may be listening there.
   forgetEngine(services);
@@ -208,7 +213,7 @@ void HomePageController::onInit() {
 
   if (signIn == LocalStorage::StoredSignIn::Usable) {
     const int boundBefore = portBindings->storedBoundRowCount();
-    AddLoclTodayList();
+    today->AddLoclTodayList();
     const int freed = boundBefore - portBindings->storedBoundRowCount();
     if (freed > 0) services_.effects.showInfo(trKey("%1 expired ports were freed").arg(freed));
   }
@@ -285,13 +290,13 @@ ProviderDataHooks HomePageController::providerDataHooks() {
       .isSignedIn = [this] { return account->isLogin.value(); },
       .isIpBilling = [this] { return account->isIpBilling.value(); },
       .buildNumber = [this] { return buildNumber.value(); },
-      .setEffectiveTime = [this](int seconds) { effectiveTime = seconds; },
+      .setEffectiveTime = [this](int seconds) { today->effectiveTime = seconds; },
       .refreshLocations =
           [this] {
             refreshLocationTables();
             lines->MaingetLineListRequest(lines->proxyListFilter.value());
           },
-      .refreshToday = [this] { MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
+      .refreshToday = [this] { today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
       .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
   };
 }
@@ -302,7 +307,7 @@ AccountHooks HomePageController::accountHooks() {
       .isConfigLoaded = [this] { return providerData->isConfigLoaded.value(); },
       .configModel = [this] { return providerData->configModel.value(); },
       .startProviderTimers = [this] { providerData->_startTimer(); },
-      .loadStoredTodayList = [this] { AddLoclTodayList(); },
+      .loadStoredTodayList = [this] { today->AddLoclTodayList(); },
       .loadUserData = [this] { updateUserData(); },
       .loadBulletins = [this] { providerData->XGetHomeMeeage(); },
       .fillFeedbackFields =

@@ -44,14 +44,17 @@ class AutoProxyPart;
 class BatchBindingPart;
 class BindingPart;
 class EngineFreeNotices;
+class FavoritesPart;
 class LineListPart;
+struct FavoritesHooks;
 class PortBindings;
 class PortMenuPart;
 class ProviderDataPart;
-class ReturnIpRequests;
 class StaticIpsPart;
+class TodayListPart;
 struct AccountHooks;
 struct ProviderDataHooks;
+struct TodayListHooks;
 
 // The one owner of the main window's state. Screens hold no state: they read
 // these observable values (a new value redraws the views bound to it) and
@@ -208,8 +211,6 @@ class HomePageController : public BaseGetController {
 
   // ---- Lists ----
   // Published lists: the screens show them through table models.
-  ObservableList<TodayListModel> todayList;
-  ObservableList<TodayListModel> invalidList;
   ObservableList<TodayListModel> apiHistoryList;
 
   // The local port table: its rows and every change to them.
@@ -225,19 +226,13 @@ class HomePageController : public BaseGetController {
 
   // ---- The root page's menus, overlays, panes, theme and marks ----
   RootPageChrome chrome;
-  QProperty<bool> isDetecting{true};
-  QProperty<QString> detectResultText;
 
   // ---- Forms ----
-  QProperty<FilterModel> todayListFilter;
-  QProperty<FilterModel> favoriteListFilter;
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};
   // The auto-refresh minutes as its menu shows them.
   QProperty<QString> autoRefreshText{QStringLiteral("5")};
 
   // ---- Plain state ----
-  // Seconds a today entry stays listed, from the configuration.
-  int effectiveTime = 86400;
 
   // ---- View models ----
   LeftNavigationViewModel* leftNavigationViewModel = nullptr;
@@ -250,9 +245,6 @@ class HomePageController : public BaseGetController {
   // ---- Filter bar and location search ----
   IspProxyFilterViewModel* ispProxyFilterViewModel = nullptr;
   IspProxyBottomViewModel* ispProxyBottomViewModel = nullptr;
-  // The today list shows its offline entries too; the filter bar's check
-  // box on the today tab.
-  QProperty<bool> showOfflineIp{true};
   // A tap in a location field of the filter bar opens its drop-down, closing
   // every other drop-down and menu; a tap while it is open changes nothing.
   void tapLocationField(LocationLevel level);
@@ -275,9 +267,8 @@ class HomePageController : public BaseGetController {
 
   // ---- Rotating-IP pane: tab bar, bottom bar, line list, sort headers, port menu ----
 
-  // "Invalid S5" and "Port Forward List": their overlay while the stored
-  // sign-in flag is set (not isLogin), else the sign-in dialog.
-  void openInvalidList();
+  // "Port Forward List": its overlay while the stored sign-in flag is set
+  // (not isLogin), else the sign-in dialog.
   void openPortForwardList();
   // The help icon beside the local address: a hint, nothing else.
   void showLanAddressHelp();
@@ -287,119 +278,16 @@ class HomePageController : public BaseGetController {
   void openResidentialPricing();
   // A press on a sortable title of a list's header: sorts the list by the
   // code, ascending unless it was last sorted by it ascending.
-  void sortTodayList(int code);
-  void sortFavoriteList(int code);
-
-  // The user's favourites, shown by the favourites tab.
-  ObservableList<FavoriteListModel> favoriteList;
-  // The today list holds bound lines that went offline, and how many.
-  QProperty<bool> hasInvalidLines{false};
-  QProperty<QString> invalidCountText;
-  TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
-  FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
 
   // ---- Today list, port rows, port check ----
 
-  // Fetches the account's today list (type 0 in IP billing, 3 in traffic
-  // billing) and merges it with the stored API today list into todayList,
-  // invalidList and the tag flags, then releases the port rows whose line
-  // the answer names as over or that were bound too long ago (never a row
-  // bound after the request went out, and nothing when an entry of the
-  // answer could not be read). Nothing while signed out.
-  void MgetTodayListRequest(int type, bool isLoading = false,
-                            std::function<void(const QList<TodayListModel>&)> success = {},
-                            FailCallback fail = {});
-  // Asks the engine to fetch `checkUrl` through the local port; exactly one
-  // of the callbacks runs.
-  void cheakIPisWork(const QString& checkUrl, const QString& port, FailCallback fail,
-                     SuccessCallback success);
-
-  // Loads the stored today list and API today list into todayList (in
-  // either billing mode) and releases the port rows whose line they name as
-  // over or that were bound too long ago. A stored list that cannot be read
-  // changes nothing.
-  void AddLoclTodayList();
-  // Bound entries first, then usable online ones, then online ones, then the
-  // rest; newest first within each.
-  void sortTodayListDefault();
-  // The bound entries of todayList that went offline, each stamped with the
-  // time it was first listed, and their count.
-  void rebuildInvalidList();
-  // Frees the bound rows (but static IPs) that `listed` names only as
-  // offline or no longer usable, and the rows bound effectiveTime seconds ago
-  // or earlier (see port_release.h); rows bound at or after `keepBoundSince`
-  // stay. In the table at once, in the engine through freePort. Decided and
-  // stored in one step; frees nothing when the table cannot be read.
-  void resetPortForwardList(const QList<TodayListModel>& listed,
-                            std::optional<qint64> keepBoundSince = std::nullopt);
-  // The address a port check fetches: the configuration's check_ip_url,
-  // else the build's IP-information address.
-  QString checkAddress() const;
-  // Checks the port an entry is bound to; the result lands in
-  // detectResultText and isDetecting. Binds nothing.
-  void detectPortWithAutoRebind(const TodayListModel& entry);
-  // "Check" of a today row: the port-check tip, then the check.
-  void checkTodayEntry(const TodayListModel& entry);
-  // A pointer press on a today row: the right button alone opens the port
-  // menu of an online entry; an offline one only says it expired.
-  void pressTodayRow(const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry);
-  // Whether the address is among the favourites; the star of a today row.
-  bool isFavoriteIp(const QString& ip) const;
-  // The star of a today row: unfavourites a favourite, else adds it.
-  void toggleTodayFavorite(const TodayListModel& entry);
-  // The question mark of the today list's "Return IP" title: what it is for.
-  void showReturnIpHelp();
-
-  // Where a return of an IP is asked from: the today list checks the port
-  // of a bound entry only, the invalid-line list of any entry with a port.
-  enum class ReturnIpFrom { TodayList, InvalidList };
-  // Asks the provider to refund a line that no longer works. A port that
-  // still carries traffic, an online entry without one, or one older than
-  // half an hour is refused here. Every return gets a result dialog of its
-  // own, with its own outcome and balance change ("41 -> 42").
-  void returnIp(const TodayListModel& entry, ReturnIpFrom from);
-
-  // Some today entry carries the API tag, the traffic tag, both.
-  QProperty<bool> todayHasApiTag{false};
-  QProperty<bool> todayHasTrafficTag{false};
-  QProperty<bool> todayHasBothTags{false};
-  // Number of the latest port check; an older check's time limit passes it by.
-  int detectSerial = 0;
+  // The today list, its invalid lines, its port check and IP return.
+  TodayListPart* today = nullptr;
 
   // ---- Favourites and batch binding ----
 
-  // Fetches the account's favourites into favoriteList (only while signed in).
-  void MiangetCollectListRequest(bool isLoading = false,
-                                 std::function<void(const QList<FavoriteListModel>&)> success = {});
-  // Adds a today entry to the favourites; removes a favourite.
-  void NewFavoerite(const QString& ip, const QString& sn);
-  void NewCancelFavorite(const QString& ip, const QString& sn);
-  // Saves the remark of the favourite `ip` at the provider, under the
-  // loading overlay. Once saved, every favourite of that address leaves
-  // favoriteList and a record made of the given values (status "Online",
-  // nothing else until the next fetch) goes to its top. A refusal changes
-  // nothing.
-  void MianaddCollectRemarkRequest(const QString& ip, const QString& remark, const QString& sn,
-                                   const QString& server, const QString& country,
-                                   const QString& state, const QString& city, const QString& postal,
-                                   const QString& bindTime);
-  // "Unfavorite All Offline IP": removes every favourite whose status is not
-  // exactly "Online", all requests at once, without asking.
-  void unfavoriteAllOffline();
-  // The local port a favourite's address is bound to: the first port row
-  // holding it, in the table's order; empty when none does.
-  QString favoriteBindPort(const FavoriteListModel& favorite) const;
-
-  // The remark dialog. The edit icon of a favourite row opens it for that
-  // favourite, its field showing the current remark. "Confirm" sends the
-  // field's text and closes the dialog at once; "Cancel" and the close icon
-  // only close it.
-  void editFavoriteRemark(const FavoriteListModel& favorite);
-  void confirmRemark();
-  void closeRemarkEditor();
-  TextEditingController remarkController;
-  // The favourite the remark dialog edits.
-  FavoriteListModel remarkFavorite;
+  // The favourites, their remarks and the today rows' stars.
+  FavoritesPart* favorites = nullptr;
 
   // ---- Settings pane and static-IP pane ----
 
@@ -449,12 +337,9 @@ class HomePageController : public BaseGetController {
   void pauseAutoProxyForBillingSwitch(bool toIpBilling, Done paused);
   // The lists and forms of the billing mode just switched to.
   void afterBillingSwitch();
-  // The today-list merge of one provider answer, in one turn of the loop;
-  // `sentAt` is when its request went out.
-  void mergeTodayList(const ListAnswer<TodayListModel>& answer, int type,
-                      const std::function<void(const QList<TodayListModel>&)>& success,
-                      qint64 sentAt);
-  void updateTodayTags();
+  // What the today list and the favourites ask of the rest of the window.
+  TodayListHooks todayListHooks();
+  FavoritesHooks favoritesHooks();
   // Sign-out: the lists of the account that signed out are no longer shown.
   void clearShownLists();
   // The hooks through which the provider's data reaches the other areas.
@@ -464,7 +349,6 @@ class HomePageController : public BaseGetController {
   bool eventBusSubscribed_ = false;
   AccountSession session_;
   EngineFreeNotices* engineNotices_ = nullptr;
-  ReturnIpRequests* returnIps_ = nullptr;
 };
 
 }  // namespace kiv::ui

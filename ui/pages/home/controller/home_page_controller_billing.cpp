@@ -6,8 +6,10 @@
 #include "lang/tr.h"
 #include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/auto_proxy_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
 
@@ -32,7 +34,7 @@ void HomePageController::afterBillingSwitch() {
   ispProxyBottomViewModel->refreshTodayList(*this, true);
   clearAllFiltersOnBillingSwitch();
   apiLink->updateExtractionLinks();
-  MiangetCollectListRequest();
+  favorites->MiangetCollectListRequest();
   lines->MaingetLineListRequest(lines->proxyListFilter.value());
 }
 
@@ -41,7 +43,7 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
   search.lineListPicker.clearTexts();
   // Only the location and range fields: port, count and format stay.
   for (QProperty<FilterModel>* filter :
-       {&lines->proxyListFilter, &todayListFilter, &favoriteListFilter}) {
+       {&lines->proxyListFilter, &today->todayListFilter, &favorites->favoriteListFilter}) {
     FilterModel cleared = filter->value();
     cleared.country = QString();
     cleared.state = QString();

@@ -15,14 +15,6 @@ QString providerPagePath(const char* path) {
 
 }  // namespace
 
-void HomePageController::openInvalidList() {
-  if (services_.storage.getIsLogin()) {
-    chrome.showInvalidList = true;
-  } else {
-    showLoginPage();
-  }
-}
-
 void HomePageController::openPortForwardList() {
   if (services_.storage.getIsLogin()) {
     chrome.showPortForwardList = true;
@@ -40,16 +32,6 @@ void HomePageController::openCountryCodePage() { jumpBrowser(providerPagePath("/
 
 void HomePageController::openResidentialPricing() {
   jumpBrowser(providerPagePath("/pricing/residential-socks5-proxies.html"));
-}
-
-void HomePageController::sortTodayList(int code) {
-  TodayListSortViewModel& marks = *todayListSortViewModel;
-  marks.todayListSort(todayList, code, marks.nextDirection(code));
-}
-
-void HomePageController::sortFavoriteList(int code) {
-  FavoriteListSortViewModel& marks = *favoriteListSortViewModel;
-  marks.favoriteListSort(favoriteList, code, marks.nextDirection(code));
 }
 
 }  // namespace kiv::ui

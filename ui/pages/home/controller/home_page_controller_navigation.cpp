@@ -1,4 +1,5 @@
 // Pane and tab switching of the home controller.
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/kiv_proxy_type_switch_util.h"
 #include "pages/home/viewmodel/home_tab.h"
@@ -29,7 +30,7 @@ void HomePageController::ispProxyTopNavigationClick(int tab, bool dark) {
   chrome.ispProxyTabIndex = tab;
   chrome.isFavoriteTab = tab == Tab::Favorites;
   // The favourites tab always shows the account's whole list afresh.
-  if (tab == Tab::Favorites) MiangetCollectListRequest(true);
+  if (tab == Tab::Favorites) favorites->MiangetCollectListRequest(true);
   chrome.isTodayTab = tab == Tab::TodayList;
   chrome.showBottomBar = tab != Tab::ApiProxy;
   if (dark) {

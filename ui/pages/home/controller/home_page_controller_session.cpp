@@ -5,12 +5,14 @@
 #include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/binding_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/socket_udp_utils.h"
 
 namespace kiv::ui {
@@ -40,12 +42,8 @@ void HomePageController::logout() {
 
 void HomePageController::clearShownLists() {
   lines->clearLines();
-  todayList = QList<TodayListModel>();
-  invalidList = QList<TodayListModel>();
-  hasInvalidLines = false;
-  invalidCountText = QStringLiteral("0");
-  updateTodayTags();
-  favoriteList = QList<FavoriteListModel>();
+  today->clearShown();
+  favorites->clearShown();
   staticIps->staticIpList = QList<StaticIPModel>();
 }
 
@@ -54,8 +52,8 @@ void HomePageController::updateUserData() {
   lines->MaingetLineListRequest(lines->proxyListFilter.value(), true);
   account->getIpsNumber();
   account->getFlowNumber();
-  MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);
-  MiangetCollectListRequest();
+  today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);
+  favorites->MiangetCollectListRequest();
   staticIps->loadStaticProxyList();
 }
 

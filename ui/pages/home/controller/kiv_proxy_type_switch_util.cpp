@@ -1,8 +1,10 @@
 #include "pages/home/controller/kiv_proxy_type_switch_util.h"
 
 #include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/home_tab.h"
 
 namespace kiv::ui {
@@ -14,10 +16,10 @@ void KIVProxyTypeSwitchUtil::kivProxyTypeClick(HomePageController& controller, i
       search.lineListPicker.restore(controller.lines->proxyListFilter.value());
       return;
     case Tab::TodayList:
-      search.lineListPicker.restore(controller.todayListFilter.value());
+      search.lineListPicker.restore(controller.today->todayListFilter.value());
       return;
     case Tab::Favorites:
-      search.lineListPicker.restore(controller.favoriteListFilter.value());
+      search.lineListPicker.restore(controller.favorites->favoriteListFilter.value());
       return;
     // The auto-proxy tab, not the API tab, puts the extraction-link form's
     // filter back, and the API tab restores nothing: the tab switch has

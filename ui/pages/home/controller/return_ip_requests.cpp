@@ -5,7 +5,6 @@
 #include "common/services.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
-#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/today_list_merge.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
@@ -26,12 +25,13 @@ QString detectingText() { return trKey("Detecting, please wait..."); }
 
 }  // namespace
 
-ReturnIpRequests::ReturnIpRequests(HomePageController& controller, Services& services)
-    : QObject(&controller), controller_(controller), services_(services) {}
+ReturnIpRequests::ReturnIpRequests(TodayListPart& today, Services& services,
+                                   std::function<void()> returned)
+    : QObject(&today), today_(today), services_(services), returned_(std::move(returned)) {}
 
-void ReturnIpRequests::start(const TodayListModel& entry, HomePageController::ReturnIpFrom from) {
+void ReturnIpRequests::start(const TodayListModel& entry, TodayListPart::ReturnIpFrom from) {
   const QString port = returnPortOf(entry);
-  const bool checksPort = from == HomePageController::ReturnIpFrom::InvalidList
+  const bool checksPort = from == TodayListPart::ReturnIpFrom::InvalidList
                               ? !port.isEmpty()
                               : entry.isBind.value_or(false);
   debugPrint(QStringLiteral("[ReturnIp] ip=%1 port=%2 checks_port=%3")
@@ -59,8 +59,8 @@ void ReturnIpRequests::check(const TodayListModel& entry, const QString& port) {
   ++checking_;
   services_.effects.showLoading(detectingText());
   const QPointer<ReturnIpRequests> self(this);
-  controller_.cheakIPisWork(
-      controller_.checkAddress(), port,
+  today_.cheakIPisWork(
+      today_.checkAddress(), port,
       [self, entry](int, const QString&) {
         if (!self) return;
         self->checkEnded();
@@ -103,8 +103,7 @@ void ReturnIpRequests::ask(const TodayListModel& entry) {
         const qint64 balance = counted ? ipNum->get<qint64>() : 0;
         self->show(
             {true, counted ? QStringLiteral("%1 -> %2").arg(balance - 1).arg(balance) : QString()});
-        self->controller_.account->getIpsNumber();
-        self->controller_.ispProxyBottomViewModel->refreshTodayList(self->controller_, false);
+        self->returned_();
       });
 }
 

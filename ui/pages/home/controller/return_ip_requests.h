@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include "common/effects.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 
 namespace kiv::ui {
 
@@ -19,9 +21,10 @@ struct Services;
 class ReturnIpRequests : public QObject {
   Q_OBJECT
  public:
-  ReturnIpRequests(HomePageController& controller, Services& services);
+  // `returned` runs after each refund the provider granted.
+  ReturnIpRequests(TodayListPart& today, Services& services, std::function<void()> returned);
 
-  void start(const TodayListModel& entry, HomePageController::ReturnIpFrom from);
+  void start(const TodayListModel& entry, TodayListPart::ReturnIpFrom from);
 
  private:
   void check(const TodayListModel& entry, const QString& port);
@@ -31,8 +34,9 @@ class ReturnIpRequests : public QObject {
   // The overlay of the checks still running, once something else hid it.
   void keepDetectingShown();
 
-  HomePageController& controller_;
+  TodayListPart& today_;
   Services& services_;
+  std::function<void()> returned_;
   int checking_ = 0;
 };
 

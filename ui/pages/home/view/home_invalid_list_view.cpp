@@ -12,6 +12,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/view/overlay_list_table.h"
 #include "pages/home/view/overlay_title_bar.h"
 #include "widget/bindings.h"
@@ -65,7 +66,7 @@ HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget
         showCounts();
       },
       controller_.chrome.showInvalidList);
-  connect(&controller_.invalidList, &ObservableListBase::revisionChanged, this,
+  connect(&controller_.today->invalidList, &ObservableListBase::revisionChanged, this,
           &HomeInvalidListView::showCounts);
   bindCall(
       this,
@@ -122,7 +123,7 @@ QWidget* HomeInvalidListView::emptyState() {
 QWidget* HomeInvalidListView::rows() {
   list_ = new OverlayListTable(
       invalidLineTitles(), invalidLineWidths(),
-      std::make_unique<InvalidLineTableModel>(controller_.invalidList, &invalidLineCell,
+      std::make_unique<InvalidLineTableModel>(controller_.today->invalidList, &invalidLineCell,
                                               [](InvalidColumn, int) { return QVariant(); }),
       controller_.chrome.isDark);
   table()->setObjectName(QStringLiteral("InvalidLineRows"));
@@ -131,9 +132,9 @@ QWidget* HomeInvalidListView::rows() {
 }
 
 void HomeInvalidListView::clickedControl(int row, int column) {
-  const TodayListModel entry = controller_.invalidList.at(row);
+  const TodayListModel entry = controller_.today->invalidList.at(row);
   if (InvalidColumn(column) == InvalidColumn::Operate) {
-    controller_.returnIp(entry, HomePageController::ReturnIpFrom::InvalidList);
+    controller_.today->returnIp(entry, TodayListPart::ReturnIpFrom::InvalidList);
   } else if (InvalidColumn(column) == InvalidColumn::Release) {
     controller_.portBindings->freePortAndRefresh(entry.BindPort.value_or(QString()));
   }
@@ -141,7 +142,7 @@ void HomeInvalidListView::clickedControl(int row, int column) {
 
 void HomeInvalidListView::showCounts() {
   boundCount_->setText(QString::number(boundPorts_));
-  const qsizetype invalid = controller_.invalidList.size();
+  const qsizetype invalid = controller_.today->invalidList.size();
   invalidCount_->setText(QString::number(invalid));
   body_->setCurrentIndex(invalid == 0 ? 0 : 1);
 }

@@ -7,28 +7,28 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/favorites_part.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
 
-HomeNoteView::HomeNoteView(HomePageController& controller, QWidget* parent)
-    : TipsConfirmOverlay(QStringLiteral("HomeNoteView"), kPanelSize, controller.chrome, parent) {
+HomeNoteView::HomeNoteView(RootPageChrome& chrome, FavoritesPart& favorites, QWidget* parent)
+    : TipsConfirmOverlay(QStringLiteral("HomeNoteView"), kPanelSize, chrome, parent) {
   field_ = new QLineEdit(panel());
   field_->setObjectName(QStringLiteral("RemarkField"));
   field_->setFixedSize(242, 36);
-  bindText(field_, controller.remarkController);
+  bindText(field_, favorites.remarkController);
   field_->setPlaceholderText(trKey("Please enter remarks"));
   body()->addStretch(1);
   body()->addWidget(field_);
   body()->addStretch(1);
 
   connect(confirmButton(), &QPushButton::clicked, this,
-          [&controller] { controller.confirmRemark(); });
+          [&favorites] { favorites.confirmRemark(); });
   for (QAbstractButton* close : {static_cast<QAbstractButton*>(cancelButton()),
                                  static_cast<QAbstractButton*>(closeIcon())}) {
     connect(close, &QAbstractButton::clicked, this,
-            [&controller] { controller.closeRemarkEditor(); });
+            [&favorites] { favorites.closeRemarkEditor(); });
   }
 }
 

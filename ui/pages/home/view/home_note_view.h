@@ -6,16 +6,18 @@ class QLineEdit;
 
 namespace kiv::ui {
 
+class FavoritesPart;
+
 // The remark dialog of a favourite: an overlay of the root page, shown
-// while the controller's showNoteView is true. The field edits the
-// controller's remark text; "Confirm" saves it for the favourite the
-// controller holds, "Cancel" and the close icon only close the dialog.
+// while the chrome's showNoteView is true. The field edits the favourites'
+// remark text; "Confirm" saves it for the favourite the favourites hold,
+// "Cancel" and the close icon only close the dialog.
 class HomeNoteView : public TipsConfirmOverlay {
   Q_OBJECT
  public:
   static constexpr QSize kPanelSize{274, 165};
 
-  explicit HomeNoteView(HomePageController& controller, QWidget* parent = nullptr);
+  HomeNoteView(RootPageChrome& chrome, FavoritesPart& favorites, QWidget* parent = nullptr);
 
   QLineEdit* field() const { return field_; }
 

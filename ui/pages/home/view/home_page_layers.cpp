@@ -154,12 +154,16 @@ QWidget* make(C& controller, QWidget* parent) {
   return new View(controller, parent);
 }
 
+QWidget* makeNoteView(C& controller, QWidget* parent) {
+  return new HomeNoteView(controller.chrome, *controller.favorites, parent);
+}
+
 constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::PortForwardList, &RootPageChrome::showPortForwardList, wholeWindow,
      make<HomePortForwardListView>},
     {Layer::InvalidList, &RootPageChrome::showInvalidList, wholeWindow, make<HomeInvalidlistView>},
     {Layer::MessageView, &RootPageChrome::showMessageView, wholeWindow, make<HomeMessageView>},
-    {Layer::NoteView, &RootPageChrome::showNoteView, wholeWindow, make<HomeNoteView>},
+    {Layer::NoteView, &RootPageChrome::showNoteView, wholeWindow, makeNoteView},
     {Layer::GroupTip, &RootPageChrome::showGroupTipView, wholeWindow, make<HomeGroupTipView>},
     {Layer::PortCheckTip, &RootPageChrome::showTipView, wholeWindow, make<HomeTipView>},
     {Layer::PersonalCenter, &RootPageChrome::showPersonalCenter, personalCenter,

@@ -8,6 +8,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/view/overlay_title_bar.h"
 #include "widget/bindings.h"
 
@@ -35,7 +36,8 @@ HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
   layout->addWidget(okButton_);
 
   bindCall(
-      message_, [this] { retranslate(); }, controller_.isDetecting, controller_.detectResultText);
+      message_, [this] { retranslate(); }, controller_.today->isDetecting,
+      controller_.today->detectResultText);
   // Each opening asks for the bulletins again, as the bulletin dialog does.
   bindCall(
       this,
@@ -52,8 +54,8 @@ void HomeTipView::changeEvent(QEvent* event) {
 
 void HomeTipView::retranslate() {
   titleBar()->setTitle(trKey("Tips"));
-  const QString result = controller_.detectResultText.value();
-  message_->setText(controller_.isDetecting.value() ? trKey("Detecting, please wait...")
+  const QString result = controller_.today->detectResultText.value();
+  message_->setText(controller_.today->isDetecting.value() ? trKey("Detecting, please wait...")
                     : result.isEmpty() ? trKey("The network proxy is successfully used.")
                                        : result);
 }

@@ -10,6 +10,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/home_tab.h"
 #include "utils/debug_console.h"
 
@@ -35,7 +36,7 @@ void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
 void IspProxyBottomViewModel::refreshTodayList(HomePageController& c, bool isLoading) {
   c.account->storedSignInRetry->retryNow();
   Effects& effects = c.services().effects;
-  c.MgetTodayListRequest(
+  c.today->MgetTodayListRequest(
       c.account->isIpBilling.value() ? 0 : 3, isLoading,
       [&effects, isLoading](const QList<TodayListModel>&) {
         if (isLoading) effects.showSuccess(trKey("refresh successful"));

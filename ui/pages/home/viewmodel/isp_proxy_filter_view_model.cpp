@@ -2,8 +2,10 @@
 
 #include "common/effects.h"
 #include "lang/tr.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "pages/home/viewmodel/filter_ip_range.h"
 #include "pages/home/viewmodel/home_tab.h"
@@ -18,9 +20,9 @@ QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
     case Tab::LineList:
       return &c.lines->proxyListFilter;
     case Tab::TodayList:
-      return &c.todayListFilter;
+      return &c.today->todayListFilter;
     case Tab::Favorites:
-      return &c.favoriteListFilter;
+      return &c.favorites->favoriteListFilter;
     case Tab::AutoProxy:
     case Tab::ApiProxy:
       break;
@@ -54,9 +56,9 @@ void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppres
 }
 
 void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
-  FilterModel filter = c.todayListFilter.value();
+  FilterModel filter = c.today->todayListFilter.value();
   c.homeSearchViewModel->lineListPicker.fill(filter);
-  c.todayListFilter = filter;
+  c.today->todayListFilter = filter;
 
   const auto given = [](const std::optional<QString>& text) {
     return !text.value_or(QString()).trimmed().isEmpty();
@@ -66,13 +68,13 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
                             given(filter.endIp);
   Effects& effects = c.services().effects;
   if (FilterIpRange(filter).unreadable()) {
-    c.todayList = QList<TodayListModel>();
+    c.today->showEntries(QList<TodayListModel>());
     effects.showInfo(trKey("Please enter valid search criteria"));
     return;
   }
   const QList<TodayListModel> found = TodayListFilterUtils::filterTodayList(c, filter);
-  c.todayList = found;
-  c.sortTodayListDefault();
+  c.today->showEntries(found);
+  c.today->sortTodayListDefault();
   if (!anyCriterion) return;
   if (found.isEmpty()) {
     effects.showInfo(trKey("No matching IP found"));
@@ -82,15 +84,15 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
 }
 
 void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
-  FilterModel filter = c.favoriteListFilter.value();
+  FilterModel filter = c.favorites->favoriteListFilter.value();
   c.homeSearchViewModel->lineListPicker.fill(filter);
-  c.favoriteListFilter = filter;
-  c.MiangetCollectListRequest(true, [&c](const QList<FavoriteListModel>&) {
+  c.favorites->favoriteListFilter = filter;
+  c.favorites->MiangetCollectListRequest(true, [&c](const QList<FavoriteListModel>&) {
     // The filter as it stands when the favourites arrive.
-    const FilterModel now = c.favoriteListFilter.value();
+    const FilterModel now = c.favorites->favoriteListFilter.value();
     const QList<FavoriteListModel> matched =
-        FavoriteListFilterUtils::filterFavoriteList(c.favoriteList.value(), now);
-    c.favoriteList = matched;
+        FavoriteListFilterUtils::filterFavoriteList(c.favorites->favoriteList.value(), now);
+    c.favorites->showEntries(matched);
     bool asked = false;
     for (const auto& text :
          {now.country, now.state, now.city, now.ispName, now.zip, now.startIp, now.endIp}) {

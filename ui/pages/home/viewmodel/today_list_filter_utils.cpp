@@ -1,6 +1,7 @@
 #include "pages/home/viewmodel/today_list_filter_utils.h"
 
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/filter_ip_range.h"
 #include "utils/clock.h"
 #include "utils/local_storage.h"
@@ -28,7 +29,8 @@ QList<TodayListModel> TodayListFilterUtils::filterTodayList(HomePageController& 
                                                             const FilterModel& filter) {
   LocalStorage& storage = controller.services().storage;
   QList<TodayListModel> list = storage.getTodayList().value_or(QList<TodayListModel>());
-  removeMoreThanSeconds(list, controller.effectiveTime, controller.services().clock.unixSeconds());
+  removeMoreThanSeconds(list, controller.today->effectiveTime,
+                        controller.services().clock.unixSeconds());
 
   const QString country = todayCriterion(filter.country);
   narrowToday(list, country,

@@ -11,7 +11,9 @@
 #include <algorithm>
 
 #include "lang/tr.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 #include "widget/bindings.h"
 #include "widget/theme_icons.h"
 
@@ -44,7 +46,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   unfavoriteAllButton_->setObjectName(QStringLiteral("UnfavoriteAllButton"));
   unfavoriteAllButton_->setCursor(Qt::PointingHandCursor);
   connect(unfavoriteAllButton_, &QPushButton::clicked, this,
-          [this] { controller_->unfavoriteAllOffline(); });
+          [this] { controller_->favorites->unfavoriteAllOffline(); });
   bindCall(
       unfavoriteAllButton_,
       [this] {
@@ -57,8 +59,9 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   invalidButton_ = new QPushButton(this);
   invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
   invalidButton_->setCursor(Qt::PointingHandCursor);
-  connect(invalidButton_, &QPushButton::clicked, this, [this] { controller_->openInvalidList(); });
-  bindStyleFlag(invalidButton_, "alert", controller_->hasInvalidLines);
+  connect(invalidButton_, &QPushButton::clicked, this,
+          [this] { controller_->today->openInvalidList(); });
+  bindStyleFlag(invalidButton_, "alert", controller_->today->hasInvalidLines);
   invalidButton_->installEventFilter(this);
   auto* buttons = new QHBoxLayout();
   buttons_ = buttons;
@@ -83,14 +86,14 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   invalidBadge_->setObjectName(QStringLiteral("InvalidBadge"));
   invalidBadge_->setAlignment(Qt::AlignCenter);
   invalidBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  bindVisible(invalidBadge_, controller_->hasInvalidLines);
+  bindVisible(invalidBadge_, controller_->today->hasInvalidLines);
   bindCall(
       invalidBadge_,
       [this] {
-        invalidBadge_->setText(controller_->invalidCountText.value());
+        invalidBadge_->setText(controller_->today->invalidCountText.value());
         placeBadge();
       },
-      controller_->invalidCountText);
+      controller_->today->invalidCountText);
 
   bindMarks();
   retranslate();

@@ -6,7 +6,9 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "pages/home/new_version_view/ispProxy_widget/todayList_cell.h"
@@ -88,7 +90,7 @@ IspProxyTodayListWidget::IspProxyTodayListWidget(HomePageController* controller,
 
   header_ = new SortTodayListWidget(todayListTitles(), controller_->chrome.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
-          [this](int code) { controller_->sortTodayList(code); });
+          [this](int code) { controller_->today->sortTodayList(code); });
   // The question mark stands after the "Return IP" title, which keeps its room.
   helpButton_ = new QToolButton();
   helpButton_->setObjectName(QStringLiteral("ReturnIpHelpButton"));
@@ -96,7 +98,8 @@ IspProxyTodayListWidget::IspProxyTodayListWidget(HomePageController* controller,
   helpButton_->setIconSize({kHelpIconSize, kHelpIconSize});
   helpButton_->setFixedSize(kHelpIconSize, kHelpIconSize);
   helpButton_->setAutoRaise(true);
-  connect(helpButton_, &QToolButton::clicked, this, [this] { controller_->showReturnIpHelp(); });
+  connect(helpButton_, &QToolButton::clicked, this,
+          [this] { controller_->today->showReturnIpHelp(); });
   header_->titleAt(int(TodayColumn::ReturnIp))->setTrailer(helpButton_);
   layout->addWidget(header_);
 
@@ -111,18 +114,18 @@ IspProxyTodayListWidget::~IspProxyTodayListWidget() {
 }
 
 const TodayListModel& IspProxyTodayListWidget::entryAt(int row) const {
-  return controller_->todayList.at(rows_->mapToSource(rows_->index(row, 0)).row());
+  return controller_->today->todayList.at(rows_->mapToSource(rows_->index(row, 0)).row());
 }
 
 void IspProxyTodayListWidget::buildTable() {
   model_ = std::make_unique<TodayListTableModel>(
-      controller_->todayList,
+      controller_->today->todayList,
       [c = controller_](const TodayListModel& entry, TodayColumn column, int role) {
         return todayListCell(entry, column, role,
-                             column == TodayColumn::Star && c->isFavoriteIp(entry.ip));
+                             column == TodayColumn::Star && c->favorites->isFavoriteIp(entry.ip));
       },
       [](TodayColumn, int) { return QVariant(); });
-  rows_ = std::make_unique<TodayRowsFilter>(controller_->todayList);
+  rows_ = std::make_unique<TodayRowsFilter>(controller_->today->todayList);
   rows_->setSourceModel(model_.get());
   table_ = new RowTable(new TodayListCell(), this);
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
@@ -130,7 +133,8 @@ void IspProxyTodayListWidget::buildTable() {
   connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
   connect(table_, &RowTable::controlClicked, this, &IspProxyTodayListWidget::clickedControl);
   connect(table_, &RowTable::rowPressed, this, [this](int row, QMouseEvent* event) {
-    controller_->pressTodayRow(event->globalPosition().toPoint(), event->buttons(), entryAt(row));
+    controller_->today->pressTodayRow(event->globalPosition().toPoint(), event->buttons(),
+                                      entryAt(row));
   });
 }
 
@@ -144,7 +148,8 @@ void IspProxyTodayListWidget::bindRows() {
       },
       c->account->isLogin);
   bindCall(
-      this, [this, c] { rows_->setShowOffline(c->showOfflineIp.value()); }, c->showOfflineIp);
+      this, [this, c] { rows_->setShowOffline(c->today->showOfflineIp.value()); },
+      c->today->showOfflineIp);
   bindCall(
       this,
       [this, c] {
@@ -154,16 +159,17 @@ void IspProxyTodayListWidget::bindRows() {
       },
       c->chrome.isDark);
   // The stars follow the favourites.
-  connect(&c->favoriteList, &ObservableListBase::revisionChanged, table_, &RowTable::redraw);
+  connect(&c->favorites->favoriteList, &ObservableListBase::revisionChanged, table_,
+          &RowTable::redraw);
   bindCall(
-      this, [this] { applyColumnWidths(); }, c->todayHasBothTags, c->todayHasTrafficTag,
-      c->todayHasApiTag);
+      this, [this] { applyColumnWidths(); }, c->today->todayHasBothTags,
+      c->today->todayHasTrafficTag, c->today->todayHasApiTag);
 }
 
 void IspProxyTodayListWidget::applyColumnWidths() {
-  const int tags = TodayListCell::tagColumnWidth(controller_->todayHasBothTags.value(),
-                                                 controller_->todayHasTrafficTag.value(),
-                                                 controller_->todayHasApiTag.value());
+  const int tags = TodayListCell::tagColumnWidth(controller_->today->todayHasBothTags.value(),
+                                                 controller_->today->todayHasTrafficTag.value(),
+                                                 controller_->today->todayHasApiTag.value());
   const QList<int> widths =
       header_->fitColumnWidths(todayListWidths(tags, table_->fontMetrics()), table_->rowsWidth());
   header_->setColumnWidths(widths);
@@ -174,13 +180,13 @@ void IspProxyTodayListWidget::clickedControl(int row, int column) {
   const TodayListModel entry = entryAt(row);
   switch (TodayColumn(column)) {
     case TodayColumn::Star:
-      controller_->toggleTodayFavorite(entry);
+      controller_->favorites->toggleTodayFavorite(entry);
       break;
     case TodayColumn::Status:
-      controller_->checkTodayEntry(entry);
+      controller_->today->checkTodayEntry(entry);
       break;
     case TodayColumn::ReturnIp:
-      controller_->returnIp(entry, HomePageController::ReturnIpFrom::TodayList);
+      controller_->today->returnIp(entry, TodayListPart::ReturnIpFrom::TodayList);
       break;
     default:
       break;

@@ -40,7 +40,7 @@ class TodayRowsFilter : public QSortFilterProxyModel {
 };
 
 // The today list of the rotating-IP pane: its sort header over one row per
-// entry of the controller's todayList (while signed in). A row's star adds
+// entry of the today part's todayList (while signed in). A row's star adds
 // or removes the favourite, "Check" tests its port, "Apply" asks for the IP
 // to be refunded; a right press opens its port menu.
 class IspProxyTodayListWidget : public QWidget {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/ispProxy_widget/favoriteList_cell.h"
@@ -53,7 +54,7 @@ IspProxyFavoriteListView::IspProxyFavoriteListView(HomePageController* controlle
 
   header_ = new SortFavoriteListWidget(favoriteListTitles(), controller_->chrome.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
-          [this](int code) { controller_->sortFavoriteList(code); });
+          [this](int code) { controller_->favorites->sortFavoriteList(code); });
   layout->addWidget(header_);
 
   buildTable();
@@ -69,11 +70,11 @@ IspProxyFavoriteListView::~IspProxyFavoriteListView() {
 void IspProxyFavoriteListView::buildTable() {
   HomePageController* c = controller_;
   model_ = std::make_unique<FavoriteListTableModel>(
-      c->favoriteList,
+      c->favorites->favoriteList,
       [c](const FavoriteListModel& favorite, FavoriteColumn column, int role) {
         const bool port = column == FavoriteColumn::BindPort && role == Qt::DisplayRole;
         return favoriteListCell(favorite, column, role,
-                                port ? c->favoriteBindPort(favorite) : QString());
+                                port ? c->favorites->favoriteBindPort(favorite) : QString());
       },
       [](FavoriteColumn, int) { return QVariant(); });
   table_ = new RowTable(new FavoriteListCell(), this);
@@ -105,8 +106,8 @@ void IspProxyFavoriteListView::applyColumnWidths() {
 }
 
 void IspProxyFavoriteListView::pressedRow(int row, QMouseEvent* event) {
-  if (row >= controller_->favoriteList.size()) return;
-  const FavoriteListModel favorite = controller_->favoriteList.at(row);
+  if (row >= controller_->favorites->favoriteList.size()) return;
+  const FavoriteListModel favorite = controller_->favorites->favoriteList.at(row);
   // The controller opens the port menu for the right button alone.
   controller_->portMenu->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
                                     PortMenuPart::kRowMenu, {.favorite = favorite});
@@ -116,10 +117,10 @@ void IspProxyFavoriteListView::pressedRow(int row, QMouseEvent* event) {
   const QRect cell = table_->visualRect(index);
   const auto column = FavoriteColumn(index.column());
   if (column == FavoriteColumn::Star && FavoriteListCell::starRect(cell).contains(at)) {
-    controller_->NewCancelFavorite(favorite.ip, favorite.sn);
+    controller_->favorites->NewCancelFavorite(favorite.ip, favorite.sn);
   } else if (column == FavoriteColumn::Remark &&
              FavoriteListCell::editIconRect(cell).contains(at)) {
-    controller_->editFavoriteRemark(favorite);
+    controller_->favorites->editFavoriteRemark(favorite);
   }
 }
 

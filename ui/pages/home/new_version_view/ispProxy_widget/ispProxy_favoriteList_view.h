@@ -20,7 +20,7 @@ using FavoriteListTableModel = ListTableModel<FavoriteListModel, FavoriteColumn>
 using SortFavoriteListWidget = SortListHeader;
 
 // The favourites tab's list: the sort header over one row per favourite of
-// the controller's favoriteList while a user is signed in (none while
+// the favourites part's favoriteList while a user is signed in (none while
 // signed out), with the local port each favourite is bound to. A press on a
 // row's star removes that favourite, one on its edit icon opens the remark
 // dialog, and a right-button press opens its port menu.

@@ -11,6 +11,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/location_drop_downs.h"
 #include "utils/public_methods.h"
 #include "widget/bindings.h"
@@ -152,8 +153,8 @@ void IspProxyFilterWidget::bindActions() {
   connect(gearButton_, &QToolButton::clicked, this, [c] { c->toggleAutoRefreshBox(); });
   connect(autoRefreshButton_, &QToolButton::clicked, this, [c] { c->showAutoRef(); });
   connect(offlineCheck_, &QCheckBox::clicked, this,
-          [c](bool checked) { c->showOfflineIp = checked; });
-  bindChecked(offlineCheck_, c->showOfflineIp);
+          [c](bool checked) { c->today->showOfflineIp = checked; });
+  bindChecked(offlineCheck_, c->today->showOfflineIp);
   bindVisible(offlineCheck_, c->chrome.isTodayTab);
 
   bindCall(

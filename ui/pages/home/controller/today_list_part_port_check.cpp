@@ -1,15 +1,15 @@
-// The port check of the home controller: the engine fetches a page through
+// The port check of the today list: the engine fetches a page through
 // one of its own local ports, which tells whether the line bound there still
 // carries traffic. The today rows' Check, the IP return and the batch
 // binding's audit use it.
 #include <QTimer>
 
 #include "common/effects.h"
+#include "common/services.h"
 #include "http/engine_control_client.h"
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {
@@ -21,8 +21,8 @@ constexpr int kCheckLimitMs = 10000;
 
 }  // namespace
 
-void HomePageController::cheakIPisWork(const QString& checkUrl, const QString& port,
-                                       FailCallback fail, SuccessCallback success) {
+void TodayListPart::cheakIPisWork(const QString& checkUrl, const QString& port, FailCallback fail,
+                                  SuccessCallback success) {
   services_.engine.checkPortStatus(
       checkUrl, port, whileAlive([fail = std::move(fail)](int code, const QString& message) {
         if (fail) fail(code, message);
@@ -32,14 +32,14 @@ void HomePageController::cheakIPisWork(const QString& checkUrl, const QString& p
       }));
 }
 
-QString HomePageController::checkAddress() const {
+QString TodayListPart::checkAddress() const {
   // An empty address is no address: every check through it would fail and
   // make working lines look dead.
-  const QString configured = providerData->configModel.value().check_ip_url.value_or(QString());
+  const QString configured = hooks_.configuredCheckUrl();
   return configured.trimmed().isEmpty() ? QString::fromUtf8(build::kCheckIpUrl) : configured;
 }
 
-void HomePageController::detectPortWithAutoRebind(const TodayListModel& entry) {
+void TodayListPart::detectPortWithAutoRebind(const TodayListModel& entry) {
   detectResultText = QString();
   isDetecting = true;
   const int serial = ++detectSerial;
@@ -63,9 +63,9 @@ void HomePageController::detectPortWithAutoRebind(const TodayListModel& entry) {
       [settle](const Json&) { settle("The network proxy is successfully used."); });
 }
 
-void HomePageController::checkTodayEntry(const TodayListModel& entry) {
+void TodayListPart::checkTodayEntry(const TodayListModel& entry) {
   isDetecting = true;
-  chrome.showTipView = true;
+  hooks_.showPortCheckTip();
   detectPortWithAutoRebind(entry);
 }
 

@@ -1,15 +1,18 @@
-// The favourites of the home controller: the provider keeps them per
-// account; the controller holds the last fetched copy and edits it only
-// when a remark was saved.
+// The favourites: fetched from the provider, added and removed there, a
+// remark saved there; the star of a today row.
+#include "pages/home/controller/favorites_part.h"
+
 #include <QTimer>
 
+#include <algorithm>
+
 #include "common/effects.h"
+#include "common/services.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
-#include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/today_list_part.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
 #include "utils/random_source.h"
@@ -21,11 +24,19 @@ const QString kFavoriteOnline = QStringLiteral("Online");
 
 }  // namespace
 
-void HomePageController::MiangetCollectListRequest(
+FavoritesPart::FavoritesPart(Services& services, const PortBindings& portBindings,
+                             const TodayListPart& today, FavoritesHooks hooks, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      portBindings_(portBindings),
+      today_(today),
+      hooks_(std::move(hooks)) {}
+
+void FavoritesPart::MiangetCollectListRequest(
     bool isLoading, std::function<void(const QList<FavoriteListModel>&)> success) {
-  if (!account->isLogin.value()) return;
-  request->getCollectListRequest(
-      CryptoUtils::tavroskEncrypto(account->storedAccount().username),
+  if (!hooks_.isSignedIn()) return;
+  services_.repository.getCollectListRequest(
+      CryptoUtils::tavroskEncrypto(hooks_.storedUserName()),
       whileAlive([this](int code, const QString&) {
         // A repeat after a time-out carries neither the overlay nor the callback.
         if (NetError::isTimeout(code)) MiangetCollectListRequest();
@@ -39,20 +50,20 @@ void HomePageController::MiangetCollectListRequest(
         favoriteListSortViewModel->clearSort();
         if (success) success(list);
       }),
-      !account->isIpBilling.value());
+      !hooks_.isIpBilling());
 }
 
-void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
+void FavoritesPart::NewFavoerite(const QString& ip, const QString& sn) {
   const auto collect = [this, ip](const QString& serial) {
-    request->addCollectRequest(ip, serial, whileAlive([this](int, const QString& message) {
-                                 services_.effects.showError(message);
-                               }),
-                               whileAlive([this](const Json&) {
-                                 services_.effects.showSuccess(trKey("IP collection succeeded"));
-                                 MiangetCollectListRequest();
-                               }));
+    services_.repository.addCollectRequest(
+        ip, serial,
+        whileAlive([this](int, const QString& message) { services_.effects.showError(message); }),
+        whileAlive([this](const Json&) {
+          services_.effects.showSuccess(trKey("IP collection succeeded"));
+          MiangetCollectListRequest();
+        }));
   };
-  for (const TodayListModel& entry : todayList.value()) {
+  for (const TodayListModel& entry : today_.todayList.value()) {
     if (entry.ip == ip && entry.sn == sn) {
       collect(sn);
       return;
@@ -61,8 +72,8 @@ void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
   // The shown entry may carry a serial the provider no longer knows it by:
   // its own today list names the serial to collect.
   QTimer::singleShot(0, this, [this, ip, collect] {
-    request->SgetTodayListRequest(
-        CryptoUtils::tavroskEncrypto(account->storedAccount().username),
+    services_.repository.SgetTodayListRequest(
+        CryptoUtils::tavroskEncrypto(hooks_.storedUserName()),
         whileAlive([this](int, const QString& message) { services_.effects.showError(message); }),
         false, whileAlive([this, ip, collect](const ListAnswer<TodayListModel>& fresh) {
           for (const TodayListModel& entry : fresh.records) {
@@ -73,22 +84,23 @@ void HomePageController::NewFavoerite(const QString& ip, const QString& sn) {
           }
           services_.effects.showError(trKey("This record was not found in Today's list"));
         }),
-        account->isIpBilling.value() ? 0 : 3);
+        hooks_.isIpBilling() ? 0 : 3);
   });
 }
 
-void HomePageController::NewCancelFavorite(const QString& ip, const QString& sn) {
-  request->delCollectRequest(ip, sn, whileAlive([this](const Json&) {
-                               services_.effects.showSuccess(trKey("Unfavorite succeeded"));
-                               MiangetCollectListRequest();
-                             }));
+void FavoritesPart::NewCancelFavorite(const QString& ip, const QString& sn) {
+  services_.repository.delCollectRequest(
+      ip, sn, whileAlive([this](const Json&) {
+        services_.effects.showSuccess(trKey("Unfavorite succeeded"));
+        MiangetCollectListRequest();
+      }));
 }
 
-void HomePageController::MianaddCollectRemarkRequest(const QString& ip, const QString& remark,
-                                                     const QString& sn, const QString& server,
-                                                     const QString& country, const QString& state,
-                                                     const QString& city, const QString& postal,
-                                                     const QString& bindTime) {
+void FavoritesPart::MianaddCollectRemarkRequest(const QString& ip, const QString& remark,
+                                                const QString& sn, const QString& server,
+                                                const QString& country, const QString& state,
+                                                const QString& city, const QString& postal,
+                                                const QString& bindTime) {
   FavoriteListModel saved;
   saved.sn = sn;
   saved.server = server;
@@ -100,7 +112,7 @@ void HomePageController::MianaddCollectRemarkRequest(const QString& ip, const QS
   saved.bind_time = bindTime;
   saved.remark = remark;
   saved.status = kFavoriteOnline;
-  request->addCollectRemarkRequest(
+  services_.repository.addCollectRemarkRequest(
       ip, remark, sn, whileAlive([this, saved](const Json&) {
         // Read and written in this one turn, so a fetch that
         // landed meanwhile is edited, not overwritten.
@@ -112,37 +124,62 @@ void HomePageController::MianaddCollectRemarkRequest(const QString& ip, const QS
       }));
 }
 
-void HomePageController::unfavoriteAllOffline() {
+void FavoritesPart::unfavoriteAllOffline() {
   const QList<FavoriteListModel> favorites = favoriteList.value();
   for (const FavoriteListModel& favorite : favorites) {
     if (favorite.status != kFavoriteOnline) NewCancelFavorite(favorite.ip, favorite.sn);
   }
 }
 
-QString HomePageController::favoriteBindPort(const FavoriteListModel& favorite) const {
-  for (const PortForwardModel& row : portBindings->portForwardList.value()) {
+QString FavoritesPart::favoriteBindPort(const FavoriteListModel& favorite) const {
+  for (const PortForwardModel& row : portBindings_.portForwardList.value()) {
     if (row.isUsed() && row.bindIP == favorite.ip) return row.port;
   }
   return QString();
 }
 
-void HomePageController::editFavoriteRemark(const FavoriteListModel& favorite) {
+void FavoritesPart::editFavoriteRemark(const FavoriteListModel& favorite) {
   remarkFavorite = favorite;
   // The field starts from the current remark, so "Confirm" without an edit
   // keeps it.
   remarkController.setText(favorite.remark.value_or(QString()));
-  chrome.showNoteView = true;
+  hooks_.showRemarkEditor(true);
 }
 
-void HomePageController::confirmRemark() {
+void FavoritesPart::confirmRemark() {
   const FavoriteListModel& f = remarkFavorite;
   // The favourite's own postal code, so that the record rebuilt from these
   // values shows the same place until the next fetch.
   MianaddCollectRemarkRequest(f.ip, remarkController.text(), f.sn, f.server, f.country, f.state,
                               f.city, f.postal, f.bind_time);
-  chrome.showNoteView = false;
+  hooks_.showRemarkEditor(false);
 }
 
-void HomePageController::closeRemarkEditor() { chrome.showNoteView = false; }
+void FavoritesPart::closeRemarkEditor() { hooks_.showRemarkEditor(false); }
+
+bool FavoritesPart::isFavoriteIp(const QString& ip) const {
+  const auto& favorites = favoriteList.value();
+  return std::any_of(favorites.begin(), favorites.end(),
+                     [&ip](const FavoriteListModel& favorite) { return favorite.ip == ip; });
+}
+
+void FavoritesPart::toggleTodayFavorite(const TodayListModel& entry) {
+  if (isFavoriteIp(entry.ip)) {
+    NewCancelFavorite(entry.ip, entry.sn);
+  } else {
+    NewFavoerite(entry.ip, entry.sn);
+  }
+}
+
+void FavoritesPart::sortFavoriteList(int code) {
+  FavoriteListSortViewModel& marks = *favoriteListSortViewModel;
+  marks.favoriteListSort(favoriteList, code, marks.nextDirection(code));
+}
+
+void FavoritesPart::showEntries(const QList<FavoriteListModel>& favorites) {
+  favoriteList = favorites;
+}
+
+void FavoritesPart::clearShown() { favoriteList = QList<FavoriteListModel>(); }
 
 }  // namespace kiv::ui

@@ -1,17 +1,20 @@
-// The today list of the home controller: the provider's list merged with the
-// stored API today list, the invalid lines, the tag flags and the load of
-// the stored lists. Every change after the provider's answer happens in one
-// turn of the event loop, so a binding or a free that lands meanwhile is
-// never written over with an older copy.
+// The today list: the provider's list merged with the stored API today
+// list, the invalid lines, the tag flags and the load of the stored lists.
+// Every change after the provider's answer happens in one turn of the event
+// loop, so a binding or a free that lands meanwhile is never written over
+// with an older copy.
+#include "pages/home/controller/today_list_part.h"
+
 #include <QDateTime>
 
 #include <algorithm>
 
+#include "common/services.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
-#include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/account_session.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/today_list_merge.h"
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
@@ -56,14 +59,29 @@ void logMergeSummary(const QList<TodayListModel>& list, int type, int effectiveT
 
 }  // namespace
 
-void HomePageController::MgetTodayListRequest(
-    int type, bool isLoading, std::function<void(const QList<TodayListModel>&)> success,
-    FailCallback fail) {
-  if (!account->isLogin.value()) return;
+TodayListPart::TodayListPart(Services& services, PortBindings& portBindings,
+                             const AccountSession& session, TodayListHooks hooks, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      portBindings_(portBindings),
+      session_(session),
+      hooks_(std::move(hooks)) {
+  returnIps_ = new ReturnIpRequests(*this, services, [this] {
+    hooks_.reloadIpBalance();
+    hooks_.refreshQuietly();
+  });
+}
+
+TodayListPart::~TodayListPart() = default;
+
+void TodayListPart::MgetTodayListRequest(int type, bool isLoading,
+                                         std::function<void(const QList<TodayListModel>&)> success,
+                                         FailCallback fail) {
+  if (!hooks_.isSignedIn()) return;
   debugPrint(QStringLiteral("[TodayList] start type=%1 login=%2 mode=%3 offline_show=%4")
                  .arg(type)
-                 .arg(boolText(account->isLogin.value()))
-                 .arg(account->isIpBilling.value() ? QStringLiteral("IP") : QStringLiteral("Flow"))
+                 .arg(boolText(hooks_.isSignedIn()))
+                 .arg(hooks_.isIpBilling() ? QStringLiteral("IP") : QStringLiteral("Flow"))
                  .arg(boolText(showOfflineIp.value())));
   // The repository answers an empty list after a failure; that one is no
   // answer of the provider and must not empty the list.
@@ -71,14 +89,14 @@ void HomePageController::MgetTodayListRequest(
   // The answer tells nothing about lines bound after it was asked for.
   const qint64 sentAt = services_.clock.unixSeconds();
   const AccountSession::Id session = session_.current();
-  request->SgetTodayListRequest(
-      CryptoUtils::tavroskEncrypto(account->storedAccount().username),
+  services_.repository.SgetTodayListRequest(
+      CryptoUtils::tavroskEncrypto(hooks_.storedUserName()),
       whileAlive([this, failed, fail, session](int code, const QString& message) {
         *failed = true;
         if (!session_.isCurrent(session)) return;
         if (fail) fail(code, message);
         if (NetError::isTimeout(code)) {
-          MgetTodayListRequest(account->isIpBilling.value() ? kIpBillingType : kTrafficType);
+          MgetTodayListRequest(hooks_.isIpBilling() ? kIpBillingType : kTrafficType);
         }
       }),
       isLoading,
@@ -91,9 +109,9 @@ void HomePageController::MgetTodayListRequest(
       type);
 }
 
-void HomePageController::mergeTodayList(
-    const ListAnswer<TodayListModel>& answer, int type,
-    const std::function<void(const QList<TodayListModel>&)>& success, qint64 sentAt) {
+void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int type,
+                                   const std::function<void(const QList<TodayListModel>&)>& success,
+                                   qint64 sentAt) {
   QList<TodayListModel> fetched = answer.records;
   LocalStorage& storage = services_.storage;
   const qint64 now = services_.clock.unixSeconds();
@@ -103,7 +121,7 @@ void HomePageController::mergeTodayList(
                    return !e.isp.value_or(QString()).trimmed().isEmpty();
                  })));
 
-  const QList<PortForwardModel> rows = portBindings->portForwardList.value();
+  const QList<PortForwardModel> rows = portBindings_.portForwardList.value();
   for (TodayListModel& entry : fetched) {
     entry.ping = drawnPing(services_.random);
     markFetched(entry, rows, effectiveTime, now);
@@ -112,13 +130,13 @@ void HomePageController::mergeTodayList(
   todayListSortViewModel->clearSort();
 
   const QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
-  QList<TodayListModel> merged = joinWithApiEntries(fetched, api, account->isIpBilling.value());
+  QList<TodayListModel> merged = joinWithApiEntries(fetched, api, hooks_.isIpBilling());
   debugPrint(QStringLiteral("[TodayList][merge_api][type=%1] inserted_api_count=%2 total_api=%3 "
                             "bind_mode=%4")
                  .arg(type)
                  .arg(merged.size() - fetched.size())
                  .arg(api.size())
-                 .arg(boolText(account->isIpBilling.value())));
+                 .arg(boolText(hooks_.isIpBilling())));
   unbindStale(merged, effectiveTime, now);
   const QList<TodayListModel> perAddress = onePerAddress(merged);
   merged = onePerPort(perAddress, type);
@@ -139,9 +157,8 @@ void HomePageController::mergeTodayList(
   storage.updateTodayList(todayList.value());
   rebuildInvalidList();
 
-  if (account->isBillingSwitching) {
+  if (hooks_.takeBillingSwitch()) {
     debugPrint(QStringLiteral("[PortForward][auto_release] suppressed (billing switch)"));
-    account->isBillingSwitching = false;
   } else if (storage.readWholeAPITodayList().isUnreadable()) {
     // Its entries might have told of a bound line that still works.
     debugPrint(
@@ -165,9 +182,9 @@ void HomePageController::mergeTodayList(
   if (success) success(fetched);
 }
 
-void HomePageController::sortTodayListDefault() { todayList.sortInPlace(defaultOrderBefore); }
+void TodayListPart::sortTodayListDefault() { todayList.sortInPlace(defaultOrderBefore); }
 
-void HomePageController::updateTodayTags() {
+void TodayListPart::updateTodayTags() {
   const bool api = hasApiTag(todayList.value());
   const bool traffic = hasTrafficTag(todayList.value());
   todayHasApiTag = api;
@@ -175,7 +192,7 @@ void HomePageController::updateTodayTags() {
   todayHasBothTags = api && traffic;
 }
 
-void HomePageController::rebuildInvalidList() {
+void TodayListPart::rebuildInvalidList() {
   const QString stamp =
       QDateTime::fromSecsSinceEpoch(services_.clock.unixSeconds()).toString("MM-dd HH:mm:ss");
   QList<TodayListModel> invalid;
@@ -195,7 +212,7 @@ void HomePageController::rebuildInvalidList() {
                  .arg(boolText(hasInvalidLines.value())));
 }
 
-void HomePageController::AddLoclTodayList() {
+void TodayListPart::AddLoclTodayList() {
   LocalStorage& storage = services_.storage;
   const auto stored = storage.readWholeTodayList();
   const auto api = storage.readWholeAPITodayList();

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QProperty>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "http/request.h"
+#include "model/filter_model.h"
+#include "model/todayList_model.h"
+#include "pages/home/controller/today_list_hooks.h"
+#include "pages/home/viewmodel/list_sort_view_models.h"
+#include "utils/observable_list.h"
+
+namespace kiv::ui {
+
+class AccountSession;
+class PortBindings;
+class ReturnIpRequests;
+struct Services;
+
+// The today list: the provider's list of the lines extracted today merged
+// with the stored API today list, the bound lines that went offline, the
+// port check of a row and the return of a dead line. The only writer of
+// todayList and invalidList.
+class TodayListPart : public QObject {
+  Q_OBJECT
+ public:
+  TodayListPart(Services& services, PortBindings& portBindings, const AccountSession& session,
+                TodayListHooks hooks, QObject* parent = nullptr);
+  ~TodayListPart() override;
+
+  ObservableList<TodayListModel> todayList;
+  ObservableList<TodayListModel> invalidList;
+  // The today list holds bound lines that went offline, and how many.
+  QProperty<bool> hasInvalidLines{false};
+  QProperty<QString> invalidCountText;
+  // Some today entry carries the API tag, the traffic tag, both.
+  QProperty<bool> todayHasApiTag{false};
+  QProperty<bool> todayHasTrafficTag{false};
+  QProperty<bool> todayHasBothTags{false};
+  QProperty<FilterModel> todayListFilter;
+  // The today list shows its offline entries too; the filter bar's check
+  // box on the today tab.
+  QProperty<bool> showOfflineIp{true};
+  // What the port-check tip shows.
+  QProperty<bool> isDetecting{true};
+  QProperty<QString> detectResultText;
+  // Number of the latest port check; an older check's time limit passes it by.
+  int detectSerial = 0;
+  // Seconds a today entry stays listed, from the configuration.
+  int effectiveTime = 86400;
+  TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
+
+  // Fetches the account's today list (type 0 in IP billing, 3 in traffic
+  // billing) and merges it with the stored API today list into todayList,
+  // invalidList and the tag flags, then releases the port rows whose line
+  // the answer names as over or that were bound too long ago (never a row
+  // bound after the request went out, and nothing when an entry of the
+  // answer could not be read). Nothing while signed out.
+  void MgetTodayListRequest(int type, bool isLoading = false,
+                            std::function<void(const QList<TodayListModel>&)> success = {},
+                            FailCallback fail = {});
+  // Loads the stored today list and API today list into todayList (in
+  // either billing mode) and releases the port rows whose line they name as
+  // over or that were bound too long ago. A stored list that cannot be read
+  // changes nothing.
+  void AddLoclTodayList();
+  // Bound entries first, then usable online ones, then online ones, then the
+  // rest; newest first within each.
+  void sortTodayListDefault();
+  // The bound entries of todayList that went offline, each stamped with the
+  // time it was first listed, and their count.
+  void rebuildInvalidList();
+  void updateTodayTags();
+  // Frees the bound rows (but static IPs) that `listed` names only as
+  // offline or no longer usable, and the rows bound effectiveTime seconds ago
+  // or earlier (see port_release.h); rows bound at or after `keepBoundSince`
+  // stay. In the table at once, in the engine through freePort. Decided and
+  // stored in one step; frees nothing when the table cannot be read.
+  void resetPortForwardList(const QList<TodayListModel>& listed,
+                            std::optional<qint64> keepBoundSince = std::nullopt);
+
+  // The rows others put in the list: a new binding's entry on top; the
+  // entries a search found (in the order given); nothing at sign-out.
+  void prependEntry(const TodayListModel& entry);
+  void showEntries(const QList<TodayListModel>& entries);
+  void clearShown();
+  // The engine let the ports `gone` names go: the listed entries lose them.
+  void forgetPorts(const std::function<bool(int port)>& gone);
+  // The port table freed a port, or every port: its entries leave the
+  // invalid-line list.
+  void dropInvalidOfPort(const QString& port);
+  void dropAllInvalid();
+
+  // Asks the engine to fetch `checkUrl` through the local port; exactly one
+  // of the callbacks runs.
+  void cheakIPisWork(const QString& checkUrl, const QString& port, FailCallback fail,
+                     SuccessCallback success);
+  // The address a port check fetches: the configuration's check_ip_url,
+  // else the build's IP-information address.
+  QString checkAddress() const;
+  // Checks the port an entry is bound to; the result lands in
+  // detectResultText and isDetecting. Binds nothing.
+  void detectPortWithAutoRebind(const TodayListModel& entry);
+  // "Check" of a today row: the port-check tip, then the check.
+  void checkTodayEntry(const TodayListModel& entry);
+  // A pointer press on a today row: the right button alone opens the port
+  // menu of an online entry; an offline one only says it expired.
+  void pressTodayRow(const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry);
+
+  // Where a return of an IP is asked from: the today list checks the port
+  // of a bound entry only, the invalid-line list of any entry with a port.
+  enum class ReturnIpFrom { TodayList, InvalidList };
+  // Asks the provider to refund a line that no longer works. A port that
+  // still carries traffic, an online entry without one, or one older than
+  // half an hour is refused here. Every return gets a result dialog of its
+  // own, with its own outcome and balance change ("41 -> 42").
+  void returnIp(const TodayListModel& entry, ReturnIpFrom from);
+  // The question mark of the today list's "Return IP" title: what it is for.
+  void showReturnIpHelp();
+  // A press on a sortable title of the header: sorts the list by the code,
+  // ascending unless it was last sorted by it ascending.
+  void sortTodayList(int code);
+  // "Invalid S5": its overlay while the stored sign-in flag is set, else the
+  // sign-in dialog.
+  void openInvalidList();
+
+ private:
+  // Wraps a callback that outlives this call so that it does nothing once
+  // the part is gone, as at shutdown.
+  template <class Callback>
+  auto whileAlive(Callback callback) {
+    return [self = QPointer<TodayListPart>(this), callback = std::move(callback)](auto&&... args) {
+      if (self) callback(std::forward<decltype(args)>(args)...);
+    };
+  }
+  // The merge of one provider answer, in one turn of the loop; `sentAt` is
+  // when its request went out.
+  void mergeTodayList(const ListAnswer<TodayListModel>& answer, int type,
+                      const std::function<void(const QList<TodayListModel>&)>& success,
+                      qint64 sentAt);
+
+  Services& services_;
+  PortBindings& portBindings_;
+  const AccountSession& session_;
+  TodayListHooks hooks_;
+  ReturnIpRequests* returnIps_ = nullptr;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,42 @@
+// What a row and the header of the today list do: the port menu, the IP
+// return, the sort, the invalid-line overlay.
+#include "common/effects.h"
+#include "common/services.h"
+#include "lang/tr.h"
+#include "pages/home/controller/return_ip_requests.h"
+#include "pages/home/controller/today_list_part.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+
+void TodayListPart::pressTodayRow(const QPoint& at, Qt::MouseButtons buttons,
+                                  const TodayListModel& entry) {
+  if (buttons != Qt::RightButton) return;
+  // An expired line cannot be bound again.
+  if (entry.status != QLatin1String("Online")) {
+    services_.effects.showError(trKey("Line expired"));
+    return;
+  }
+  hooks_.openPortMenu(at, buttons, entry);
+}
+
+void TodayListPart::showReturnIpHelp() { services_.effects.showInfo(trKey("extracted")); }
+
+void TodayListPart::returnIp(const TodayListModel& entry, ReturnIpFrom from) {
+  returnIps_->start(entry, from);
+}
+
+void TodayListPart::sortTodayList(int code) {
+  TodayListSortViewModel& marks = *todayListSortViewModel;
+  marks.todayListSort(todayList, code, marks.nextDirection(code));
+}
+
+void TodayListPart::openInvalidList() {
+  if (services_.storage.getIsLogin()) {
+    hooks_.showInvalidList();
+  } else {
+    hooks_.askToSignIn();
+  }
+}
+
+}  // namespace kiv::ui
