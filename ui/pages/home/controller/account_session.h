@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+
 namespace kiv::ui {
 
 // Which sign-in the work under way belongs to. Every sign-out begins a new
@@ -18,6 +22,9 @@ class AccountSession {
   bool isCurrent(Id id) const { return id == current_; }
   // A sign-out.
   void begin() { ++current_; }
+  // Runs `work` on `context`'s thread after `delayMs`, unless the session
+  // current now has ended meanwhile or `context` is gone.
+  void later(QObject* context, int delayMs, std::function<void()> work) const;
 
  private:
   Id current_ = 1;

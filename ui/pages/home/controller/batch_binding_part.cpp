@@ -233,9 +233,7 @@ BatchBindingPart::BatchBindingPart(Services& services, const AccountSession& ses
       hooks_(std::move(hooks)) {}
 
 void BatchBindingPart::laterInSession(int delayMs, Done work) {
-  QTimer::singleShot(delayMs, this, [this, session = session_.current(), work = std::move(work)] {
-    if (session_.isCurrent(session)) work();
-  });
+  session_.later(this, delayMs, std::move(work));
 }
 
 // The range as asked for, not as many ports as lines came: a port the batch

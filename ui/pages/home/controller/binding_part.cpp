@@ -113,13 +113,15 @@ void BindingPart::MiansetPortSession(const QString& port, SetPortType type,
          dropLateBinding(shared->port, answer);
          shared->finish(false);
        }),
-       .mayRepeat = [this, session] { return session_.isCurrent(session); }});
+       // The repeat waits in the engine client, which outlives this part: a
+       // part gone by then (the window closed) wants no repeat.
+       .mayRepeat = [self = QPointer<BindingPart>(this), session] {
+         return self && self->session_.isCurrent(session);
+       }});
 }
 
 void BindingPart::laterInSession(int delayMs, Done work) {
-  QTimer::singleShot(delayMs, this, [this, session = session_.current(), work = std::move(work)] {
-    if (session_.isCurrent(session)) work();
-  });
+  session_.later(this, delayMs, std::move(work));
 }
 
 void BindingPart::dropLateBinding(const QString& port, const EngineAnswer& answer) {

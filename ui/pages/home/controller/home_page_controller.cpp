@@ -251,9 +251,7 @@ void HomePageController::initWithNetwork() {
 }
 
 void HomePageController::laterInSession(int delayMs, Done work) {
-  QTimer::singleShot(delayMs, this, [this, session = session_.current(), work = std::move(work)] {
-    if (session_.isCurrent(session)) work();
-  });
+  session_.later(this, delayMs, std::move(work));
 }
 
 // Each table is stored before the pickers reload all three from the store.
