@@ -29,7 +29,7 @@ struct Placement {
   Flag flag;
   // At 1200 x 720 in English; a height of 0 is the view's own. None for a
   // menu: it lies against what opened it (EveryMenuOpensAgainstItsOpener).
-  std::optional<QRect> place;
+  std::optional<QRect> place{};
 };
 
 const Placement kPlacements[] = {
@@ -111,7 +111,9 @@ TEST_F(HomePageTest, EachFlagShowsItsOverlayAtItsPlaceAndNothingElse) {
     EXPECT_FALSE(shown->isVisible());
     c_->chrome.*p.flag = true;
     EXPECT_TRUE(shown->isVisible());
-    if (p.place) EXPECT_TRUE(placedAt(shown, *p.place));
+    if (p.place) {
+      EXPECT_TRUE(placedAt(shown, *p.place));
+    }
     EXPECT_TRUE(hits(placeOf(shown).center(), shown));
     for (const LayerRow& row : homePageLayers()) {
       if (row.layer != p.layer && view(row.layer) != nullptr) {
