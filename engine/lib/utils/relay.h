@@ -33,16 +33,15 @@ struct RelayOptions {
 };
 
 // Relays bytes both ways between A and B until both directions have ended,
-// both driven by one object that waits for whichever side is ready next.
+// both in one coroutine that waits for whichever side is ready next.
 // When one side ends its sending, the end is passed on (the other side's send
 // direction is shut down) and the other direction goes on, so no answer is
 // cut; an error on either side closes both. After a half-close the remaining
 // direction may idle for at most `halfCloseIdle`. The relay owns both sockets
-// and closes them when it returns. Buffers come from the shared LeakyBuf pool
-// and are held only while bytes are being moved, not while a side is idle; a
-// bulk stretch moves its bytes through a kernel pipe (splice), likewise held
-// only while it lasts. A terminal cancellation of the awaiting coroutine
-// ends it.
+// and closes them when it returns. Buffers come
+// from the shared LeakyBuf pool and are held only while bytes are being
+// moved, not while a side is idle; a bulk stretch moves its bytes through a
+// kernel pipe (splice), likewise held only while it lasts.
 boost::asio::awaitable<void> ioBindV2(tcp::socket a, tcp::socket b, RelayOptions options);
 
 // The same relay started from the sockets' loop without a coroutine: an idle
