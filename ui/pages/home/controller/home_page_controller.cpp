@@ -130,7 +130,8 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
   lines = new LineListPart(services,
                            {.isSignedIn = [this] { return account->isLogin.value(); },
-                            .closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; }},
+                            .closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; },
+                            .storedAccount = [this] { return account->storedAccount(); }},
                            this);
   apiLink = new ApiLinkPart(services, *homeSearchViewModel,
                             {.localAddress = [this] { return localAddress.value(); },

@@ -30,10 +30,6 @@ bool isRateLimited(int code, const QString& message) {
          lower.contains(QString::fromUtf8("频")) || lower.contains(QString::fromUtf8("限"));
 }
 
-LoginInfoModel storedAccount(const LocalStorage& storage) {
-  return storage.getLoginModel().value_or(LoginModel{}).info.value_or(LoginInfoModel{});
-}
-
 }  // namespace
 
 LineListPart::LineListPart(Services& services, LineListHooks hooks, QObject* parent)
@@ -58,7 +54,7 @@ void LineListPart::MaingetLineListRequest(const FilterModel& filter, bool isLoad
   isLineListComplete = false;
 
   const LineListQuery query =
-      lineListQueryFor(filter, storedAccount(services_.storage), services_.storage.getEXNum());
+      lineListQueryFor(filter, hooks_.storedAccount(), services_.storage.getEXNum());
   debugLine(QStringLiteral("start country=%1 state=%2 city=%3 isp=%4 zip=%5 startip=%6 endip=%7 "
                            "num=%8 isLoading=%9")
                 .arg(query.country, query.state, query.city, query.isp, query.zip, query.startip,

@@ -12,6 +12,7 @@
 #include "http/request.h"
 #include "model/filter_model.h"
 #include "model/line_model.h"
+#include "model/login_model.h"
 #include "pages/home/viewmodel/list_sort_view_models.h"
 #include "utils/observable_list.h"
 
@@ -25,6 +26,8 @@ struct LineListHooks {
   std::function<bool()> isSignedIn;
   // The root page's line-count menu goes down.
   std::function<void()> closeExtractNumMenu;
+  // The signed-in account as stored, whose user name the request carries.
+  std::function<LoginInfoModel()> storedAccount;
 };
 
 // The rotating-IP pane's line list: the provider's exit lines for the
