@@ -47,8 +47,11 @@ bool exchange(tcp::socket& socket) {
   const std::string request = "GET /alive HTTP/1.1\r\nHost: x\r\n\r\n";
   boost::system::error_code ec;
   asio::write(socket, asio::buffer(request), ec);
-  const std::string head = "HTTP/1.1 200 OK\r\n";
-  return !ec && readExactly(socket, head.size()) == head;
+  // The whole answer is read, so that the tunnel can carry another one.
+  const std::string body = "origin GET /alive";
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body;
+  return !ec && readExactly(socket, answer.size()) == answer;
 }
 
 // Reads what is left; true when the connection ended (rather than the read timing out).
@@ -96,7 +99,13 @@ TEST_F(EngineLifetime, DestroyingTheEngineNotAResetEndsItsConnections) {
     ASSERT_EQ(nlohmann::json::parse(decipher(bound.body))["code"], 0);
     for (int i = 0; i < kClients; ++i) clients.push_back(openTunnel(io, port, origin.port()));
     portConnections = engine->state().tasks.portConnections(port);
-    EXPECT_TRUE(waitFor([&] { return engine->connectionCount() >= kClients; }));
+    // A connection's handshake hands it to a relay task of its own and then
+    // ends: until every handshake has ended, the set counts both.
+    for (auto& client : clients) ASSERT_TRUE(exchange(*client)) << "each tunnel relays";
+    ASSERT_TRUE(waitFor([&] {
+      return portConnections->size() == static_cast<std::size_t>(kClients);
+    })) << portConnections->size()
+        << " tasks for " << kClients << " connections";
 
     engine->reset();
     EXPECT_EQ(portConnections->size(), static_cast<std::size_t>(kClients))
