@@ -34,6 +34,10 @@ run_stage() {
   fi
 }
 
+# How many ctest entries run at once; a caller may raise it for a stage whose
+# tests mostly wait.
+ctest_jobs=$(nproc)
+
 # Builds a preset (optionally only some targets) and runs its ctest entries;
 # returns 2 when the build failed, 1 when a test failed.
 # Usage: ctest_stage NAME PRESET "BUILD-TARGETS" CTEST-ARGS...
@@ -48,7 +52,7 @@ ctest_stage() {
     return 2
   fi
   local junit="$KIV_TEST_RESULTS/$name.xml"
-  if ! ctest --preset "$preset" -j "$(nproc)" --output-junit "$junit" "$@"; then
+  if ! ctest --preset "$preset" -j "$ctest_jobs" --output-junit "$junit" "$@"; then
     stage_failed "$name" "tests failed"
     local dir=build
     [[ "$preset" == default ]] || dir="build-$preset"

@@ -726,7 +726,9 @@ TEST_F(RepositoryAnswers, ListCallsTellAListFromAnythingElse) {
         ASSERT_TRUE(answered.has_value()) << (failed ? failed->second.toStdString() : "");
         EXPECT_FALSE(failed.has_value());
         EXPECT_EQ(answered->first, *c.entries);
-        if (std::string(call.path) == "/v2/get_today_info") EXPECT_EQ(answered->second, c.leftOut);
+        if (std::string(call.path) == "/v2/get_today_info") {
+          EXPECT_EQ(answered->second, c.leftOut);
+        }
       } else {
         EXPECT_FALSE(answered.has_value()) << "no list from an answer that holds none";
         ASSERT_TRUE(failed.has_value());
