@@ -14,6 +14,7 @@
 
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/personal_center_part.h"
 #include "pages/home/view/home_cdk_view.h"
 #include "pages/home/view/home_newfeedback_view.h"
 #include "pages/login/view/login_page.h"
@@ -179,7 +180,7 @@ TEST_F(DialogsRootTest, ReopenedRegistrationAsksForANewCaptchaAndOpensThePrivacy
 TEST_F(DialogsRootTest, CdKeyDialogRefusesAnEmptyKeyAndClosesOnceRedeemed) {
   signIn();
   controller_->account->cdkController.setText("typed before");
-  controller_->redeemCdkey();
+  controller_->personalCenter->redeemCdkey();
   auto* card = openCard<HomeCdkView>(DialogKind::CdKey);
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->size(), QSize(HomeCdkView::kWidth, HomeCdkView::kHeight));

@@ -8,8 +8,11 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/personal_center_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -62,7 +65,7 @@ TEST_F(HomePageControllerTest, BackgroundTapLowersExactlyTheMenusAndDropDowns) {
   auto* c = start();
   for (const Flag& flag : menuFlags(c)) *flag.property = true;
   for (const Flag& flag : keptFlags(c)) *flag.property = true;
-  c->closeAllPopupView();
+  c->menus->closeAllPopupView();
   EXPECT_TRUE(raised(menuFlags(c)).isEmpty()) << raised(menuFlags(c)).join(',').toStdString();
   EXPECT_EQ(raised(keptFlags(c)).size(), keptFlags(c).size());
 }
@@ -71,24 +74,24 @@ TEST_F(HomePageControllerTest, OpenersRaiseTheirOwnMenuOnlyAndNeverToggle) {
   auto* c = start();
   const struct {
     const char* opened;
-    void (HomePageController::*opener)();
+    void (RootMenusPart::*opener)();
   } openers[] = {
-      {"billing", &HomePageController::showChangIpView},
-      {"personal", &HomePageController::showPersonalCenterView},
-      {"count", &HomePageController::showChangNumSel},
-      {"address", &HomePageController::showLocaLAN},
-      {"refresh", &HomePageController::showAutoRef},
-      {"country", &HomePageController::showCountrySearchView},
-      {"state", &HomePageController::showStateSearchView},
-      {"city", &HomePageController::showCitySearchView},
-      {"isp", &HomePageController::showIspSearchView},
-      {"postal", &HomePageController::showPostalSearchView},
+      {"billing", &RootMenusPart::showChangIpView},
+      {"personal", &RootMenusPart::showPersonalCenterView},
+      {"count", &RootMenusPart::showChangNumSel},
+      {"address", &RootMenusPart::showLocaLAN},
+      {"refresh", &RootMenusPart::showAutoRef},
+      {"country", &RootMenusPart::showCountrySearchView},
+      {"state", &RootMenusPart::showStateSearchView},
+      {"city", &RootMenusPart::showCitySearchView},
+      {"isp", &RootMenusPart::showIspSearchView},
+      {"postal", &RootMenusPart::showPostalSearchView},
   };
   for (const auto& o : openers) {
     for (const Flag& flag : menuFlags(c)) *flag.property = true;
-    (c->*o.opener)();
+    (c->menus->*o.opener)();
     EXPECT_EQ(raised(menuFlags(c)), QStringList{o.opened}) << o.opened;
-    (c->*o.opener)();
+    (c->menus->*o.opener)();
     EXPECT_EQ(raised(menuFlags(c)), QStringList{o.opened}) << o.opened << " twice";
   }
 }
@@ -139,7 +142,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
       [&] { return c->account->isLogin.value() && !c->lines->lineList.value().isEmpty(); }));
   provider_.standin().requestLog().clear();
 
-  c->showChangNumSel();
+  c->menus->showChangNumSel();
   c->lines->chooseExtractNum("500");
   EXPECT_FALSE(c->chrome.showExtractNumMenu.value());
   EXPECT_EQ(c->lines->extractNumText.value(), "500");
@@ -148,7 +151,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   ASSERT_TRUE(lineList.has_value());
   EXPECT_EQ((*lineList)["form"]["num"], "500");
 
-  c->showLocaLAN();
+  c->menus->showLocaLAN();
   const QString engineHost = services_.services().engine.host();
   c->chooseLocalAddress("192.0.2.8");
   EXPECT_FALSE(c->chrome.showLocalAddressMenu.value());
@@ -156,7 +159,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   EXPECT_EQ(services_.services().engine.host(), engineHost)
       << "engine calls stay where the engine listens";
 
-  c->showAutoRef();
+  c->menus->showAutoRef();
   c->chooseAutoRefresh("40");
   EXPECT_EQ(c->autoRefreshText.value(), "40");
   EXPECT_EQ(storage().getAutoRefreshModel()->refreshTime, 40);
@@ -192,7 +195,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   c->today->todayListFilter = filter;
   provider_.standin().requestLog().clear();
 
-  c->showChangIpView();
+  c->menus->showChangIpView();
   c->account->switchBillingMode(false);
   EXPECT_EQ(c->account->billingType.value(), "2");
   EXPECT_FALSE(c->account->isIpBilling.value());
@@ -321,7 +324,7 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
   EXPECT_TRUE(c->chrome.showMessageView.value());
   EXPECT_TRUE(c->chrome.autoSelectMessage.value());
 
-  c->openPopupLink();
+  c->pages->openPopupLink();
   EXPECT_FALSE(c->chrome.showActivePopup.value());
   EXPECT_EQ(effects_.browsed, QList<QUrl>{QUrl("https://example.com/a")});
 }
@@ -357,9 +360,9 @@ TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefau
 TEST_F(HomePageControllerTest, ProviderAddressesOpenOnlyAsWebPages) {
   auto* c = start();
   for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.example/"}) {
-    c->jumpBrowser(address);
+    c->pages->jumpBrowser(address);
   }
-  c->jumpBrowser("https://www.kivproxy.example/pay");
+  c->pages->jumpBrowser("https://www.kivproxy.example/pay");
   EXPECT_EQ(effects_.browsed, QList<QUrl>{QUrl("https://www.kivproxy.example/pay")});
 }
 
@@ -389,40 +392,40 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   storeSignIn();
   auto* c = start();
   ASSERT_TRUE(waitUntil([&] { return c->account->isLogin.value(); }));
-  EXPECT_EQ(c->accountNameText(), c->account->loginModel.value().info->username);
-  EXPECT_EQ(c->accountEmailText(), kUser);
-  using Row = HomePageController::PersonalCenterRow;
-  c->hoverPersonalCenterRow(Row::Language, true);
+  EXPECT_EQ(c->personalCenter->accountNameText(), c->account->loginModel.value().info->username);
+  EXPECT_EQ(c->personalCenter->accountEmailText(), kUser);
+  using Row = PersonalCenterPart::Row;
+  c->personalCenter->hoverPersonalCenterRow(Row::Language, true);
   EXPECT_TRUE(c->chrome.showLanguageMenu.value());
-  c->hoverPersonalCenterRow(Row::Language, false);
+  c->personalCenter->hoverPersonalCenterRow(Row::Language, false);
   EXPECT_TRUE(c->chrome.showLanguageMenu.value()) << "leaving the row keeps the menu";
-  c->hoverPersonalCenterRow(Row::Partner, true);
+  c->personalCenter->hoverPersonalCenterRow(Row::Partner, true);
   EXPECT_FALSE(c->chrome.showLanguageMenu.value());
   EXPECT_TRUE(c->chrome.partnerItemHovered.value());
 
-  c->copyAccountEmail();
+  c->personalCenter->copyAccountEmail();
   EXPECT_EQ(effects_.clipboard, QStringList{kUser});
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains(trKey("Copy success!")));
 
   c->account->cdkController.setText("old");
   c->chrome.showPersonalCenter = true;
-  c->redeemCdkey();
+  c->personalCenter->redeemCdkey();
   EXPECT_EQ(c->account->cdkController.text(), "");
   EXPECT_TRUE(effects_.dialogs.contains(DialogKind::CdKey));
   EXPECT_FALSE(c->chrome.showPersonalCenter.value());
 
   // Signed out the header shows no account, whatever record is left.
   c->account->isLogin = false;
-  EXPECT_EQ(c->accountNameText(), "--");
-  EXPECT_EQ(c->accountEmailText(), "--");
+  EXPECT_EQ(c->personalCenter->accountNameText(), "--");
+  EXPECT_EQ(c->personalCenter->accountEmailText(), "--");
   c->account->isLogin = true;
   LoginModel nameless = c->account->loginModel.value();
   nameless.info->username.clear();
   c->account->loginModel = nameless;
-  EXPECT_EQ(c->accountNameText(), "") << "an account without a name shows none";
-  EXPECT_EQ(c->accountEmailText(), kUser);
+  EXPECT_EQ(c->personalCenter->accountNameText(), "") << "an account without a name shows none";
+  EXPECT_EQ(c->personalCenter->accountEmailText(), kUser);
   c->account->loginModel = LoginModel{};
-  EXPECT_EQ(c->accountNameText(), "--");
+  EXPECT_EQ(c->personalCenter->accountNameText(), "--");
 }
 
 }  // namespace

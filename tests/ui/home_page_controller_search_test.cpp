@@ -6,6 +6,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
@@ -249,29 +250,29 @@ TEST_F(FilterBarState, OtherTabsButtonsDoNothing) {
 TEST_F(FilterBarState, FieldTapsArrowsAndTheGear) {
   auto* c = startWithTables();
   HomeSearchViewModel& s = *c->homeSearchViewModel;
-  c->toggleLocationDropDown(LocationLevel::Isp);
-  c->toggleLocationDropDown(LocationLevel::Country);
+  c->menus->toggleLocationDropDown(LocationLevel::Isp);
+  c->menus->toggleLocationDropDown(LocationLevel::Country);
   EXPECT_TRUE(s.showIspSearch.value()) << "an arrow touches its own drop-down only";
   EXPECT_TRUE(s.showCountrySearch.value());
-  c->toggleLocationDropDown(LocationLevel::Country);
+  c->menus->toggleLocationDropDown(LocationLevel::Country);
   EXPECT_FALSE(s.showCountrySearch.value());
 
   c->chrome.showAutoRefreshMenu = true;
-  c->tapLocationField(LocationLevel::City);
+  c->menus->tapLocationField(LocationLevel::City);
   EXPECT_TRUE(s.showCitySearch.value());
   EXPECT_FALSE(s.showIspSearch.value()) << "a field's tap closes the others";
   EXPECT_FALSE(c->chrome.showAutoRefreshMenu.value());
   c->chrome.showPersonalCenter = true;
-  c->tapLocationField(LocationLevel::City);
+  c->menus->tapLocationField(LocationLevel::City);
   EXPECT_TRUE(c->chrome.showPersonalCenter.value())
       << "a tap into an open drop-down changes nothing";
 
-  c->toggleAutoRefreshBox();
-  c->showAutoRef();
+  c->menus->toggleAutoRefreshBox();
+  c->menus->showAutoRef();
   EXPECT_TRUE(c->chrome.showAutoRefreshBox.value());
-  c->toggleAutoRefreshBox();
+  c->menus->toggleAutoRefreshBox();
   EXPECT_FALSE(c->chrome.showAutoRefreshMenu.value()) << "hiding the box closes its menu";
-  c->toggleFilterExpanded();
+  c->menus->toggleFilterExpanded();
   EXPECT_TRUE(c->chrome.isFilterExpanded.value());
 }
 

@@ -16,6 +16,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "support/qstring_printer.h"
 #include "support/recording_browser.h"
 #include "support/root_page_fixture.h"
@@ -65,7 +66,7 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
   start(true);
   ASSERT_TRUE(waitUntil(
       [&] { return c_->account->ipBalance.value() > 0 && c_->account->flowBalance.value() > 0; }));
-  c_->showChangIpView();
+  c_->menus->showChangIpView();
   EXPECT_EQ(labelIn("IpBillingRow", "BillingNumber")->text(),
             ipBalanceText(c_->account->ipBalance.value()));
   EXPECT_EQ(labelIn("FlowBillingRow", "BillingNumber")->text(),
@@ -79,7 +80,7 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
   } switches[] = {{"FlowBillingRow", false, "G"}, {"IpBillingRow", true, "IPS"}};
   for (const auto& s : switches) {
     SCOPED_TRACE(s.row);
-    c_->showChangIpView();
+    c_->menus->showChangIpView();
     pointAt(find(s.row));
     EXPECT_TRUE(s.ipBilling ? c_->chrome.ipBillingRowHovered.value()
                             : c_->chrome.flowBillingRowHovered.value());
@@ -89,7 +90,7 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
     EXPECT_FALSE(c_->chrome.showBillingPanel.value());
     EXPECT_FALSE(view(Layer::BillingPanel)->isVisible());
 
-    c_->showChangIpView();
+    c_->menus->showChangIpView();
     for (const bool dark : {false, true}) {
       c_->chrome.isDark = dark;
       EXPECT_EQ(drawsIn(markOf("IpBillingRow"), ThemeColor::Accent, dark), s.ipBilling);
@@ -115,7 +116,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
       },
   };
   for (const auto& close : closers) {
-    c_->showChangIpView();
+    c_->menus->showChangIpView();
     clickOn(find("FlowBillingRow"));
     ASSERT_NE(dialogCard(), nullptr);
     EXPECT_EQ(dialogCard()->width(), 360);
@@ -141,7 +142,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
 TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   start(true);
   c_->chrome.showNoticeCard = false;  // it lies over the panel's header
-  c_->showPersonalCenterView();
+  c_->menus->showPersonalCenterView();
   const LoginInfoModel info = *c_->account->loginModel.value().info;
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), info.username);
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), info.email);
@@ -171,7 +172,7 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
   EXPECT_FALSE(c_->chrome.showLanguageMenu.value());
   EXPECT_FALSE(c_->account->isLogin.value());
-  c_->showPersonalCenterView();
+  c_->menus->showPersonalCenterView();
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), "--");
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), "--");
 
@@ -184,7 +185,7 @@ TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
   LoginModel account = c_->account->loginModel.value();
   account.info->email = QString(60, QLatin1Char('m')) + "@example.com";
   c_->account->loginModel = account;
-  c_->showPersonalCenterView();
+  c_->menus->showPersonalCenterView();
   auto* email = find<ElidedLabel>("PersonalCenterEmail");
   EXPECT_TRUE(email->shownText().endsWith(QChar(0x2026)));
   EXPECT_LE(placeOf(email).right(), placeOf(view(Layer::PersonalCenter)).right());
@@ -192,7 +193,7 @@ TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
 
 TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
   start(true);
-  c_->showPersonalCenterView();
+  c_->menus->showPersonalCenterView();
   c_->chrome.showDefaultBillingMenu = true;
   pointAt(find("LanguageRow"));
   ASSERT_TRUE(view(Layer::LanguageMenu)->isVisible());

@@ -12,6 +12,7 @@
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
@@ -187,7 +188,7 @@ TEST_F(HomePageTest, EveryMenuOpensAgainstItsOpener) {
         SCOPED_TRACE(testing::Message() << menu.name << " " << locale.languageCode.toStdString()
                                         << " " << window.width());
         c_->selectPane(LeftNavigationViewModel::IspProxy);
-        c_->closeAllPopupView();
+        c_->menus->closeAllPopupView();
         c_->chrome.showAutoRefreshBox = false;
         menu.open();
         ASSERT_TRUE(waitUntil([&] { return view(menu.layer)->isVisible(); }));
@@ -211,7 +212,7 @@ TEST_F(HomePageTest, TheLocalAddressMenuListsEachAddressOnce) {
                {"", {"127.0.0.1"}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.lan);
-    c_->closeAllPopupView();
+    c_->menus->closeAllPopupView();
     c_->deviceLanAddress = QString::fromLatin1(k.lan);
     clickOn(onScreen("LocalAddressBox"));
     QWidget* menu = view(Layer::LocalAddressMenu);

@@ -444,7 +444,7 @@ TEST_F(IspProxyPaneTest, DISABLED_ScreensForALook) {
   const QString folder = qEnvironmentVariable("KIV_SHOTS", QDir::tempPath());
   controller_->today->hasInvalidLines = true;
   controller_->today->invalidCountText = "12";
-  registerInsufficientIpBalanceDialog(*root_->dialogs(), controller_);
+  registerInsufficientIpBalanceDialog(*root_->dialogs(), controller_->chrome, *controller_->pages);
   const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
   for (const TextLocale& locale : locales) {
     TranslationMgr::updateLocale(locale);

@@ -19,6 +19,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
 #include "pages/home/view/home_page.h"
 #include "support/debug_capture.h"
@@ -220,7 +221,7 @@ TEST_F(MainFrameTest, ArrowsPointUpWhileTheirDropDownsAreOpenInBothThemes) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
     c_->chrome.isDark = dark;
-    c_->closeAllPopupView();
+    c_->menus->closeAllPopupView();
     EXPECT_FALSE(arrowPointsUp(inBar<QLabel>("BalanceArrow")));
     click(inBar("BalanceBox"));
     EXPECT_TRUE(c_->chrome.showBillingPanel.value());

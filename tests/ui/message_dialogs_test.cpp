@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/view/home_message_view.h"
 #include "pages/home/view/home_page_layers.h"
 #include "pages/home/view/home_update_view.h"
@@ -158,7 +159,7 @@ TEST_F(MessageViewTest, FromTheNoticeCardTheFirstBulletinIsSelected) {
 }
 
 TEST_F(MessageViewTest, OneClickReadSurvivesClosingAndARefetch) {
-  controller_->openMessages();
+  controller_->menus->openMessages();
   ASSERT_TRUE(waitUntil([&] { return view_->rows().size() == 3; }));
   EXPECT_EQ(view_->detail()->toPlainText(), "") << "nothing selected from the top bar";
   EXPECT_EQ(dots(), (QStringList{"unread", "unread", "unread"}));
@@ -173,7 +174,7 @@ TEST_F(MessageViewTest, OneClickReadSurvivesClosingAndARefetch) {
       Json::array({{{"id", 4}, {"title", "Fourth"}},
                    {{"id", 1}, {"title", "First"}},
                    {{"id", 3}, {"title", "Third"}}}));
-  controller_->openMessages();
+  controller_->menus->openMessages();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/bulletin") == 2 && titleOf(0) == "Fourth"; }));
   EXPECT_EQ(dots(), (QStringList{"unread", "read", "read"}));
 }
@@ -183,7 +184,7 @@ TEST_F(MessageViewTest, LongTitlesTakeTwoLinesAtMost) {
       {{{"id", 9},
         {"title", "A very long bulletin title that goes on and on across many lines of the list"},
         {"subtitle", "short"}}}));
-  controller_->openMessages();
+  controller_->menus->openMessages();
   ASSERT_TRUE(waitUntil([&] { return view_->rows().size() == 1; }));
   const QString title = titleOf(0);
   EXPECT_EQ(title.count('\n'), 1) << title.toStdString();

@@ -8,6 +8,7 @@
 
 #include "host/first_frame_screenshot.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
@@ -63,7 +64,7 @@ const std::vector<Screen>& everyScreen() {
       {"api-proxy", [](auto& c) { showTab(c, 5); }},
       {"port-forward-list", [](auto& c) { c.openPortForwardList(); }},
       {"invalid-list", [](auto& c) { c.today->openInvalidList(); }},
-      {"personal-center", [](auto& c) { c.showPersonalCenterView(); }},
+      {"personal-center", [](auto& c) { c.menus->showPersonalCenterView(); }},
       {"static-ips",
        [](auto& c) {
          c.leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::StaticIPs);
@@ -85,7 +86,7 @@ TEST_F(EveryScreen, IsDrawnInBothThemesInEveryLanguage) {
   for (const TextLocale& locale : locales) {
     TranslationMgr::updateLocale(locale);
     for (const Screen& screen : everyScreen()) {
-      c_->closeAllPopupView();
+      c_->menus->closeAllPopupView();
       c_->chrome.showPortForwardList = false;
       c_->chrome.showInvalidList = false;
       screen.open(*c_);

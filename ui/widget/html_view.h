@@ -16,7 +16,8 @@ class ImageCache;
 // opens.
 //
 //   auto* notes = new HtmlView(services().images, parent);
-//   connect(notes, &HtmlView::linkTapped, [=](const QUrl& url) { c->jumpBrowser(url.toString());
+//   connect(notes, &HtmlView::linkTapped, [=](const QUrl& url) {
+//   c->pages->jumpBrowser(url.toString());
 //   }); notes->setHtml(update.desc);
 class HtmlView : public QTextBrowser {
   Q_OBJECT

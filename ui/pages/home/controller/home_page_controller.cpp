@@ -19,10 +19,13 @@
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/personal_center_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/return_ip_requests.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/controller/today_list_part.h"
@@ -52,6 +55,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       ispProxyBottomViewModel(new IspProxyBottomViewModel(this)),
       loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
+  menus = new RootMenusPart(chrome, *homeSearchViewModel, this);
   portBindings = new PortBindings(
       services,
       {.refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
@@ -114,7 +118,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   portMenu = new PortMenuPart(
       services, *portBindings, *binding, *batchBinding,
       {.isIpBilling = [this] { return account->isIpBilling.value(); },
-       .closeMenus = [this] { closeAllPopupView(); },
+       .closeMenus = [this] { menus->closeAllPopupView(); },
        .showBatchBindTip = [this] { chrome.showGroupTipView = true; },
        .askIpBalance =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
@@ -136,7 +140,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   apiLink = new ApiLinkPart(services, *homeSearchViewModel,
                             {.localAddress = [this] { return localAddress.value(); },
                              .showLoginPage = [this] { showLoginPage(); },
-                             .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
+                             .jumpBrowser = [this](const QString& url) { pages->jumpBrowser(url); },
                              .updateAutoProxyLink = [this] { autoProxy->updateAutoProxyLink(); }},
                             this);
   autoProxy = new AutoProxyPart(
@@ -150,6 +154,11 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .clearTodayList = [this] { today->showEntries(QList<TodayListModel>()); }},
       this);
   account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
+  pages = new ProviderPagesPart(
+      services, *account, *providerData, chrome, [this] { showLoginPage(); }, this);
+  personalCenter = new PersonalCenterPart(
+      services, *account, chrome, *pages,
+      {.showCdkDialog = [this] { showCdkViewAlert(); }, .logout = [this] { logout(); }}, this);
   engineNotices_ = new EngineFreeNotices(*this, services);
   // Until its own engine serves, the window sends the control port nothing:
   // another copy of the program may be listening there.
@@ -296,7 +305,7 @@ ProviderDataHooks HomePageController::providerDataHooks() {
             lines->MaingetLineListRequest(lines->proxyListFilter.value());
           },
       .refreshToday = [this] { today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
-      .jumpBrowser = [this](const QString& url) { jumpBrowser(url); },
+      .jumpBrowser = [this](const QString& url) { pages->jumpBrowser(url); },
   };
 }
 
@@ -327,14 +336,6 @@ AccountHooks HomePageController::accountHooks() {
 
 void HomePageController::showLoginPage() {
   QTimer::singleShot(0, this, [this] { services_.effects.openDialog(DialogKind::SignIn); });
-}
-
-void HomePageController::jumpBrowser(const QString& url) {
-  if (url.isEmpty()) return;
-  // Addresses come from the provider too: only web pages may open.
-  if (!services_.effects.openInBrowser(QUrl(url))) {
-    debugPrint(QStringLiteral("[jumpBrowser] not opened: ") + url);
-  }
 }
 
 }  // namespace kiv::ui

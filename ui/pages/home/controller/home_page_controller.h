@@ -48,8 +48,11 @@ class FavoritesPart;
 class LineListPart;
 struct FavoritesHooks;
 class PortBindings;
+class PersonalCenterPart;
 class PortMenuPart;
 class ProviderDataPart;
+class ProviderPagesPart;
+class RootMenusPart;
 class StaticIpsPart;
 class TodayListPart;
 struct AccountHooks;
@@ -103,29 +106,13 @@ class HomePageController : public BaseGetController {
   // Opens the sign-in dialog on the next turn of the event loop, so that a
   // request made while the window is still being built is seen.
   void showLoginPage();
-  // Opens a web address in the system browser; nothing for an empty one, and
-  // nothing (but a debug line) for one that is not http or https.
-  void jumpBrowser(const QString& url);
   // The device identifier (stored, else made from the machine's and stored).
   QString uuid() const;
 
-  // ---- Pop-up switches and dialog openers ----
+  // ---- Menus and dialog openers ----
 
-  // Each opener raises its own flag and lowers every other menu of the root
-  // page and the five location drop-downs; none toggles.
-  void showChangIpView();
-  void showPersonalCenterView();
-  void showChangNumSel();
-  void showLocaLAN();
-  void showAutoRef();
-  void showCountrySearchView();
-  void showStateSearchView();
-  void showCitySearchView();
-  void showIspSearchView();
-  void showPostalSearchView();
-  // Lowers the twelve flags of the menus and location drop-downs; never a
-  // dialog, the notice card, the activity pop-up or the partners panel.
-  void closeAllPopupView();
+  // The root page's menus and the location drop-downs: which one is open.
+  RootMenusPart* menus = nullptr;
   void showRegisterPage();
   void showNewFeedbackviewAlert();
   // Empties the CD-key field, then opens its dialog.
@@ -156,33 +143,12 @@ class HomePageController : public BaseGetController {
   void ispProxyTopNavigationClick(int tab, bool dark);
   void apiProxyTopNavigationClick();
 
-  // ---- Top bar, personal centre and the other overlays ----
+  // ---- Top bar, personal centre and the provider's pages ----
 
-  // Signed in, the account's pay desk in the browser; else the sign-in dialog.
-  void openShop();
-  void toggleTheme();
-  void openMessages();
-  // The personal centre's header: the signed-in account's user name and
-  // e-mail as they are (an empty name shows empty), "--" while signed out
-  // or without an account record.
-  QString accountNameText() const;
-  QString accountEmailText() const;
-  // Puts the account's e-mail on the clipboard.
-  void copyAccountEmail();
-  void redeemCdkey();
-  void openReferralPage();
-  void openPartners();
-  void logOutFromPersonalCenter();
-  // Pointer over a personal-centre row: its hover mark, and the language
-  // menu opens over "Language" and closes over any other row.
-  enum class PersonalCenterRow { Cdkey, Referral, Partner, Language, Logout };
-  void hoverPersonalCenterRow(PersonalCenterRow row, bool entered);
-  // The activity pop-up's picture: its link in the browser, then it closes.
-  void openPopupLink();
-  void openPartner(int index);
-  void openDocumentation();
-  void openVideoTutorial();
-  void openWebsite();
+  // The account drop-down under the top bar's user box.
+  PersonalCenterPart* personalCenter = nullptr;
+  // The provider's pages in the system browser.
+  ProviderPagesPart* pages = nullptr;
 
   // ---- Billing switch ----
 
@@ -232,8 +198,6 @@ class HomePageController : public BaseGetController {
   // The auto-refresh minutes as its menu shows them.
   QProperty<QString> autoRefreshText{QStringLiteral("5")};
 
-  // ---- Plain state ----
-
   // ---- View models ----
   LeftNavigationViewModel* leftNavigationViewModel = nullptr;
   HomeSearchViewModel* homeSearchViewModel = nullptr;
@@ -245,25 +209,11 @@ class HomePageController : public BaseGetController {
   // ---- Filter bar and location search ----
   IspProxyFilterViewModel* ispProxyFilterViewModel = nullptr;
   IspProxyBottomViewModel* ispProxyBottomViewModel = nullptr;
-  // A tap in a location field of the filter bar opens its drop-down, closing
-  // every other drop-down and menu; a tap while it is open changes nothing.
-  void tapLocationField(LocationLevel level);
-  // A location field's arrow opens or closes its own drop-down and touches
-  // no other flag, so two drop-downs can stand side by side.
-  void toggleLocationDropDown(LocationLevel level);
-  // The second row of the filter bar (zip and IP range); its texts stay
-  // part of the search while it is hidden.
-  void toggleFilterExpanded();
-  // The gear shows or hides the auto-refresh box; hiding it also closes the
-  // interval menu that the box opened.
-  void toggleAutoRefreshBox();
 
   // ---- Account and message dialogs ----
 
   // Registration: the form and its captcha.
   LoginViewModel* loginViewModel = nullptr;
-  // The provider's privacy policy in the browser.
-  void openPrivacyPolicy();
 
   // ---- Rotating-IP pane: tab bar, bottom bar, line list, sort headers, port menu ----
 
@@ -272,12 +222,6 @@ class HomePageController : public BaseGetController {
   void openPortForwardList();
   // The help icon beside the local address: a hint, nothing else.
   void showLanAddressHelp();
-  // The provider's list of country codes in the browser.
-  void openCountryCodePage();
-  // The insufficient-balance dialog's "Recharge": the pricing page.
-  void openResidentialPricing();
-  // A press on a sortable title of a list's header: sorts the list by the
-  // code, ascending unless it was last sorted by it ascending.
 
   // ---- Today list, port rows, port check ----
 
@@ -297,14 +241,9 @@ class HomePageController : public BaseGetController {
   // The country limit's "Save": the codes are checked against every known
   // country, not against what the line-list filter's drop-down shows now.
   void saveLimitCountry();
-  // The default-billing selector opens or closes its option list and
-  // touches no other menu.
-  void toggleDefaultBillingMenu();
   // Stores the default billing model that the selector shows, for the next
   // start and sign-in; the billing mode in force stays as it is.
   void saveDefaultBilling();
-  // The provider's identity-verification page in the browser.
-  void openIdentityVerification();
 
   // ---- API-extraction pane ----
 
@@ -330,8 +269,6 @@ class HomePageController : public BaseGetController {
   // The hooks through which the account reaches the other areas.
   AccountHooks accountHooks();
   void refreshLocationTables();
-  // The root page's menus and the location drop-downs, all lowered.
-  void lowerMenus();
   // A billing switch while the auto-proxy loop runs: asks whether it may
   // pause, pauses it and runs `paused`.
   void pauseAutoProxyForBillingSwitch(bool toIpBilling, Done paused);

@@ -2,6 +2,7 @@
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/kiv_proxy_type_switch_util.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/viewmodel/home_tab.h"
 
 namespace kiv::ui {
@@ -16,7 +17,7 @@ void HomePageController::clickLeftButton(int button, bool dark) {
   } else {
     leftNavigationViewModel->leftNavigationClick(button);
   }
-  closeAllPopupView();
+  menus->closeAllPopupView();
 }
 
 void HomePageController::selectPane(int button) {
@@ -38,7 +39,7 @@ void HomePageController::ispProxyTopNavigationClick(int tab, bool dark) {
   } else {
     ispProxyTopNavigationViewModel->ispProxyTopNavigationClick(tab);
   }
-  closeAllPopupView();
+  menus->closeAllPopupView();
 }
 
 void HomePageController::apiProxyTopNavigationClick() {

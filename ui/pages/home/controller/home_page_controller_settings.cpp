@@ -1,7 +1,6 @@
 // The settings pane's saving of the port range, the country limit and the
-// default billing model, and the static-IP pane's way to the identity check.
+// default billing model.
 #include "common/effects.h"
-#include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
@@ -18,18 +17,9 @@ void HomePageController::saveLimitCountry() {
   homeSettingViewModel->limitCountryUsed(homeSearchViewModel->allCountryModels());
 }
 
-void HomePageController::toggleDefaultBillingMenu() {
-  chrome.showDefaultBillingMenu = !chrome.showDefaultBillingMenu.value();
-}
-
 void HomePageController::saveDefaultBilling() {
   services_.storage.LocaAddDefualDM(account->defaultBillingMode.value());
   services_.effects.showSuccess(trKey("savesuccess"));
-}
-
-void HomePageController::openIdentityVerification() {
-  jumpBrowser(QString::fromUtf8(build::kWebsiteUrl) +
-              QLatin1String("/center/identity-verification.html"));
 }
 
 }  // namespace kiv::ui

@@ -6,8 +6,9 @@
 #include <QVBoxLayout>
 
 #include "common/services.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/network_image.h"
 #include "widget/tap_target.h"
@@ -15,8 +16,13 @@
 
 namespace kiv::ui {
 
-ActivePopupView::ActivePopupView(HomePageController& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+ActivePopupView::ActivePopupView(RootPageChrome& chrome, ProviderDataPart& providerData,
+                                 ProviderPagesPart& pages, ImageCache& images, QWidget* parent)
+    : QWidget(parent),
+      chrome_(chrome),
+      providerData_(providerData),
+      pages_(pages),
+      images_(images) {
   setObjectName(QStringLiteral("ActivePopupView"));
   setAttribute(Qt::WA_StyledBackground, true);
 
@@ -25,9 +31,9 @@ ActivePopupView::ActivePopupView(HomePageController& controller, QWidget* parent
   picture_->resize(kPictureSize);
   auto* fill = new QVBoxLayout(picture_);
   fill->setContentsMargins(0, 0, 0, 0);
-  image_ = new NetworkImage(controller.services().images, picture_);
+  image_ = new NetworkImage(images, picture_);
   fill->addWidget(image_);
-  connect(picture_, &TapTarget::tapped, this, [this] { controller_.openPopupLink(); });
+  connect(picture_, &TapTarget::tapped, this, [this] { pages_.openPopupLink(); });
 
   closeButton_ = new QToolButton(this);
   closeButton_->setObjectName(QStringLiteral("ActivePopupCloseButton"));
@@ -35,28 +41,26 @@ ActivePopupView::ActivePopupView(HomePageController& controller, QWidget* parent
   closeButton_->setFixedSize(kCloseSize, kCloseSize);
   closeButton_->setIconSize({16, 16});
   closeButton_->installEventFilter(this);
-  connect(closeButton_, &QToolButton::clicked, this,
-          [this] { controller_.chrome.showActivePopup = false; });
+  connect(closeButton_, &QToolButton::clicked, this, [this] { chrome_.showActivePopup = false; });
 
   bindCall(
       this,
       [this] {
         // An address that is absent loads nothing: the placeholder stays.
-        image_->setAddress(
-            QUrl(controller_.providerData->popupModel.value().img.value_or(QString())));
+        image_->setAddress(QUrl(providerData_.popupModel.value().img.value_or(QString())));
       },
-      controller_.providerData->popupModel);
+      providerData_.popupModel);
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.chrome.isDark.value();
-        const bool hovered = controller_.chrome.popupCloseHovered.value();
+        const bool dark = chrome_.isDark.value();
+        const bool hovered = chrome_.popupCloseHovered.value();
         image_->setPlaceholder(themeIcon(QStringLiteral("image"), dark).pixmap(64));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark,
                                         hovered ? ThemeColor::OnAccent : ThemeColor::TextPrimary));
         setStyleFlag(closeButton_, "hovered", hovered);
       },
-      controller_.chrome.isDark, controller_.chrome.popupCloseHovered);
+      chrome_.isDark, chrome_.popupCloseHovered);
   layOut();
 }
 
@@ -67,10 +71,10 @@ void ActivePopupView::resizeEvent(QResizeEvent* event) {
 
 bool ActivePopupView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == closeButton_ && event->type() == QEvent::Enter) {
-    controller_.chrome.popupCloseHovered = true;
+    chrome_.popupCloseHovered = true;
   }
   if (watched == closeButton_ && event->type() == QEvent::Leave) {
-    controller_.chrome.popupCloseHovered = false;
+    chrome_.popupCloseHovered = false;
   }
   return QWidget::eventFilter(watched, event);
 }

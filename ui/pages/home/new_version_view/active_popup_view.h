@@ -6,8 +6,11 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class ImageCache;
 class NetworkImage;
+class ProviderDataPart;
+class ProviderPagesPart;
+class RootPageChrome;
 class TapTarget;
 
 // The activity pop-up: the provider's promotional picture over a dim layer
@@ -22,7 +25,8 @@ class ActivePopupView : public QWidget {
   // The close button's top, below the picture's top.
   static constexpr int kCloseTop = 50;
 
-  explicit ActivePopupView(HomePageController& controller, QWidget* parent = nullptr);
+  ActivePopupView(RootPageChrome& chrome, ProviderDataPart& providerData, ProviderPagesPart& pages,
+                  ImageCache& images, QWidget* parent = nullptr);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -31,7 +35,10 @@ class ActivePopupView : public QWidget {
  private:
   void layOut();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  ProviderDataPart& providerData_;
+  ProviderPagesPart& pages_;
+  ImageCache& images_;
   TapTarget* picture_ = nullptr;
   NetworkImage* image_ = nullptr;
   QToolButton* closeButton_ = nullptr;

@@ -8,6 +8,8 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "utils/balance_text.h"
 #include "widget/bindings.h"
 #include "widget/fit_label.h"
@@ -106,7 +108,7 @@ RowButton* KivProxyBillingBox::buildBalanceBox() {
       c->chrome.showBillingPanel, c->chrome.isDark);
   bindCall(
       balanceCaption_, [this] { retranslate(); }, c->account->billingType);
-  connect(box, &QPushButton::clicked, c, &HomePageController::showChangIpView);
+  connect(box, &QPushButton::clicked, c->menus, &RootMenusPart::showChangIpView);
   return box;
 }
 
@@ -122,7 +124,7 @@ QToolButton* KivProxyBillingBox::buildShopButton() {
                                 ThemeColor::Accent));
       },
       controller_->chrome.isDark);
-  connect(shop, &QToolButton::clicked, controller_, &HomePageController::openShop);
+  connect(shop, &QToolButton::clicked, controller_->pages, &ProviderPagesPart::openShop);
   return shop;
 }
 

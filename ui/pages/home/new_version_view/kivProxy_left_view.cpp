@@ -10,6 +10,7 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/new_version_view/kivProxy_logo_view.h"
 #include "widget/bindings.h"
 #include "widget/fit_label.h"
@@ -72,10 +73,10 @@ QWidget* KIVProxyLeftView::buildScrollingPart() {
   rows->addWidget(heading);
   QPushButton* row = addHelpRow(rows, QStringLiteral("HelpDocumentation"), "document",
                                 "Documentation", controller_->chrome.documentationHovered);
-  connect(row, &QPushButton::clicked, controller_, &HomePageController::openDocumentation);
+  connect(row, &QPushButton::clicked, controller_->pages, &ProviderPagesPart::openDocumentation);
   row = addHelpRow(rows, QStringLiteral("HelpVideoTutorial"), "video", "Videotutorial",
                    controller_->chrome.videoTutorialHovered);
-  connect(row, &QPushButton::clicked, controller_, &HomePageController::openVideoTutorial);
+  connect(row, &QPushButton::clicked, controller_->pages, &ProviderPagesPart::openVideoTutorial);
   row = addHelpRow(rows, QStringLiteral("HelpFeedback"), "chat", "Feedback",
                    controller_->chrome.feedbackHovered);
   connect(row, &QPushButton::clicked, controller_, &HomePageController::showNewFeedbackviewAlert);
@@ -161,7 +162,7 @@ QWidget* KIVProxyLeftView::buildBottomPart() {
   websiteText_ = new FitLabel(link);
   websiteText_->setObjectName(QStringLiteral("WebsiteText"));
   link->row()->addWidget(websiteText_);
-  connect(link, &QPushButton::clicked, controller_, &HomePageController::openWebsite);
+  connect(link, &QPushButton::clicked, controller_->pages, &ProviderPagesPart::openWebsite);
   row->addWidget(link, 1);
 
   // The version is shown as it is, never translated.

@@ -9,6 +9,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/public_methods.h"
 #include "widget/bindings.h"
 #include "widget/elided_label.h"
@@ -23,8 +24,8 @@ constexpr int kRowIconSize = 18;
 
 QVBoxLayout* columnOf(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
 
-const char* textKeyOf(HomePageController::PersonalCenterRow row) {
-  using Row = HomePageController::PersonalCenterRow;
+const char* textKeyOf(PersonalCenterPart::Row row) {
+  using Row = PersonalCenterPart::Row;
   switch (row) {
     case Row::Cdkey:
       return "Redeem Cdkey";
@@ -42,9 +43,9 @@ const char* textKeyOf(HomePageController::PersonalCenterRow row) {
 
 }  // namespace
 
-KIVProxyPersonalCenterView::KIVProxyPersonalCenterView(HomePageController& controller,
-                                                       QWidget* parent)
-    : QFrame(parent), controller_(controller) {
+KIVProxyPersonalCenterView::KIVProxyPersonalCenterView(RootPageChrome& chrome, AccountPart& account,
+                                                       PersonalCenterPart& center, QWidget* parent)
+    : QFrame(parent), chrome_(chrome), account_(account), center_(center) {
   setObjectName(QStringLiteral("KIVProxyPersonalCenterView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 12, 6, 6);
@@ -92,7 +93,7 @@ void KIVProxyPersonalCenterView::addHeader() {
   copyButton_->setObjectName(QStringLiteral("CopyEmailButton"));
   copyButton_->setCursor(Qt::PointingHandCursor);
   copyButton_->setIconSize({14, 14});
-  connect(copyButton_, &QToolButton::clicked, this, [this] { controller_.copyAccountEmail(); });
+  connect(copyButton_, &QToolButton::clicked, this, [this] { center_.copyAccountEmail(); });
   emailRow->addWidget(copyButton_);
   column->addLayout(emailRow);
   columnOf(this)->addWidget(header);
@@ -126,17 +127,17 @@ void KIVProxyPersonalCenterView::addRow(RowKind kind, const QString& name,
   columnOf(this)->addWidget(row.target);
 
   connect(row.target, &TapTarget::hoverChanged, this,
-          [this, kind](bool in) { controller_.hoverPersonalCenterRow(kind, in); });
+          [this, kind](bool in) { center_.hoverPersonalCenterRow(kind, in); });
   connect(row.target, &TapTarget::tapped, this, [this, kind] {
     switch (kind) {
       case RowKind::Cdkey:
-        controller_.redeemCdkey();
+        center_.redeemCdkey();
         break;
       case RowKind::Referral:
-        controller_.openReferralPage();
+        center_.openReferralPage();
         break;
       case RowKind::Partner:
-        controller_.openPartners();
+        center_.openPartners();
         break;
       case RowKind::Language:  // the pointer already opened the menu
       case RowKind::Logout:
@@ -145,7 +146,7 @@ void KIVProxyPersonalCenterView::addRow(RowKind kind, const QString& name,
   });
   rows_.append(row);
   bindCall(
-      row.target, [this, row] { restyleRow(row); }, hoverMark(kind), controller_.chrome.isDark);
+      row.target, [this, row] { restyleRow(row); }, hoverMark(kind), chrome_.isDark);
 }
 
 void KIVProxyPersonalCenterView::addLogOut() {
@@ -168,54 +169,53 @@ void KIVProxyPersonalCenterView::addLogOut() {
   columnOf(this)->addWidget(logOut_);
 
   connect(logOut_, &TapTarget::hoverChanged, this,
-          [this](bool in) { controller_.hoverPersonalCenterRow(RowKind::Logout, in); });
-  connect(logOut_, &TapTarget::tapped, this, [this] { controller_.logOutFromPersonalCenter(); });
-  bindStyleFlag(logOut_, "hovered", controller_.chrome.logoutItemHovered);
-  bindStyleFlag(logOutText_, "hovered", controller_.chrome.logoutItemHovered);
+          [this](bool in) { center_.hoverPersonalCenterRow(RowKind::Logout, in); });
+  connect(logOut_, &TapTarget::tapped, this, [this] { center_.logOutFromPersonalCenter(); });
+  bindStyleFlag(logOut_, "hovered", chrome_.logoutItemHovered);
+  bindStyleFlag(logOutText_, "hovered", chrome_.logoutItemHovered);
 }
 
 QProperty<bool>& KIVProxyPersonalCenterView::hoverMark(RowKind kind) const {
   switch (kind) {
     case RowKind::Cdkey:
-      return controller_.chrome.cdkItemHovered;
+      return chrome_.cdkItemHovered;
     case RowKind::Referral:
-      return controller_.chrome.referralItemHovered;
+      return chrome_.referralItemHovered;
     case RowKind::Partner:
-      return controller_.chrome.partnerItemHovered;
+      return chrome_.partnerItemHovered;
     case RowKind::Language:
-      return controller_.chrome.languageItemHovered;
+      return chrome_.languageItemHovered;
     case RowKind::Logout:
       break;
   }
-  return controller_.chrome.logoutItemHovered;
+  return chrome_.logoutItemHovered;
 }
 
 void KIVProxyPersonalCenterView::bindAccount() {
   bindCall(
       this,
       [this] {
-        name_->setText(breakWord(controller_.accountNameText()));
-        email_->setText(breakWord(controller_.accountEmailText()));
+        name_->setText(breakWord(center_.accountNameText()));
+        email_->setText(breakWord(center_.accountEmailText()));
       },
-      controller_.account->isLogin, controller_.account->loginModel);
+      account_.isLogin, account_.loginModel);
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.chrome.isDark.value();
+        const bool dark = chrome_.isDark.value();
         avatar_->setPixmap(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent).pixmap(20));
         copyButton_->setIcon(themeIcon(QStringLiteral("copy"), dark));
         languageArrow_->setPixmap(
             themeIcon(QStringLiteral("chevron-right"), dark).pixmap(kRowIconSize - 4));
       },
-      controller_.chrome.isDark);
+      chrome_.isDark);
 }
 
 // A hovered row shows its icon and text in the accent colour.
 void KIVProxyPersonalCenterView::restyleRow(const Row& row) {
   const bool hovered = hoverMark(row.kind).value();
   const ThemeColor tint = hovered ? ThemeColor::Accent : ThemeColor::TextSecondary;
-  row.icon->setPixmap(
-      themeIcon(row.iconName, controller_.chrome.isDark.value(), tint).pixmap(kRowIconSize));
+  row.icon->setPixmap(themeIcon(row.iconName, chrome_.isDark.value(), tint).pixmap(kRowIconSize));
   setStyleFlag(row.target, "hovered", hovered);
   setStyleFlag(row.text, "hovered", hovered);
 }

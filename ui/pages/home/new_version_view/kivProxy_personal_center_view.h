@@ -2,34 +2,38 @@
 
 #include <QFrame>
 #include <QList>
+#include <QProperty>
 
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/personal_center_part.h"
 
 class QLabel;
 class QToolButton;
 
 namespace kiv::ui {
 
+class AccountPart;
 class ElidedLabel;
+class RootPageChrome;
 class TapTarget;
 
 // The personal centre, the account drop-down under the top bar's user box:
 // who is signed in, and the way to the CD-key dialog, the referral page, the
 // partners panel, the language menu and sign-out. Every row's hover mark is
-// the controller's; pointing at "Language" opens the language menu beside
+// the root page's; pointing at "Language" opens the language menu beside
 // the panel.
 class KIVProxyPersonalCenterView : public QFrame {
   Q_OBJECT
  public:
   static constexpr int kWidth = 200;
 
-  explicit KIVProxyPersonalCenterView(HomePageController& controller, QWidget* parent = nullptr);
+  KIVProxyPersonalCenterView(RootPageChrome& chrome, AccountPart& account,
+                             PersonalCenterPart& center, QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* event) override;
 
  private:
-  using RowKind = HomePageController::PersonalCenterRow;
+  using RowKind = PersonalCenterPart::Row;
   struct Row {
     RowKind kind;
     TapTarget* target = nullptr;
@@ -46,7 +50,9 @@ class KIVProxyPersonalCenterView : public QFrame {
   void restyleRow(const Row& row);
   void retranslate();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+  PersonalCenterPart& center_;
   QLabel* avatar_ = nullptr;
   ElidedLabel* name_ = nullptr;
   QLabel* emailCaption_ = nullptr;

@@ -11,6 +11,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
 #include "utils/debug_console.h"
 #include "widget/bindings.h"
@@ -67,12 +68,12 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
   QToolButton* theme =
       iconButton(QStringLiteral("ThemeButton"), controller_->chrome.themeIconHovered,
                  QStringLiteral("moon"), QStringLiteral("sun"));
-  connect(theme, &QToolButton::clicked, controller_, &HomePageController::toggleTheme);
+  connect(theme, &QToolButton::clicked, controller_->menus, &RootMenusPart::toggleTheme);
   row->addWidget(theme);
   QToolButton* messages =
       iconButton(QStringLiteral("MessageButton"), controller_->chrome.messageIconHovered,
                  QStringLiteral("bell"), QStringLiteral("bell"));
-  connect(messages, &QToolButton::clicked, controller_, &HomePageController::openMessages);
+  connect(messages, &QToolButton::clicked, controller_->menus, &RootMenusPart::openMessages);
   row->addWidget(messages);
   retranslate();
 }
@@ -152,7 +153,7 @@ RowButton* Kivporxymiantopview::buildUserBox() {
                                  dark));
       },
       c->chrome.showPersonalCenter, c->chrome.isDark);
-  connect(box, &QPushButton::clicked, c, &HomePageController::showPersonalCenterView);
+  connect(box, &QPushButton::clicked, c->menus, &RootMenusPart::showPersonalCenterView);
   return box;
 }
 

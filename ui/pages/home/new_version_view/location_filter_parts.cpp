@@ -11,6 +11,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "widget/bindings.h"
 #include "widget/location_field.h"
 #include "widget/theme_icons.h"
@@ -42,8 +43,8 @@ LocationField* LocationFields::add(LocationLevel level, TextEditingController& t
   const LevelNames& names = kLevelNames[static_cast<int>(level)];
   LocationField::Actions actions{
       .edited = [edited = edited_, level](const QString& now) { edited(level, now); },
-      .tapped = [c, level] { c->tapLocationField(level); },
-      .arrowTapped = [c, level] { c->toggleLocationDropDown(level); }};
+      .tapped = [c, level] { c->menus->tapLocationField(level); },
+      .arrowTapped = [c, level] { c->menus->toggleLocationDropDown(level); }};
   // The zip's arrow has no hover colour.
   const LocationField::Values values{text, s.dropDownFlag(level), s.arrowHovered(level),
                                      c->chrome.isDark, level != LocationLevel::Postal};

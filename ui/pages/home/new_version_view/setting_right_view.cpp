@@ -9,6 +9,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/setting_widget/setting_block.h"
 #include "pages/home/new_version_view/setting_widget/setting_freezeTime_widget.h"
 #include "pages/home/new_version_view/setting_widget/setting_launch_widget.h"
@@ -44,7 +45,7 @@ class DefaultBillingBlock : public SettingBlock {
     inside->addWidget(arrow);
     controls()->addWidget(selector_);
     connect(selector_, &QPushButton::clicked, this,
-            [controller] { controller->toggleDefaultBillingMenu(); });
+            [controller] { controller->menus->toggleDefaultBillingMenu(); });
 
     QPushButton* save = addButton("DefaultBillingSaveButton", "Save");
     connect(save, &QPushButton::clicked, this, [controller] { controller->saveDefaultBilling(); });
@@ -93,7 +94,7 @@ SettingRightView::SettingRightView(HomePageController* controller, QWidget* pare
   launch_ = new SettingLaunchWidget(controller, contentArea());
   port_ = new SettingPortWidget(controller, contentArea());
   limitCountry_ = new SettingLimitCountryWidget(controller, contentArea());
-  freezeTime_ = new SettingFreezeTimeWidget(controller, contentArea());
+  freezeTime_ = new SettingFreezeTimeWidget(*controller->homeSettingViewModel, contentArea());
   const QList<QWidget*> blocks{launch_, port_, limitCountry_, freezeTime_,
                                makeDefaultBillingBlock()};
   for (QWidget* block : blocks) {

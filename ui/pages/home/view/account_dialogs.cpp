@@ -1,5 +1,7 @@
 #include "pages/home/view/account_dialogs.h"
 
+#include "pages/home/controller/account_part.h"
+#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_cdk_view.h"
 #include "pages/home/view/home_newfeedback_view.h"
 #include "pages/login/view/register_page.h"
@@ -19,7 +21,10 @@ void registerCard(DialogHost& dialogs, DialogKind kind, HomePageController* cont
 
 void registerAccountDialogs(DialogHost& dialogs, HomePageController* controller) {
   registerCard<RegisterPage>(dialogs, DialogKind::Register, controller);
-  registerCard<HomeCdkView>(dialogs, DialogKind::CdKey, controller);
+  dialogs.registerDialog(DialogKind::CdKey, [controller] {
+    auto* card = new HomeCdkView(controller->chrome, *controller->account);
+    return DialogHost::Dialog{card, {HomeCdkView::kWidth, HomeCdkView::kHeight}, true};
+  });
   registerCard<HomeNewfeedbackView>(dialogs, DialogKind::Feedback, controller);
 }
 

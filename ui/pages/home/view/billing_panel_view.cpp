@@ -7,7 +7,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/balance_text.h"
 #include "widget/bindings.h"
 #include "widget/tap_target.h"
@@ -15,8 +15,8 @@
 
 namespace kiv::ui {
 
-BillingPanelView::BillingPanelView(HomePageController& controller, QWidget* parent)
-    : QFrame(parent), controller_(controller) {
+BillingPanelView::BillingPanelView(RootPageChrome& chrome, AccountPart& account, QWidget* parent)
+    : QFrame(parent), chrome_(chrome), account_(account) {
   setObjectName(QStringLiteral("BillingPanelView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -50,32 +50,29 @@ BillingPanelView::Row BillingPanelView::addRow(const QString& name, const QStrin
   static_cast<QVBoxLayout*>(this->layout())->addWidget(row.target, 1);
 
   QProperty<bool>& hovered =
-      ipBilling ? controller_.chrome.ipBillingRowHovered : controller_.chrome.flowBillingRowHovered;
+      ipBilling ? chrome_.ipBillingRowHovered : chrome_.flowBillingRowHovered;
   bindStyleFlag(row.target, "hovered", hovered);
   connect(row.target, &TapTarget::hoverChanged, this, [&hovered](bool in) { hovered = in; });
   connect(row.target, &TapTarget::tapped, this,
-          [this, ipBilling] { controller_.account->switchBillingMode(ipBilling); });
+          [this, ipBilling] { account_.switchBillingMode(ipBilling); });
   return row;
 }
 
 void BillingPanelView::bindRows() {
-  HomePageController& c = controller_;
   bindCall(
       this,
       [this] {
-        const bool login = controller_.account->isLogin.value();
-        const bool failed = controller_.account->isBalanceFailed.value();
-        ipRow_.number->setText(
-            panelIpBalanceText(login, failed, controller_.account->ipBalance.value()));
-        flowRow_.number->setText(
-            panelFlowBalanceText(login, failed, controller_.account->flowBalance.value()));
+        const bool login = account_.isLogin.value();
+        const bool failed = account_.isBalanceFailed.value();
+        ipRow_.number->setText(panelIpBalanceText(login, failed, account_.ipBalance.value()));
+        flowRow_.number->setText(panelFlowBalanceText(login, failed, account_.flowBalance.value()));
       },
-      c.account->isLogin, c.account->isBalanceFailed, c.account->ipBalance, c.account->flowBalance);
+      account_.isLogin, account_.isBalanceFailed, account_.ipBalance, account_.flowBalance);
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.chrome.isDark.value();
-        const bool ip = controller_.account->isIpBilling.value();
+        const bool dark = chrome_.isDark.value();
+        const bool ip = account_.isIpBilling.value();
         const auto mark = [dark](bool filled) {
           return filled ? themeIcon(QStringLiteral("radio-on"), dark, ThemeColor::Accent)
                         : themeIcon(QStringLiteral("radio-off"), dark);
@@ -83,7 +80,7 @@ void BillingPanelView::bindRows() {
         ipRow_.mark->setPixmap(mark(ip).pixmap(18));
         flowRow_.mark->setPixmap(mark(!ip).pixmap(18));
       },
-      c.account->isIpBilling, c.chrome.isDark);
+      account_.isIpBilling, chrome_.isDark);
 }
 
 void BillingPanelView::changeEvent(QEvent* event) {

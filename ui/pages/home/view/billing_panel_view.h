@@ -6,12 +6,13 @@ class QLabel;
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class RootPageChrome;
 class TapTarget;
 
 // The billing panel under the top bar's balance box: the IP balance and the
 // traffic balance, the active mode's row marked. A tap on a row switches the
-// whole client to that row's mode (the controller asks first while the
+// whole client to that row's mode (the account part asks first while the
 // auto-proxy runs).
 class BillingPanelView : public QFrame {
   Q_OBJECT
@@ -19,7 +20,7 @@ class BillingPanelView : public QFrame {
   static constexpr int kWidth = 280;
   static constexpr int kHeight = 80;
 
-  explicit BillingPanelView(HomePageController& controller, QWidget* parent = nullptr);
+  BillingPanelView(RootPageChrome& chrome, AccountPart& account, QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -35,7 +36,8 @@ class BillingPanelView : public QFrame {
   void bindRows();
   void retranslate();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
   Row ipRow_;
   Row flowRow_;
 };

@@ -9,15 +9,15 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
 
-HomeCdkView::HomeCdkView(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+HomeCdkView::HomeCdkView(RootPageChrome& chrome, AccountPart& account, QWidget* parent)
+    : QWidget(parent), chrome_(chrome), account_(account) {
   setObjectName(QStringLiteral("HomeCdkView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(14, 8, 14, 16);
@@ -37,26 +37,22 @@ HomeCdkView::HomeCdkView(HomePageController* controller, QWidget* parent)
 
   keyField_ = new QLineEdit(this);
   keyField_->setObjectName(QStringLiteral("CdkField"));
-  bindText(keyField_, controller_->account->cdkController);
+  bindText(keyField_, account_.cdkController);
   layout->addWidget(keyField_);
 
   confirmButton_ = new QPushButton(this);
   confirmButton_->setObjectName(QStringLiteral("ConfirmButton"));
   confirmButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(confirmButton_, "primary", true);
-  connect(confirmButton_, &QPushButton::clicked, this,
-          [this] { controller_->account->exchangeCdk(); });
+  connect(confirmButton_, &QPushButton::clicked, this, [this] { account_.exchangeCdk(); });
   connect(keyField_, &QLineEdit::returnPressed, confirmButton_, &QPushButton::click);
   layout->addWidget(confirmButton_);
   layout->addStretch(1);
 
   bindCall(
       closeButton_,
-      [this] {
-        closeButton_->setIcon(
-            themeIcon(QStringLiteral("close"), controller_->chrome.isDark.value()));
-      },
-      controller_->chrome.isDark);
+      [this] { closeButton_->setIcon(themeIcon(QStringLiteral("close"), chrome_.isDark.value())); },
+      chrome_.isDark);
   retranslate();
   setFocusProxy(keyField_);
 }

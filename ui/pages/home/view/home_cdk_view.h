@@ -9,17 +9,18 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class RootPageChrome;
 
 // The CD-key dialog's card: the key field and "Confirm", which redeems it
-// through the controller (the controller closes the dialog once redeemed).
+// through the account part (which closes the dialog once redeemed).
 class HomeCdkView : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kWidth = 270;
   static constexpr int kHeight = 170;
 
-  explicit HomeCdkView(HomePageController* controller, QWidget* parent = nullptr);
+  HomeCdkView(RootPageChrome& chrome, AccountPart& account, QWidget* parent = nullptr);
 
   QLineEdit* keyField() const { return keyField_; }
   QPushButton* confirmButton() const { return confirmButton_; }
@@ -30,7 +31,8 @@ class HomeCdkView : public QWidget {
  private:
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
   QToolButton* closeButton_ = nullptr;
   QLabel* title_ = nullptr;
   QLineEdit* keyField_ = nullptr;

@@ -9,15 +9,18 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/batch_binding_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
 
-HomeGroupTipView::HomeGroupTipView(HomePageController& controller, QWidget* parent)
-    : TipsConfirmOverlay(QStringLiteral("HomeGroupTipView"), kPanelSize, controller.chrome, parent),
-      controller_(controller) {
+HomeGroupTipView::HomeGroupTipView(RootPageChrome& chrome, AccountPart& account,
+                                   BatchBindingPart& batchBinding, ProviderDataPart& providerData,
+                                   QWidget* parent)
+    : TipsConfirmOverlay(QStringLiteral("HomeGroupTipView"), kPanelSize, chrome, parent),
+      account_(account),
+      batchBinding_(batchBinding),
+      providerData_(providerData) {
   countLine_ = new QLabel(panel());
   countLine_->setObjectName(QStringLiteral("BatchCountLine"));
   question_ = new QLabel(panel());
@@ -32,21 +35,20 @@ HomeGroupTipView::HomeGroupTipView(HomePageController& controller, QWidget* pare
   body()->addStretch(1);
 
   connect(confirmButton(), &QPushButton::clicked, this,
-          [this] { controller_.batchBinding->confirmBatchBind(); });
+          [this] { batchBinding_.confirmBatchBind(); });
   for (QAbstractButton* close : {static_cast<QAbstractButton*>(cancelButton()),
                                  static_cast<QAbstractButton*>(closeIcon())}) {
-    connect(close, &QAbstractButton::clicked, this,
-            [this] { controller_.batchBinding->closeBatchBindTip(); });
+    connect(close, &QAbstractButton::clicked, this, [this] { batchBinding_.closeBatchBindTip(); });
   }
   bindCall(
-      countLine_, [this] { countLine_->setText(controller_.batchBinding->batchBindCountLine()); },
-      controller_.account->isIpBilling, controller_.batchBinding->batchBindCountText);
+      countLine_, [this] { countLine_->setText(batchBinding_.batchBindCountLine()); },
+      account_.isIpBilling, batchBinding_.batchBindCountText);
   retranslate();
 }
 
 void HomeGroupTipView::showEvent(QShowEvent* event) {
   TipsConfirmOverlay::showEvent(event);
-  controller_.providerData->GetHomeMeeage();
+  providerData_.GetHomeMeeage();
 }
 
 void HomeGroupTipView::changeEvent(QEvent* event) {
@@ -55,7 +57,7 @@ void HomeGroupTipView::changeEvent(QEvent* event) {
 }
 
 void HomeGroupTipView::retranslate() {
-  countLine_->setText(controller_.batchBinding->batchBindCountLine());
+  countLine_->setText(batchBinding_.batchBindCountLine());
   question_->setText(trKey("Do you want to continue?"));
 }
 

@@ -4,17 +4,22 @@
 
 namespace kiv::ui {
 
+class AccountPart;
+class BatchBindingPart;
+class ProviderDataPart;
+
 // The batch-bind confirmation: an overlay of the root page, shown while the
-// controller's showGroupTipView is true. It says how many ports the batch
+// root page's showGroupTipView is true. It says how many ports the batch
 // binds, in the words of the billing mode, and asks whether to go on.
-// "Confirm" starts the batch through the controller; "Cancel" and the close
-// icon only close it. Each showing asks for the bulletins again.
+// "Confirm" starts the batch through the batch-binding part; "Cancel" and
+// the close icon only close it. Each showing asks for the bulletins again.
 class HomeGroupTipView : public TipsConfirmOverlay {
   Q_OBJECT
  public:
   static constexpr QSize kPanelSize{274, 180};
 
-  explicit HomeGroupTipView(HomePageController& controller, QWidget* parent = nullptr);
+  HomeGroupTipView(RootPageChrome& chrome, AccountPart& account, BatchBindingPart& batchBinding,
+                   ProviderDataPart& providerData, QWidget* parent = nullptr);
 
   QLabel* countLine() const { return countLine_; }
 
@@ -25,7 +30,9 @@ class HomeGroupTipView : public TipsConfirmOverlay {
  private:
   void retranslate();
 
-  HomePageController& controller_;
+  AccountPart& account_;
+  BatchBindingPart& batchBinding_;
+  ProviderDataPart& providerData_;
   QLabel* countLine_ = nullptr;
   QLabel* question_ = nullptr;
 };

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/view/overlay_list_table.h"
 #include "pages/home/view/overlay_title_bar.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/row_table.h"
 #include "widget/theme_icons.h"
@@ -40,10 +40,13 @@ QLabel* label(const char* name, QWidget* parent) {
 
 }  // namespace
 
-HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomeInvalidListView"), kPanelSize, controller.chrome.isDark,
-                    controller.chrome.showInvalidList, parent),
-      controller_(controller) {
+HomeInvalidListView::HomeInvalidListView(RootPageChrome& chrome, PortBindings& portBindings,
+                                         TodayListPart& today, QWidget* parent)
+    : TitledOverlay(QStringLiteral("HomeInvalidListView"), kPanelSize, chrome.isDark,
+                    chrome.showInvalidList, parent),
+      chrome_(chrome),
+      portBindings_(portBindings),
+      today_(today) {
   QVBoxLayout* layout = panelLayout();
   layout->addLayout(countsRow());
 
@@ -61,21 +64,20 @@ HomeInvalidListView::HomeInvalidListView(HomePageController& controller, QWidget
   bindCall(
       this,
       [this] {
-        if (!controller_.chrome.showInvalidList.value()) return;
-        boundPorts_ = controller_.portBindings->boundPortCount();
+        if (!chrome_.showInvalidList.value()) return;
+        boundPorts_ = portBindings_.boundPortCount();
         showCounts();
       },
-      controller_.chrome.showInvalidList);
-  connect(&controller_.today->invalidList, &ObservableListBase::revisionChanged, this,
+      chrome_.showInvalidList);
+  connect(&today_.invalidList, &ObservableListBase::revisionChanged, this,
           &HomeInvalidListView::showCounts);
   bindCall(
       this,
       [this] {
-        emptyPicture_->setPixmap(
-            themeIcon(QStringLiteral("empty-tray"), controller_.chrome.isDark.value())
-                .pixmap(kEmptyPictureSize));
+        emptyPicture_->setPixmap(themeIcon(QStringLiteral("empty-tray"), chrome_.isDark.value())
+                                     .pixmap(kEmptyPictureSize));
       },
-      controller_.chrome.isDark);
+      chrome_.isDark);
   showCounts();
   retranslate();
 }
@@ -100,7 +102,7 @@ QLayout* HomeInvalidListView::countsRow() {
   freeAllButton_->setObjectName(QStringLiteral("FreeAllButton"));
   freeAllButton_->setCursor(Qt::PointingHandCursor);
   connect(freeAllButton_, &QPushButton::clicked, this,
-          [this] { controller_.portBindings->freeAllPortAndRefresh(); });
+          [this] { portBindings_.freeAllPortAndRefresh(); });
   row->addWidget(freeAllButton_);
   return row;
 }
@@ -123,26 +125,26 @@ QWidget* HomeInvalidListView::emptyState() {
 QWidget* HomeInvalidListView::rows() {
   list_ = new OverlayListTable(
       invalidLineTitles(), invalidLineWidths(),
-      std::make_unique<InvalidLineTableModel>(controller_.today->invalidList, &invalidLineCell,
+      std::make_unique<InvalidLineTableModel>(today_.invalidList, &invalidLineCell,
                                               [](InvalidColumn, int) { return QVariant(); }),
-      controller_.chrome.isDark);
+      chrome_.isDark);
   table()->setObjectName(QStringLiteral("InvalidLineRows"));
   connect(table(), &RowTable::controlClicked, this, &HomeInvalidListView::clickedControl);
   return list_;
 }
 
 void HomeInvalidListView::clickedControl(int row, int column) {
-  const TodayListModel entry = controller_.today->invalidList.at(row);
+  const TodayListModel entry = today_.invalidList.at(row);
   if (InvalidColumn(column) == InvalidColumn::Operate) {
-    controller_.today->returnIp(entry, TodayListPart::ReturnIpFrom::InvalidList);
+    today_.returnIp(entry, TodayListPart::ReturnIpFrom::InvalidList);
   } else if (InvalidColumn(column) == InvalidColumn::Release) {
-    controller_.portBindings->freePortAndRefresh(entry.BindPort.value_or(QString()));
+    portBindings_.freePortAndRefresh(entry.BindPort.value_or(QString()));
   }
 }
 
 void HomeInvalidListView::showCounts() {
   boundCount_->setText(QString::number(boundPorts_));
-  const qsizetype invalid = controller_.today->invalidList.size();
+  const qsizetype invalid = today_.invalidList.size();
   invalidCount_->setText(QString::number(invalid));
   body_->setCurrentIndex(invalid == 0 ? 0 : 1);
 }

@@ -11,7 +11,9 @@ class QStackedWidget;
 
 namespace kiv::ui {
 
-class HomePageController;
+class PortBindings;
+class RootPageChrome;
+class TodayListPart;
 class OverlayListTable;
 class RowTable;
 
@@ -26,7 +28,8 @@ class HomeInvalidListView : public TitledOverlay {
  public:
   static constexpr QSize kPanelSize{600, 430};
 
-  HomeInvalidListView(HomePageController& controller, QWidget* parent = nullptr);
+  HomeInvalidListView(RootPageChrome& chrome, PortBindings& portBindings, TodayListPart& today,
+                      QWidget* parent = nullptr);
 
   RowTable* table() const;
   QLabel* boundCount() const { return boundCount_; }
@@ -46,7 +49,9 @@ class HomeInvalidListView : public TitledOverlay {
   void showCounts();
   void retranslate();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  PortBindings& portBindings_;
+  TodayListPart& today_;
   QLabel* boundTitle_ = nullptr;
   QLabel* boundCount_ = nullptr;
   QLabel* invalidTitle_ = nullptr;

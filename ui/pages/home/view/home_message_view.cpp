@@ -12,8 +12,9 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/html_view.h"
 #include "widget/theme_icons.h"
@@ -104,9 +105,13 @@ class MessageRow : public QFrame {
   QLabel* subtitle_;
 };
 
-HomeMessageView::HomeMessageView(HomePageController& controller, QWidget* parent)
+HomeMessageView::HomeMessageView(RootPageChrome& chrome, ProviderDataPart& providerData,
+                                 ProviderPagesPart& pages, ImageCache& images, QWidget* parent)
     : DimmedOverlay(QStringLiteral("HomeMessageView"), kPanelSize, parent),
-      controller_(controller) {
+      chrome_(chrome),
+      providerData_(providerData),
+      pages_(pages),
+      images_(images) {
   auto* layout = new QVBoxLayout(panel());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -119,29 +124,29 @@ HomeMessageView::HomeMessageView(HomePageController& controller, QWidget* parent
   divider->setObjectName(QStringLiteral("ColumnDivider"));
   divider->setFixedWidth(1);
   body->addWidget(divider);
-  detail_ = new HtmlView(controller_.services().images, panel());
+  detail_ = new HtmlView(images_, panel());
   detail_->setObjectName(QStringLiteral("MessageDetail"));
   connect(detail_, &HtmlView::linkTapped, this,
-          [this](const QUrl& url) { controller_.jumpBrowser(url.toString()); });
+          [this](const QUrl& url) { pages_.jumpBrowser(url.toString()); });
   body->addWidget(detail_, 1);
   layout->addLayout(body, 1);
 
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.chrome.isDark.value();
+        const bool dark = chrome_.isDark.value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
       },
-      controller_.chrome.isDark);
+      chrome_.isDark);
   // The links take the theme's colour when the text is laid out.
   bindCall(
       detail_,
       [this] {
-        detail_->setLinkColor(themeColor(ThemeColor::Accent, controller_.chrome.isDark.value()));
-        detail_->setHtml(controller_.providerData->messageDetail.value());
+        detail_->setLinkColor(themeColor(ThemeColor::Accent, chrome_.isDark.value()));
+        detail_->setHtml(providerData_.messageDetail.value());
       },
-      controller_.providerData->messageDetail, controller_.chrome.isDark);
-  connect(&controller_.providerData->messageList, &ObservableListBase::revisionChanged, this,
+      providerData_.messageDetail, chrome_.isDark);
+  connect(&providerData_.messageList, &ObservableListBase::revisionChanged, this,
           &HomeMessageView::syncRows);
   syncRows();
   retranslate();
@@ -162,15 +167,13 @@ QWidget* HomeMessageView::header() {
   readAllButton_->setObjectName(QStringLiteral("ReadAllButton"));
   readAllButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(readAllButton_, "small", true);
-  connect(readAllButton_, &QPushButton::clicked, this,
-          [this] { controller_.providerData->readAllMessages(); });
+  connect(readAllButton_, &QPushButton::clicked, this, [this] { providerData_.readAllMessages(); });
   row->addWidget(readAllButton_);
   closeButton_ = new QToolButton(bar);
   closeButton_->setObjectName(QStringLiteral("CloseButton"));
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({16, 16});
-  connect(closeButton_, &QToolButton::clicked, this,
-          [this] { controller_.providerData->closeMessageView(); });
+  connect(closeButton_, &QToolButton::clicked, this, [this] { providerData_.closeMessageView(); });
   row->addWidget(closeButton_);
   return bar;
 }
@@ -195,7 +198,7 @@ QWidget* HomeMessageView::listColumn() {
 QList<QWidget*> HomeMessageView::rows() const { return {rows_.begin(), rows_.end()}; }
 
 void HomeMessageView::syncRows() {
-  const QList<HomeMessageModel>& messages = controller_.providerData->messageList.value();
+  const QList<HomeMessageModel>& messages = providerData_.messageList.value();
   QWidget* list = rowsLayout_->parentWidget();
   while (rows_.size() > messages.size()) {
     MessageRow* gone = rows_.takeLast();
@@ -205,14 +208,13 @@ void HomeMessageView::syncRows() {
   }
   while (rows_.size() < messages.size()) {
     const int number = int(rows_.size());
-    auto* row =
-        new MessageRow([this, number] { controller_.providerData->selectMessage(number); }, list);
+    auto* row = new MessageRow([this, number] { providerData_.selectMessage(number); }, list);
     // Above the stretch that keeps the rows at the top.
     rowsLayout_->insertWidget(number, row);
     rows_.append(row);
   }
   for (qsizetype i = 0; i < messages.size(); ++i) rows_[i]->fill(messages.at(i));
-  if (isVisible()) controller_.providerData->autoSelectFirstMessage();
+  if (isVisible()) providerData_.autoSelectFirstMessage();
 }
 
 void HomeMessageView::showEvent(QShowEvent* event) {
@@ -220,8 +222,8 @@ void HomeMessageView::showEvent(QShowEvent* event) {
   // Shown by the root page (not the window coming back): fetch again, and
   // select the first bulletin when the notice card asked for it.
   if (event->spontaneous()) return;
-  controller_.providerData->GetHomeMeeage();
-  controller_.providerData->autoSelectFirstMessage();
+  providerData_.GetHomeMeeage();
+  providerData_.autoSelectFirstMessage();
 }
 
 void HomeMessageView::changeEvent(QEvent* event) {

@@ -11,22 +11,26 @@ class QVBoxLayout;
 
 namespace kiv::ui {
 
-class HomePageController;
+class ImageCache;
+class ProviderDataPart;
+class ProviderPagesPart;
+class RootPageChrome;
 class HtmlView;
 class MessageRow;
 
 // The bulletin dialog ("My Message"): an overlay of the root page over the
-// whole window, shown while the controller's showMessageView is true. The
+// whole window, shown while the root page's showMessageView is true. The
 // bulletins are listed at the left, with a dot while unread; the selected
 // one's body shows at the right. Each showing asks the provider for the
 // bulletins again; the read marks, the selection and the text shown are
-// the controller's.
+// the provider-data part's.
 class HomeMessageView : public DimmedOverlay {
   Q_OBJECT
  public:
   static constexpr QSize kPanelSize{680, 445};
 
-  HomeMessageView(HomePageController& controller, QWidget* parent = nullptr);
+  HomeMessageView(RootPageChrome& chrome, ProviderDataPart& providerData, ProviderPagesPart& pages,
+                  ImageCache& images, QWidget* parent = nullptr);
 
   // Where the root page puts it: over the whole window (the panel centres
   // itself).
@@ -47,7 +51,10 @@ class HomeMessageView : public DimmedOverlay {
   void syncRows();
   void retranslate();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  ProviderDataPart& providerData_;
+  ProviderPagesPart& pages_;
+  ImageCache& images_;
   QLabel* title_ = nullptr;
   QPushButton* readAllButton_ = nullptr;
   QToolButton* closeButton_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "common/instance_registry.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
 #include "pages/home/new_version_view/kivProxy_view.h"
 #include "pages/home/view/account_dialogs.h"
@@ -100,7 +101,7 @@ void HomePage::mousePressEvent(QMouseEvent* event) {
 
 void HomePage::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    controller_->closeAllPopupView();
+    controller_->menus->closeAllPopupView();
   }
 }
 
@@ -117,7 +118,7 @@ void HomePage::registerDialogs() {
         card, {AutoProxyPauseConfirmView::kWidth, card->preferredHeight()}, true};
   });
   registerAccountDialogs(dialogs_, controller_);
-  registerInsufficientIpBalanceDialog(dialogs_, controller_);
+  registerInsufficientIpBalanceDialog(dialogs_, controller_->chrome, *controller_->pages);
   registerReturnIpResultDialog(dialogs_, controller_->chrome);
 }
 

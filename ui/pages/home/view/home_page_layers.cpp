@@ -6,7 +6,15 @@
 #include <array>
 #include <optional>
 
+#include "pages/home/controller/account_part.h"
+#include "pages/home/controller/batch_binding_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/personal_center_part.h"
+#include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/active_popup_view.h"
 #include "pages/home/new_version_view/kivProxy_personal_center_view.h"
 #include "pages/home/view/billing_panel_view.h"
@@ -149,25 +157,69 @@ QRect noticeCard(const C&, QSize window, const QWidget& view) {
   return fromTopRight(window, 20, 20, {width, heightOf(view, width)});
 }
 
-template <class View>
-QWidget* make(C& controller, QWidget* parent) {
-  return new View(controller, parent);
-}
-
 QWidget* makeNoteView(C& controller, QWidget* parent) {
   return new HomeNoteView(controller.chrome, *controller.favorites, parent);
 }
 
+QWidget* makeBillingPanel(C& controller, QWidget* parent) {
+  return new BillingPanelView(controller.chrome, *controller.account, parent);
+}
+
+QWidget* makeNoticeCard(C& controller, QWidget* parent) {
+  return new NoticeCardView(controller.chrome, *controller.providerData, parent);
+}
+
+QWidget* makeTipView(C& controller, QWidget* parent) {
+  return new HomeTipView(controller.chrome, *controller.providerData, *controller.today, parent);
+}
+
+QWidget* makeUpdateView(C& controller, QWidget* parent) {
+  return new HomeUpdateView(*controller.providerData, *controller.pages,
+                            controller.services().images, parent);
+}
+
+QWidget* makeMessageView(C& controller, QWidget* parent) {
+  return new HomeMessageView(controller.chrome, *controller.providerData, *controller.pages,
+                             controller.services().images, parent);
+}
+
+QWidget* makeGroupTip(C& controller, QWidget* parent) {
+  return new HomeGroupTipView(controller.chrome, *controller.account, *controller.batchBinding,
+                              *controller.providerData, parent);
+}
+
+QWidget* makeInvalidList(C& controller, QWidget* parent) {
+  return new HomeInvalidListView(controller.chrome, *controller.portBindings, *controller.today,
+                                 parent);
+}
+
+QWidget* makePortForwardList(C& controller, QWidget* parent) {
+  return new HomePortForwardListView(controller.chrome, *controller.portBindings,
+                                     controller.localAddress, parent);
+}
+
+QWidget* makePersonalCenter(C& controller, QWidget* parent) {
+  return new KIVProxyPersonalCenterView(controller.chrome, *controller.account,
+                                        *controller.personalCenter, parent);
+}
+
+// The activity pop-up and the partners panel: the provider's pictures and pages.
+template <class View>
+QWidget* makeProviderView(C& controller, QWidget* parent) {
+  return new View(controller.chrome, *controller.providerData, *controller.pages,
+                  controller.services().images, parent);
+}
+
 constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::PortForwardList, &RootPageChrome::showPortForwardList, wholeWindow,
-     make<HomePortForwardListView>},
-    {Layer::InvalidList, &RootPageChrome::showInvalidList, wholeWindow, make<HomeInvalidlistView>},
-    {Layer::MessageView, &RootPageChrome::showMessageView, wholeWindow, make<HomeMessageView>},
+     makePortForwardList},
+    {Layer::InvalidList, &RootPageChrome::showInvalidList, wholeWindow, makeInvalidList},
+    {Layer::MessageView, &RootPageChrome::showMessageView, wholeWindow, makeMessageView},
     {Layer::NoteView, &RootPageChrome::showNoteView, wholeWindow, makeNoteView},
-    {Layer::GroupTip, &RootPageChrome::showGroupTipView, wholeWindow, make<HomeGroupTipView>},
-    {Layer::PortCheckTip, &RootPageChrome::showTipView, wholeWindow, make<HomeTipView>},
+    {Layer::GroupTip, &RootPageChrome::showGroupTipView, wholeWindow, makeGroupTip},
+    {Layer::PortCheckTip, &RootPageChrome::showTipView, wholeWindow, makeTipView},
     {Layer::PersonalCenter, &RootPageChrome::showPersonalCenter, personalCenter,
-     make<KIVProxyPersonalCenterView>},
+     makePersonalCenter},
     {Layer::ExtractNumMenu, &RootPageChrome::showExtractNumMenu, extractNumMenu,
      makeExtractNumMenu},
     {Layer::LocalAddressMenu, &RootPageChrome::showLocalAddressMenu, localAddressMenu,
@@ -177,11 +229,13 @@ constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
     {Layer::DefaultBillingMenu, &RootPageChrome::showDefaultBillingMenu, defaultBillingMenu,
      makeDefaultBillingMenu},
     {Layer::LanguageMenu, &RootPageChrome::showLanguageMenu, languageMenu, makeLanguageMenu},
-    {Layer::UpdateView, &RootPageChrome::showUpdateView, wholeWindow, make<HomeUpdateView>},
-    {Layer::ActivePopup, &RootPageChrome::showActivePopup, wholeWindow, make<ActivePopupView>},
-    {Layer::BillingPanel, &RootPageChrome::showBillingPanel, billingPanel, make<BillingPanelView>},
-    {Layer::PartnerView, &RootPageChrome::showPartnerView, partnerPanel, make<HomePartnerView>},
-    {Layer::NoticeCard, &RootPageChrome::showNoticeCard, noticeCard, make<NoticeCardView>},
+    {Layer::UpdateView, &RootPageChrome::showUpdateView, wholeWindow, makeUpdateView},
+    {Layer::ActivePopup, &RootPageChrome::showActivePopup, wholeWindow,
+     makeProviderView<ActivePopupView>},
+    {Layer::BillingPanel, &RootPageChrome::showBillingPanel, billingPanel, makeBillingPanel},
+    {Layer::PartnerView, &RootPageChrome::showPartnerView, partnerPanel,
+     makeProviderView<HomePartnerView>},
+    {Layer::NoticeCard, &RootPageChrome::showNoticeCard, noticeCard, makeNoticeCard},
 }};
 
 constexpr bool rowsFollowTheEnum() {

@@ -9,8 +9,9 @@
 #include <QVBoxLayout>
 
 #include "common/services.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/network_image.h"
 #include "widget/tap_target.h"
@@ -19,8 +20,9 @@
 
 namespace kiv::ui {
 
-HomePartnerView::HomePartnerView(HomePageController& controller, QWidget* parent)
-    : QFrame(parent), controller_(controller) {
+HomePartnerView::HomePartnerView(RootPageChrome& chrome, ProviderDataPart& providerData,
+                                 ProviderPagesPart& pages, ImageCache& images, QWidget* parent)
+    : QFrame(parent), chrome_(chrome), providerData_(providerData), pages_(pages), images_(images) {
   setObjectName(QStringLiteral("HomePartnerView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -40,8 +42,7 @@ HomePartnerView::HomePartnerView(HomePageController& controller, QWidget* parent
   closeButton_->setObjectName(QStringLiteral("PartnerCloseButton"));
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({18, 18});
-  connect(closeButton_, &QToolButton::clicked, this,
-          [this] { controller_.chrome.showPartnerView = false; });
+  connect(closeButton_, &QToolButton::clicked, this, [this] { chrome_.showPartnerView = false; });
   headerRow->addWidget(closeButton_);
   column->addWidget(header);
 
@@ -67,34 +68,34 @@ HomePartnerView::HomePartnerView(HomePageController& controller, QWidget* parent
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.chrome.isDark.value();
+        const bool dark = chrome_.isDark.value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         shadow_->setColor(themeColor(ThemeColor::Border, false));
         shadow_->setEnabled(!dark);
       },
-      controller_.chrome.isDark);
+      chrome_.isDark);
 
   rebuildRows();
-  connect(&controller_.providerData->partnerList, &ObservableListBase::revisionChanged, this,
+  connect(&providerData_.partnerList, &ObservableListBase::revisionChanged, this,
           &HomePartnerView::rebuildRows);
 }
 
 void HomePartnerView::rebuildRows() {
   // Everything but the closing stretch goes; the list is short.
   while (rows_->count() > 1) delete rows_->takeAt(0)->widget();
-  const QList<HomePartnerModel>& partners = controller_.providerData->partnerList.value();
+  const QList<HomePartnerModel>& partners = providerData_.partnerList.value();
   for (int index = 0; index < partners.size(); ++index) {
     auto* row = new TapTarget(rows_->parentWidget());
     row->setObjectName(QStringLiteral("PartnerRow_%1").arg(index));
     row->setFixedHeight(kRowHeight);
     auto* centre = new QHBoxLayout(row);
     centre->setContentsMargins(0, 0, 0, 0);
-    auto* logo = new NetworkImage(controller_.services().images, row);
+    auto* logo = new NetworkImage(images_, row);
     logo->setObjectName(QStringLiteral("PartnerLogo"));
     logo->setFixedSize(kLogoSize);
     logo->setAddress(QUrl(partners.at(index).img.value_or(QString())));
     centre->addWidget(logo, 0, Qt::AlignCenter);
-    connect(row, &TapTarget::tapped, this, [this, index] { controller_.openPartner(index); });
+    connect(row, &TapTarget::tapped, this, [this, index] { pages_.openPartner(index); });
     rows_->insertWidget(index, row);
   }
 }

@@ -9,7 +9,10 @@ class QVBoxLayout;
 
 namespace kiv::ui {
 
-class HomePageController;
+class ImageCache;
+class ProviderDataPart;
+class ProviderPagesPart;
+class RootPageChrome;
 
 // The partners panel along the right edge of the window: the partners'
 // logos in the provider's order, a tap on one opening that partner's page.
@@ -22,12 +25,16 @@ class HomePartnerView : public QFrame {
   static constexpr int kRowHeight = 120;
   static constexpr QSize kLogoSize{560, 110};
 
-  explicit HomePartnerView(HomePageController& controller, QWidget* parent = nullptr);
+  HomePartnerView(RootPageChrome& chrome, ProviderDataPart& providerData, ProviderPagesPart& pages,
+                  ImageCache& images, QWidget* parent = nullptr);
 
  private:
   void rebuildRows();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  ProviderDataPart& providerData_;
+  ProviderPagesPart& pages_;
+  ImageCache& images_;
   QToolButton* closeButton_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
   QGraphicsDropShadowEffect* shadow_ = nullptr;

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/overlay_list_table.h"
 #include "pages/home/view/overlay_title_bar.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/debug_console.h"
 #include "widget/bindings.h"
 #include "widget/row_table.h"
@@ -31,22 +31,25 @@ QList<ListColumnWidth> portForwardWidths() {
 
 }  // namespace
 
-HomePortForwardListView::HomePortForwardListView(HomePageController& controller, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomePortForwardListView"), kPanelSize, controller.chrome.isDark,
-                    controller.chrome.showPortForwardList, parent),
-      controller_(controller) {
+HomePortForwardListView::HomePortForwardListView(RootPageChrome& chrome, PortBindings& portBindings,
+                                                 QProperty<QString>& localAddress, QWidget* parent)
+    : TitledOverlay(QStringLiteral("HomePortForwardListView"), kPanelSize, chrome.isDark,
+                    chrome.showPortForwardList, parent),
+      chrome_(chrome),
+      portBindings_(portBindings),
+      localAddress_(localAddress) {
   QVBoxLayout* layout = panelLayout();
   layout->setContentsMargins(0, 0, 0, 14);
 
   list_ = new OverlayListTable(
       portForwardTitles(), portForwardWidths(),
       std::make_unique<PortForwardTableModel>(
-          controller_.portBindings->portForwardList,
-          [c = &controller_](const PortForwardModel& row, PortColumn column, int role) {
-            return portForwardCell(row, column, role, c->localAddress.value());
+          portBindings_.portForwardList,
+          [address = &localAddress_](const PortForwardModel& row, PortColumn column, int role) {
+            return portForwardCell(row, column, role, address->value());
           },
           [](PortColumn, int) { return QVariant(); }),
-      controller_.chrome.isDark, panel());
+      chrome_.isDark, panel());
   table()->setObjectName(QStringLiteral("PortForwardRows"));
   connect(table(), &RowTable::controlClicked, this, &HomePortForwardListView::clickedControl);
   layout->addWidget(list_, 1);
@@ -55,8 +58,8 @@ HomePortForwardListView::HomePortForwardListView(HomePageController& controller,
 
   // The addresses in the rows follow the local address.
   bindCall(
-      table(), [this] { table()->redraw(); }, controller_.localAddress);
-  connect(&controller_.portBindings->portForwardList, &ObservableListBase::revisionChanged, this,
+      table(), [this] { table()->redraw(); }, localAddress_);
+  connect(&portBindings_.portForwardList, &ObservableListBase::revisionChanged, this,
           &HomePortForwardListView::logRows);
   retranslate();
 }
@@ -72,28 +75,27 @@ QLayout* HomePortForwardListView::buttonRow() {
   freeAllButton_->setObjectName(QStringLiteral("FreeAllButton"));
   freeAllButton_->setCursor(Qt::PointingHandCursor);
   connect(freeAllButton_, &QPushButton::clicked, this,
-          [this] { controller_.portBindings->freeAllPortAndRefresh(); });
+          [this] { portBindings_.freeAllPortAndRefresh(); });
   copyAllButton_ = new QPushButton(panel());
   copyAllButton_->setObjectName(QStringLiteral("CopyAllButton"));
   copyAllButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(copyAllButton_, "primary", true);
-  connect(copyAllButton_, &QPushButton::clicked, this,
-          [this] { controller_.portBindings->copyAll(); });
+  connect(copyAllButton_, &QPushButton::clicked, this, [this] { portBindings_.copyAll(); });
   row->addWidget(freeAllButton_);
   row->addWidget(copyAllButton_);
   return row;
 }
 
 void HomePortForwardListView::clickedControl(int row, int column) {
-  const QString port = controller_.portBindings->portForwardList.at(row).port;
-  if (PortColumn(column) == PortColumn::Operate) controller_.portBindings->freePortAndRefresh(port);
-  if (PortColumn(column) == PortColumn::Copy) controller_.portBindings->copyPort(port);
+  const QString port = portBindings_.portForwardList.at(row).port;
+  if (PortColumn(column) == PortColumn::Operate) portBindings_.freePortAndRefresh(port);
+  if (PortColumn(column) == PortColumn::Copy) portBindings_.copyPort(port);
 }
 
 void HomePortForwardListView::logRows() const {
   // The rows redraw only while the list is open.
   if (!isVisible()) return;
-  const auto& rows = controller_.portBindings->portForwardList.value();
+  const auto& rows = portBindings_.portForwardList.value();
   const auto used =
       std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); });
   debugPrint(

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QProperty>
+#include <QString>
+
 #include "model/port_forward_model.h"
 #include "pages/home/view/titled_overlay.h"
 #include "pages/home/viewmodel/port_forward_cells.h"
@@ -9,7 +12,8 @@ class QPushButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class PortBindings;
+class RootPageChrome;
 class OverlayListTable;
 class RowTable;
 
@@ -24,7 +28,8 @@ class HomePortForwardListView : public TitledOverlay {
  public:
   static constexpr QSize kPanelSize{796, 406};
 
-  HomePortForwardListView(HomePageController& controller, QWidget* parent = nullptr);
+  HomePortForwardListView(RootPageChrome& chrome, PortBindings& portBindings,
+                          QProperty<QString>& localAddress, QWidget* parent = nullptr);
 
   RowTable* table() const;
   QPushButton* freeAllButton() const { return freeAllButton_; }
@@ -39,7 +44,9 @@ class HomePortForwardListView : public TitledOverlay {
   void logRows() const;
   void retranslate();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  PortBindings& portBindings_;
+  QProperty<QString>& localAddress_;
   OverlayListTable* list_ = nullptr;
   QPushButton* freeAllButton_ = nullptr;
   QPushButton* copyAllButton_ = nullptr;

@@ -6,18 +6,21 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/view/overlay_title_bar.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
 
-HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomeTipView"), kPanelSize, controller.chrome.isDark,
-                    controller.chrome.showTipView, parent),
-      controller_(controller) {
+HomeTipView::HomeTipView(RootPageChrome& chrome, ProviderDataPart& providerData,
+                         TodayListPart& today, QWidget* parent)
+    : TitledOverlay(QStringLiteral("HomeTipView"), kPanelSize, chrome.isDark, chrome.showTipView,
+                    parent),
+      chrome_(chrome),
+      providerData_(providerData),
+      today_(today) {
   QVBoxLayout* layout = panelLayout();
 
   message_ = new QLabel(panel());
@@ -31,20 +34,18 @@ HomeTipView::HomeTipView(HomePageController& controller, QWidget* parent)
   okButton_->setObjectName(QStringLiteral("TipOkButton"));
   okButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(okButton_, "primary", true);
-  connect(okButton_, &QPushButton::clicked, this,
-          [this] { controller_.chrome.showTipView = false; });
+  connect(okButton_, &QPushButton::clicked, this, [this] { chrome_.showTipView = false; });
   layout->addWidget(okButton_);
 
   bindCall(
-      message_, [this] { retranslate(); }, controller_.today->isDetecting,
-      controller_.today->detectResultText);
+      message_, [this] { retranslate(); }, today_.isDetecting, today_.detectResultText);
   // Each opening asks for the bulletins again, as the bulletin dialog does.
   bindCall(
       this,
       [this] {
-        if (controller_.chrome.showTipView.value()) controller_.providerData->GetHomeMeeage();
+        if (chrome_.showTipView.value()) providerData_.GetHomeMeeage();
       },
-      controller_.chrome.showTipView);
+      chrome_.showTipView);
 }
 
 void HomeTipView::changeEvent(QEvent* event) {
@@ -54,10 +55,10 @@ void HomeTipView::changeEvent(QEvent* event) {
 
 void HomeTipView::retranslate() {
   titleBar()->setTitle(trKey("Tips"));
-  const QString result = controller_.today->detectResultText.value();
-  message_->setText(controller_.today->isDetecting.value() ? trKey("Detecting, please wait...")
-                    : result.isEmpty() ? trKey("The network proxy is successfully used.")
-                                       : result);
+  const QString result = today_.detectResultText.value();
+  message_->setText(today_.isDetecting.value() ? trKey("Detecting, please wait...")
+                    : result.isEmpty()         ? trKey("The network proxy is successfully used.")
+                                               : result);
 }
 
 }  // namespace kiv::ui

@@ -7,7 +7,9 @@ class QPushButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class ProviderDataPart;
+class RootPageChrome;
+class TodayListPart;
 
 // The port-check tip: an overlay of the root page shown while showTipView
 // is true. It says "Detecting, please wait..." while a check runs, then the
@@ -18,7 +20,8 @@ class HomeTipView : public TitledOverlay {
  public:
   static constexpr QSize kPanelSize{274, 146};
 
-  HomeTipView(HomePageController& controller, QWidget* parent = nullptr);
+  HomeTipView(RootPageChrome& chrome, ProviderDataPart& providerData, TodayListPart& today,
+              QWidget* parent = nullptr);
 
   QLabel* message() const { return message_; }
   QPushButton* okButton() const { return okButton_; }
@@ -29,7 +32,9 @@ class HomeTipView : public TitledOverlay {
  private:
   void retranslate();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  ProviderDataPart& providerData_;
+  TodayListPart& today_;
   QLabel* message_ = nullptr;
   QPushButton* okButton_ = nullptr;
 };

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "widget/bindings.h"
 #include "widget/html_view.h"
 #include "widget/theme_icons.h"
@@ -37,8 +37,12 @@ QPushButton* button(QWidget* parent, const char* name, QSize least) {
 
 }  // namespace
 
-HomeUpdateView::HomeUpdateView(HomePageController& controller, QWidget* parent)
-    : DimmedOverlay(QStringLiteral("HomeUpdateView"), kPanelSize, parent), controller_(controller) {
+HomeUpdateView::HomeUpdateView(ProviderDataPart& providerData, ProviderPagesPart& pages,
+                               ImageCache& images, QWidget* parent)
+    : DimmedOverlay(QStringLiteral("HomeUpdateView"), kPanelSize, parent),
+      providerData_(providerData),
+      pages_(pages),
+      images_(images) {
   auto* layout = new QVBoxLayout(panel());
   layout->setContentsMargins(0, 0, 0, 16);
   layout->setSpacing(0);
@@ -55,10 +59,8 @@ HomeUpdateView::HomeUpdateView(HomePageController& controller, QWidget* parent)
   notes_->setLinkColor(themeColor(ThemeColor::Accent, false));
   bindCall(
       notes_,
-      [this] {
-        notes_->setHtml(controller_.providerData->updateModel.value().desc.value_or(QString()));
-      },
-      controller_.providerData->updateModel);
+      [this] { notes_->setHtml(providerData_.updateModel.value().desc.value_or(QString())); },
+      providerData_.updateModel);
   retranslate();
 }
 
@@ -76,8 +78,7 @@ QWidget* HomeUpdateView::titleBar() {
   closeButton_->setObjectName(QStringLiteral("CloseButton"));
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({16, 16});
-  connect(closeButton_, &QToolButton::clicked, this,
-          [this] { controller_.providerData->dismissUpdate(); });
+  connect(closeButton_, &QToolButton::clicked, this, [this] { providerData_.dismissUpdate(); });
   row->addWidget(closeButton_);
   return bar;
 }
@@ -98,11 +99,11 @@ QWidget* HomeUpdateView::body() {
   heading_ = new QLabel(body);
   heading_->setObjectName(QStringLiteral("UpdateHeading"));
   column->addWidget(heading_);
-  notes_ = new HtmlView(controller_.services().images, body);
+  notes_ = new HtmlView(images_, body);
   notes_->setObjectName(QStringLiteral("UpdateNotes"));
   notes_->setLineHeight(kNotesLineHeight);
   connect(notes_, &HtmlView::linkTapped, this,
-          [this](const QUrl& url) { controller_.jumpBrowser(url.toString()); });
+          [this](const QUrl& url) { pages_.jumpBrowser(url.toString()); });
   column->addWidget(notes_, 1);
   row->addLayout(column, 1);
   return body;
@@ -114,13 +115,11 @@ QLayout* HomeUpdateView::buttonRow() {
   row->setSpacing(12);
   row->addStretch(1);
   laterButton_ = button(panel(), "LaterButton", kLaterButton);
-  connect(laterButton_, &QPushButton::clicked, this,
-          [this] { controller_.providerData->dismissUpdate(); });
+  connect(laterButton_, &QPushButton::clicked, this, [this] { providerData_.dismissUpdate(); });
   row->addWidget(laterButton_);
   updateButton_ = button(panel(), "UpdateButton", kUpdateButton);
   setStyleFlag(updateButton_, "primary", true);
-  connect(updateButton_, &QPushButton::clicked, this,
-          [this] { controller_.providerData->acceptUpdate(); });
+  connect(updateButton_, &QPushButton::clicked, this, [this] { providerData_.acceptUpdate(); });
   row->addWidget(updateButton_);
   return row;
 }

@@ -8,20 +8,23 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class ImageCache;
+class ProviderDataPart;
+class ProviderPagesPart;
 class HtmlView;
 
 // The update offer: an overlay of the root page over the whole window,
-// shown while the controller's showUpdateView is true. It shows the release
+// shown while the root page's showUpdateView is true. It shows the release
 // notes of updateModel and hands every way out (close icon, "Remind me
-// later", "Update and restart") to the controller, which keeps a forced
+// later", "Update and restart") to the provider-data part, which keeps a forced
 // update on screen.
 class HomeUpdateView : public DimmedOverlay {
   Q_OBJECT
  public:
   static constexpr QSize kPanelSize{500, 240};
 
-  HomeUpdateView(HomePageController& controller, QWidget* parent = nullptr);
+  HomeUpdateView(ProviderDataPart& providerData, ProviderPagesPart& pages, ImageCache& images,
+                 QWidget* parent = nullptr);
 
   // Where the root page puts it: over the whole window (the panel centres
   // itself).
@@ -38,7 +41,9 @@ class HomeUpdateView : public DimmedOverlay {
   QLayout* buttonRow();
   void retranslate();
 
-  HomePageController& controller_;
+  ProviderDataPart& providerData_;
+  ProviderPagesPart& pages_;
+  ImageCache& images_;
   QLabel* title_ = nullptr;
   QToolButton* closeButton_ = nullptr;
   QLabel* logo_ = nullptr;

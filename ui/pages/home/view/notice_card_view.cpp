@@ -8,16 +8,17 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/elided_label.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
 
-NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
-    : QFrame(parent), controller_(controller) {
+NoticeCardView::NoticeCardView(RootPageChrome& chrome, ProviderDataPart& providerData,
+                               QWidget* parent)
+    : QFrame(parent), chrome_(chrome), providerData_(providerData) {
   setObjectName(QStringLiteral("NoticeCardView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 8, 8, 16);
@@ -27,8 +28,7 @@ NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
   closeButton_->setObjectName(QStringLiteral("NoticeCloseButton"));
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({16, 16});
-  connect(closeButton_, &QToolButton::clicked, this,
-          [this] { controller_.chrome.showNoticeCard = false; });
+  connect(closeButton_, &QToolButton::clicked, this, [this] { chrome_.showNoticeCard = false; });
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
 
   auto* titleRow = new QHBoxLayout();
@@ -54,15 +54,14 @@ NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
   knownButton_ = new QPushButton(this);
   knownButton_->setObjectName(QStringLiteral("NoticeKnownButton"));
   knownButton_->setFixedSize(88, 30);
-  connect(knownButton_, &QPushButton::clicked, this,
-          [this] { controller_.chrome.showNoticeCard = false; });
+  connect(knownButton_, &QPushButton::clicked, this, [this] { chrome_.showNoticeCard = false; });
   buttons->addWidget(knownButton_);
   detailsButton_ = new QPushButton(this);
   detailsButton_->setObjectName(QStringLiteral("NoticeDetailsButton"));
   detailsButton_->setFixedHeight(30);
   setStyleFlag(detailsButton_, "primary", true);
   connect(detailsButton_, &QPushButton::clicked, this,
-          [this] { controller_.providerData->viewNoticeDetails(); });
+          [this] { providerData_.viewNoticeDetails(); });
   buttons->addWidget(detailsButton_);
   layout->addLayout(buttons);
   for (QPushButton* button : {knownButton_, detailsButton_}) {
@@ -70,19 +69,19 @@ NoticeCardView::NoticeCardView(HomePageController& controller, QWidget* parent)
   }
 
   bindCall(
-      this, [this] { title_->setText(controller_.providerData->noticeTitle.value()); },
-      controller_.providerData->noticeTitle);
+      this, [this] { title_->setText(providerData_.noticeTitle.value()); },
+      providerData_.noticeTitle);
   bindCall(
-      this, [this] { subtitle_->setText(controller_.providerData->noticeSubtitle.value()); },
-      controller_.providerData->noticeSubtitle);
+      this, [this] { subtitle_->setText(providerData_.noticeSubtitle.value()); },
+      providerData_.noticeSubtitle);
   bindCall(
       this,
       [this] {
-        const bool dark = controller_.chrome.isDark.value();
+        const bool dark = chrome_.isDark.value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         bell_->setPixmap(themeIcon(QStringLiteral("bell"), dark, ThemeColor::Accent).pixmap(18));
       },
-      controller_.chrome.isDark);
+      chrome_.isDark);
   retranslate();
 }
 

@@ -9,7 +9,8 @@ class QToolButton;
 namespace kiv::ui {
 
 class ElidedLabel;
-class HomePageController;
+class ProviderDataPart;
+class RootPageChrome;
 
 // The notice card: the first bulletin the provider returned after sign-in,
 // above every other overlay. "Known" and the close icon hide it; "View
@@ -19,7 +20,7 @@ class NoticeCardView : public QFrame {
  public:
   static constexpr int kWidth = 260;
 
-  explicit NoticeCardView(HomePageController& controller, QWidget* parent = nullptr);
+  NoticeCardView(RootPageChrome& chrome, ProviderDataPart& providerData, QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -27,7 +28,8 @@ class NoticeCardView : public QFrame {
  private:
   void retranslate();
 
-  HomePageController& controller_;
+  RootPageChrome& chrome_;
+  ProviderDataPart& providerData_;
   QToolButton* closeButton_ = nullptr;
   QLabel* bell_ = nullptr;
   ElidedLabel* title_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "pages/login/view/password_eye.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
@@ -112,7 +113,7 @@ void RegisterPage::buildLayout() {
   privacyNotice_->setAlignment(Qt::AlignCenter);
   privacyNotice_->setTextFormat(Qt::RichText);
   connect(privacyNotice_, &QLabel::linkActivated, this,
-          [this] { controller_->openPrivacyPolicy(); });
+          [this] { controller_->pages->openPrivacyPolicy(); });
   layout->addWidget(privacyNotice_);
   layout->addStretch(1);
   layout->addLayout(signInRow());

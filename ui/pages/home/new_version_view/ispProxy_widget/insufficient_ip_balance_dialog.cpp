@@ -8,16 +8,17 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
 
-InsufficientIpBalanceDialog::InsufficientIpBalanceDialog(HomePageController* controller,
-                                                         QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+InsufficientIpBalanceDialog::InsufficientIpBalanceDialog(RootPageChrome& chrome,
+                                                         ProviderPagesPart& pages, QWidget* parent)
+    : QWidget(parent), chrome_(chrome), pages_(pages) {
   setObjectName(QStringLiteral("InsufficientIpBalanceDialog"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 6, 16, 14);
@@ -30,11 +31,8 @@ InsufficientIpBalanceDialog::InsufficientIpBalanceDialog(HomePageController* con
   connect(closeButton_, &QToolButton::clicked, this, &InsufficientIpBalanceDialog::closeDialog);
   bindCall(
       closeButton_,
-      [this] {
-        closeButton_->setIcon(
-            themeIcon(QStringLiteral("close"), controller_->chrome.isDark.value()));
-      },
-      controller_->chrome.isDark);
+      [this] { closeButton_->setIcon(themeIcon(QStringLiteral("close"), chrome_.isDark.value())); },
+      chrome_.isDark);
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
 
   text_ = new QLabel(this);
@@ -55,7 +53,7 @@ InsufficientIpBalanceDialog::InsufficientIpBalanceDialog(HomePageController* con
   setStyleFlag(rechargeButton_, "primary", true);
   connect(rechargeButton_, &QPushButton::clicked, this, [this] {
     closeDialog();
-    controller_->openResidentialPricing();
+    pages_.openResidentialPricing();
   });
   buttons->addWidget(cancelButton_, 1);
   buttons->addWidget(rechargeButton_, 1);
@@ -76,10 +74,11 @@ void InsufficientIpBalanceDialog::retranslate() {
 
 void InsufficientIpBalanceDialog::closeDialog() { DialogHost::closeDialogOf(this); }
 
-void registerInsufficientIpBalanceDialog(DialogHost& dialogs, HomePageController* controller) {
-  dialogs.registerDialog(DialogKind::InsufficientIpBalance, [controller] {
+void registerInsufficientIpBalanceDialog(DialogHost& dialogs, RootPageChrome& chrome,
+                                         ProviderPagesPart& pages) {
+  dialogs.registerDialog(DialogKind::InsufficientIpBalance, [&chrome, &pages] {
     return DialogHost::Dialog{
-        new InsufficientIpBalanceDialog(controller),
+        new InsufficientIpBalanceDialog(chrome, pages),
         {InsufficientIpBalanceDialog::kWidth, InsufficientIpBalanceDialog::kHeight},
         true};
   });

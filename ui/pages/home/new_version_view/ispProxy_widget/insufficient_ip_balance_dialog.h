@@ -9,7 +9,8 @@ class QToolButton;
 namespace kiv::ui {
 
 class DialogHost;
-class HomePageController;
+class ProviderPagesPart;
+class RootPageChrome;
 
 // The dialog that stops a binding when no IP balance is left: the hint, a
 // close icon and "Cancel" (both close it), and "Recharge" (closes it and
@@ -20,7 +21,8 @@ class InsufficientIpBalanceDialog : public QWidget {
   static constexpr int kWidth = 290;
   static constexpr int kHeight = 132;
 
-  explicit InsufficientIpBalanceDialog(HomePageController* controller, QWidget* parent = nullptr);
+  InsufficientIpBalanceDialog(RootPageChrome& chrome, ProviderPagesPart& pages,
+                              QWidget* parent = nullptr);
 
   QPushButton* rechargeButton() const { return rechargeButton_; }
   QPushButton* cancelButton() const { return cancelButton_; }
@@ -33,7 +35,8 @@ class InsufficientIpBalanceDialog : public QWidget {
   void retranslate();
   void closeDialog();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  ProviderPagesPart& pages_;
   QLabel* text_ = nullptr;
   QToolButton* closeButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
@@ -42,6 +45,7 @@ class InsufficientIpBalanceDialog : public QWidget {
 
 // Tells the dialog host how to build the dialog of
 // DialogKind::InsufficientIpBalance.
-void registerInsufficientIpBalanceDialog(DialogHost& dialogs, HomePageController* controller);
+void registerInsufficientIpBalanceDialog(DialogHost& dialogs, RootPageChrome& chrome,
+                                         ProviderPagesPart& pages);
 
 }  // namespace kiv::ui

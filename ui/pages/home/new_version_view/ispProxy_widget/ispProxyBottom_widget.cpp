@@ -10,6 +10,8 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "widget/bindings.h"
 #include "widget/theme_icons.h"
 
@@ -39,7 +41,8 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   exhibitionLabel_->setObjectName(QStringLiteral("ExhibitionLabel"));
   row->addWidget(exhibitionLabel_);
   extractNumBox_ = makeBox("ExtractNumBox");
-  connect(extractNumBox_, &QPushButton::clicked, this, [this] { controller_->showChangNumSel(); });
+  connect(extractNumBox_, &QPushButton::clicked, this,
+          [this] { controller_->menus->showChangNumSel(); });
   row->addWidget(extractNumBox_);
   row->addStretch(1);
 
@@ -60,7 +63,8 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   lan->setObjectName(QStringLiteral("LanLabel"));
   row->addWidget(lan);
   localAddressBox_ = makeBox("LocalAddressBox");
-  connect(localAddressBox_, &QPushButton::clicked, this, [this] { controller_->showLocaLAN(); });
+  connect(localAddressBox_, &QPushButton::clicked, this,
+          [this] { controller_->menus->showLocaLAN(); });
   row->addWidget(localAddressBox_);
   lanHelpButton_ = new QToolButton(this);
   lanHelpButton_->setObjectName(QStringLiteral("LanHelpButton"));
@@ -76,7 +80,7 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   countryCodeButton_->setCursor(Qt::PointingHandCursor);
   countryCodeButton_->installEventFilter(this);
   connect(countryCodeButton_, &QPushButton::clicked, this,
-          [this] { controller_->openCountryCodePage(); });
+          [this] { controller_->pages->openCountryCodePage(); });
   row->addWidget(countryCodeButton_);
 
   bindValues();

@@ -11,6 +11,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/location_drop_downs.h"
 #include "utils/public_methods.h"
@@ -149,9 +150,9 @@ void IspProxyFilterWidget::bindActions() {
           [c] { c->ispProxyFilterViewModel->clearFilters(*c); });
   connect(refreshButton_, &QToolButton::clicked, this,
           [c] { c->ispProxyFilterViewModel->refresh(*c); });
-  connect(expandToggle_, &QToolButton::clicked, this, [c] { c->toggleFilterExpanded(); });
-  connect(gearButton_, &QToolButton::clicked, this, [c] { c->toggleAutoRefreshBox(); });
-  connect(autoRefreshButton_, &QToolButton::clicked, this, [c] { c->showAutoRef(); });
+  connect(expandToggle_, &QToolButton::clicked, this, [c] { c->menus->toggleFilterExpanded(); });
+  connect(gearButton_, &QToolButton::clicked, this, [c] { c->menus->toggleAutoRefreshBox(); });
+  connect(autoRefreshButton_, &QToolButton::clicked, this, [c] { c->menus->showAutoRef(); });
   connect(offlineCheck_, &QCheckBox::clicked, this,
           [c](bool checked) { c->today->showOfflineIp = checked; });
   bindChecked(offlineCheck_, c->today->showOfflineIp);

@@ -4,17 +4,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/home_setting_view_model.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
 
-SettingFreezeTimeWidget::SettingFreezeTimeWidget(HomePageController* controller, QWidget* parent)
+SettingFreezeTimeWidget::SettingFreezeTimeWidget(HomeSettingViewModel& form, QWidget* parent)
     : SettingBlock(QStringLiteral("SettingFreezeTimeWidget"), "Set proxy line freeze time: ",
                    "(After setting the time, the extraced IP will no longer be displayed within "
                    "the set time,[Unit:hour])",
                    parent) {
-  HomeSettingViewModel* settings = controller->homeSettingViewModel;
+  HomeSettingViewModel* settings = &form;
   QLineEdit* field = addField("FreezeTimeField", "100", kWideFieldWidth);
   bindText(field, settings->freezeTimeController);
   connect(field, &QLineEdit::textEdited, this,

@@ -4,14 +4,14 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class HomeSettingViewModel;
 
 // The line freeze time in whole hours: digits only, kept by "Save" until it
 // is changed (an empty field removes it).
 class SettingFreezeTimeWidget : public SettingBlock {
   Q_OBJECT
  public:
-  explicit SettingFreezeTimeWidget(HomePageController* controller, QWidget* parent = nullptr);
+  explicit SettingFreezeTimeWidget(HomeSettingViewModel& form, QWidget* parent = nullptr);
 };
 
 }  // namespace kiv::ui

@@ -13,6 +13,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "widget/bindings.h"
 #include "widget/elided_label.h"
@@ -58,7 +59,7 @@ void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
   verify_->setFixedHeight(kPillHeight);
   verify_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(verify_, &QPushButton::clicked, this,
-          [controller] { controller->openIdentityVerification(); });
+          [controller] { controller->pages->openIdentityVerification(); });
   grid->addWidget(verify_, 1, 0, Qt::AlignLeft);
 
   auto* picture = new IconLabel(kPictureSize, card_);

@@ -1,0 +1,83 @@
+#include "pages/home/controller/personal_center_part.h"
+
+#include <optional>
+
+#include "common/effects.h"
+#include "common/services.h"
+#include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
+#include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
+
+namespace kiv::ui {
+
+PersonalCenterPart::PersonalCenterPart(Services& services, AccountPart& account,
+                                       RootPageChrome& chrome, ProviderPagesPart& pages,
+                                       PersonalCenterHooks hooks, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      account_(account),
+      chrome_(chrome),
+      pages_(pages),
+      hooks_(std::move(hooks)) {}
+
+// Signed in, the account's own texts, empty ones too; "--" stands only for
+// no account.
+QString PersonalCenterPart::accountNameText() const {
+  const std::optional<LoginInfoModel> info = account_.loginModel.value().info;
+  return account_.isLogin.value() && info ? info->username : QStringLiteral("--");
+}
+
+QString PersonalCenterPart::accountEmailText() const {
+  const std::optional<LoginInfoModel> info = account_.loginModel.value().info;
+  return account_.isLogin.value() && info ? info->email : QStringLiteral("--");
+}
+
+void PersonalCenterPart::copyAccountEmail() {
+  const std::optional<LoginInfoModel> info = account_.loginModel.value().info;
+  if (!info) return;
+  services_.effects.copyToClipboard(info->email);
+  services_.effects.showSuccess(trKey("Copy success!"));
+}
+
+void PersonalCenterPart::redeemCdkey() {
+  hooks_.showCdkDialog();
+  chrome_.showPersonalCenter = false;
+}
+
+void PersonalCenterPart::openReferralPage() { pages_.openReferralPage(); }
+
+void PersonalCenterPart::openPartners() { chrome_.showPartnerView = true; }
+
+void PersonalCenterPart::logOutFromPersonalCenter() {
+  chrome_.showPersonalCenter = false;
+  chrome_.showLanguageMenu = false;
+  hooks_.logout();
+}
+
+void PersonalCenterPart::hoverPersonalCenterRow(Row row, bool entered) {
+  QProperty<bool>* mark = nullptr;
+  switch (row) {
+    case Row::Cdkey:
+      mark = &chrome_.cdkItemHovered;
+      break;
+    case Row::Referral:
+      mark = &chrome_.referralItemHovered;
+      break;
+    case Row::Partner:
+      mark = &chrome_.partnerItemHovered;
+      break;
+    case Row::Language:
+      mark = &chrome_.languageItemHovered;
+      break;
+    case Row::Logout:
+      mark = &chrome_.logoutItemHovered;
+      break;
+  }
+  *mark = entered;
+  // The language menu opens over "Language" and closes over any other row;
+  // leaving a row leaves it as it is.
+  if (entered) chrome_.showLanguageMenu = row == Row::Language;
+}
+
+}  // namespace kiv::ui
