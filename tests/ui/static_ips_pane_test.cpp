@@ -17,6 +17,8 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/port_menu_part.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/new_version_view/staticIPs_right_view.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_bottom_widget.h"
@@ -72,7 +74,8 @@ TEST(StaticIpCells, UsableAndDaysRemainingFollowThePinnedClock) {
   test::TestServices services;
   services.clock.pinned = kNow;
   HomePageController controller(services.services());
-  StaticIPsListWidget list(&controller);
+  StaticIPsListWidget list(controller.chrome, *controller.account, *controller.staticIps,
+                           *controller.portMenu, *controller.pages, services.services().clock);
   QList<StaticIPModel> ips;
   for (const ExpiryCase& expiry : kExpiries) {
     StaticIPModel ip;

@@ -1,12 +1,11 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
-#include "pages/home/controller/port_menu_part.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "widget/bindings.h"
@@ -34,16 +33,17 @@ QList<ListColumnWidth> lineListWidths() {
 
 }  // namespace
 
-IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+IspProxyListWidget::IspProxyListWidget(RootPageChrome& chrome, AccountPart& account,
+                                       LineListPart& lines, PortMenuPart& portMenu, QWidget* parent)
+    : QWidget(parent), chrome_(chrome), account_(account), lines_(lines), portMenu_(portMenu) {
   setObjectName(QStringLiteral("IspProxyListWidget"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortProxyListWidget(lineListTitles(), controller_->chrome.isDark, this);
+  header_ = new SortProxyListWidget(lineListTitles(), chrome_.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
-          [this](int code) { controller_->lines->sortLineList(code); });
+          [this](int code) { lines_.sortLineList(code); });
   layout->addWidget(header_);
 
   buildTable();
@@ -51,14 +51,14 @@ IspProxyListWidget::IspProxyListWidget(HomePageController* controller, QWidget* 
   bindRows();
   // Reaching the end loads nothing more: the whole list came in one answer.
   new LazyLoadScrollView(
-      table_, kEndDistance, controller_->lines->isLineListComplete, [] {}, table_);
+      table_, kEndDistance, lines_.isLineListComplete, [] {}, table_);
   new PullToRefresh(
       table_, [this] { refresh(); }, table_);
 }
 
 // Quietly: no loading overlay, and nothing waits for the answer.
 void IspProxyListWidget::refresh() {
-  controller_->lines->MaingetLineListRequest(controller_->lines->proxyListFilter.value());
+  lines_.MaingetLineListRequest(lines_.proxyListFilter.value());
 }
 
 IspProxyListWidget::~IspProxyListWidget() {
@@ -67,7 +67,7 @@ IspProxyListWidget::~IspProxyListWidget() {
 }
 
 void IspProxyListWidget::buildTable() {
-  model_ = std::make_unique<LineListTableModel>(controller_->lines->lineList, &lineListCell,
+  model_ = std::make_unique<LineListTableModel>(lines_.lineList, &lineListCell,
                                                 [](LineColumn, int) { return QVariant(); });
   // The country flags are drawn once and kept by the cell: the list holds
   // a thousand lines and more.
@@ -81,12 +81,10 @@ void IspProxyListWidget::buildTable() {
 void IspProxyListWidget::bindRows() {
   // Signed out, the list shows no rows whatever lineList holds.
   bindCall(
-      this,
-      [this] { table_->showRows(controller_->account->isLogin.value() ? model_.get() : nullptr); },
-      controller_->account->isLogin);
+      this, [this] { table_->showRows(account_.isLogin.value() ? model_.get() : nullptr); },
+      account_.isLogin);
   bindCall(
-      this, [this] { table_->setDark(controller_->chrome.isDark.value()); },
-      controller_->chrome.isDark);
+      this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
 }
 
 void IspProxyListWidget::applyColumnWidths() {
@@ -96,10 +94,9 @@ void IspProxyListWidget::applyColumnWidths() {
 }
 
 void IspProxyListWidget::pressedRow(int row, QMouseEvent* event) {
-  if (row >= controller_->lines->lineList.size()) return;
-  controller_->portMenu->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                                    PortMenuPart::kRowMenu,
-                                    {.line = controller_->lines->lineList.at(row)});
+  if (row >= lines_.lineList.size()) return;
+  portMenu_.showIpMenu(event->globalPosition().toPoint(), event->buttons(), PortMenuPart::kRowMenu,
+                       {.line = lines_.lineList.at(row)});
 }
 
 }  // namespace kiv::ui

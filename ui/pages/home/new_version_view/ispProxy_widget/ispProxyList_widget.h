@@ -11,7 +11,10 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class LineListPart;
+class PortMenuPart;
+class RootPageChrome;
 class ListRowCell;
 class SortListHeader;
 
@@ -29,7 +32,8 @@ using SortProxyListWidget = SortListHeader;
 class IspProxyListWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit IspProxyListWidget(HomePageController* controller, QWidget* parent = nullptr);
+  IspProxyListWidget(RootPageChrome& chrome, AccountPart& account, LineListPart& lines,
+                     PortMenuPart& portMenu, QWidget* parent = nullptr);
   ~IspProxyListWidget() override;
 
   RowTable* table() const { return table_; }
@@ -46,7 +50,10 @@ class IspProxyListWidget : public QWidget {
   // every other press.
   void pressedRow(int row, QMouseEvent* event);
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+  LineListPart& lines_;
+  PortMenuPart& portMenu_;
   SortListHeader* header_ = nullptr;
   RowTable* table_ = nullptr;
   std::unique_ptr<LineListTableModel> model_;

@@ -7,7 +7,6 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/favorites_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
@@ -81,16 +80,18 @@ bool TodayRowsFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const 
   return showOffline_ || (sourceRow < list_.size() && isOnlineEntry(list_.at(sourceRow)));
 }
 
-IspProxyTodayListWidget::IspProxyTodayListWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+IspProxyTodayListWidget::IspProxyTodayListWidget(RootPageChrome& chrome, AccountPart& account,
+                                                 TodayListPart& today, FavoritesPart& favorites,
+                                                 QWidget* parent)
+    : QWidget(parent), chrome_(chrome), account_(account), today_(today), favorites_(favorites) {
   setObjectName(QStringLiteral("IspProxyTodayListWidget"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortTodayListWidget(todayListTitles(), controller_->chrome.isDark, this);
+  header_ = new SortTodayListWidget(todayListTitles(), chrome_.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
-          [this](int code) { controller_->today->sortTodayList(code); });
+          [this](int code) { today_.sortTodayList(code); });
   // The question mark stands after the "Return IP" title, which keeps its room.
   helpButton_ = new QToolButton();
   helpButton_->setObjectName(QStringLiteral("ReturnIpHelpButton"));
@@ -98,8 +99,7 @@ IspProxyTodayListWidget::IspProxyTodayListWidget(HomePageController* controller,
   helpButton_->setIconSize({kHelpIconSize, kHelpIconSize});
   helpButton_->setFixedSize(kHelpIconSize, kHelpIconSize);
   helpButton_->setAutoRaise(true);
-  connect(helpButton_, &QToolButton::clicked, this,
-          [this] { controller_->today->showReturnIpHelp(); });
+  connect(helpButton_, &QToolButton::clicked, this, [this] { today_.showReturnIpHelp(); });
   header_->titleAt(int(TodayColumn::ReturnIp))->setTrailer(helpButton_);
   layout->addWidget(header_);
 
@@ -114,18 +114,18 @@ IspProxyTodayListWidget::~IspProxyTodayListWidget() {
 }
 
 const TodayListModel& IspProxyTodayListWidget::entryAt(int row) const {
-  return controller_->today->todayList.at(rows_->mapToSource(rows_->index(row, 0)).row());
+  return today_.todayList.at(rows_->mapToSource(rows_->index(row, 0)).row());
 }
 
 void IspProxyTodayListWidget::buildTable() {
   model_ = std::make_unique<TodayListTableModel>(
-      controller_->today->todayList,
-      [c = controller_](const TodayListModel& entry, TodayColumn column, int role) {
+      today_.todayList,
+      [this](const TodayListModel& entry, TodayColumn column, int role) {
         return todayListCell(entry, column, role,
-                             column == TodayColumn::Star && c->favorites->isFavoriteIp(entry.ip));
+                             column == TodayColumn::Star && favorites_.isFavoriteIp(entry.ip));
       },
       [](TodayColumn, int) { return QVariant(); });
-  rows_ = std::make_unique<TodayRowsFilter>(controller_->today->todayList);
+  rows_ = std::make_unique<TodayRowsFilter>(today_.todayList);
   rows_->setSourceModel(model_.get());
   table_ = new RowTable(new TodayListCell(), this);
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
@@ -133,43 +133,40 @@ void IspProxyTodayListWidget::buildTable() {
   connect(table_, &RowTable::viewportResized, this, [this] { applyColumnWidths(); });
   connect(table_, &RowTable::controlClicked, this, &IspProxyTodayListWidget::clickedControl);
   connect(table_, &RowTable::rowPressed, this, [this](int row, QMouseEvent* event) {
-    controller_->today->pressTodayRow(event->globalPosition().toPoint(), event->buttons(),
-                                      entryAt(row));
+    today_.pressTodayRow(event->globalPosition().toPoint(), event->buttons(), entryAt(row));
   });
 }
 
 void IspProxyTodayListWidget::bindRows() {
-  HomePageController* c = controller_;
   bindCall(
       this,
-      [this, c] {
+      [this] {
         // Signed out, the list shows no rows whatever todayList holds.
-        table_->showRows(c->account->isLogin.value() ? rows_.get() : nullptr);
+        table_->showRows(account_.isLogin.value() ? rows_.get() : nullptr);
       },
-      c->account->isLogin);
+      account_.isLogin);
   bindCall(
-      this, [this, c] { rows_->setShowOffline(c->today->showOfflineIp.value()); },
-      c->today->showOfflineIp);
+      this, [this] { rows_->setShowOffline(today_.showOfflineIp.value()); }, today_.showOfflineIp);
   bindCall(
       this,
-      [this, c] {
-        table_->cell()->setDark(c->chrome.isDark.value());
-        helpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), c->chrome.isDark.value()));
+      [this] {
+        table_->cell()->setDark(chrome_.isDark.value());
+        helpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), chrome_.isDark.value()));
         table_->redraw();
       },
-      c->chrome.isDark);
+      chrome_.isDark);
   // The stars follow the favourites.
-  connect(&c->favorites->favoriteList, &ObservableListBase::revisionChanged, table_,
+  connect(&favorites_.favoriteList, &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);
   bindCall(
-      this, [this] { applyColumnWidths(); }, c->today->todayHasBothTags,
-      c->today->todayHasTrafficTag, c->today->todayHasApiTag);
+      this, [this] { applyColumnWidths(); }, today_.todayHasBothTags, today_.todayHasTrafficTag,
+      today_.todayHasApiTag);
 }
 
 void IspProxyTodayListWidget::applyColumnWidths() {
-  const int tags = TodayListCell::tagColumnWidth(controller_->today->todayHasBothTags.value(),
-                                                 controller_->today->todayHasTrafficTag.value(),
-                                                 controller_->today->todayHasApiTag.value());
+  const int tags = TodayListCell::tagColumnWidth(today_.todayHasBothTags.value(),
+                                                 today_.todayHasTrafficTag.value(),
+                                                 today_.todayHasApiTag.value());
   const QList<int> widths =
       header_->fitColumnWidths(todayListWidths(tags, table_->fontMetrics()), table_->rowsWidth());
   header_->setColumnWidths(widths);
@@ -180,13 +177,13 @@ void IspProxyTodayListWidget::clickedControl(int row, int column) {
   const TodayListModel entry = entryAt(row);
   switch (TodayColumn(column)) {
     case TodayColumn::Star:
-      controller_->favorites->toggleTodayFavorite(entry);
+      favorites_.toggleTodayFavorite(entry);
       break;
     case TodayColumn::Status:
-      controller_->today->checkTodayEntry(entry);
+      today_.checkTodayEntry(entry);
       break;
     case TodayColumn::ReturnIp:
-      controller_->today->returnIp(entry, TodayListPart::ReturnIpFrom::TodayList);
+      today_.returnIp(entry, TodayListPart::ReturnIpFrom::TodayList);
       break;
     default:
       break;

@@ -13,7 +13,10 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class FavoritesPart;
+class RootPageChrome;
+class TodayListPart;
 class RowTable;
 class SortListHeader;
 
@@ -46,7 +49,8 @@ class TodayRowsFilter : public QSortFilterProxyModel {
 class IspProxyTodayListWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit IspProxyTodayListWidget(HomePageController* controller, QWidget* parent = nullptr);
+  IspProxyTodayListWidget(RootPageChrome& chrome, AccountPart& account, TodayListPart& today,
+                          FavoritesPart& favorites, QWidget* parent = nullptr);
   ~IspProxyTodayListWidget() override;
 
   RowTable* table() const { return table_; }
@@ -60,7 +64,10 @@ class IspProxyTodayListWidget : public QWidget {
   void applyColumnWidths();
   void clickedControl(int row, int column);
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+  TodayListPart& today_;
+  FavoritesPart& favorites_;
   SortListHeader* header_ = nullptr;
   QToolButton* helpButton_ = nullptr;
   RowTable* table_ = nullptr;

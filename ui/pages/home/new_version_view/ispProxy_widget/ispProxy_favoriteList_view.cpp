@@ -1,13 +1,12 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
-#include "pages/home/controller/port_menu_part.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/favorites_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/favoriteList_cell.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
@@ -45,16 +44,24 @@ QList<ListColumnWidth> favoriteListWidths(const QFontMetrics& cells) {
 
 }  // namespace
 
-IspProxyFavoriteListView::IspProxyFavoriteListView(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+IspProxyFavoriteListView::IspProxyFavoriteListView(RootPageChrome& chrome, AccountPart& account,
+                                                   FavoritesPart& favorites,
+                                                   PortBindings& portBindings,
+                                                   PortMenuPart& portMenu, QWidget* parent)
+    : QWidget(parent),
+      chrome_(chrome),
+      account_(account),
+      favorites_(favorites),
+      portBindings_(portBindings),
+      portMenu_(portMenu) {
   setObjectName(QStringLiteral("IspProxyFavoriteListView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortFavoriteListWidget(favoriteListTitles(), controller_->chrome.isDark, this);
+  header_ = new SortFavoriteListWidget(favoriteListTitles(), chrome_.isDark, this);
   connect(header_, &SortListHeader::sortPressed, this,
-          [this](int code) { controller_->favorites->sortFavoriteList(code); });
+          [this](int code) { favorites_.sortFavoriteList(code); });
   layout->addWidget(header_);
 
   buildTable();
@@ -68,13 +75,12 @@ IspProxyFavoriteListView::~IspProxyFavoriteListView() {
 }
 
 void IspProxyFavoriteListView::buildTable() {
-  HomePageController* c = controller_;
   model_ = std::make_unique<FavoriteListTableModel>(
-      c->favorites->favoriteList,
-      [c](const FavoriteListModel& favorite, FavoriteColumn column, int role) {
+      favorites_.favoriteList,
+      [this](const FavoriteListModel& favorite, FavoriteColumn column, int role) {
         const bool port = column == FavoriteColumn::BindPort && role == Qt::DisplayRole;
         return favoriteListCell(favorite, column, role,
-                                port ? c->favorites->favoriteBindPort(favorite) : QString());
+                                port ? favorites_.favoriteBindPort(favorite) : QString());
       },
       [](FavoriteColumn, int) { return QVariant(); });
   table_ = new RowTable(new FavoriteListCell(), this);
@@ -87,14 +93,12 @@ void IspProxyFavoriteListView::buildTable() {
 void IspProxyFavoriteListView::bindRows() {
   // Signed out, the list shows no rows whatever favoriteList holds.
   bindCall(
-      this,
-      [this] { table_->showRows(controller_->account->isLogin.value() ? model_.get() : nullptr); },
-      controller_->account->isLogin);
+      this, [this] { table_->showRows(account_.isLogin.value() ? model_.get() : nullptr); },
+      account_.isLogin);
   bindCall(
-      this, [this] { table_->setDark(controller_->chrome.isDark.value()); },
-      controller_->chrome.isDark);
+      this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
   // The port column follows every binding and release at once.
-  connect(&controller_->portBindings->portForwardList, &ObservableListBase::revisionChanged, table_,
+  connect(&portBindings_.portForwardList, &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);
 }
 
@@ -106,21 +110,21 @@ void IspProxyFavoriteListView::applyColumnWidths() {
 }
 
 void IspProxyFavoriteListView::pressedRow(int row, QMouseEvent* event) {
-  if (row >= controller_->favorites->favoriteList.size()) return;
-  const FavoriteListModel favorite = controller_->favorites->favoriteList.at(row);
-  // The controller opens the port menu for the right button alone.
-  controller_->portMenu->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                                    PortMenuPart::kRowMenu, {.favorite = favorite});
+  if (row >= favorites_.favoriteList.size()) return;
+  const FavoriteListModel favorite = favorites_.favoriteList.at(row);
+  // The port-menu part opens the menu for the right button alone.
+  portMenu_.showIpMenu(event->globalPosition().toPoint(), event->buttons(), PortMenuPart::kRowMenu,
+                       {.favorite = favorite});
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
   const QModelIndex index = table_->indexAt(at);
   const QRect cell = table_->visualRect(index);
   const auto column = FavoriteColumn(index.column());
   if (column == FavoriteColumn::Star && FavoriteListCell::starRect(cell).contains(at)) {
-    controller_->favorites->NewCancelFavorite(favorite.ip, favorite.sn);
+    favorites_.NewCancelFavorite(favorite.ip, favorite.sn);
   } else if (column == FavoriteColumn::Remark &&
              FavoriteListCell::editIconRect(cell).contains(at)) {
-    controller_->favorites->editFavoriteRemark(favorite);
+    favorites_.editFavoriteRemark(favorite);
   }
 }
 

@@ -11,7 +11,11 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class FavoritesPart;
+class PortBindings;
+class PortMenuPart;
+class RootPageChrome;
 class SortListHeader;
 
 using FavoriteListTableModel = ListTableModel<FavoriteListModel, FavoriteColumn>;
@@ -27,7 +31,9 @@ using SortFavoriteListWidget = SortListHeader;
 class IspProxyFavoriteListView : public QWidget {
   Q_OBJECT
  public:
-  explicit IspProxyFavoriteListView(HomePageController* controller, QWidget* parent = nullptr);
+  IspProxyFavoriteListView(RootPageChrome& chrome, AccountPart& account, FavoritesPart& favorites,
+                           PortBindings& portBindings, PortMenuPart& portMenu,
+                           QWidget* parent = nullptr);
   ~IspProxyFavoriteListView() override;
 
   RowTable* table() const { return table_; }
@@ -40,7 +46,11 @@ class IspProxyFavoriteListView : public QWidget {
   void applyColumnWidths();
   void pressedRow(int row, QMouseEvent* event);
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+  FavoritesPart& favorites_;
+  PortBindings& portBindings_;
+  PortMenuPart& portMenu_;
   SortListHeader* header_ = nullptr;
   RowTable* table_ = nullptr;
   std::unique_ptr<FavoriteListTableModel> model_;

@@ -3,7 +3,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "pages/home/controller/account_part.h"
+#include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/port_menu_part.h"
+#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyListType_widget.h"
@@ -37,11 +43,15 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
 
   tabViews_ = new QStackedWidget(this);
   tabViews_->setObjectName(QStringLiteral("IspProxyTabViews"));
-  lineList_ = new IspProxyListWidget(controller_);
+  lineList_ = new IspProxyListWidget(controller_->chrome, *controller_->account,
+                                     *controller_->lines, *controller_->portMenu);
   tabViews_->addWidget(listTab(QStringLiteral("ProxyListTab"), lineList_));
-  todayList_ = new IspProxyTodayListWidget(controller_);
+  todayList_ = new IspProxyTodayListWidget(controller_->chrome, *controller_->account,
+                                           *controller_->today, *controller_->favorites);
   tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), todayList_));
-  favoriteList_ = new IspProxyFavoriteListView(controller_);
+  favoriteList_ = new IspProxyFavoriteListView(controller_->chrome, *controller_->account,
+                                               *controller_->favorites, *controller_->portBindings,
+                                               *controller_->portMenu);
   tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), favoriteList_));
   tabViews_->addWidget(new IspproxyAutoproxyWidget(controller_));
   tabViews_->addWidget(new ApiProxyWidget(controller_));

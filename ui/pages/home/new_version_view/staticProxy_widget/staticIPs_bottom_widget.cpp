@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/viewmodel/static_ip_list_cells.h"
 #include "utils/clock.h"
@@ -26,8 +25,9 @@ QLabel* label(const char* name, QWidget* parent) {
 
 }  // namespace
 
-StaticIPsBottomWidget::StaticIPsBottomWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+StaticIPsBottomWidget::StaticIPsBottomWidget(RootPageChrome& chrome, StaticIpsPart& staticIps,
+                                             const Clock& clock, QWidget* parent)
+    : QWidget(parent), chrome_(chrome), staticIps_(staticIps), clock_(clock) {
   setObjectName(QStringLiteral("StaticIPsBottomWidget"));
   setAttribute(Qt::WA_StyledBackground, true);
   setFixedHeight(kBarHeight);
@@ -39,8 +39,7 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(HomePageController* controller, QWi
   refresh_->setObjectName(QStringLiteral("StaticRefreshButton"));
   refresh_->setCursor(Qt::PointingHandCursor);
   refresh_->setIconSize({14, 14});
-  connect(refresh_, &QPushButton::clicked, this,
-          [this] { controller_->staticIps->loadStaticProxyList(true); });
+  connect(refresh_, &QPushButton::clicked, this, [this] { staticIps_.loadStaticProxyList(true); });
   row->addWidget(refresh_);
   row->addStretch(1);
 
@@ -55,22 +54,22 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(HomePageController* controller, QWi
   row->addWidget(expiringSoon_);
 
   showCounts();
-  connect(&controller_->staticIps->staticIpList, &ObservableListBase::revisionChanged, this,
+  connect(&staticIps_.staticIpList, &ObservableListBase::revisionChanged, this,
           &StaticIPsBottomWidget::showCounts);
   bindCall(
       refresh_,
       [this] {
-        refresh_->setIcon(themeIcon(QStringLiteral("refresh"), controller_->chrome.isDark.value(),
-                                    ThemeColor::TextPrimary));
+        refresh_->setIcon(
+            themeIcon(QStringLiteral("refresh"), chrome_.isDark.value(), ThemeColor::TextPrimary));
       },
-      controller_->chrome.isDark);
+      chrome_.isDark);
   retranslate();
 }
 
 void StaticIPsBottomWidget::showCounts() {
-  const QList<StaticIPModel>& list = controller_->staticIps->staticIpList.value();
+  const QList<StaticIPModel>& list = staticIps_.staticIpList.value();
   count_->setText(QString::number(list.size()));
-  const qint64 now = controller_->services().clock.unixSeconds();
+  const qint64 now = clock_.unixSeconds();
   expiringSoon_->setText(QString::number(expiringSoonCount(list, now)));
 }
 

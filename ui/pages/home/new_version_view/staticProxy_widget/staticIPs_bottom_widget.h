@@ -7,7 +7,9 @@ class QPushButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class RootPageChrome;
+class StaticIpsPart;
+class Clock;
 
 // The foot of the static-IP list: "Refresh", which reloads the list with
 // the loading overlay; the number of static IPs; and how many of them are
@@ -15,7 +17,8 @@ class HomePageController;
 class StaticIPsBottomWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit StaticIPsBottomWidget(HomePageController* controller, QWidget* parent = nullptr);
+  StaticIPsBottomWidget(RootPageChrome& chrome, StaticIpsPart& staticIps, const Clock& clock,
+                        QWidget* parent = nullptr);
 
   QPushButton* refreshButton() const { return refresh_; }
   QLabel* countLabel() const { return count_; }
@@ -28,7 +31,9 @@ class StaticIPsBottomWidget : public QWidget {
   void retranslate();
   void showCounts();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  StaticIpsPart& staticIps_;
+  const Clock& clock_;
   QPushButton* refresh_ = nullptr;
   QLabel* countCaption_ = nullptr;
   QLabel* count_ = nullptr;

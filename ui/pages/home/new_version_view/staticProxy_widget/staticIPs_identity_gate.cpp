@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "widget/bindings.h"
@@ -29,15 +28,17 @@ constexpr int kPillHeight = 34;
 
 }  // namespace
 
-StaticIPsIdentityGate::StaticIPsIdentityGate(HomePageController* controller, QWidget* parent)
+StaticIPsIdentityGate::StaticIPsIdentityGate(RootPageChrome& chrome, ProviderPagesPart& pages,
+                                             StaticIpsPart& staticIps, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("StaticIPsIdentityGate"));
   setAttribute(Qt::WA_StyledBackground, true);
-  buildCard(controller);
+  buildCard(chrome, pages, staticIps);
   retranslate();
 }
 
-void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
+void StaticIPsIdentityGate::buildCard(RootPageChrome& chrome, ProviderPagesPart& pages,
+                                      StaticIpsPart& staticIps) {
   card_ = new QFrame(this);
   card_->setObjectName(QStringLiteral("VerifyIdentityCard"));
   // The picture stands beside the title and the button; the line under
@@ -58,8 +59,7 @@ void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
   verify_->setIconSize({16, 16});
   verify_->setFixedHeight(kPillHeight);
   verify_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(verify_, &QPushButton::clicked, this,
-          [controller] { controller->pages->openIdentityVerification(); });
+  connect(verify_, &QPushButton::clicked, this, [&pages] { pages.openIdentityVerification(); });
   grid->addWidget(verify_, 1, 0, Qt::AlignLeft);
 
   auto* picture = new IconLabel(kPictureSize, card_);
@@ -82,20 +82,20 @@ void StaticIPsIdentityGate::buildCard(HomePageController* controller) {
   setStyleFlag(tryAgain_, "link", true);
   tryAgain_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(tryAgain_, &QPushButton::clicked, this,
-          [controller] { controller->staticIps->loadStaticProxyList(true); });
+          [&staticIps] { staticIps.loadStaticProxyList(true); });
   again->addWidget(tryAgain_);
   again->addStretch(0);
   grid->addLayout(again, 2, 0, 1, 2);
 
   bindCall(
       card_,
-      [this, controller, picture] {
-        const bool dark = controller->chrome.isDark.value();
+      [this, &chrome, picture] {
+        const bool dark = chrome.isDark.value();
         verify_->setIcon(themeIcon(QStringLiteral("shield"), dark, ThemeColor::Card));
         tryAgain_->setIcon(themeIcon(QStringLiteral("refresh"), dark, ThemeColor::Accent));
         picture->setIcon(themeIcon(QStringLiteral("identity-card"), dark, ThemeColor::Accent));
       },
-      controller->chrome.isDark);
+      chrome.isDark);
 }
 
 void StaticIPsIdentityGate::placeCard() {

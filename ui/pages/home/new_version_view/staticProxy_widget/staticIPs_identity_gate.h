@@ -9,7 +9,9 @@ class QPushButton;
 namespace kiv::ui {
 
 class ElidedLabel;
-class HomePageController;
+class ProviderPagesPart;
+class RootPageChrome;
+class StaticIpsPart;
 
 // What covers the static-IP list until the provider has confirmed the
 // customer's identity: a dimming layer that takes every pointer event, so
@@ -23,7 +25,8 @@ class StaticIPsIdentityGate : public QWidget {
   static constexpr int kCardMinWidth = 420;
   static constexpr int kCardMaxWidth = 450;
 
-  explicit StaticIPsIdentityGate(HomePageController* controller, QWidget* parent = nullptr);
+  StaticIPsIdentityGate(RootPageChrome& chrome, ProviderPagesPart& pages, StaticIpsPart& staticIps,
+                        QWidget* parent = nullptr);
 
   QFrame* card() const { return card_; }
   QPushButton* verifyButton() const { return verify_; }
@@ -38,7 +41,7 @@ class StaticIPsIdentityGate : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  void buildCard(HomePageController* controller);
+  void buildCard(RootPageChrome& chrome, ProviderPagesPart& pages, StaticIpsPart& staticIps);
   void placeCard();
   void retranslate();
 

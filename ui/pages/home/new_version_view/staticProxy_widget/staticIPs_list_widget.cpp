@@ -1,11 +1,10 @@
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_list_widget.h"
-#include "pages/home/controller/port_menu_part.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
@@ -35,8 +34,16 @@ QList<ListColumnWidth> staticIpWidths() {
 
 }  // namespace
 
-StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+StaticIPsListWidget::StaticIPsListWidget(RootPageChrome& chrome, AccountPart& account,
+                                         StaticIpsPart& staticIps, PortMenuPart& portMenu,
+                                         ProviderPagesPart& pages, const Clock& clock,
+                                         QWidget* parent)
+    : QWidget(parent),
+      chrome_(chrome),
+      account_(account),
+      staticIps_(staticIps),
+      portMenu_(portMenu),
+      clock_(clock) {
   setObjectName(QStringLiteral("StaticIPsListWidget"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +52,7 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
   auto* list = new QVBoxLayout();
   list->setContentsMargins(11, 12, 11, 0);
   list->setSpacing(0);
-  header_ = new SortListHeader(staticIpTitles(), controller_->chrome.isDark, this);
+  header_ = new SortListHeader(staticIpTitles(), chrome_.isDark, this);
   header_->setObjectName(QStringLiteral("StaticIPsSortWidget"));
   header_->setFixedHeight(kHeaderHeight);
   list->addWidget(header_);
@@ -53,16 +60,16 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
   list->addWidget(table_, 1);
   column->addLayout(list, 1);
 
-  bottomBar_ = new StaticIPsBottomWidget(controller_, this);
+  bottomBar_ = new StaticIPsBottomWidget(chrome, staticIps, clock, this);
   column->addWidget(bottomBar_);
 
   // Over the titles, the rows and the bottom bar alike: they show dimmed
   // under it, and neither the pointer nor the keyboard reaches them.
-  gate_ = new StaticIPsIdentityGate(controller_, this);
+  gate_ = new StaticIPsIdentityGate(chrome, pages, staticIps, this);
   bindCall(
       gate_,
       [this] {
-        const bool verified = controller_->staticIps->isIdentityVerified.value();
+        const bool verified = staticIps_.isIdentityVerified.value();
         for (QWidget* beneath : {static_cast<QWidget*>(header_), static_cast<QWidget*>(table_),
                                  static_cast<QWidget*>(bottomBar_)}) {
           beneath->setEnabled(verified);
@@ -70,7 +77,7 @@ StaticIPsListWidget::StaticIPsListWidget(HomePageController* controller, QWidget
         gate_->setVisible(!verified);
         gate_->raise();
       },
-      controller_->staticIps->isIdentityVerified);
+      staticIps_.isIdentityVerified);
   bindRows();
 }
 
@@ -80,10 +87,10 @@ StaticIPsListWidget::~StaticIPsListWidget() {
 }
 
 void StaticIPsListWidget::buildTable() {
-  const Clock& clock = controller_->services().clock;
-  QProperty<bool>& isDark = controller_->chrome.isDark;
+  const Clock& clock = clock_;
+  QProperty<bool>& isDark = chrome_.isDark;
   model_ = std::make_unique<StaticIpTableModel>(
-      controller_->staticIps->staticIpList,
+      staticIps_.staticIpList,
       [&clock, &isDark](const StaticIPModel& staticIp, StaticIpColumn column,
                         int role) -> QVariant {
         const qint64 now = clock.unixMilliseconds();
@@ -105,12 +112,10 @@ void StaticIPsListWidget::bindRows() {
   // Rows only for a signed-in user; the gate dims them until the provider
   // confirms the identity.
   bindCall(
-      this,
-      [this] { table_->showRows(controller_->account->isLogin.value() ? model_.get() : nullptr); },
-      controller_->account->isLogin);
+      this, [this] { table_->showRows(account_.isLogin.value() ? model_.get() : nullptr); },
+      account_.isLogin);
   bindCall(
-      this, [this] { table_->setDark(controller_->chrome.isDark.value()); },
-      controller_->chrome.isDark);
+      this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
 }
 
 void StaticIPsListWidget::applyColumnWidths() {
@@ -125,10 +130,9 @@ void StaticIPsListWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void StaticIPsListWidget::pressedRow(int row, QMouseEvent* event) {
-  if (row >= controller_->staticIps->staticIpList.size()) return;
-  controller_->portMenu->showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                                    PortMenuPart::kStaticIpMenu,
-                                    {.staticIp = controller_->staticIps->staticIpList.at(row)});
+  if (row >= staticIps_.staticIpList.size()) return;
+  portMenu_.showIpMenu(event->globalPosition().toPoint(), event->buttons(),
+                       PortMenuPart::kStaticIpMenu, {.staticIp = staticIps_.staticIpList.at(row)});
 }
 
 }  // namespace kiv::ui

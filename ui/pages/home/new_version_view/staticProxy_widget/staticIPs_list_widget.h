@@ -11,7 +11,12 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class PortMenuPart;
+class ProviderPagesPart;
+class RootPageChrome;
+class StaticIpsPart;
+class Clock;
 class SortListHeader;
 class StaticIPsBottomWidget;
 class StaticIPsIdentityGate;
@@ -19,7 +24,7 @@ class StaticIPsIdentityGate;
 using StaticIpTableModel = ListTableModel<StaticIPModel, StaticIpColumn>;
 
 // The list area of the static-IP pane: the column titles, one row per
-// static IP of the controller's staticIpList, and the bottom bar; over all
+// static IP of the static-IP part's staticIpList, and the bottom bar; over all
 // of it the identity gate while the provider has not confirmed the
 // customer's identity. Rows show only while a user is signed in and the
 // identity is confirmed. A right-button press on a row opens its port menu,
@@ -27,7 +32,9 @@ using StaticIpTableModel = ListTableModel<StaticIPModel, StaticIpColumn>;
 class StaticIPsListWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit StaticIPsListWidget(HomePageController* controller, QWidget* parent = nullptr);
+  StaticIPsListWidget(RootPageChrome& chrome, AccountPart& account, StaticIpsPart& staticIps,
+                      PortMenuPart& portMenu, ProviderPagesPart& pages, const Clock& clock,
+                      QWidget* parent = nullptr);
   ~StaticIPsListWidget() override;
 
   SortListHeader* header() const { return header_; }
@@ -45,7 +52,11 @@ class StaticIPsListWidget : public QWidget {
   void applyColumnWidths();
   void pressedRow(int row, QMouseEvent* event);
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+  StaticIpsPart& staticIps_;
+  PortMenuPart& portMenu_;
+  const Clock& clock_;
   SortListHeader* header_ = nullptr;
   RowTable* table_ = nullptr;
   std::unique_ptr<StaticIpTableModel> model_;
