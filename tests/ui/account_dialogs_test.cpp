@@ -14,6 +14,7 @@
 
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/personal_center_part.h"
 #include "pages/home/view/home_cdk_view.h"
 #include "pages/home/view/home_newfeedback_view.h"
@@ -92,7 +93,7 @@ TEST_P(AccountFieldFilter, DropsCjkIdeographsOnly) {
     EXPECT_EQ(owner->text(), kept) << field->objectName().toStdString();
   }
 
-  controller_->showRegisterPage();
+  controller_->dialogs->showRegisterPage();
   auto* registration = openCard<RegisterPage>(DialogKind::Register);
   ASSERT_NE(registration, nullptr);
   LoginViewModel* form = controller_->loginViewModel;
@@ -107,7 +108,7 @@ TEST_P(AccountFieldFilter, DropsCjkIdeographsOnly) {
   }
   root_->dialogs()->closeTop();
 
-  controller_->showNewFeedbackviewAlert();
+  controller_->dialogs->showNewFeedbackviewAlert();
   auto* feedback = openCard<HomeNewfeedbackView>(DialogKind::Feedback);
   ASSERT_NE(feedback, nullptr);
   enter(feedback->emailField(), GetParam().entry, text);
@@ -156,7 +157,7 @@ TEST_F(DialogsRootTest, RegistrationChecksItsFieldsThenSignsTheNewAccountIn) {
 }
 
 TEST_F(DialogsRootTest, ReopenedRegistrationAsksForANewCaptchaAndOpensThePrivacyPolicy) {
-  controller_->showRegisterPage();
+  controller_->dialogs->showRegisterPage();
   auto* page = openCard<RegisterPage>(DialogKind::Register);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !page->captchaPicture()->pixmap().isNull(); }));
@@ -171,7 +172,7 @@ TEST_F(DialogsRootTest, ReopenedRegistrationAsksForANewCaptchaAndOpensThePrivacy
   EXPECT_EQ(browser_.opened, QList<QUrl>{QUrl("https://www.kivproxy.example/privacy_policy.html")});
 
   root_->dialogs()->closeTop();
-  controller_->showRegisterPage();
+  controller_->dialogs->showRegisterPage();
   page = openCard<RegisterPage>(DialogKind::Register);
   EXPECT_EQ(page->codeField()->text(), "");
   EXPECT_TRUE(waitUntil([&] { return countOf("/api/getCaptcha") == 3; }));
@@ -213,7 +214,7 @@ TEST_F(DialogsRootTest, CdKeyDialogRefusesAnEmptyKeyAndClosesOnceRedeemed) {
 
 TEST_F(DialogsRootTest, FeedbackDialogNeedsADescriptionAndKeepsItsTexts) {
   signIn();
-  controller_->showNewFeedbackviewAlert();
+  controller_->dialogs->showNewFeedbackviewAlert();
   auto* card = openCard<HomeNewfeedbackView>(DialogKind::Feedback);
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->size(), QSize(HomeNewfeedbackView::kWidth, HomeNewfeedbackView::kHeight));
@@ -229,7 +230,7 @@ TEST_F(DialogsRootTest, FeedbackDialogNeedsADescriptionAndKeepsItsTexts) {
   ASSERT_TRUE(waitUntil([&] { return !isOpen(DialogKind::Feedback); }));
   EXPECT_EQ(toast(), "Feedback success");
 
-  controller_->showNewFeedbackviewAlert();
+  controller_->dialogs->showNewFeedbackviewAlert();
   card = openCard<HomeNewfeedbackView>(DialogKind::Feedback);
   EXPECT_EQ(card->contentField()->toPlainText(), "Ports drop after an hour");
 }

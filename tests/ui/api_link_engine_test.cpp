@@ -8,6 +8,9 @@
 #include <QRadioButton>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_example_widget.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "support/qstring_printer.h"
@@ -28,7 +31,9 @@ class ApiLinkEngineTest : public SignedInEngineTest {
     SignedInEngineTest::SetUp();
     ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance.value() > 0; }));
 
-    pane_ = std::make_unique<ApiProxyWidget>(controller_);
+    pane_ =
+        std::make_unique<ApiProxyWidget>(controller_->chrome, *controller_->apiLink,
+                                         *controller_->homeSearchViewModel, *controller_->menus);
     pane_->resize(1000, 620);
     pane_->show();
   }

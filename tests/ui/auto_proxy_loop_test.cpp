@@ -15,6 +15,7 @@
 #include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/home_page.h"
 #include "support/debug_capture.h"
@@ -41,7 +42,7 @@ class AutoProxyLoop : public LinkedRootTest {
     // The start binds the stored rows again; a run started meanwhile would
     // see its rows bound back to what they were.
     ASSERT_TRUE(waitUntil([&] { return !log_.startingWith("[AutoRebind] candidates").isEmpty(); }));
-    c_->ispProxyTopNavigationClick(4, false);
+    c_->navigation->ispProxyTopNavigationClick(4, false);
   }
 
   template <class Widget>

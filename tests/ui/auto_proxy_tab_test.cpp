@@ -10,6 +10,7 @@
 
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/auto_proxy_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_filter_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/qstring_printer.h"
@@ -100,8 +101,8 @@ TEST_F(AutoProxyTab, TheBlockCollapsesOnAThemeChangeAndOnComingBack) {
       {"theme change", [&] { c_->chrome.isDark = !c_->chrome.isDark.value(); }},
       {"another tab and back",
        [&] {
-         c_->ispProxyTopNavigationClick(1, c_->chrome.isDark.value());
-         c_->ispProxyTopNavigationClick(4, c_->chrome.isDark.value());
+         c_->navigation->ispProxyTopNavigationClick(1, c_->chrome.isDark.value());
+         c_->navigation->ispProxyTopNavigationClick(4, c_->chrome.isDark.value());
        }},
       {"another pane and back",
        [&] {

@@ -5,6 +5,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "standin/user_lists.h"
@@ -178,7 +179,7 @@ TEST_F(FavoritesTest, TheFavouritesTabFetchesTheFavouritesOfTheBillingMode) {
     c->account->isIpBilling = ipBilling;
     provider_.standin().requestLog().clear();
     effects_.events.clear();
-    c->ispProxyTopNavigationClick(3, false);
+    c->navigation->ispProxyTopNavigationClick(3, false);
     EXPECT_TRUE(c->chrome.isFavoriteTab.value());
     const auto fetch = provider_.requestFor("/api/fetch_collect_ips");
     ASSERT_TRUE(fetch.has_value());
@@ -193,7 +194,7 @@ TEST_F(FavoritesTest, TheFavouritesTabFetchesTheFavouritesOfTheBillingMode) {
 TEST_F(FavoritesTest, SearchKeepsTheMatchingFavouritesAndSaysHowMany) {
   auto* c = signedIn();
   for (const char* ip : {"192.0.2.10", "192.0.2.20", "198.51.100.30"}) collectAtTheProvider(ip);
-  c->ispProxyTopNavigationClick(3, false);
+  c->navigation->ispProxyTopNavigationClick(3, false);
   ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.size() == 3; }));
   HomeSearchViewModel& bar = *c->homeSearchViewModel;
   const struct {

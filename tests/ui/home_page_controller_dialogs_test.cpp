@@ -4,6 +4,7 @@
 // sign-out's treatment of the sign-in fields.
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "standin/provider_defaults.h"
 #include "support/debug_capture.h"
@@ -174,7 +175,7 @@ TEST_F(HomePageControllerTest, CdKeyIsRefusedEmptySentAsTypedAndRedeemedOnCodeZe
   auto* c = start();
   ASSERT_TRUE(waitUntil([&] { return c->account->ipBalance.value() == 1000; }));
   const auto redeem = [&](const QString& key) {
-    c->showCdkViewAlert();
+    c->dialogs->showCdkViewAlert();
     c->account->cdkController.setText(key);
     effects_.toastsByKind.clear();
     effects_.errors.clear();

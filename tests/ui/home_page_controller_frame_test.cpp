@@ -8,6 +8,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/personal_center_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
@@ -100,17 +101,17 @@ TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
   auto* c = start();
   LeftNavigationViewModel* nav = c->leftNavigationViewModel;
   c->chrome.showPersonalCenter = true;
-  c->selectPane(LeftNavigationViewModel::Setting);
+  c->navigation->selectPane(LeftNavigationViewModel::Setting);
   EXPECT_TRUE(nav->showSettingPane.value());
   EXPECT_FALSE(nav->showIspProxyPane.value());
   EXPECT_TRUE(c->chrome.showBillingBox.value());
   EXPECT_FALSE(c->chrome.showPersonalCenter.value());
-  c->selectPane(LeftNavigationViewModel::StaticIPs);
+  c->navigation->selectPane(LeftNavigationViewModel::StaticIPs);
   EXPECT_TRUE(nav->showStaticIPsPane.value());
   EXPECT_FALSE(c->chrome.showBillingBox.value()) << "no billing box over the static IPs";
   // The selection does not depend on the theme the click came from.
   c->chrome.isDark = true;
-  c->selectPane(LeftNavigationViewModel::IspProxy);
+  c->navigation->selectPane(LeftNavigationViewModel::IspProxy);
   EXPECT_EQ(nav->selectedButton.value(), LeftNavigationViewModel::IspProxy);
   EXPECT_TRUE(c->chrome.showBillingBox.value());
 
@@ -123,7 +124,7 @@ TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
               {1, false, false, true}};
   for (const auto& t : tabs) {
     c->chrome.showBillingPanel = true;
-    c->ispProxyTopNavigationClick(t.tab, c->chrome.isDark.value());
+    c->navigation->ispProxyTopNavigationClick(t.tab, c->chrome.isDark.value());
     EXPECT_EQ(c->chrome.ispProxyTabIndex.value(), t.tab);
     EXPECT_EQ(c->ispProxyTopNavigationViewModel->selectedTab.value(), t.tab);
     EXPECT_EQ(c->chrome.isTodayTab.value(), t.today) << t.tab;
@@ -131,7 +132,7 @@ TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
     EXPECT_EQ(c->chrome.showBottomBar.value(), t.bottomBar) << t.tab;
     EXPECT_FALSE(c->chrome.showBillingPanel.value());
   }
-  c->ispProxyTopNavigationClick(9, false);
+  c->navigation->ispProxyTopNavigationClick(9, false);
   EXPECT_EQ(c->ispProxyTopNavigationViewModel->selectedTab.value(), 1) << "no such tab";
 }
 

@@ -6,6 +6,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
@@ -115,7 +116,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.tab);
-    c->ispProxyTopNavigationClick(t.tab, false);
+    c->navigation->ispProxyTopNavigationClick(t.tab, false);
     QTest::qWait(0);
     EXPECT_EQ(barTexts(c), t.texts);
     EXPECT_EQ(codes(c->homeSearchViewModel->lineListPicker.countryModels), t.countries);
@@ -125,12 +126,12 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
 
 TEST_F(FilterBarState, BackOnTheRotatingPaneTheBarShowsTheTabsFilterAgain) {
   auto* c = startWithTables();
-  c->ispProxyTopNavigationClick(2, false);
+  c->navigation->ispProxyTopNavigationClick(2, false);
   c->today->todayListFilter = filterOf({"CA"});
   typeIntoBar(c, {"JP"});
-  c->clickLeftButton(LeftNavigationViewModel::Setting, false);
+  c->navigation->clickLeftButton(LeftNavigationViewModel::Setting, false);
   EXPECT_EQ(barTexts(c).front(), "JP") << "other panes leave the bar alone";
-  c->clickLeftButton(LeftNavigationViewModel::IspProxy, false);
+  c->navigation->clickLeftButton(LeftNavigationViewModel::IspProxy, false);
   EXPECT_EQ(barTexts(c).front(), "CA");
   EXPECT_EQ(c->chrome.ispProxyTabIndex.value(), 2);
 }
@@ -195,7 +196,7 @@ TEST_F(FilterBarState, IspCodeFollowsOnlyTheLineListsPicksAndGoesWithAnyEdit) {
   EXPECT_EQ(c->lines->proxyListFilter.value().isp, "7922");
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "Comcast");
 
-  c->ispProxyTopNavigationClick(2, false);
+  c->navigation->ispProxyTopNavigationClick(2, false);
   bar.ispTextEdited(*c, "KD");
   EXPECT_EQ(c->lines->proxyListFilter.value().isp, "") << "an edit on any tab forgets the code";
   bar.pickLocation(*c, LocationLevel::Isp, 0);
@@ -237,7 +238,7 @@ TEST_F(FilterBarState, RefreshUsesWhatWasLastSearched) {
 TEST_F(FilterBarState, OtherTabsButtonsDoNothing) {
   auto* c = signedIn();
   typeIntoBar(c, {"US"});
-  c->ispProxyTopNavigationClick(5, false);
+  c->navigation->ispProxyTopNavigationClick(5, false);
   typeIntoBar(c, {"US"});
   c->ispProxyFilterViewModel->search(*c);
   c->ispProxyFilterViewModel->clearFilters(*c);
@@ -297,7 +298,7 @@ TEST_P(AutoRefresh, StartsAtStartUpWhenTheStoredSwitchIsOn) {
   // Other tabs than the line list's are left alone: once every refresh
   // started (each under the loading overlay) has answered, none follows.
   // (The auto-proxy tab: the favourites tab fetches its own list.)
-  c->ispProxyTopNavigationClick(4, false);
+  c->navigation->ispProxyTopNavigationClick(4, false);
   ASSERT_TRUE(waitUntil([&] {
     return effects_.loadingTexts.size() == effects_.toasts.count(trKey("refresh successful"));
   }));
@@ -305,7 +306,7 @@ TEST_P(AutoRefresh, StartsAtStartUpWhenTheStoredSwitchIsOn) {
   QTest::qWait(500);
   EXPECT_EQ(countOf("/v2/get_line_list"), 0);
   if (!GetParam().refreshes) {
-    c->ispProxyTopNavigationClick(1, false);
+    c->navigation->ispProxyTopNavigationClick(1, false);
     QTest::qWait(500);
     EXPECT_EQ(countOf("/v2/get_line_list"), 0);
   }

@@ -12,6 +12,7 @@
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
@@ -175,7 +176,7 @@ TEST_F(HomePageTest, EveryMenuOpensAgainstItsOpener) {
        }},
       {"default-billing menu", Layer::DefaultBillingMenu, "DefaultBillingSelector",
        [&] {
-         c_->selectPane(LeftNavigationViewModel::Setting);
+         c_->navigation->selectPane(LeftNavigationViewModel::Setting);
          click("DefaultBillingSelector");
        }},
   };
@@ -187,7 +188,7 @@ TEST_F(HomePageTest, EveryMenuOpensAgainstItsOpener) {
       for (const auto& menu : menus) {
         SCOPED_TRACE(testing::Message() << menu.name << " " << locale.languageCode.toStdString()
                                         << " " << window.width());
-        c_->selectPane(LeftNavigationViewModel::IspProxy);
+        c_->navigation->selectPane(LeftNavigationViewModel::IspProxy);
         c_->menus->closeAllPopupView();
         c_->chrome.showAutoRefreshBox = false;
         menu.open();
@@ -343,7 +344,7 @@ TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
   };
   for (const TapCase& tap : cases) {
     SCOPED_TRACE(tap.name);
-    if (tap.tab != 0) c_->ispProxyTopNavigationClick(tap.tab, false);
+    if (tap.tab != 0) c_->navigation->ispProxyTopNavigationClick(tap.tab, false);
     for (QProperty<bool>* flag : otherFlags()) *flag = false;
     for (QProperty<bool>* flag : menuFlags()) *flag = true;
     if (tap.overlay) c_->chrome.*layerRow(*tap.overlay).flag = true;

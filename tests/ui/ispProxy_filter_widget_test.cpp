@@ -19,6 +19,7 @@
 #include "common/services.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_filter_widget.h"
 #include "pages/home/view/home_page.h"
@@ -170,7 +171,7 @@ TEST_F(FilterWidgetTest, OneTextAcrossTheCopiesAndEachTabRestoresItsOwn) {
   } tabs[] = {{2, "JP", "KDDI Corporation"}, {3, "", ""}, {1, "US", ""}};
   for (const auto& t : tabs) {
     SCOPED_TRACE(t.tab);
-    c_->ispProxyTopNavigationClick(t.tab, false);
+    c_->navigation->ispProxyTopNavigationClick(t.tab, false);
     for (IspProxyFilterWidget* copy : bars_) {
       EXPECT_EQ(copy->field(LocationLevel::Country)->input()->text(), t.country);
       EXPECT_EQ(copy->field(LocationLevel::Isp)->input()->text(), t.isp);
@@ -322,7 +323,7 @@ TEST_F(FilterWidgetTest, TheBarsSwitches) {
   EXPECT_FALSE(c_->chrome.showAutoRefreshMenu.value());
 
   EXPECT_FALSE(child<QCheckBox>("ShowOfflineIpCheck")->isVisible());
-  c_->ispProxyTopNavigationClick(2, false);
+  c_->navigation->ispProxyTopNavigationClick(2, false);
   auto* offline = child<QCheckBox>("ShowOfflineIpCheck");
   EXPECT_TRUE(offline->isVisible()) << "only on the today tab";
   EXPECT_TRUE(offline->isChecked());

@@ -22,6 +22,7 @@
 #include "app/my_app.h"
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/provider_data_part.h"
@@ -464,7 +465,7 @@ TEST_F(IspProxyPaneTest, DISABLED_ScreensForALook) {
       }
       QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
 
-      controller_->showInsufficientIpBalanceAlert();
+      controller_->dialogs->showInsufficientIpBalanceAlert();
       QTest::qWait(50);
       root_->grab().save(QStringLiteral("%1/insufficient-%2-%3.png").arg(folder, language, theme));
       root_->dialogs()->closeTop();

@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
@@ -133,7 +134,7 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     for (const auto& list : lists) {
       c_->today->todayHasBothTags = list.bothTags;
-      c_->ispProxyTopNavigationClick(list.tab, false);
+      c_->navigation->ispProxyTopNavigationClick(list.tab, false);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       SortListHeader* header = headerOf(list.tab);
       ASSERT_TRUE(header->isVisible());

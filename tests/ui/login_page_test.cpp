@@ -15,6 +15,7 @@
 #include "app/my_app.h"
 #include "common/services.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/view/home_page.h"
 #include "pages/login/view/login_page.h"
@@ -79,8 +80,8 @@ TEST_F(LoginPageTest, OpensOnceForASignedOutStartAndMirrorsTheFields) {
   LoginPage* page = openedPage();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->size(), QSize(LoginPage::kWidth, LoginPage::kHeight));
-  controller_->showLoginPage();
-  controller_->showLoginPage();
+  controller_->dialogs->showLoginPage();
+  controller_->dialogs->showLoginPage();
   QTest::qWait(50);
   EXPECT_EQ(openDialogs(), 1);
 
@@ -177,7 +178,7 @@ TEST_F(LoginPageTest, AfterSignOutTheDialogKeepsTheEmailButNotThePassword) {
   QTest::mouseClick(page->loginButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
   controller_->logout();
-  controller_->showLoginPage();
+  controller_->dialogs->showLoginPage();
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }));
   EXPECT_EQ(root_->homePage()->loginPage()->emailField()->text(), "alice@example.com");
   EXPECT_EQ(root_->homePage()->loginPage()->passwordField()->text(), "");

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/new_version_view/setting_right_view.h"
 #include "pages/home/new_version_view/setting_widget/setting_launch_widget.h"
@@ -27,7 +28,7 @@ class SettingsPaneTest : public RootPageTest {
   // item does.
   void open() {
     start(true);
-    c_->selectPane(LeftNavigationViewModel::Setting);
+    c_->navigation->selectPane(LeftNavigationViewModel::Setting);
     pane_ = find<SettingRightView>("SettingRightView");
     ASSERT_NE(pane_, nullptr);
     ASSERT_TRUE(waitUntil([&] { return pane_->isVisible(); }));

@@ -7,6 +7,7 @@
 
 #include "app/my_app.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/new_version_view/staticIPs_right_view.h"
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_list_widget.h"
 #include "pages/home/view/home_page.h"
@@ -31,7 +32,7 @@ class StaticIpBindingTest : public LinkedRootTest {
     rootStorage().saveBeginPort(port_);
     rootStorage().savePortNum("1");
     startSignedIn();
-    c_->selectPane(LeftNavigationViewModel::StaticIPs);
+    c_->navigation->selectPane(LeftNavigationViewModel::StaticIPs);
     list_ = root_->findChild<StaticIPsRightView*>("StaticIPsRightView")->list();
     ASSERT_TRUE(waitUntil([&] { return table()->model() && table()->model()->rowCount() == 1; }));
   }

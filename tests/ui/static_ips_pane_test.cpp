@@ -16,6 +16,7 @@
 #include "kiv/build_settings.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/provider_pages_part.h"
@@ -157,7 +158,7 @@ class StaticIPsPaneTest : public ::testing::Test {
     // The start's request with the loading overlay is over.
     ASSERT_TRUE(
         waitUntil([&] { return root_->overlay()->mode() != OverlayWidget::Mode::Loading; }));
-    c_->selectPane(LeftNavigationViewModel::StaticIPs);
+    c_->navigation->selectPane(LeftNavigationViewModel::StaticIPs);
     pane_ = root_->findChild<StaticIPsRightView*>("StaticIPsRightView");
     ASSERT_TRUE(waitUntil([&] { return pane_->isVisible(); }));
   }

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
@@ -43,7 +44,7 @@ class TodayListViewTest : public RootPageTest {
   void SetUp() override {
     start(false);
     root_->dialogs()->closeTop();  // the sign-in dialog of a signed-out start
-    c_->ispProxyTopNavigationClick(2, false);
+    c_->navigation->ispProxyTopNavigationClick(2, false);
     list_ = root_->findChild<IspProxyTodayListWidget*>();
     ASSERT_NE(list_, nullptr);
   }

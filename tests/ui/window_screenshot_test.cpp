@@ -8,6 +8,8 @@
 
 #include "host/first_frame_screenshot.h"
 #include "lang/translation_mgr.h"
+#include "pages/home/controller/dialogs_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
@@ -52,7 +54,7 @@ struct Screen {
 
 void showTab(HomePageController& c, int tab) {
   c.leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::IspProxy);
-  c.ispProxyTopNavigationClick(tab, c.chrome.isDark.value());
+  c.navigation->ispProxyTopNavigationClick(tab, c.chrome.isDark.value());
 }
 
 const std::vector<Screen>& everyScreen() {
@@ -62,7 +64,7 @@ const std::vector<Screen>& everyScreen() {
       {"favorite-list", [](auto& c) { showTab(c, 3); }},
       {"auto-proxy", [](auto& c) { showTab(c, 4); }},
       {"api-proxy", [](auto& c) { showTab(c, 5); }},
-      {"port-forward-list", [](auto& c) { c.openPortForwardList(); }},
+      {"port-forward-list", [](auto& c) { c.dialogs->openPortForwardList(); }},
       {"invalid-list", [](auto& c) { c.today->openInvalidList(); }},
       {"personal-center", [](auto& c) { c.menus->showPersonalCenterView(); }},
       {"static-ips",

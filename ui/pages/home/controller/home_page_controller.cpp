@@ -15,10 +15,13 @@
 #include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/binding_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/engine_free_notices.h"
 #include "pages/home/controller/engine_start_answer.h"
 #include "pages/home/controller/favorites_part.h"
+#include "pages/home/controller/kiv_proxy_type_switch_util.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/personal_center_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
@@ -96,7 +99,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
        .askIpBalance =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
-       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); },
+       .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); },
        .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); },
        .settleTodayList =
            [this] {
@@ -129,7 +132,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
              account->getIpsNumber();
              account->getFlowNumber();
            },
-       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); }},
+       .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); }},
       this);
   providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
   lines = new LineListPart(services,
@@ -139,7 +142,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
                            this);
   apiLink = new ApiLinkPart(services, *homeSearchViewModel,
                             {.localAddress = [this] { return localAddress.value(); },
-                             .showLoginPage = [this] { showLoginPage(); },
+                             .showLoginPage = [this] { dialogs->showLoginPage(); },
                              .jumpBrowser = [this](const QString& url) { pages->jumpBrowser(url); },
                              .updateAutoProxyLink = [this] { autoProxy->updateAutoProxyLink(); }},
                             this);
@@ -149,16 +152,25 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .isIpBilling = [this] { return account->isIpBilling.value(); },
        .getIpsNumber =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
-       .showInsufficientIpBalanceAlert = [this] { showInsufficientIpBalanceAlert(); },
+       .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); },
        .refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
        .clearTodayList = [this] { today->showEntries(QList<TodayListModel>()); }},
       this);
   account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
+  dialogs = new DialogsPart(services, chrome, *account, this);
+  navigation = new NavigationPart(
+      chrome, *menus, *leftNavigationViewModel, *ispProxyTopNavigationViewModel,
+      *apiProxyTopNavigationViewModel,
+      {.restoreTabFilter =
+           [this](int tab) { KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, tab); },
+       .reloadFavorites = [this] { favorites->MiangetCollectListRequest(true); }},
+      this);
   pages = new ProviderPagesPart(
-      services, *account, *providerData, chrome, [this] { showLoginPage(); }, this);
+      services, *account, *providerData, chrome, [this] { dialogs->showLoginPage(); }, this);
   personalCenter = new PersonalCenterPart(
       services, *account, chrome, *pages,
-      {.showCdkDialog = [this] { showCdkViewAlert(); }, .logout = [this] { logout(); }}, this);
+      {.showCdkDialog = [this] { dialogs->showCdkViewAlert(); }, .logout = [this] { logout(); }},
+      this);
   engineNotices_ = new EngineFreeNotices(*this, services);
   // Until its own engine serves, the window sends the control port nothing:
   // another copy of the program may be listening there.
@@ -192,7 +204,7 @@ void HomePageController::onInit() {
   providerData->GetHomepatren();
 
   initWithNetwork();
-  ispProxyTopNavigationClick(1, chrome.isDark.value());
+  navigation->ispProxyTopNavigationClick(1, chrome.isDark.value());
 
   // Defaults of the extraction-link form and of the auto-proxy form.
   const QString beginPort = storage.getBeginPort();
@@ -311,7 +323,7 @@ ProviderDataHooks HomePageController::providerDataHooks() {
 
 AccountHooks HomePageController::accountHooks() {
   return {
-      .showLoginPage = [this] { showLoginPage(); },
+      .showLoginPage = [this] { dialogs->showLoginPage(); },
       .isConfigLoaded = [this] { return providerData->isConfigLoaded.value(); },
       .configModel = [this] { return providerData->configModel.value(); },
       .startProviderTimers = [this] { providerData->_startTimer(); },
@@ -332,10 +344,6 @@ AccountHooks HomePageController::accountHooks() {
                             Done paused) { pauseAutoProxyForBillingSwitch(toIpBilling, paused); },
       .billingModeSwitched = [this] { afterBillingSwitch(); },
   };
-}
-
-void HomePageController::showLoginPage() {
-  QTimer::singleShot(0, this, [this] { services_.effects.openDialog(DialogKind::SignIn); });
 }
 
 }  // namespace kiv::ui

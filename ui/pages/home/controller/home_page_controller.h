@@ -43,9 +43,11 @@ class ApiLinkPart;
 class AutoProxyPart;
 class BatchBindingPart;
 class BindingPart;
+class DialogsPart;
 class EngineFreeNotices;
 class FavoritesPart;
 class LineListPart;
+class NavigationPart;
 struct FavoritesHooks;
 class PortBindings;
 class PersonalCenterPart;
@@ -103,9 +105,6 @@ class HomePageController : public BaseGetController {
   // The line list, its filter, sort marks and line count.
   LineListPart* lines = nullptr;
 
-  // Opens the sign-in dialog on the next turn of the event loop, so that a
-  // request made while the window is still being built is seen.
-  void showLoginPage();
   // The device identifier (stored, else made from the machine's and stored).
   QString uuid() const;
 
@@ -113,11 +112,8 @@ class HomePageController : public BaseGetController {
 
   // The root page's menus and the location drop-downs: which one is open.
   RootMenusPart* menus = nullptr;
-  void showRegisterPage();
-  void showNewFeedbackviewAlert();
-  // Empties the CD-key field, then opens its dialog.
-  void showCdkViewAlert();
-  void showInsufficientIpBalanceAlert();
+  // The dialogs and the overlays a tap opens.
+  DialogsPart* dialogs = nullptr;
 
   // ---- Root-page menus ----
 
@@ -132,16 +128,8 @@ class HomePageController : public BaseGetController {
 
   // ---- Navigation ----
 
-  // A left-navigation button (1 rotating IPs, 2 settings, 4 static IPs):
-  // selects its pane and closes every menu.
-  void clickLeftButton(int button, bool dark);
-  // The navigation item's tap: clickLeftButton, and the top bar's billing
-  // box shows on every pane but the static-IP one.
-  void selectPane(int button);
-  // A tab of the rotating-IP pane (1..5): selects it, shows the bottom bar
-  // on every tab but the API one, closes every menu.
-  void ispProxyTopNavigationClick(int tab, bool dark);
-  void apiProxyTopNavigationClick();
+  // Which pane and which tab the window shows.
+  NavigationPart* navigation = nullptr;
 
   // ---- Top bar, personal centre and the provider's pages ----
 
@@ -216,12 +204,6 @@ class HomePageController : public BaseGetController {
   LoginViewModel* loginViewModel = nullptr;
 
   // ---- Rotating-IP pane: tab bar, bottom bar, line list, sort headers, port menu ----
-
-  // "Port Forward List": its overlay while the stored sign-in flag is set
-  // (not isLogin), else the sign-in dialog.
-  void openPortForwardList();
-  // The help icon beside the local address: a hint, nothing else.
-  void showLanAddressHelp();
 
   // ---- Today list, port rows, port check ----
 

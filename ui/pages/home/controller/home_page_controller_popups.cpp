@@ -1,5 +1,4 @@
-// The dialog openers of the home controller and the choices of the root
-// page's menus.
+// The choices of the root page's menus.
 #include "common/effects.h"
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
@@ -10,20 +9,6 @@
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
-void HomePageController::showRegisterPage() { services_.effects.openDialog(DialogKind::Register); }
-
-void HomePageController::showNewFeedbackviewAlert() {
-  services_.effects.openDialog(DialogKind::Feedback);
-}
-
-void HomePageController::showCdkViewAlert() {
-  account->cdkController.clear();
-  services_.effects.openDialog(DialogKind::CdKey);
-}
-
-void HomePageController::showInsufficientIpBalanceAlert() {
-  services_.effects.openDialog(DialogKind::InsufficientIpBalance);
-}
 
 void HomePageController::chooseLocalAddress(const QString& address) {
   chrome.showLocalAddressMenu = false;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/provider_data_part.h"
@@ -24,7 +25,7 @@ TodayListHooks HomePageController::todayListHooks() {
           },
       .showPortCheckTip = [this] { chrome.showTipView = true; },
       .showInvalidList = [this] { chrome.showInvalidList = true; },
-      .askToSignIn = [this] { showLoginPage(); },
+      .askToSignIn = [this] { dialogs->showLoginPage(); },
       .reloadIpBalance = [this] { account->getIpsNumber(); },
       .refreshQuietly = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
   };

@@ -7,9 +7,9 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/root_menus_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/balance_text.h"
 #include "widget/bindings.h"
 #include "widget/fit_label.h"
@@ -24,8 +24,10 @@ int KivProxyBillingBox::widthFor(const QString& languageCode) {
   return languageCode == QLatin1String("en") ? 457 : 425;
 }
 
-KivProxyBillingBox::KivProxyBillingBox(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+KivProxyBillingBox::KivProxyBillingBox(RootPageChrome& chrome, AccountPart& account,
+                                       RootMenusPart& menus, ProviderPagesPart& pages,
+                                       QWidget* parent)
+    : QWidget(parent), chrome_(chrome), account_(account), menus_(menus), pages_(pages) {
   setObjectName(QStringLiteral("BillingBox"));
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
@@ -36,8 +38,8 @@ KivProxyBillingBox::KivProxyBillingBox(HomePageController* controller, QWidget* 
   row->addWidget(buildShopButton());
 
   bindCall(
-      this, [this] { setFixedWidth(widthFor(controller_->chrome.languageCode.value())); },
-      controller_->chrome.languageCode);
+      this, [this] { setFixedWidth(widthFor(chrome_.languageCode.value())); },
+      chrome_.languageCode);
   retranslate();
 }
 
@@ -56,11 +58,11 @@ RowButton* KivProxyBillingBox::buildReloadTarget() {
   bindCall(
       icon,
       [this, icon] {
-        icon->setIcon(themeIcon(QStringLiteral("refresh"), controller_->chrome.isDark.value(),
-                                ThemeColor::Accent));
+        icon->setIcon(
+            themeIcon(QStringLiteral("refresh"), chrome_.isDark.value(), ThemeColor::Accent));
       },
-      controller_->chrome.isDark);
-  connect(target, &QPushButton::clicked, controller_->account, &AccountPart::reloadBalances);
+      chrome_.isDark);
+  connect(target, &QPushButton::clicked, &account_, &AccountPart::reloadBalances);
   return target;
 }
 
@@ -85,30 +87,27 @@ RowButton* KivProxyBillingBox::buildBalanceBox() {
   auto* arrow = new IconLabel(14, box);
   arrow->setObjectName(QStringLiteral("BalanceArrow"));
   box->row()->addWidget(arrow);
-
-  HomePageController* c = controller_;
   bindCall(
       number,
-      [number, c] {
-        number->setText(topBarBalanceText(c->account->isLogin.value(),
-                                          c->account->isFlowBilling.value(),
-                                          c->account->currentBalance.value()));
+      [number, this] {
+        number->setText(topBarBalanceText(account_.isLogin.value(), account_.isFlowBilling.value(),
+                                          account_.currentBalance.value()));
       },
-      c->account->isLogin, c->account->isFlowBilling, c->account->currentBalance);
+      account_.isLogin, account_.isFlowBilling, account_.currentBalance);
   bindCall(
-      unit, [unit, c] { unit->setText(c->account->balanceUnit.value()); }, c->account->balanceUnit);
+      unit, [unit, this] { unit->setText(account_.balanceUnit.value()); }, account_.balanceUnit);
   bindCall(
       arrow,
-      [arrow, c] {
-        const bool open = c->chrome.showBillingPanel.value();
+      [arrow, this] {
+        const bool open = chrome_.showBillingPanel.value();
         arrow->setIcon(
             themeIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
-                      c->chrome.isDark.value()));
+                      chrome_.isDark.value()));
       },
-      c->chrome.showBillingPanel, c->chrome.isDark);
+      chrome_.showBillingPanel, chrome_.isDark);
   bindCall(
-      balanceCaption_, [this] { retranslate(); }, c->account->billingType);
-  connect(box, &QPushButton::clicked, c->menus, &RootMenusPart::showChangIpView);
+      balanceCaption_, [this] { retranslate(); }, account_.billingType);
+  connect(box, &QPushButton::clicked, &menus_, &RootMenusPart::showChangIpView);
   return box;
 }
 
@@ -120,11 +119,11 @@ QToolButton* KivProxyBillingBox::buildShopButton() {
   bindCall(
       shop,
       [this, shop] {
-        shop->setIcon(themeIcon(QStringLiteral("shop"), controller_->chrome.isDark.value(),
-                                ThemeColor::Accent));
+        shop->setIcon(
+            themeIcon(QStringLiteral("shop"), chrome_.isDark.value(), ThemeColor::Accent));
       },
-      controller_->chrome.isDark);
-  connect(shop, &QToolButton::clicked, controller_->pages, &ProviderPagesPart::openShop);
+      chrome_.isDark);
+  connect(shop, &QToolButton::clicked, &pages_, &ProviderPagesPart::openShop);
   return shop;
 }
 
@@ -135,7 +134,7 @@ void KivProxyBillingBox::changeEvent(QEvent* event) {
 
 void KivProxyBillingBox::retranslate() {
   reloadCaption_->setText(trKey("BillingModel"));
-  const bool ipBilling = controller_->account->billingType.value() == QLatin1String("1");
+  const bool ipBilling = account_.billingType.value() == QLatin1String("1");
   balanceCaption_->setText(trKey(ipBilling ? "IP Balance:" : "Traffic Balance:"));
 }
 

@@ -8,7 +8,10 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class ProviderPagesPart;
+class RootMenusPart;
+class RootPageChrome;
 class RowButton;
 
 // The top bar's billing box: "Billing Model" with the reload icon (reloads
@@ -21,7 +24,8 @@ class KivProxyBillingBox : public QWidget {
   // Wider in English, whose captions are the longest of the box's.
   static int widthFor(const QString& languageCode);
 
-  explicit KivProxyBillingBox(HomePageController* controller, QWidget* parent = nullptr);
+  KivProxyBillingBox(RootPageChrome& chrome, AccountPart& account, RootMenusPart& menus,
+                     ProviderPagesPart& pages, QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -32,7 +36,10 @@ class KivProxyBillingBox : public QWidget {
   QToolButton* buildShopButton();
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+  RootMenusPart& menus_;
+  ProviderPagesPart& pages_;
   QLabel* reloadCaption_ = nullptr;
   QLabel* balanceCaption_ = nullptr;
 };

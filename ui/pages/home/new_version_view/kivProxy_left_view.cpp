@@ -9,7 +9,9 @@
 
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/new_version_view/kivProxy_logo_view.h"
 #include "widget/bindings.h"
@@ -79,7 +81,7 @@ QWidget* KIVProxyLeftView::buildScrollingPart() {
   connect(row, &QPushButton::clicked, controller_->pages, &ProviderPagesPart::openVideoTutorial);
   row = addHelpRow(rows, QStringLiteral("HelpFeedback"), "chat", "Feedback",
                    controller_->chrome.feedbackHovered);
-  connect(row, &QPushButton::clicked, controller_, &HomePageController::showNewFeedbackviewAlert);
+  connect(row, &QPushButton::clicked, controller_->dialogs, &DialogsPart::showNewFeedbackviewAlert);
   column->addStretch(1);
 
   scroll->setWidget(content);
@@ -104,7 +106,7 @@ void KIVProxyLeftView::addNavigationItem(QVBoxLayout* column, int button, const 
   column->addWidget(item);
 
   connect(item, &QPushButton::clicked, controller_,
-          [this, button] { controller_->selectPane(button); });
+          [this, button] { controller_->navigation->selectPane(button); });
   LeftNavigationViewModel* navigation = controller_->leftNavigationViewModel;
   bindCall(
       item,

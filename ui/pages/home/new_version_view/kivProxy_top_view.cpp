@@ -9,8 +9,10 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
 #include "utils/debug_console.h"
@@ -38,7 +40,8 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(12);
 
-  auto* billingBox = new KivProxyBillingBox(controller_, this);
+  auto* billingBox = new KivProxyBillingBox(controller_->chrome, *controller_->account,
+                                            *controller_->menus, *controller_->pages, this);
   bindVisible(billingBox, controller_->chrome.showBillingBox);
   row->addWidget(billingBox);
   addPromotionImage(row);
@@ -104,7 +107,7 @@ void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {
   logIn_->setObjectName(QStringLiteral("TopLogInButton"));
   logIn_->setCursor(Qt::PointingHandCursor);
   logIn_->setMinimumSize(57, 28);
-  connect(logIn_, &QPushButton::clicked, controller_, &HomePageController::showLoginPage);
+  connect(logIn_, &QPushButton::clicked, controller_->dialogs, &DialogsPart::showLoginPage);
   row->addWidget(logIn_);
 
   register_ = new QPushButton(this);
@@ -112,7 +115,7 @@ void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {
   register_->setCursor(Qt::PointingHandCursor);
   register_->setMinimumSize(70, 28);
   setStyleFlag(register_, "primary", true);
-  connect(register_, &QPushButton::clicked, controller_, &HomePageController::showRegisterPage);
+  connect(register_, &QPushButton::clicked, controller_->dialogs, &DialogsPart::showRegisterPage);
   row->addWidget(register_);
 }
 

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/root_menus_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/location_field.h"
 #include "widget/theme_icons.h"
@@ -33,21 +33,25 @@ constexpr std::array<LevelNames, 5> kLevelNames{
 
 }  // namespace
 
-LocationFields::LocationFields(HomePageController* controller, QString prefix, Edited edited)
-    : controller_(controller), prefix_(std::move(prefix)), edited_(std::move(edited)) {}
+LocationFields::LocationFields(HomeSearchViewModel& search, RootMenusPart& menus,
+                               RootPageChrome& chrome, QString prefix, Edited edited)
+    : search_(search),
+      menus_(menus),
+      chrome_(chrome),
+      prefix_(std::move(prefix)),
+      edited_(std::move(edited)) {}
 
 LocationField* LocationFields::add(LocationLevel level, TextEditingController& text,
                                    QWidget* parent) {
-  HomePageController* c = controller_;
-  HomeSearchViewModel& s = *c->homeSearchViewModel;
+  HomeSearchViewModel& s = search_;
   const LevelNames& names = kLevelNames[static_cast<int>(level)];
   LocationField::Actions actions{
       .edited = [edited = edited_, level](const QString& now) { edited(level, now); },
-      .tapped = [c, level] { c->menus->tapLocationField(level); },
-      .arrowTapped = [c, level] { c->menus->toggleLocationDropDown(level); }};
+      .tapped = [&menus = menus_, level] { menus.tapLocationField(level); },
+      .arrowTapped = [&menus = menus_, level] { menus.toggleLocationDropDown(level); }};
   // The zip's arrow has no hover colour.
   const LocationField::Values values{text, s.dropDownFlag(level), s.arrowHovered(level),
-                                     c->chrome.isDark, level != LocationLevel::Postal};
+                                     chrome_.isDark, level != LocationLevel::Postal};
   auto* field = new LocationField(prefix_ + QLatin1String(names.name), names.hintKey, values,
                                   std::move(actions), parent);
   field->setFixedWidth(kWidth);

@@ -16,8 +16,9 @@ class QWidget;
 
 namespace kiv::ui {
 
-class HomePageController;
 class LocationField;
+class RootMenusPart;
+class RootPageChrome;
 class TextEditingController;
 
 // The parts the location forms share: the rotating-IP filter bar, the
@@ -25,21 +26,24 @@ class TextEditingController;
 
 // The location fields of one form, each kWidth wide and named
 // "<prefix>Country", "<prefix>State", "<prefix>City", "<prefix>Isp" or
-// "<prefix>Zip". A press in a field or on its arrow goes to the controller's
-// drop-down flags; the form says what an edit does.
+// "<prefix>Zip". A press in a field or on its arrow goes to the root page's
+// menus; the form says what an edit does.
 class LocationFields {
  public:
   static constexpr int kWidth = 227;
   using Edited = std::function<void(LocationLevel level, const QString& text)>;
 
-  LocationFields(HomePageController* controller, QString prefix, Edited edited);
+  LocationFields(HomeSearchViewModel& search, RootMenusPart& menus, RootPageChrome& chrome,
+                 QString prefix, Edited edited);
 
   // Builds the field of that level in `parent`; the caller lays it out.
   LocationField* add(LocationLevel level, TextEditingController& text, QWidget* parent);
   LocationField* at(LocationLevel level) const { return fields_[static_cast<int>(level)]; }
 
  private:
-  HomePageController* controller_;
+  HomeSearchViewModel& search_;
+  RootMenusPart& menus_;
+  RootPageChrome& chrome_;
   QString prefix_;
   Edited edited_;
   std::array<LocationField*, 5> fields_{};

@@ -91,7 +91,8 @@ SettingRightView::SettingRightView(HomePageController* controller, QWidget* pare
   auto* column = new QVBoxLayout(contentArea());
   column->setContentsMargins(28, 24, 28, 24);
   column->setSpacing(20);
-  launch_ = new SettingLaunchWidget(controller, contentArea());
+  launch_ =
+      new SettingLaunchWidget(*controller->homeSettingViewModel, controller->chrome, contentArea());
   port_ = new SettingPortWidget(controller, contentArea());
   limitCountry_ = new SettingLimitCountryWidget(controller, contentArea());
   freezeTime_ = new SettingFreezeTimeWidget(*controller->homeSettingViewModel, contentArea());

@@ -25,7 +25,11 @@ void registerAccountDialogs(DialogHost& dialogs, HomePageController* controller)
     auto* card = new HomeCdkView(controller->chrome, *controller->account);
     return DialogHost::Dialog{card, {HomeCdkView::kWidth, HomeCdkView::kHeight}, true};
   });
-  registerCard<HomeNewfeedbackView>(dialogs, DialogKind::Feedback, controller);
+  dialogs.registerDialog(DialogKind::Feedback, [controller] {
+    auto* card = new HomeNewfeedbackView(controller->chrome, *controller->feedbackViewModel);
+    return DialogHost::Dialog{
+        card, {HomeNewfeedbackView::kWidth, HomeNewfeedbackView::kHeight}, true};
+  });
 }
 
 }  // namespace kiv::ui

@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/feedback_view_model.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
 #include "widget/theme_icons.h"
@@ -25,15 +26,16 @@ constexpr int kDescriptionLines = 4;
 
 }  // namespace
 
-HomeNewfeedbackView::HomeNewfeedbackView(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+HomeNewfeedbackView::HomeNewfeedbackView(RootPageChrome& chrome, FeedbackViewModel& feedback,
+                                         QWidget* parent)
+    : QWidget(parent), chrome_(chrome), feedback_(feedback) {
   setObjectName(QStringLiteral("HomeNewfeedbackView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 18);
   layout->setSpacing(0);
   layout->addWidget(band());
 
-  FeedbackViewModel* form = controller_->feedbackViewModel;
+  FeedbackViewModel* form = &feedback_;
   auto* fields = new QVBoxLayout();
   fields->setContentsMargins(18, 12, 18, 0);
   fields->setSpacing(4);
@@ -69,7 +71,7 @@ HomeNewfeedbackView::HomeNewfeedbackView(HomePageController* controller, QWidget
   submitButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(submitButton_, "primary", true);
   connect(submitButton_, &QPushButton::clicked, this, [this] {
-    controller_->feedbackViewModel->feedback([card = QPointer<HomeNewfeedbackView>(this)] {
+    feedback_.feedback([card = QPointer<HomeNewfeedbackView>(this)] {
       if (card) DialogHost::closeDialogOf(card);
     });
   });
@@ -81,12 +83,12 @@ HomeNewfeedbackView::HomeNewfeedbackView(HomePageController* controller, QWidget
   bindCall(
       this,
       [this] {
-        const bool dark = controller_->chrome.isDark.value();
+        const bool dark = chrome_.isDark.value();
         icon_->setPixmap(themeIcon(QStringLiteral("chat"), dark, ThemeColor::Accent)
                              .pixmap(kIconSize, kIconSize));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
       },
-      controller_->chrome.isDark);
+      chrome_.isDark);
   retranslate();
   setFocusProxy(contentField_);
 }

@@ -10,7 +10,8 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class FeedbackViewModel;
+class RootPageChrome;
 
 // The feedback dialog's card: an inviting band at the top, then name,
 // e-mail and description (the feedback view model's fields) and "Submit",
@@ -21,7 +22,8 @@ class HomeNewfeedbackView : public QWidget {
   static constexpr int kWidth = 340;
   static constexpr int kHeight = 479;
 
-  explicit HomeNewfeedbackView(HomePageController* controller, QWidget* parent = nullptr);
+  HomeNewfeedbackView(RootPageChrome& chrome, FeedbackViewModel& feedback,
+                      QWidget* parent = nullptr);
 
   QLineEdit* nameField() const { return nameField_; }
   QLineEdit* emailField() const { return emailField_; }
@@ -36,7 +38,8 @@ class HomeNewfeedbackView : public QWidget {
   QLabel* fieldLabel();
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  FeedbackViewModel& feedback_;
   QLabel* icon_ = nullptr;
   QLabel* title_ = nullptr;
   QToolButton* closeButton_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/login/view/password_eye.h"
 #include "widget/bindings.h"
@@ -180,7 +181,7 @@ void LoginPage::signInWithBrowser() {
 
 void LoginPage::openRegistration() {
   closeDialog();
-  controller_->showRegisterPage();
+  controller_->dialogs->showRegisterPage();
 }
 
 void LoginPage::closeDialog() { DialogHost::closeDialogOf(this); }

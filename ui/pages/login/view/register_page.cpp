@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/login/view/password_eye.h"
@@ -155,7 +156,7 @@ QHBoxLayout* RegisterPage::signInRow() {
   setStyleFlag(signInLink_, "link", true);
   connect(signInLink_, &QPushButton::clicked, this, [this] {
     closeDialog();
-    controller_->showLoginPage();
+    controller_->dialogs->showLoginPage();
   });
   row->addWidget(signInLink_);
   row->addStretch(1);

@@ -12,7 +12,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/api_link_part.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/location_field.h"
 
@@ -31,12 +31,16 @@ QPushButton* button(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-ApiProxyFilterWidget::ApiProxyFilterWidget(HomePageController* controller, QWidget* parent)
+ApiProxyFilterWidget::ApiProxyFilterWidget(RootPageChrome& chrome, ApiLinkPart& apiLink,
+                                           HomeSearchViewModel& search, RootMenusPart& menus,
+                                           QWidget* parent)
     : QWidget(parent),
-      controller_(controller),
-      fields_(controller, QStringLiteral("Api"),
-              [controller](LocationLevel level, const QString& now) {
-                controller->apiLink->editApiLocation(level, now);
+      chrome_(chrome),
+      apiLink_(apiLink),
+      search_(search),
+      fields_(search, menus, chrome, QStringLiteral("Api"),
+              [&apiLink](LocationLevel level, const QString& now) {
+                apiLink.editApiLocation(level, now);
               }) {
   setObjectName(QStringLiteral("ApiProxyFilterWidget"));
   auto* layout = new QVBoxLayout(this);
@@ -66,7 +70,7 @@ void ApiProxyFilterWidget::addRow(int row, QLabel*& label, QWidget* contents) {
 }
 
 QWidget* ApiProxyFilterWidget::buildLocationRow() {
-  HomeSearchViewModel& s = *controller_->homeSearchViewModel;
+  HomeSearchViewModel& s = search_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
   layout->addWidget(fields_.add(LocationLevel::Country, s.apiPicker.countryController, row));
@@ -77,33 +81,31 @@ QWidget* ApiProxyFilterWidget::buildLocationRow() {
 }
 
 QWidget* ApiProxyFilterWidget::buildOtherInfoRow() {
-  HomeSearchViewModel& s = *controller_->homeSearchViewModel;
+  HomeSearchViewModel& s = search_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
   layout->addWidget(fields_.add(LocationLevel::Isp, s.apiPicker.ispController, row));
   layout->addWidget(fields_.add(LocationLevel::Postal, s.apiPicker.zipController, row));
-  HomePageController* c = controller_;
-  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), c->chrome.isDark, row);
-  connect(clearButton_, &QToolButton::clicked, this, [c] { c->apiLink->clearApiFilters(); });
+  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), chrome_.isDark, row);
+  connect(clearButton_, &QToolButton::clicked, this, [this] { apiLink_.clearApiFilters(); });
   layout->addWidget(clearButton_);
   layout->addStretch(1);
   return row;
 }
 
 QWidget* ApiProxyFilterWidget::buildPortRow() {
-  HomeSearchViewModel& s = *controller_->homeSearchViewModel;
-  HomePageController* c = controller_;
+  HomeSearchViewModel& s = search_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
   startPortField_ = makeNumberField(QStringLiteral("ApiStartPortField"), s.apiStartPortController,
                                     kPortFieldWidth, row);
   connect(startPortField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->apiLink->editApiStartPort(text); });
+          [this](const QString& text) { apiLink_.editApiStartPort(text); });
   extractNumLabel_ = makeLabel(QStringLiteral("ApiInlineLabel"), row);
   extractNumField_ = makeNumberField(QStringLiteral("ApiExtractNumField"),
                                      s.apiExtractNumController, kCountFieldWidth, row);
   connect(extractNumField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->apiLink->editApiExtractNum(text); });
+          [this](const QString& text) { apiLink_.editApiExtractNum(text); });
   auto* limit = makeLabel(QStringLiteral("ApiExtractLimit"), row);
   limit->setText(QStringLiteral("<=1000"));
   apiPortLabel_ = makeLabel(QStringLiteral("ApiInlineLabel"), row);
@@ -124,7 +126,6 @@ QWidget* ApiProxyFilterWidget::buildPortRow() {
 }
 
 QWidget* ApiProxyFilterWidget::buildDataTypeRow() {
-  HomePageController* c = controller_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
   layout->setSpacing(24);
@@ -137,9 +138,9 @@ QWidget* ApiProxyFilterWidget::buildDataTypeRow() {
     layout->addWidget(radio);
   }
   layout->addStretch(1);
-  connect(txtRadio_, &QRadioButton::clicked, this, [c] { c->apiLink->chooseApiDataType(1); });
-  connect(jsonRadio_, &QRadioButton::clicked, this, [c] { c->apiLink->chooseApiDataType(2); });
-  QProperty<int>& index = c->homeSearchViewModel->dataTypeIndex;
+  connect(txtRadio_, &QRadioButton::clicked, this, [this] { apiLink_.chooseApiDataType(1); });
+  connect(jsonRadio_, &QRadioButton::clicked, this, [this] { apiLink_.chooseApiDataType(2); });
+  QProperty<int>& index = search_.dataTypeIndex;
   bindCall(
       row,
       [this, &index] {
@@ -151,24 +152,23 @@ QWidget* ApiProxyFilterWidget::buildDataTypeRow() {
 }
 
 QWidget* ApiProxyFilterWidget::buildLinkRow() {
-  HomePageController* c = controller_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
   linkField_ = new QLineEdit(row);
   linkField_->setObjectName(QStringLiteral("ApiLinkField"));
   linkField_->setReadOnly(true);
-  bindText(linkField_, c->homeSearchViewModel->apiLinkController);
+  bindText(linkField_, search_.apiLinkController);
   // A long link is read from its start.
-  connect(&c->homeSearchViewModel->apiLinkController, &TextEditingController::textChanged,
-          linkField_, [this] { linkField_->setCursorPosition(0); });
+  connect(&search_.apiLinkController, &TextEditingController::textChanged, linkField_,
+          [this] { linkField_->setCursorPosition(0); });
   linkField_->setCursorPosition(0);
   generateButton_ = button(QStringLiteral("GenerateLinkButton"), row);
   setStyleFlag(generateButton_, "primary", true);
   copyButton_ = button(QStringLiteral("CopyLinkButton"), row);
   openButton_ = button(QStringLiteral("OpenLinkButton"), row);
-  connect(generateButton_, &QPushButton::clicked, this, [c] { c->apiLink->generateApiLink(); });
-  connect(copyButton_, &QPushButton::clicked, this, [c] { c->apiLink->copyApiLink(); });
-  connect(openButton_, &QPushButton::clicked, this, [c] { c->apiLink->openApiLink(); });
+  connect(generateButton_, &QPushButton::clicked, this, [this] { apiLink_.generateApiLink(); });
+  connect(copyButton_, &QPushButton::clicked, this, [this] { apiLink_.copyApiLink(); });
+  connect(openButton_, &QPushButton::clicked, this, [this] { apiLink_.openApiLink(); });
   layout->addWidget(linkField_, 1);
   layout->addWidget(generateButton_);
   layout->addWidget(copyButton_);

@@ -14,21 +14,25 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class ApiLinkPart;
+class HomeSearchViewModel;
+class RootMenusPart;
+class RootPageChrome;
 class LocationField;
 
 // The extraction-link form at the top of the API-extraction pane: the five
 // location fields, the start port, the line count and the engine's port,
-// the data type, and the link with its three buttons. It shows the
-// controller's texts and hands every edit to it; the link it shows is
-// composed by the controller. The location drop-downs are the pane's.
+// the data type, and the link with its three buttons. It shows the form's
+// texts and hands every edit to the API-link part, which composes the link.
+// The location drop-downs are the pane's.
 class ApiProxyFilterWidget : public QWidget {
   Q_OBJECT
  public:
   // The row labels share one column at least this wide.
   static constexpr int kLabelWidth = 80;
 
-  explicit ApiProxyFilterWidget(HomePageController* controller, QWidget* parent = nullptr);
+  ApiProxyFilterWidget(RootPageChrome& chrome, ApiLinkPart& apiLink, HomeSearchViewModel& search,
+                       RootMenusPart& menus, QWidget* parent = nullptr);
 
   LocationField* field(LocationLevel level) const { return fields_.at(level); }
 
@@ -47,7 +51,9 @@ class ApiProxyFilterWidget : public QWidget {
   QLabel* makeLabel(const QString& name, QWidget* parent);
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  ApiLinkPart& apiLink_;
+  HomeSearchViewModel& search_;
   QGridLayout* grid_ = nullptr;
   LocationFields fields_;
   QLabel* locationsLabel_ = nullptr;

@@ -8,7 +8,10 @@ namespace kiv::ui {
 
 class ApiProxyExampleWidget;
 class ApiProxyFilterWidget;
-class HomePageController;
+class ApiLinkPart;
+class HomeSearchViewModel;
+class RootMenusPart;
+class RootPageChrome;
 class HomeSearchView;
 class LocationDropDowns;
 
@@ -19,14 +22,14 @@ class LocationDropDowns;
 class ApiProxyWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit ApiProxyWidget(HomePageController* controller, QWidget* parent = nullptr);
+  ApiProxyWidget(RootPageChrome& chrome, ApiLinkPart& apiLink, HomeSearchViewModel& search,
+                 RootMenusPart& menus, QWidget* parent = nullptr);
 
   ApiProxyFilterWidget* form() const { return form_; }
   ApiProxyExampleWidget* examples() const { return examples_; }
   HomeSearchView* dropDown(LocationLevel level) const;
 
  private:
-  HomePageController* controller_;
   ApiProxyFilterWidget* form_ = nullptr;
   ApiProxyExampleWidget* examples_ = nullptr;
   LocationDropDowns* dropDowns_ = nullptr;

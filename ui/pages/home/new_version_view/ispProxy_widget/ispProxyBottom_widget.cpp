@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "lang/tr.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/provider_data_part.h"
@@ -71,7 +72,7 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   lanHelpButton_->setCursor(Qt::PointingHandCursor);
   lanHelpButton_->setIconSize({16, 16});
   connect(lanHelpButton_, &QToolButton::clicked, this,
-          [this] { controller_->showLanAddressHelp(); });
+          [this] { controller_->dialogs->showLanAddressHelp(); });
   row->addWidget(lanHelpButton_);
   row->addStretch(1);
 

@@ -11,8 +11,10 @@
 #include <algorithm>
 
 #include "lang/tr.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "widget/bindings.h"
 #include "widget/theme_icons.h"
@@ -73,7 +75,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   portForwardButton_->setObjectName(QStringLiteral("PortForwardButton"));
   portForwardButton_->setCursor(Qt::PointingHandCursor);
   connect(portForwardButton_, &QPushButton::clicked, this,
-          [this] { controller_->openPortForwardList(); });
+          [this] { controller_->dialogs->openPortForwardList(); });
   buttons->addWidget(portForwardButton_);
   row->addLayout(buttons);
   // The buttons keep their whole texts; the free space gives way first.
@@ -108,7 +110,7 @@ QWidget* IspProxyListTypeWidget::makeTab(int number) {
   label->setObjectName(QStringLiteral("TabLabel"));
   label->setCursor(Qt::PointingHandCursor);
   connect(label, &QPushButton::clicked, this, [this, number] {
-    controller_->ispProxyTopNavigationClick(number, controller_->chrome.isDark.value());
+    controller_->navigation->ispProxyTopNavigationClick(number, controller_->chrome.isDark.value());
   });
   auto* bar = new QFrame(column);
   bar->setObjectName(QStringLiteral("TabMark"));

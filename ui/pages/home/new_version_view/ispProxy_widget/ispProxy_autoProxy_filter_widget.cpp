@@ -10,8 +10,8 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/auto_proxy_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/location_drop_downs.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/location_field.h"
 
@@ -22,13 +22,17 @@ constexpr QSize kStartButtonSize{200, 36};
 
 }  // namespace
 
-IspproxyAutoproxyFilterWidget::IspproxyAutoproxyFilterWidget(HomePageController* controller,
-                                                             QWidget* parent)
+IspproxyAutoproxyFilterWidget::IspproxyAutoproxyFilterWidget(RootPageChrome& chrome,
+                                                             AutoProxyPart& autoProxy,
+                                                             HomeSearchViewModel& search,
+                                                             RootMenusPart& menus, QWidget* parent)
     : QWidget(parent),
-      controller_(controller),
-      fields_(controller, QStringLiteral("Auto"),
-              [controller](LocationLevel level, const QString& now) {
-                controller->autoProxy->editAutoLocation(level, now);
+      chrome_(chrome),
+      autoProxy_(autoProxy),
+      search_(search),
+      fields_(search, menus, chrome, QStringLiteral("Auto"),
+              [&autoProxy](LocationLevel level, const QString& now) {
+                autoProxy.editAutoLocation(level, now);
               }) {
   setObjectName(QStringLiteral("IspproxyAutoproxyFilterWidget"));
   QVBoxLayout* layout = filterColumnLayout(this);
@@ -46,17 +50,12 @@ HomeSearchView* IspproxyAutoproxyFilterWidget::dropDown(LocationLevel level) con
 }
 
 QWidget* IspproxyAutoproxyFilterWidget::buildLocationRow() {
-  HomePageController* c = controller_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country,
-                                c->homeSearchViewModel->autoPicker.countryController, row));
-  layout->addWidget(
-      fields_.add(LocationLevel::State, c->homeSearchViewModel->autoPicker.stateController, row));
-  layout->addWidget(
-      fields_.add(LocationLevel::City, c->homeSearchViewModel->autoPicker.cityController, row));
-  layout->addWidget(
-      fields_.add(LocationLevel::Isp, c->homeSearchViewModel->autoPicker.ispController, row));
+  layout->addWidget(fields_.add(LocationLevel::Country, search_.autoPicker.countryController, row));
+  layout->addWidget(fields_.add(LocationLevel::State, search_.autoPicker.stateController, row));
+  layout->addWidget(fields_.add(LocationLevel::City, search_.autoPicker.cityController, row));
+  layout->addWidget(fields_.add(LocationLevel::Isp, search_.autoPicker.ispController, row));
   layout->addStretch(1);
   return row;
 }
@@ -65,9 +64,8 @@ QWidget* IspproxyAutoproxyFilterWidget::buildExtraRow() {
   extraRow_ = new QWidget(this);
   extraRow_->setObjectName(QStringLiteral("AutoExtraRow"));
   auto* layout = filterRowLayout(extraRow_);
-  layout->addWidget(fields_.add(LocationLevel::Postal,
-                                controller_->homeSearchViewModel->autoPicker.zipController,
-                                extraRow_));
+  layout->addWidget(
+      fields_.add(LocationLevel::Postal, search_.autoPicker.zipController, extraRow_));
   startIpField_ = makeRangeField(QStringLiteral("AutoStartIpField"), true, extraRow_);
   endIpField_ = makeRangeField(QStringLiteral("AutoEndIpField"), false, extraRow_);
   addIpRange(layout, startIpField_, endIpField_, extraRow_);
@@ -83,8 +81,7 @@ QWidget* IspproxyAutoproxyFilterWidget::buildButtonRow() {
   startButton_->setCursor(Qt::PointingHandCursor);
   startButton_->setFixedSize(kStartButtonSize);
   setStyleFlag(startButton_, "primary", true);
-  clearButton_ =
-      clearFiltersButton(QStringLiteral("AutoClearFiltersButton"), controller_->chrome.isDark, row);
+  clearButton_ = clearFiltersButton(QStringLiteral("AutoClearFiltersButton"), chrome_.isDark, row);
   expandToggle_ = filterTextButton(QStringLiteral("AutoExpandToggle"), row);
   layout->addWidget(startButton_);
   layout->addWidget(clearButton_);
@@ -95,21 +92,18 @@ QWidget* IspproxyAutoproxyFilterWidget::buildButtonRow() {
 
 QLineEdit* IspproxyAutoproxyFilterWidget::makeRangeField(const QString& name, bool start,
                                                          QWidget* parent) {
-  HomePageController* c = controller_;
-  QLineEdit* field = ipRangeField(name,
-                                  start ? c->homeSearchViewModel->autoPicker.startIpController
-                                        : c->homeSearchViewModel->autoPicker.endIpController,
-                                  parent);
+  QLineEdit* field = ipRangeField(
+      name, start ? search_.autoPicker.startIpController : search_.autoPicker.endIpController,
+      parent);
   connect(field, &QLineEdit::textEdited, this,
-          [c, start](const QString& text) { c->autoProxy->editAutoIpRange(start, text); });
+          [this, start](const QString& text) { autoProxy_.editAutoIpRange(start, text); });
   return field;
 }
 
 void IspproxyAutoproxyFilterWidget::buildDropDowns() {
-  HomePageController* c = controller_;
   dropDowns_ = new LocationDropDowns(
-      c->homeSearchViewModel->autoPicker, c->chrome.isDark,
-      [c](LocationLevel level, int row) { c->autoProxy->pickAutoLocation(level, row); },
+      search_.autoPicker, chrome_.isDark,
+      [this](LocationLevel level, int row) { autoProxy_.pickAutoLocation(level, row); },
       [this](LocationLevel level) -> LocationField* {
         // The zip's drop-down has nothing to stand under while its row is hidden.
         LocationField* anchor = field(level);
@@ -119,12 +113,11 @@ void IspproxyAutoproxyFilterWidget::buildDropDowns() {
 }
 
 void IspproxyAutoproxyFilterWidget::bindButtons() {
-  HomePageController* c = controller_;
-  connect(startButton_, &QPushButton::clicked, this, [c] { c->autoProxy->tapAutoProxyButton(); });
+  connect(startButton_, &QPushButton::clicked, this, [this] { autoProxy_.tapAutoProxyButton(); });
   connect(clearButton_, &QToolButton::clicked, this,
-          [c] { c->autoProxy->clearAutoProxyFilters(); });
+          [this] { autoProxy_.clearAutoProxyFilters(); });
   connect(expandToggle_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
-  QProperty<bool>& running = c->homeSearchViewModel->isAutoProxyRunning;
+  QProperty<bool>& running = search_.isAutoProxyRunning;
   bindStyleFlag(startButton_, "running", running);
   bindCall(
       startButton_,
@@ -133,14 +126,14 @@ void IspproxyAutoproxyFilterWidget::bindButtons() {
       },
       running);
   bindCall(
-      this, [this] { setExpanded(false); }, c->chrome.isDark);
+      this, [this] { setExpanded(false); }, chrome_.isDark);
 }
 
 // The hidden row keeps its values; they stay conditions of the loop.
 void IspproxyAutoproxyFilterWidget::setExpanded(bool expanded) {
   expanded_ = expanded;
   extraRow_->setVisible(expanded);
-  showExpandToggle(expandToggle_, expanded, controller_->chrome.isDark.value());
+  showExpandToggle(expandToggle_, expanded, chrome_.isDark.value());
   dropDowns_->place();
 }
 
@@ -155,11 +148,10 @@ void IspproxyAutoproxyFilterWidget::changeEvent(QEvent* event) {
 }
 
 void IspproxyAutoproxyFilterWidget::retranslate() {
-  startButton_->setText(trKey(controller_->homeSearchViewModel->isAutoProxyRunning.value()
-                                  ? "StopAutoProxy"
-                                  : "StartAutoProxy"));
+  startButton_->setText(
+      trKey(search_.isAutoProxyRunning.value() ? "StopAutoProxy" : "StartAutoProxy"));
   clearButton_->setText(trKey("Clearfilters"));
-  showExpandToggle(expandToggle_, expanded_, controller_->chrome.isDark.value());
+  showExpandToggle(expandToggle_, expanded_, chrome_.isDark.value());
   retranslateIpRange(startIpField_, endIpField_);
 }
 

@@ -11,7 +11,10 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class AutoProxyPart;
+class HomeSearchViewModel;
+class RootMenusPart;
+class RootPageChrome;
 class HomeSearchView;
 class LocationDropDowns;
 class LocationField;
@@ -19,7 +22,7 @@ class LocationField;
 // The conditions block of the auto-proxy tab: the country, state, city and
 // ISP fields; the zip and the IP range on a second row shown while the
 // block is expanded; the Start/Stop button of the loop, "Clear filters" and
-// the expand toggle. The fields are the controller's; the block keeps only
+// the expand toggle. The fields are the search view model's; the block keeps only
 // whether it is expanded, and collapses whenever the tab is shown again or
 // the theme changes, as a block built anew would be.
 //
@@ -28,7 +31,9 @@ class LocationField;
 class IspproxyAutoproxyFilterWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit IspproxyAutoproxyFilterWidget(HomePageController* controller, QWidget* parent = nullptr);
+  IspproxyAutoproxyFilterWidget(RootPageChrome& chrome, AutoProxyPart& autoProxy,
+                                HomeSearchViewModel& search, RootMenusPart& menus,
+                                QWidget* parent = nullptr);
 
   LocationField* field(LocationLevel level) const { return fields_.at(level); }
   HomeSearchView* dropDown(LocationLevel level) const;
@@ -48,7 +53,9 @@ class IspproxyAutoproxyFilterWidget : public QWidget {
   void setExpanded(bool expanded);
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AutoProxyPart& autoProxy_;
+  HomeSearchViewModel& search_;
   bool expanded_ = false;
   LocationFields fields_;
   LocationDropDowns* dropDowns_ = nullptr;

@@ -10,8 +10,8 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/auto_proxy_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_filter_widget.h"
+#include "pages/home/viewmodel/home_setting_view_model.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
@@ -23,13 +23,15 @@ constexpr int kFormSpacing = 10;
 
 }  // namespace
 
-IspproxyAutoproxyWidget::IspproxyAutoproxyWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+IspproxyAutoproxyWidget::IspproxyAutoproxyWidget(RootPageChrome& chrome, AutoProxyPart& autoProxy,
+                                                 HomeSearchViewModel& search, RootMenusPart& menus,
+                                                 HomeSettingViewModel& settings, QWidget* parent)
+    : QWidget(parent), autoProxy_(autoProxy), settings_(settings) {
   setObjectName(QStringLiteral("IspproxyAutoproxyWidget"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(11, 13, 11, 0);
   layout->setSpacing(0);
-  filter_ = new IspproxyAutoproxyFilterWidget(controller_, this);
+  filter_ = new IspproxyAutoproxyFilterWidget(chrome, autoProxy, search, menus, this);
   layout->addWidget(filter_);
   layout->addSpacing(kDividerHeight);
   layout->addWidget(buildPortForm());
@@ -40,8 +42,7 @@ IspproxyAutoproxyWidget::IspproxyAutoproxyWidget(HomePageController* controller,
 }
 
 QWidget* IspproxyAutoproxyWidget::buildPortForm() {
-  HomeSettingViewModel& form = *controller_->homeSettingViewModel;
-  HomePageController* c = controller_;
+  HomeSettingViewModel& form = settings_;
   auto* box = new QWidget(this);
   box->setObjectName(QStringLiteral("AutoProxyPortForm"));
   auto* layout = new QVBoxLayout(box);
@@ -52,17 +53,17 @@ QWidget* IspproxyAutoproxyWidget::buildPortForm() {
   rangeRow->setSpacing(kFormSpacing);
   beginLabel_ = new QLabel(box);
   beginField_ = makeNumberField(QStringLiteral("AutoBeginPortField"), kPortFieldWidth, box);
-  // Any text may go in: the controller turns what is not a port into 65535.
+  // Any text may go in: the auto-proxy part turns what is not a port into 65535.
   bindText(beginField_, form.autoBeginPortController);
   connect(beginField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->autoProxy->editAutoBeginPort(text); });
+          [this](const QString& text) { autoProxy_.editAutoBeginPort(text); });
   countLabel_ = new QLabel(box);
   countField_ = makeNumberField(QStringLiteral("AutoPortNumField"), kPortFieldWidth, box);
   countField_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), countField_));
   bindText(countField_, form.autoPortNumController);
   connect(countField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->autoProxy->editAutoPortNum(text); });
+          [this](const QString& text) { autoProxy_.editAutoPortNum(text); });
   rangeRow->addWidget(beginLabel_);
   rangeRow->addWidget(beginField_);
   rangeRow->addSpacing(kFormSpacing * 2);
@@ -79,7 +80,7 @@ QWidget* IspproxyAutoproxyWidget::buildPortForm() {
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), switchField_));
   bindText(switchField_, form.autoSwitchTimeController);
   connect(switchField_, &QLineEdit::textEdited, this,
-          [c](const QString& text) { c->autoProxy->editAutoSwitchTime(text); });
+          [this](const QString& text) { autoProxy_.editAutoSwitchTime(text); });
   auto* minutes = new QLabel(QStringLiteral("(min)"), box);
   minutes->setObjectName(QStringLiteral("AutoSwitchUnit"));
   switchRow->addWidget(switchLabel_);

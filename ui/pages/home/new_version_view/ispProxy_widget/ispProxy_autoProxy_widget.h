@@ -7,7 +7,11 @@ class QLineEdit;
 
 namespace kiv::ui {
 
-class HomePageController;
+class AutoProxyPart;
+class HomeSearchViewModel;
+class HomeSettingViewModel;
+class RootMenusPart;
+class RootPageChrome;
 class IspproxyAutoproxyFilterWidget;
 
 // The auto-proxy tab of the rotating-IP pane: the conditions block with the
@@ -19,7 +23,9 @@ class IspproxyAutoproxyWidget : public QWidget {
   static constexpr int kPortFieldWidth = 120;
   static constexpr int kSwitchFieldWidth = 100;
 
-  explicit IspproxyAutoproxyWidget(HomePageController* controller, QWidget* parent = nullptr);
+  IspproxyAutoproxyWidget(RootPageChrome& chrome, AutoProxyPart& autoProxy,
+                          HomeSearchViewModel& search, RootMenusPart& menus,
+                          HomeSettingViewModel& settings, QWidget* parent = nullptr);
 
   IspproxyAutoproxyFilterWidget* filter() const { return filter_; }
 
@@ -32,7 +38,8 @@ class IspproxyAutoproxyWidget : public QWidget {
   QLineEdit* makeNumberField(const QString& name, int width, QWidget* parent);
   void retranslate();
 
-  HomePageController* controller_;
+  AutoProxyPart& autoProxy_;
+  HomeSettingViewModel& settings_;
   IspproxyAutoproxyFilterWidget* filter_ = nullptr;
   QLabel* beginLabel_ = nullptr;
   QLabel* countLabel_ = nullptr;

@@ -37,9 +37,10 @@ void editLocation(HomePageController* c, LocationLevel level, const QString& now
 IspProxyFilterWidget::IspProxyFilterWidget(HomePageController* controller, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
-      fields_(controller, QString(), [controller](LocationLevel level, const QString& now) {
-        editLocation(controller, level, now);
-      }) {
+      fields_(*controller->homeSearchViewModel, *controller->menus, controller->chrome, QString(),
+              [controller](LocationLevel level, const QString& now) {
+                editLocation(controller, level, now);
+              }) {
   setObjectName(QStringLiteral("IspProxyFilterWidget"));
   QVBoxLayout* layout = filterColumnLayout(this);
   layout->addWidget(buildLocationRow());

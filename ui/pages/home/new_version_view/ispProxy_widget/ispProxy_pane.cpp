@@ -4,11 +4,14 @@
 #include <QVBoxLayout>
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/api_link_part.h"
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
+#include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyBottom_widget.h"
@@ -53,8 +56,11 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
                                                *controller_->favorites, *controller_->portBindings,
                                                *controller_->portMenu);
   tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), favoriteList_));
-  tabViews_->addWidget(new IspproxyAutoproxyWidget(controller_));
-  tabViews_->addWidget(new ApiProxyWidget(controller_));
+  tabViews_->addWidget(new IspproxyAutoproxyWidget(
+      controller_->chrome, *controller_->autoProxy, *controller_->homeSearchViewModel,
+      *controller_->menus, *controller_->homeSettingViewModel));
+  tabViews_->addWidget(new ApiProxyWidget(controller_->chrome, *controller_->apiLink,
+                                          *controller_->homeSearchViewModel, *controller_->menus));
   // Any other tab number shows nothing between the bars.
   tabViews_->addWidget(place("NoTabPlace"));
   layout->addWidget(tabViews_, 1);

@@ -3,7 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/home_setting_view_model.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/hover_mark.h"
 #include "widget/theme_palette.h"
@@ -15,23 +16,23 @@ constexpr int kKnobInset = 3;
 
 }  // namespace
 
-LaunchSwitch::LaunchSwitch(HomePageController* controller, QWidget* parent)
-    : QAbstractButton(parent), controller_(controller) {
+LaunchSwitch::LaunchSwitch(HomeSettingViewModel& form, RootPageChrome& chrome, QWidget* parent)
+    : QAbstractButton(parent), settings_(form), chrome_(chrome) {
   setObjectName(QStringLiteral("LaunchSwitch"));
   setCursor(Qt::PointingHandCursor);
   setFixedSize(kSize);
-  HomeSettingViewModel* settings = controller_->homeSettingViewModel;
+  HomeSettingViewModel* settings = &settings_;
   bindHover(this, settings->launchSwitchHovered);
   connect(this, &QAbstractButton::clicked, this, [settings] { settings->toggleLaunchAtStartup(); });
   bindCall(
       this, [this] { update(); }, settings->isLaunchAtStartup, settings->launchSwitchHovered,
-      controller_->chrome.isDark);
+      chrome_.isDark);
 }
 
 void LaunchSwitch::paintEvent(QPaintEvent*) {
-  const bool on = controller_->homeSettingViewModel->isLaunchAtStartup.value();
-  const bool hovered = controller_->homeSettingViewModel->launchSwitchHovered.value();
-  const bool dark = controller_->chrome.isDark.value();
+  const bool on = settings_.isLaunchAtStartup.value();
+  const bool hovered = settings_.launchSwitchHovered.value();
+  const bool dark = chrome_.isDark.value();
   ThemeColor track = ThemeColor::Border;
   if (on) {
     track = hovered ? ThemeColor::AccentHover : ThemeColor::Accent;
@@ -50,11 +51,12 @@ void LaunchSwitch::paintEvent(QPaintEvent*) {
   painter.drawEllipse(QRectF(left, area.top() + kKnobInset, knob, knob));
 }
 
-SettingLaunchWidget::SettingLaunchWidget(HomePageController* controller, QWidget* parent)
+SettingLaunchWidget::SettingLaunchWidget(HomeSettingViewModel& settings, RootPageChrome& chrome,
+                                         QWidget* parent)
     : SettingBlock(QStringLiteral("SettingLaunchWidget"),
                    "Automatically launch KivS5Proxy when you turn on your device:", nullptr,
                    parent) {
-  switch_ = new LaunchSwitch(controller, this);
+  switch_ = new LaunchSwitch(settings, chrome, this);
   controls()->addWidget(switch_);
   controls()->addStretch(1);
 }

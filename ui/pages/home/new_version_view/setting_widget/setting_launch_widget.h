@@ -6,24 +6,26 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class HomeSettingViewModel;
+class RootPageChrome;
 
 // The launch-at-login switch: a track with a knob, on or off as the
 // platform reports, in a lighter or darker shade while the pointer is over
-// it (the controller's hover mark).
+// it (the settings' hover mark).
 class LaunchSwitch : public QAbstractButton {
   Q_OBJECT
  public:
   static constexpr QSize kSize{44, 24};
 
-  explicit LaunchSwitch(HomePageController* controller, QWidget* parent = nullptr);
+  LaunchSwitch(HomeSettingViewModel& settings, RootPageChrome& chrome, QWidget* parent = nullptr);
   QSize sizeHint() const override { return kSize; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  HomePageController* controller_;
+  HomeSettingViewModel& settings_;
+  RootPageChrome& chrome_;
 };
 
 // The settings pane's first block: whether the program starts when the
@@ -31,7 +33,8 @@ class LaunchSwitch : public QAbstractButton {
 class SettingLaunchWidget : public SettingBlock {
   Q_OBJECT
  public:
-  explicit SettingLaunchWidget(HomePageController* controller, QWidget* parent = nullptr);
+  SettingLaunchWidget(HomeSettingViewModel& settings, RootPageChrome& chrome,
+                      QWidget* parent = nullptr);
 
   LaunchSwitch* launchSwitch() const { return switch_; }
 

@@ -1,0 +1,48 @@
+#include "pages/home/controller/dialogs_part.h"
+
+#include <QTimer>
+
+#include "common/effects.h"
+#include "common/services.h"
+#include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
+#include "utils/local_storage.h"
+
+namespace kiv::ui {
+
+DialogsPart::DialogsPart(Services& services, RootPageChrome& chrome, AccountPart& account,
+                         QObject* parent)
+    : QObject(parent), services_(services), chrome_(chrome), account_(account) {}
+
+void DialogsPart::showLoginPage() {
+  QTimer::singleShot(0, this, [this] { services_.effects.openDialog(DialogKind::SignIn); });
+}
+
+void DialogsPart::showRegisterPage() { services_.effects.openDialog(DialogKind::Register); }
+
+void DialogsPart::showNewFeedbackviewAlert() { services_.effects.openDialog(DialogKind::Feedback); }
+
+void DialogsPart::showCdkViewAlert() {
+  account_.cdkController.clear();
+  services_.effects.openDialog(DialogKind::CdKey);
+}
+
+void DialogsPart::showInsufficientIpBalanceAlert() {
+  services_.effects.openDialog(DialogKind::InsufficientIpBalance);
+}
+
+void DialogsPart::openPortForwardList() {
+  if (services_.storage.getIsLogin()) {
+    chrome_.showPortForwardList = true;
+  } else {
+    showLoginPage();
+  }
+}
+
+void DialogsPart::showLanAddressHelp() {
+  services_.effects.showInfo(
+      trKey("Other devices in the local network can use this IP address for network proxy"));
+}
+
+}  // namespace kiv::ui

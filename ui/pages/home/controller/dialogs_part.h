@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+namespace kiv::ui {
+
+class AccountPart;
+class RootPageChrome;
+struct Services;
+
+// Opens the window's dialogs, and the overlays that stand in for one: each
+// opener only opens; the dialog's own part does the rest.
+class DialogsPart : public QObject {
+ public:
+  DialogsPart(Services& services, RootPageChrome& chrome, AccountPart& account, QObject* parent);
+
+  // Opens the sign-in dialog on the next turn of the event loop, so that a
+  // request made while the window is still being built is seen.
+  void showLoginPage();
+  void showRegisterPage();
+  void showNewFeedbackviewAlert();
+  // Empties the CD-key field, then opens its dialog.
+  void showCdkViewAlert();
+  void showInsufficientIpBalanceAlert();
+  // "Port Forward List": its overlay while the stored sign-in flag is set
+  // (not isLogin), else the sign-in dialog.
+  void openPortForwardList();
+  // The help icon beside the local address: a hint, nothing else.
+  void showLanAddressHelp();
+
+ private:
+  Services& services_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+};
+
+}  // namespace kiv::ui

@@ -1,0 +1,63 @@
+#include "pages/home/controller/navigation_part.h"
+
+#include "pages/home/controller/root_menus_part.h"
+#include "pages/home/viewmodel/home_tab.h"
+#include "pages/home/viewmodel/left_navigation_view_model.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
+#include "pages/home/viewmodel/tab_navigation_view_models.h"
+
+namespace kiv::ui {
+
+NavigationPart::NavigationPart(RootPageChrome& chrome, RootMenusPart& menus,
+                               LeftNavigationViewModel& left,
+                               IspProxyTopNavigationViewModel& ispTabs,
+                               ApiProxyTopNavigationViewModel& apiTabs, NavigationHooks hooks,
+                               QObject* parent)
+    : QObject(parent),
+      chrome_(chrome),
+      menus_(menus),
+      left_(left),
+      ispTabs_(ispTabs),
+      apiTabs_(apiTabs),
+      hooks_(std::move(hooks)) {}
+
+void NavigationPart::clickLeftButton(int button, bool dark) {
+  // Back on the rotating-IP pane the filter bar shows its tab's filter again.
+  if (button == LeftNavigationViewModel::IspProxy) {
+    hooks_.restoreTabFilter(chrome_.ispProxyTabIndex.value());
+  }
+  if (dark) {
+    left_.DarkleftNavigationClick(button);
+  } else {
+    left_.leftNavigationClick(button);
+  }
+  menus_.closeAllPopupView();
+}
+
+void NavigationPart::selectPane(int button) {
+  clickLeftButton(button, chrome_.isDark.value());
+  // The static-IP pane's top bar has neither the billing box nor the picture.
+  chrome_.showBillingBox = button != LeftNavigationViewModel::StaticIPs;
+}
+
+void NavigationPart::ispProxyTopNavigationClick(int tab, bool dark) {
+  hooks_.restoreTabFilter(tab);
+  chrome_.ispProxyTabIndex = tab;
+  chrome_.isFavoriteTab = tab == Tab::Favorites;
+  if (tab == Tab::Favorites) hooks_.reloadFavorites();
+  chrome_.isTodayTab = tab == Tab::TodayList;
+  chrome_.showBottomBar = tab != Tab::ApiProxy;
+  if (dark) {
+    ispTabs_.DarkispProxyTopNavigationClick(tab);
+  } else {
+    ispTabs_.ispProxyTopNavigationClick(tab);
+  }
+  menus_.closeAllPopupView();
+}
+
+void NavigationPart::apiProxyTopNavigationClick() {
+  chrome_.apiProxyTabIndex = 1;
+  apiTabs_.apiProxyTopNavigationClick();
+}
+
+}  // namespace kiv::ui
