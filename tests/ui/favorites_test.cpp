@@ -214,7 +214,7 @@ TEST_F(FavoritesTest, SearchKeepsTheMatchingFavouritesAndSaysHowMany) {
     bar.lineListPicker.endIpController.setText(search.end);
     effects_.toasts.clear();
     provider_.standin().requestLog().clear();
-    c->ispProxyFilterViewModel->search(*c);
+    c->ispProxyFilterViewModel->search();
     ASSERT_TRUE(waitUntil([&] { return countOf("/api/fetch_collect_ips") == 1; }));
     ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.size() == search.shown; }));
     QTest::qWait(50);

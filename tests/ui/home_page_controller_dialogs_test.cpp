@@ -58,7 +58,7 @@ TEST_P(RegistrationChecks, ReportTheFirstEmptyFieldAndSendNothing) {
   provider_.standin().requestLog().clear();
   effects_.toastsByKind.clear();
   bool registered = false;
-  form->registerAccount(*c, [&] { registered = true; });
+  form->registerAccount([&] { registered = true; });
   if (GetParam().toast != nullptr) {
     EXPECT_EQ(effects_.toastsOf(ToastKind::Info), QStringList{GetParam().toast});
     QTest::qWait(100);
@@ -110,7 +110,7 @@ TEST_F(HomePageControllerTest, RegistrationWithTheCaptchaSignsTheNewAccountIn) {
   form->codeController.setText(QString::fromStdString(*answer));
   provider_.standin().requestLog().clear();
   int closed = 0;
-  form->registerAccount(*c, [&] { ++closed; });
+  form->registerAccount([&] { ++closed; });
   ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
   EXPECT_TRUE(c->account->isLogin.value());
   EXPECT_TRUE(storage().getIsLogin());

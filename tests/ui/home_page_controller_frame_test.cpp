@@ -14,6 +14,7 @@
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/root_menus_part.h"
+#include "pages/home/controller/settings_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -167,7 +168,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   EXPECT_FALSE(storage().getAutoRefreshModel()->isAutoRefresh) << "the switch stays";
 
   c->chrome.showDefaultBillingMenu = true;
-  c->chooseDefaultBilling(1);
+  c->settingsPane->chooseDefaultBilling(1);
   EXPECT_EQ(c->account->defaultBillingCode.value(), "1");
   EXPECT_EQ(c->account->defaultBillingMode.value(), 1);
   EXPECT_FALSE(c->chrome.showDefaultBillingMenu.value());

@@ -159,11 +159,11 @@ TEST_F(FilterBarState, LineListSearchSendsTheBarsTextsAndSaysWhatCame) {
   auto* c = signedIn();
   IspProxyFilterViewModel& bar = *c->ispProxyFilterViewModel;
   c->homeSearchViewModel->lineListPicker.select(LocationLevel::Country, "US");
-  bar.pickLocation(*c, LocationLevel::Isp, 1);  // AT&T
+  bar.pickLocation(LocationLevel::Isp, 1);  // AT&T
   ASSERT_EQ(c->lines->proxyListFilter.value().isp, "7018");
   typeIntoBar(c, {"US", "TX", "dallas", "AT&T", "75001", "10.0.0.1", "10.0.0.9"});
 
-  const auto entry = fetchedBy(c, [&] { bar.search(*c); });
+  const auto entry = fetchedBy(c, [&] { bar.search(); });
   ASSERT_TRUE(entry.has_value());
   const auto& form = (*entry)["form"];
   EXPECT_EQ(form.value("country", "?"), "US");
@@ -180,10 +180,10 @@ TEST_F(FilterBarState, LineListSearchSendsTheBarsTextsAndSaysWhatCame) {
 TEST_F(FilterBarState, UnknownZipNeverReachesTheProvider) {
   auto* c = signedIn();
   typeIntoBar(c, {"JP", "", "", "", "75001"});
-  c->ispProxyFilterViewModel->search(*c);
+  c->ispProxyFilterViewModel->search();
   EXPECT_EQ(effects_.toasts, QStringList{trKey("No matching IP found")});
   EXPECT_EQ(c->lines->proxyListFilter.value().zip, "75001") << "the filter takes the texts first";
-  c->ispProxyFilterViewModel->reloadLineList(*c, true);
+  c->ispProxyFilterViewModel->reloadLineList(true);
   EXPECT_EQ(effects_.toasts.size(), 1) << "no toast when suppressed";
   QTest::qWait(200);
   EXPECT_EQ(countOf("/v2/get_line_list"), 0);
@@ -192,14 +192,14 @@ TEST_F(FilterBarState, UnknownZipNeverReachesTheProvider) {
 TEST_F(FilterBarState, IspCodeFollowsOnlyTheLineListsPicksAndGoesWithAnyEdit) {
   auto* c = startWithTables();
   IspProxyFilterViewModel& bar = *c->ispProxyFilterViewModel;
-  bar.pickLocation(*c, LocationLevel::Isp, 0);
+  bar.pickLocation(LocationLevel::Isp, 0);
   EXPECT_EQ(c->lines->proxyListFilter.value().isp, "7922");
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "Comcast");
 
   c->navigation->ispProxyTopNavigationClick(2, false);
-  bar.ispTextEdited(*c, "KD");
+  bar.ispTextEdited("KD");
   EXPECT_EQ(c->lines->proxyListFilter.value().isp, "") << "an edit on any tab forgets the code";
-  bar.pickLocation(*c, LocationLevel::Isp, 0);
+  bar.pickLocation(LocationLevel::Isp, 0);
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "KDDI");
   EXPECT_EQ(c->lines->proxyListFilter.value().isp, "") << "the today list filters by the text";
 }
@@ -211,7 +211,7 @@ TEST_F(FilterBarState, ClearFiltersReloadsTheLineListWithoutAToast) {
   c->lines->proxyListFilter = searched;
   typeIntoBar(c, {"US", "TX"});
 
-  const auto entry = fetchedBy(c, [&] { c->ispProxyFilterViewModel->clearFilters(*c); });
+  const auto entry = fetchedBy(c, [&] { c->ispProxyFilterViewModel->clearFilters(); });
   EXPECT_EQ(barTexts(c), QStringList(7, QString()));
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ((*entry)["form"].value("country", "?"), "");
@@ -223,7 +223,7 @@ TEST_F(FilterBarState, RefreshUsesWhatWasLastSearched) {
   auto* c = signedIn();
   c->lines->proxyListFilter = filterOf({"JP"});
   typeIntoBar(c, {"US"});
-  const auto entry = fetchedBy(c, [&] { c->ispProxyFilterViewModel->refresh(*c); });
+  const auto entry = fetchedBy(c, [&] { c->ispProxyFilterViewModel->refresh(); });
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ((*entry)["form"].value("country", "?"), "JP");
   EXPECT_EQ(effects_.toasts, QStringList{trKey("refresh successful")});
@@ -231,7 +231,7 @@ TEST_F(FilterBarState, RefreshUsesWhatWasLastSearched) {
   provider_.standin().controls().setLineListSettings(
       {.fault = standin::LineListFault::CodeMinusOne});
   effects_.toasts.clear();
-  c->ispProxyFilterViewModel->refresh(*c);
+  c->ispProxyFilterViewModel->refresh();
   EXPECT_TRUE(waitUntil([&] { return effects_.errors.contains(trKey("refresh failed")); }));
 }
 
@@ -240,9 +240,9 @@ TEST_F(FilterBarState, OtherTabsButtonsDoNothing) {
   typeIntoBar(c, {"US"});
   c->navigation->ispProxyTopNavigationClick(5, false);
   typeIntoBar(c, {"US"});
-  c->ispProxyFilterViewModel->search(*c);
-  c->ispProxyFilterViewModel->clearFilters(*c);
-  c->ispProxyFilterViewModel->refresh(*c);
+  c->ispProxyFilterViewModel->search();
+  c->ispProxyFilterViewModel->clearFilters();
+  c->ispProxyFilterViewModel->refresh();
   EXPECT_EQ(barTexts(c).front(), "US");
   QTest::qWait(200);
   EXPECT_EQ(countOf("/v2/get_line_list"), 0);

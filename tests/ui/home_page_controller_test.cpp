@@ -295,13 +295,13 @@ TEST_F(HomePageControllerTest, AStartSignInThatFailsIsTriedAgainUntilTheEngineSt
 
   // Still down at the next Refresh: still waiting, still no engine.
   const int attempts = countOf("/api/login");
-  controller->ispProxyBottomViewModel->refreshLineList(*controller);
+  controller->ispProxyBottomViewModel->refreshLineList();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/login") == attempts + 1; }));
   ASSERT_TRUE(waitUntil([&] { return controller->account->storedSignInRetry->isWaiting(); }));
   EXPECT_TRUE(callsOf("start").isEmpty());
 
   provider_.standin().account().faults.clear("/api/login");
-  controller->ispProxyBottomViewModel->refreshLineList(*controller);
+  controller->ispProxyBottomViewModel->refreshLineList();
   ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
   EXPECT_TRUE(controller->account->isLogin.value());
   EXPECT_FALSE(controller->account->storedSignInRetry->isWaiting());
@@ -342,7 +342,7 @@ TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
     form->passwordController.setText("hunter22");
     form->codeController.setText("1234");
     bool registered = false;
-    form->registerAccount(*c, [&] { registered = true; });
+    form->registerAccount([&] { registered = true; });
     ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > beforeRegistration; }, 30000))
         << "the registration dialog tells the failure";
     EXPECT_FALSE(registered);

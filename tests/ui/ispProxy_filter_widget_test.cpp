@@ -86,7 +86,9 @@ class FilterWidgetTest : public ::testing::Test {
       auto* view = new QWidget(pane_);
       auto* layout = new QVBoxLayout(view);
       layout->setContentsMargins(11, 13, 11, 0);
-      auto* bar = new IspProxyFilterWidget(c_, tab == 2 ? nullptr : view);
+      auto* bar = new IspProxyFilterWidget(c_->chrome, *c_->menus, *c_->homeSearchViewModel,
+                                           *c_->ispProxyFilterViewModel, *c_->today,
+                                           c_->autoRefreshText, tab == 2 ? nullptr : view);
       layout->addWidget(bar);
       layout->addWidget(new QListView(view), 1);
       pane_->addWidget(view);

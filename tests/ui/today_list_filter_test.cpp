@@ -71,7 +71,7 @@ TEST_P(TodayListSearch, NarrowsTheStoredEntries) {
   s.lineListPicker.endIpController.setText(c.texts.endIp);
   effects_.toasts.clear();
 
-  controller->ispProxyFilterViewModel->reloadTodayList(*controller);
+  controller->ispProxyFilterViewModel->reloadTodayList();
   QStringList shown;
   for (const auto& e : controller->today->todayList.value()) shown.append(e.ip);
   EXPECT_EQ(shown, c.shown);

@@ -22,7 +22,7 @@ class DialogBarrier;
 // page are not dialogs and never come here.
 //
 //   host.registerDialog(DialogKind::SignIn, [&] {
-//     return DialogHost::Dialog{new LoginPage(controller), {300, 420}, true};
+//     return DialogHost::Dialog{new LoginPage(chrome, account, dialogs), {300, 420}, true};
 //   });
 //   host.open(DialogKind::SignIn, [](DialogAnswer answer) { ... });
 //   DialogHost::closeDialogOf(card, DialogAnswer::Confirmed);  // from inside a card

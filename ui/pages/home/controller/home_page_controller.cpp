@@ -29,6 +29,7 @@
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/return_ip_requests.h"
 #include "pages/home/controller/root_menus_part.h"
+#include "pages/home/controller/settings_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/controller/today_list_part.h"
@@ -54,14 +55,11 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       feedbackViewModel(new FeedbackViewModel(services, this)),
       ispProxyTopNavigationViewModel(new IspProxyTopNavigationViewModel(this)),
       apiProxyTopNavigationViewModel(new ApiProxyTopNavigationViewModel(this)),
-      ispProxyFilterViewModel(new IspProxyFilterViewModel(this)),
-      ispProxyBottomViewModel(new IspProxyBottomViewModel(this)),
-      loginViewModel(new LoginViewModel(services, this)),
       services_(services) {
   menus = new RootMenusPart(chrome, *homeSearchViewModel, this);
   portBindings = new PortBindings(
       services,
-      {.refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
+      {.refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(false); },
        .localAddress = [this] { return localAddress.value(); },
        .forgetInvalidPort = [this](const QString& port) { today->dropInvalidOfPort(port); },
        .forgetAllInvalid = [this] { today->dropAllInvalid(); }},
@@ -153,11 +151,20 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .getIpsNumber =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
        .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); },
-       .refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
+       .refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(false); },
        .clearTodayList = [this] { today->showEntries(QList<TodayListModel>()); }},
       this);
   account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
   dialogs = new DialogsPart(services, chrome, *account, this);
+  loginViewModel = new LoginViewModel(
+      services, *account, [this] { updateUserData(); }, this);
+  settingsPane = new SettingsPart(services, chrome, *homeSettingViewModel, *homeSearchViewModel,
+                                  *portBindings, *account, this);
+  ispProxyBottomViewModel =
+      new IspProxyBottomViewModel(services, chrome, *account, *lines, *today, this);
+  ispProxyFilterViewModel =
+      new IspProxyFilterViewModel(services, chrome, *homeSearchViewModel, *lines, *today,
+                                  *favorites, *ispProxyBottomViewModel, this);
   navigation = new NavigationPart(
       chrome, *menus, *leftNavigationViewModel, *ispProxyTopNavigationViewModel,
       *apiProxyTopNavigationViewModel,
@@ -229,7 +236,8 @@ void HomePageController::onInit() {
   homeSettingViewModel->isLaunchAtStartup = services_.device.launchAtLogin().isEnabled();
   portBindings->load(holdLists);
   autoRefreshModel = storage.getAutoRefreshModel().value_or(AutoRefreshModel{false, 5});
-  if (autoRefreshModel.value().isAutoRefresh) ispProxyBottomViewModel->startTimer(*this);
+  if (autoRefreshModel.value().isAutoRefresh)
+    ispProxyBottomViewModel->startTimer(autoRefreshModel.value());
   ispProxyBottomViewModel->refreshTextController.setText(
       QString::number(autoRefreshModel.value().refreshTime.value_or(5)));
 

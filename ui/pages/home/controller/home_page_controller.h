@@ -55,6 +55,7 @@ class PortMenuPart;
 class ProviderDataPart;
 class ProviderPagesPart;
 class RootMenusPart;
+class SettingsPart;
 class StaticIpsPart;
 class TodayListPart;
 struct AccountHooks;
@@ -121,8 +122,6 @@ class HomePageController : public BaseGetController {
   void chooseLocalAddress(const QString& address);
   // Auto-refresh interval in minutes; stored with the switch as it is.
   void chooseAutoRefresh(const QString& minutes);
-  // Default billing of the settings pane: 0 IP billing, 1 data billing; not stored here.
-  void chooseDefaultBilling(int mode);
   // Language: switches every text at once and stores the choice; the menu stays open.
   void chooseLanguage(int index);
 
@@ -215,17 +214,10 @@ class HomePageController : public BaseGetController {
   // The favourites, their remarks and the today rows' stars.
   FavoritesPart* favorites = nullptr;
 
-  // ---- Settings pane and static-IP pane ----
+  // ---- Settings pane ----
 
-  // "Used": checks and stores the port range of the settings fields; the
-  // port table then offers the new range's ports.
-  void savePortRange();
-  // The country limit's "Save": the codes are checked against every known
-  // country, not against what the line-list filter's drop-down shows now.
-  void saveLimitCountry();
-  // Stores the default billing model that the selector shows, for the next
-  // start and sign-in; the billing mode in force stays as it is.
-  void saveDefaultBilling();
+  // The port range, the country limit and the default billing model.
+  SettingsPart* settingsPane = nullptr;
 
   // ---- API-extraction pane ----
 

@@ -31,7 +31,7 @@ void HomePageController::pauseAutoProxyForBillingSwitch(bool toIpBilling, Done p
 
 void HomePageController::afterBillingSwitch() {
   // The today list and the favourites of the new mode; the switch does not wait for them.
-  ispProxyBottomViewModel->refreshTodayList(*this, true);
+  ispProxyBottomViewModel->refreshTodayList(true);
   clearAllFiltersOnBillingSwitch();
   apiLink->updateExtractionLinks();
   favorites->MiangetCollectListRequest();

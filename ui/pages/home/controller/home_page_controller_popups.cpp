@@ -26,12 +26,6 @@ void HomePageController::chooseAutoRefresh(const QString& minutes) {
   services_.storage.saveAutoRefreshModel(model);
 }
 
-void HomePageController::chooseDefaultBilling(int mode) {
-  account->defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
-  chrome.showDefaultBillingMenu = false;
-  account->defaultBillingMode = mode == 0 ? 0 : 1;
-}
-
 void HomePageController::chooseLanguage(int index) {
   const QList<SettingLanguageModel> languages = homeSettingViewModel->languageList.value();
   if (index < 0 || index >= languages.size()) return;

@@ -27,7 +27,7 @@ TodayListHooks HomePageController::todayListHooks() {
       .showInvalidList = [this] { chrome.showInvalidList = true; },
       .askToSignIn = [this] { dialogs->showLoginPage(); },
       .reloadIpBalance = [this] { account->getIpsNumber(); },
-      .refreshQuietly = [this] { ispProxyBottomViewModel->refreshTodayList(*this, false); },
+      .refreshQuietly = [this] { ispProxyBottomViewModel->refreshTodayList(false); },
   };
 }
 

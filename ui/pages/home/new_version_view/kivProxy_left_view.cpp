@@ -10,10 +10,11 @@
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/dialogs_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/new_version_view/kivProxy_logo_view.h"
+#include "pages/home/viewmodel/left_navigation_view_model.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/fit_label.h"
 #include "widget/hover_mark.h"
@@ -28,8 +29,17 @@ constexpr int kIconSide = 18;
 
 }  // namespace
 
-KIVProxyLeftView::KIVProxyLeftView(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+KIVProxyLeftView::KIVProxyLeftView(RootPageChrome& chrome, ProviderPagesPart& pages,
+                                   DialogsPart& dialogs, NavigationPart& navigation,
+                                   LeftNavigationViewModel& leftNavigation,
+                                   QProperty<QString>& version, QWidget* parent)
+    : QWidget(parent),
+      chrome_(chrome),
+      pages_(pages),
+      dialogs_(dialogs),
+      navigation_(navigation),
+      leftNavigation_(leftNavigation),
+      version_(version) {
   setObjectName(QStringLiteral("LeftView"));
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);
@@ -52,7 +62,7 @@ QWidget* KIVProxyLeftView::buildScrollingPart() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new KivProxyLogoView(controller_->chrome, content), 0, Qt::AlignHCenter);
+  column->addWidget(new KivProxyLogoView(chrome_, content), 0, Qt::AlignHCenter);
   column->addSpacing(6);
 
   // The rows keep clear of the column's edges, so a highlighted one reads as
@@ -74,14 +84,14 @@ QWidget* KIVProxyLeftView::buildScrollingPart() {
   heading->setContentsMargins(12, 0, 0, 4);
   rows->addWidget(heading);
   QPushButton* row = addHelpRow(rows, QStringLiteral("HelpDocumentation"), "document",
-                                "Documentation", controller_->chrome.documentationHovered);
-  connect(row, &QPushButton::clicked, controller_->pages, &ProviderPagesPart::openDocumentation);
+                                "Documentation", chrome_.documentationHovered);
+  connect(row, &QPushButton::clicked, &pages_, &ProviderPagesPart::openDocumentation);
   row = addHelpRow(rows, QStringLiteral("HelpVideoTutorial"), "video", "Videotutorial",
-                   controller_->chrome.videoTutorialHovered);
-  connect(row, &QPushButton::clicked, controller_->pages, &ProviderPagesPart::openVideoTutorial);
-  row = addHelpRow(rows, QStringLiteral("HelpFeedback"), "chat", "Feedback",
-                   controller_->chrome.feedbackHovered);
-  connect(row, &QPushButton::clicked, controller_->dialogs, &DialogsPart::showNewFeedbackviewAlert);
+                   chrome_.videoTutorialHovered);
+  connect(row, &QPushButton::clicked, &pages_, &ProviderPagesPart::openVideoTutorial);
+  row =
+      addHelpRow(rows, QStringLiteral("HelpFeedback"), "chat", "Feedback", chrome_.feedbackHovered);
+  connect(row, &QPushButton::clicked, &dialogs_, &DialogsPart::showNewFeedbackviewAlert);
   column->addStretch(1);
 
   scroll->setWidget(content);
@@ -105,19 +115,19 @@ void KIVProxyLeftView::addNavigationItem(QVBoxLayout* column, int button, const 
   item->row()->addWidget(label, 1);
   column->addWidget(item);
 
-  connect(item, &QPushButton::clicked, controller_,
-          [this, button] { controller_->navigation->selectPane(button); });
-  LeftNavigationViewModel* navigation = controller_->leftNavigationViewModel;
+  connect(item, &QPushButton::clicked, &navigation_,
+          [this, button] { navigation_.selectPane(button); });
+  LeftNavigationViewModel* navigation = &leftNavigation_;
   bindCall(
       item,
       [this, item, iconLabel, label, navigation, button, icon] {
         const bool selected = navigation->selectedButton.value() == button;
         setStyleFlag(item, "selected", selected);
         setStyleFlag(label, "selected", selected);
-        iconLabel->setIcon(themeIcon(QString::fromLatin1(icon), controller_->chrome.isDark.value(),
+        iconLabel->setIcon(themeIcon(QString::fromLatin1(icon), chrome_.isDark.value(),
                                      selected ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      navigation->selectedButton, controller_->chrome.isDark);
+      navigation->selectedButton, chrome_.isDark);
 }
 
 // A help row: while the pointer is over it (the controller's hover mark) its
@@ -144,10 +154,10 @@ QPushButton* KIVProxyLeftView::addHelpRow(QVBoxLayout* column, const QString& na
       [this, iconLabel, label, &hovered, icon] {
         setStyleFlag(label, "hovered", hovered.value());
         iconLabel->setIcon(
-            themeIcon(QString::fromLatin1(icon), controller_->chrome.isDark.value(),
+            themeIcon(QString::fromLatin1(icon), chrome_.isDark.value(),
                       hovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      hovered, controller_->chrome.isDark);
+      hovered, chrome_.isDark);
   return row;
 }
 
@@ -164,16 +174,15 @@ QWidget* KIVProxyLeftView::buildBottomPart() {
   websiteText_ = new FitLabel(link);
   websiteText_->setObjectName(QStringLiteral("WebsiteText"));
   link->row()->addWidget(websiteText_);
-  connect(link, &QPushButton::clicked, controller_->pages, &ProviderPagesPart::openWebsite);
+  connect(link, &QPushButton::clicked, &pages_, &ProviderPagesPart::openWebsite);
   row->addWidget(link, 1);
 
   // The version is shown as it is, never translated.
   auto* version = new QLabel(bottom);
   version->setObjectName(QStringLiteral("VersionLabel"));
   bindCall(
-      version,
-      [this, version] { version->setText(QStringLiteral("V") + controller_->version.value()); },
-      controller_->version);
+      version, [this, version] { version->setText(QStringLiteral("V") + version_.value()); },
+      version_);
   row->addWidget(version);
   return bottom;
 }

@@ -10,7 +10,11 @@ class QVBoxLayout;
 
 namespace kiv::ui {
 
-class HomePageController;
+class DialogsPart;
+class LeftNavigationViewModel;
+class NavigationPart;
+class ProviderPagesPart;
+class RootPageChrome;
 
 // The left column of the main view: the logo, the three navigation items
 // that switch the pane, the help links with the feedback dialog, and at the
@@ -22,7 +26,9 @@ class KIVProxyLeftView : public QWidget {
   static constexpr int kWidth = 230;
   static constexpr int kRowHeight = 40;
 
-  explicit KIVProxyLeftView(HomePageController* controller, QWidget* parent = nullptr);
+  KIVProxyLeftView(RootPageChrome& chrome, ProviderPagesPart& pages, DialogsPart& dialogs,
+                   NavigationPart& navigation, LeftNavigationViewModel& leftNavigation,
+                   QProperty<QString>& version, QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -43,7 +49,12 @@ class KIVProxyLeftView : public QWidget {
   QLabel* captionLabel(QWidget* parent, const char* key, bool fitted);
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  ProviderPagesPart& pages_;
+  DialogsPart& dialogs_;
+  NavigationPart& navigation_;
+  LeftNavigationViewModel& leftNavigation_;
+  QProperty<QString>& version_;
   QList<Caption> captions_;
   QLabel* websiteText_ = nullptr;
 };

@@ -10,11 +10,11 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/dialogs_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/debug_console.h"
 #include "widget/bindings.h"
 #include "widget/fit_label.h"
@@ -32,17 +32,26 @@ constexpr QSize kUserBoxSize{145, 30};
 
 }  // namespace
 
-Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget* parent)
-    : QFrame(parent), controller_(controller) {
+Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& account,
+                                         RootMenusPart& menus, ProviderPagesPart& pages,
+                                         DialogsPart& dialogs, ProviderDataPart& providerData,
+                                         ImageCache& images, QWidget* parent)
+    : QFrame(parent),
+      chrome_(chrome),
+      account_(account),
+      menus_(menus),
+      pages_(pages),
+      dialogs_(dialogs),
+      providerData_(providerData),
+      images_(images) {
   setObjectName(QStringLiteral("TopBar"));
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(12);
 
-  auto* billingBox = new KivProxyBillingBox(controller_->chrome, *controller_->account,
-                                            *controller_->menus, *controller_->pages, this);
-  bindVisible(billingBox, controller_->chrome.showBillingBox);
+  auto* billingBox = new KivProxyBillingBox(chrome_, account_, menus_, pages_, this);
+  bindVisible(billingBox, chrome_.showBillingBox);
   row->addWidget(billingBox);
   addPromotionImage(row);
   row->addStretch(1);
@@ -55,7 +64,7 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
       [this, userBox] {
         // What leaves hides before what comes shows, so that the bar never
         // asks the window for room for both (which would widen it for good).
-        if (controller_->account->isLogin.value()) {
+        if (account_.isLogin.value()) {
           logIn_->hide();
           register_->hide();
           userBox->show();
@@ -65,18 +74,16 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
           register_->show();
         }
       },
-      controller_->account->isLogin);
+      account_.isLogin);
   row->addSpacing(4);
   // The moon leads to the dark theme, the sun back to the light one.
-  QToolButton* theme =
-      iconButton(QStringLiteral("ThemeButton"), controller_->chrome.themeIconHovered,
-                 QStringLiteral("moon"), QStringLiteral("sun"));
-  connect(theme, &QToolButton::clicked, controller_->menus, &RootMenusPart::toggleTheme);
+  QToolButton* theme = iconButton(QStringLiteral("ThemeButton"), chrome_.themeIconHovered,
+                                  QStringLiteral("moon"), QStringLiteral("sun"));
+  connect(theme, &QToolButton::clicked, &menus_, &RootMenusPart::toggleTheme);
   row->addWidget(theme);
-  QToolButton* messages =
-      iconButton(QStringLiteral("MessageButton"), controller_->chrome.messageIconHovered,
-                 QStringLiteral("bell"), QStringLiteral("bell"));
-  connect(messages, &QToolButton::clicked, controller_->menus, &RootMenusPart::openMessages);
+  QToolButton* messages = iconButton(QStringLiteral("MessageButton"), chrome_.messageIconHovered,
+                                     QStringLiteral("bell"), QStringLiteral("bell"));
+  connect(messages, &QToolButton::clicked, &menus_, &RootMenusPart::openMessages);
   row->addWidget(messages);
   retranslate();
 }
@@ -84,22 +91,21 @@ Kivporxymiantopview::Kivporxymiantopview(HomePageController* controller, QWidget
 // The price picture of the active billing mode; nothing in its place while
 // it loads or when it can't be loaded.
 void Kivporxymiantopview::addPromotionImage(QHBoxLayout* row) {
-  auto* picture = new NetworkImage(controller_->services().images, this);
+  auto* picture = new NetworkImage(images_, this);
   picture->setObjectName(QStringLiteral("PromotionImage"));
   picture->setFixedSize(kPromotionSize);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   row->addWidget(picture);
-  bindVisible(picture, controller_->chrome.showBillingBox);
-  HomePageController* c = controller_;
+  bindVisible(picture, chrome_.showBillingBox);
   bindCall(
       picture,
-      [picture, c] {
-        debugPrint(QStringLiteral("Current promotion link ") +
-                   c->providerData->configModel.value().ip_price_image_url.value_or(
-                       QStringLiteral("null")));
-        picture->setAddress(QUrl(c->providerData->promotionImageUrl()));
+      [picture, this] {
+        debugPrint(
+            QStringLiteral("Current promotion link ") +
+            providerData_.configModel.value().ip_price_image_url.value_or(QStringLiteral("null")));
+        picture->setAddress(QUrl(providerData_.promotionImageUrl()));
       },
-      c->providerData->configModel, c->providerData->isConfigLoaded, c->account->isIpBilling);
+      providerData_.configModel, providerData_.isConfigLoaded, account_.isIpBilling);
 }
 
 void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {
@@ -107,7 +113,7 @@ void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {
   logIn_->setObjectName(QStringLiteral("TopLogInButton"));
   logIn_->setCursor(Qt::PointingHandCursor);
   logIn_->setMinimumSize(57, 28);
-  connect(logIn_, &QPushButton::clicked, controller_->dialogs, &DialogsPart::showLoginPage);
+  connect(logIn_, &QPushButton::clicked, &dialogs_, &DialogsPart::showLoginPage);
   row->addWidget(logIn_);
 
   register_ = new QPushButton(this);
@@ -115,7 +121,7 @@ void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {
   register_->setCursor(Qt::PointingHandCursor);
   register_->setMinimumSize(70, 28);
   setStyleFlag(register_, "primary", true);
-  connect(register_, &QPushButton::clicked, controller_->dialogs, &DialogsPart::showRegisterPage);
+  connect(register_, &QPushButton::clicked, &dialogs_, &DialogsPart::showRegisterPage);
   row->addWidget(register_);
 }
 
@@ -137,26 +143,25 @@ RowButton* Kivporxymiantopview::buildUserBox() {
   arrow->setObjectName(QStringLiteral("UserArrow"));
   box->row()->addWidget(arrow);
 
-  HomePageController* c = controller_;
   bindCall(
       name,
-      [name, c] {
-        const std::optional<LoginInfoModel> info = c->account->loginModel.value().info;
+      [name, this] {
+        const std::optional<LoginInfoModel> info = account_.loginModel.value().info;
         name->setText(info ? info->username : QString());
       },
-      c->account->loginModel);
+      account_.loginModel);
   bindCall(
       box,
-      [avatar, arrow, c] {
-        const bool dark = c->chrome.isDark.value();
+      [avatar, arrow, this] {
+        const bool dark = chrome_.isDark.value();
         avatar->setIcon(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent));
-        arrow->setIcon(themeIcon(c->chrome.showPersonalCenter.value()
+        arrow->setIcon(themeIcon(chrome_.showPersonalCenter.value()
                                      ? QStringLiteral("chevron-up")
                                      : QStringLiteral("chevron-down"),
                                  dark));
       },
-      c->chrome.showPersonalCenter, c->chrome.isDark);
-  connect(box, &QPushButton::clicked, c->menus, &RootMenusPart::showPersonalCenterView);
+      chrome_.showPersonalCenter, chrome_.isDark);
+  connect(box, &QPushButton::clicked, &menus_, &RootMenusPart::showPersonalCenterView);
   return box;
 }
 
@@ -169,16 +174,15 @@ QToolButton* Kivporxymiantopview::iconButton(const QString& name, QProperty<bool
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize({20, 20});
   bindHover(button, hovered);
-  HomePageController* c = controller_;
   bindCall(
       button,
-      [button, &hovered, lightGlyph, darkGlyph, c] {
-        const bool dark = c->chrome.isDark.value();
+      [button, &hovered, lightGlyph, darkGlyph, this] {
+        const bool dark = chrome_.isDark.value();
         button->setIcon(
             themeIcon(dark ? darkGlyph : lightGlyph, dark,
                       hovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      hovered, c->chrome.isDark);
+      hovered, chrome_.isDark);
   return button;
 }
 

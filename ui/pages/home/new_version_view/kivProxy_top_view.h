@@ -11,7 +11,13 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class DialogsPart;
+class ImageCache;
+class ProviderDataPart;
+class ProviderPagesPart;
+class RootMenusPart;
+class RootPageChrome;
 class RowButton;
 
 // The bar at the top of every right-hand pane. From left to right: the
@@ -25,7 +31,10 @@ class Kivporxymiantopview : public QFrame {
  public:
   static constexpr int kHeight = 50;
 
-  explicit Kivporxymiantopview(HomePageController* controller, QWidget* parent = nullptr);
+  Kivporxymiantopview(RootPageChrome& chrome, AccountPart& account, RootMenusPart& menus,
+                      ProviderPagesPart& pages, DialogsPart& dialogs,
+                      ProviderDataPart& providerData, ImageCache& images,
+                      QWidget* parent = nullptr);
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -39,7 +48,13 @@ class Kivporxymiantopview : public QFrame {
                           const QString& darkGlyph);
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+  RootMenusPart& menus_;
+  ProviderPagesPart& pages_;
+  DialogsPart& dialogs_;
+  ProviderDataPart& providerData_;
+  ImageCache& images_;
   WindowUtil windowUtil_;
   QPushButton* logIn_ = nullptr;
   QPushButton* register_ = nullptr;

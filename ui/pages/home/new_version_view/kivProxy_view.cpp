@@ -17,7 +17,9 @@ KivProxyView::KivProxyView(HomePageController* controller, QWidget* parent) : QW
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  row->addWidget(new KIVProxyLeftView(controller, this));
+  row->addWidget(new KIVProxyLeftView(controller->chrome, *controller->pages, *controller->dialogs,
+                                      *controller->navigation, *controller->leftNavigationViewModel,
+                                      controller->version, this));
 
   // The panes sit 10 from the window's top, right and bottom edges; the
   // left column needs no gap, its items keep clear of the panes themselves.

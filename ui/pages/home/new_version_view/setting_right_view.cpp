@@ -10,6 +10,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/root_menus_part.h"
+#include "pages/home/controller/settings_part.h"
 #include "pages/home/new_version_view/setting_widget/setting_block.h"
 #include "pages/home/new_version_view/setting_widget/setting_freezeTime_widget.h"
 #include "pages/home/new_version_view/setting_widget/setting_launch_widget.h"
@@ -28,9 +29,11 @@ constexpr int kArrowSize = 16;
 // the arrow of its option list, then "Save".
 class DefaultBillingBlock : public SettingBlock {
  public:
-  DefaultBillingBlock(HomePageController* controller, QWidget* parent)
+  DefaultBillingBlock(RootPageChrome& chrome, RootMenusPart& menus, AccountPart& account,
+                      SettingsPart& settingsPane, QWidget* parent)
       : SettingBlock(QStringLiteral("SettingDefaultBillingWidget"), "CHE", nullptr, parent),
-        controller_(controller) {
+        chrome_(chrome),
+        account_(account) {
     selector_ = new QPushButton(this);
     selector_->setObjectName(QStringLiteral("DefaultBillingSelector"));
     selector_->setCursor(Qt::PointingHandCursor);
@@ -44,36 +47,37 @@ class DefaultBillingBlock : public SettingBlock {
     auto* arrow = new IconLabel(kArrowSize, selector_);
     inside->addWidget(arrow);
     controls()->addWidget(selector_);
-    connect(selector_, &QPushButton::clicked, this,
-            [controller] { controller->menus->toggleDefaultBillingMenu(); });
+    connect(selector_, &QPushButton::clicked, this, [&menus] { menus.toggleDefaultBillingMenu(); });
 
     QPushButton* save = addButton("DefaultBillingSaveButton", "Save");
-    connect(save, &QPushButton::clicked, this, [controller] { controller->saveDefaultBilling(); });
+    connect(save, &QPushButton::clicked, this,
+            [&settingsPane] { settingsPane.saveDefaultBilling(); });
     controls()->addStretch(1);
 
     bindCall(
-        chosen_, [this] { retranslateControls(); }, controller_->account->defaultBillingCode);
+        chosen_, [this] { retranslateControls(); }, account_.defaultBillingCode);
     bindCall(
         arrow,
         [this, arrow] {
           // The arrow points up while the list under the box is open.
-          const bool open = controller_->chrome.showDefaultBillingMenu.value();
+          const bool open = chrome_.showDefaultBillingMenu.value();
           arrow->setIcon(
               themeIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
-                        controller_->chrome.isDark.value()));
+                        chrome_.isDark.value()));
         },
-        controller_->chrome.showDefaultBillingMenu, controller_->chrome.isDark);
+        chrome_.showDefaultBillingMenu, chrome_.isDark);
   }
 
  protected:
   void retranslateControls() override {
     if (chosen_ == nullptr) return;
-    const bool ipBilling = controller_->account->defaultBillingCode.value() == QLatin1String("0");
+    const bool ipBilling = account_.defaultBillingCode.value() == QLatin1String("0");
     chosen_->setText(trKey(ipBilling ? "IP billing" : "Data billing"));
   }
 
  private:
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
   QPushButton* selector_ = nullptr;
   QLabel* chosen_ = nullptr;
 };
@@ -93,8 +97,10 @@ SettingRightView::SettingRightView(HomePageController* controller, QWidget* pare
   column->setSpacing(20);
   launch_ =
       new SettingLaunchWidget(*controller->homeSettingViewModel, controller->chrome, contentArea());
-  port_ = new SettingPortWidget(controller, contentArea());
-  limitCountry_ = new SettingLimitCountryWidget(controller, contentArea());
+  port_ = new SettingPortWidget(*controller->homeSettingViewModel, *controller->settingsPane,
+                                contentArea());
+  limitCountry_ = new SettingLimitCountryWidget(*controller->homeSettingViewModel,
+                                                *controller->settingsPane, contentArea());
   freezeTime_ = new SettingFreezeTimeWidget(*controller->homeSettingViewModel, contentArea());
   const QList<QWidget*> blocks{launch_, port_, limitCountry_, freezeTime_,
                                makeDefaultBillingBlock()};
@@ -106,7 +112,9 @@ SettingRightView::SettingRightView(HomePageController* controller, QWidget* pare
 }
 
 QWidget* SettingRightView::makeDefaultBillingBlock() {
-  return new DefaultBillingBlock(controller(), contentArea());
+  HomePageController* c = controller();
+  return new DefaultBillingBlock(c->chrome, *c->menus, *c->account, *c->settingsPane,
+                                 contentArea());
 }
 
 }  // namespace kiv::ui

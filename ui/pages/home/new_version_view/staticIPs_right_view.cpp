@@ -5,7 +5,9 @@
 
 #include "common/services.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/static_ips_part.h"
@@ -19,7 +21,7 @@ StaticIPsRightView::StaticIPsRightView(HomePageController* controller, QWidget* 
   auto* column = new QVBoxLayout(contentArea());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  tabBar_ = new StaticIPsTypeWidget(controller, contentArea());
+  tabBar_ = new StaticIPsTypeWidget(*controller->navigation, *controller->dialogs, contentArea());
   column->addWidget(tabBar_);
   list_ = new StaticIPsListWidget(controller->chrome, *controller->account, *controller->staticIps,
                                   *controller->portMenu, *controller->pages,

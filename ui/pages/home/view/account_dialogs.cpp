@@ -1,26 +1,21 @@
 #include "pages/home/view/account_dialogs.h"
 
 #include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/view/home_cdk_view.h"
 #include "pages/home/view/home_newfeedback_view.h"
 #include "pages/login/view/register_page.h"
 #include "widget/dialog_host.h"
 
 namespace kiv::ui {
-namespace {
-
-template <class Card>
-void registerCard(DialogHost& dialogs, DialogKind kind, HomePageController* controller) {
-  dialogs.registerDialog(kind, [controller] {
-    return DialogHost::Dialog{new Card(controller), {Card::kWidth, Card::kHeight}, true};
-  });
-}
-
-}  // namespace
-
 void registerAccountDialogs(DialogHost& dialogs, HomePageController* controller) {
-  registerCard<RegisterPage>(dialogs, DialogKind::Register, controller);
+  dialogs.registerDialog(DialogKind::Register, [controller] {
+    auto* card = new RegisterPage(controller->chrome, *controller->dialogs, *controller->pages,
+                                  *controller->loginViewModel);
+    return DialogHost::Dialog{card, {RegisterPage::kWidth, RegisterPage::kHeight}, true};
+  });
   dialogs.registerDialog(DialogKind::CdKey, [controller] {
     auto* card = new HomeCdkView(controller->chrome, *controller->account);
     return DialogHost::Dialog{card, {HomeCdkView::kWidth, HomeCdkView::kHeight}, true};

@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "common/instance_registry.h"
+#include "pages/home/controller/account_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
@@ -108,7 +110,9 @@ void HomePage::mouseReleaseEvent(QMouseEvent* event) {
 void HomePage::registerDialogs() {
   dialogs_.registerDialog(DialogKind::SignIn, [this] {
     return DialogHost::Dialog{
-        new LoginPage(controller_), {LoginPage::kWidth, LoginPage::kHeight}, true};
+        new LoginPage(controller_->chrome, *controller_->account, *controller_->dialogs),
+        {LoginPage::kWidth, LoginPage::kHeight},
+        true};
   });
   dialogs_.registerDialog(DialogKind::AutoProxyPauseConfirm, [this] {
     // Made inside the page so that the theme sizes it before it is measured.

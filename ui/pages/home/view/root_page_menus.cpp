@@ -3,6 +3,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/settings_part.h"
 #include "pages/home/view/overlay_menu.h"
 
 namespace kiv::ui {
@@ -53,10 +54,10 @@ QWidget* makeDefaultBillingMenu(HomePageController& controller, QWidget* parent)
   auto* menu = new OverlayMenu(QStringLiteral("DefaultBillingMenu"), parent);
   menu->addRow(
       QStringLiteral("DefaultBilling_ip"), [] { return trKey("IP billing"); },
-      [&controller] { controller.chooseDefaultBilling(0); });
+      [&controller] { controller.settingsPane->chooseDefaultBilling(0); });
   menu->addRow(
       QStringLiteral("DefaultBilling_data"), [] { return trKey("Data billing"); },
-      [&controller] { controller.chooseDefaultBilling(1); });
+      [&controller] { controller.settingsPane->chooseDefaultBilling(1); });
   return menu;
 }
 

@@ -5,13 +5,14 @@
 #include <algorithm>
 
 #include "common/effects.h"
+#include "common/services.h"
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/home_tab.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {
@@ -23,37 +24,47 @@ constexpr int kLongestMinutes = 24 * 60;
 
 }  // namespace
 
-void IspProxyBottomViewModel::refreshLineList(HomePageController& c) {
+IspProxyBottomViewModel::IspProxyBottomViewModel(Services& services, RootPageChrome& chrome,
+                                                 AccountPart& account, LineListPart& lines,
+                                                 TodayListPart& today, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      chrome_(chrome),
+      account_(account),
+      lines_(lines),
+      today_(today) {}
+
+void IspProxyBottomViewModel::refreshLineList() {
   // A stored sign-in that failed at start is tried again at each Refresh.
-  c.account->storedSignInRetry->retryNow();
-  Effects& effects = c.services().effects;
-  c.lines->MaingetLineListRequest(
-      c.lines->proxyListFilter.value(), true,
+  account_.storedSignInRetry->retryNow();
+  Effects& effects = services_.effects;
+  lines_.MaingetLineListRequest(
+      lines_.proxyListFilter.value(), true,
       [&effects](const QList<LineModel>&) { effects.showSuccess(trKey("refresh successful")); },
       [&effects](int, const QString&) { effects.showError(trKey("refresh failed")); });
 }
 
-void IspProxyBottomViewModel::refreshTodayList(HomePageController& c, bool isLoading) {
-  c.account->storedSignInRetry->retryNow();
-  Effects& effects = c.services().effects;
-  c.today->MgetTodayListRequest(
-      c.account->isIpBilling.value() ? 0 : 3, isLoading,
+void IspProxyBottomViewModel::refreshTodayList(bool isLoading) {
+  account_.storedSignInRetry->retryNow();
+  Effects& effects = services_.effects;
+  today_.MgetTodayListRequest(
+      account_.isIpBilling.value() ? 0 : 3, isLoading,
       [&effects, isLoading](const QList<TodayListModel>&) {
         if (isLoading) effects.showSuccess(trKey("refresh successful"));
       },
       [&effects](int, const QString&) { effects.showError(trKey("refresh failed")); });
 }
 
-void IspProxyBottomViewModel::startTimer(HomePageController& c) {
+void IspProxyBottomViewModel::startTimer(const AutoRefreshModel& stored) {
   debugPrint(QStringLiteral("------------- startTimer -------------"));
-  const std::optional<int> minutes = c.autoRefreshModel.value().refreshTime;
+  const std::optional<int> minutes = stored.refreshTime;
   if (!minutes || timer_) return;
   timer_ = new QTimer(this);
   timer_->setInterval(std::clamp(*minutes, 1, kLongestMinutes) *
-                      c.services().delays.autoRefreshMinuteMs);
-  connect(timer_, &QTimer::timeout, this, [this, &c] {
-    if (c.chrome.ispProxyTabIndex.value() == Tab::LineList) refreshLineList(c);
-    if (c.chrome.ispProxyTabIndex.value() == Tab::TodayList) refreshTodayList(c);
+                      services_.delays.autoRefreshMinuteMs);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    if (chrome_.ispProxyTabIndex.value() == Tab::LineList) refreshLineList();
+    if (chrome_.ispProxyTabIndex.value() == Tab::TodayList) refreshTodayList();
   });
   timer_->start();
 }

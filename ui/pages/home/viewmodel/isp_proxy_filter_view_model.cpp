@@ -1,28 +1,43 @@
 #include "pages/home/viewmodel/isp_proxy_filter_view_model.h"
 
 #include "common/effects.h"
+#include "common/services.h"
 #include "lang/tr.h"
 #include "pages/home/controller/favorites_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "pages/home/viewmodel/filter_ip_range.h"
 #include "pages/home/viewmodel/home_tab.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "pages/home/viewmodel/today_list_filter_utils.h"
+#include "utils/clock.h"
+#include "utils/local_storage.h"
 
 namespace kiv::ui {
-namespace {
+IspProxyFilterViewModel::IspProxyFilterViewModel(Services& services, RootPageChrome& chrome,
+                                                 HomeSearchViewModel& search, LineListPart& lines,
+                                                 TodayListPart& today, FavoritesPart& favorites,
+                                                 IspProxyBottomViewModel& refresher,
+                                                 QObject* parent)
+    : QObject(parent),
+      services_(services),
+      chrome_(chrome),
+      search_(search),
+      lines_(lines),
+      today_(today),
+      favorites_(favorites),
+      refresher_(refresher) {}
 
-QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
+QProperty<FilterModel>* IspProxyFilterViewModel::filterOfTab(int tab) {
   switch (static_cast<Tab>(tab)) {
     case Tab::LineList:
-      return &c.lines->proxyListFilter;
+      return &lines_.proxyListFilter;
     case Tab::TodayList:
-      return &c.today->todayListFilter;
+      return &today_.todayListFilter;
     case Tab::Favorites:
-      return &c.favorites->favoriteListFilter;
+      return &favorites_.favoriteListFilter;
     case Tab::AutoProxy:
     case Tab::ApiProxy:
       break;
@@ -30,35 +45,33 @@ QProperty<FilterModel>* filterOfTab(HomePageController& c, int tab) {
   return nullptr;
 }
 
-}  // namespace
-
-void IspProxyFilterViewModel::reloadLineList(HomePageController& c, bool suppressToast) {
-  const HomeSearchViewModel& s = *c.homeSearchViewModel;
-  FilterModel filter = c.lines->proxyListFilter.value();
+void IspProxyFilterViewModel::reloadLineList(bool suppressToast) {
+  const HomeSearchViewModel& s = search_;
+  FilterModel filter = lines_.proxyListFilter.value();
   s.lineListPicker.fill(filter);
   if (filter.ispName->isEmpty()) filter.isp = QString();
-  c.lines->proxyListFilter = filter;
+  lines_.proxyListFilter = filter;
 
-  Effects& effects = c.services().effects;
+  Effects& effects = services_.effects;
   if (!s.isZipValid(s.lineListPicker.zipController.text())) {
     if (!suppressToast) effects.showInfo(trKey("No matching IP found"));
     return;
   }
-  c.lines->MaingetLineListRequest(filter, true,
-                                  [&effects, suppressToast](const QList<LineModel>& lines) {
-                                    if (suppressToast) return;
-                                    if (lines.isEmpty()) {
-                                      effects.showInfo(trKey("No matching IP found"));
-                                    } else {
-                                      effects.showSuccess(trKey("ProxyList search success"));
-                                    }
-                                  });
+  lines_.MaingetLineListRequest(filter, true,
+                                [&effects, suppressToast](const QList<LineModel>& lines) {
+                                  if (suppressToast) return;
+                                  if (lines.isEmpty()) {
+                                    effects.showInfo(trKey("No matching IP found"));
+                                  } else {
+                                    effects.showSuccess(trKey("ProxyList search success"));
+                                  }
+                                });
 }
 
-void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
-  FilterModel filter = c.today->todayListFilter.value();
-  c.homeSearchViewModel->lineListPicker.fill(filter);
-  c.today->todayListFilter = filter;
+void IspProxyFilterViewModel::reloadTodayList() {
+  FilterModel filter = today_.todayListFilter.value();
+  search_.lineListPicker.fill(filter);
+  today_.todayListFilter = filter;
 
   const auto given = [](const std::optional<QString>& text) {
     return !text.value_or(QString()).trimmed().isEmpty();
@@ -66,15 +79,17 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
   const bool anyCriterion = given(filter.country) || given(filter.state) || given(filter.city) ||
                             given(filter.ispName) || given(filter.zip) || given(filter.startIp) ||
                             given(filter.endIp);
-  Effects& effects = c.services().effects;
+  Effects& effects = services_.effects;
   if (FilterIpRange(filter).unreadable()) {
-    c.today->showEntries(QList<TodayListModel>());
+    today_.showEntries(QList<TodayListModel>());
     effects.showInfo(trKey("Please enter valid search criteria"));
     return;
   }
-  const QList<TodayListModel> found = TodayListFilterUtils::filterTodayList(c, filter);
-  c.today->showEntries(found);
-  c.today->sortTodayListDefault();
+  const QList<TodayListModel> found = TodayListFilterUtils::filterTodayList(
+      services_.storage.getTodayList().value_or(QList<TodayListModel>()), today_.effectiveTime,
+      services_.clock.unixSeconds(), filter);
+  today_.showEntries(found);
+  today_.sortTodayListDefault();
   if (!anyCriterion) return;
   if (found.isEmpty()) {
     effects.showInfo(trKey("No matching IP found"));
@@ -83,23 +98,23 @@ void IspProxyFilterViewModel::reloadTodayList(HomePageController& c) {
   }
 }
 
-void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
-  FilterModel filter = c.favorites->favoriteListFilter.value();
-  c.homeSearchViewModel->lineListPicker.fill(filter);
-  c.favorites->favoriteListFilter = filter;
-  c.favorites->MiangetCollectListRequest(true, [&c](const QList<FavoriteListModel>&) {
+void IspProxyFilterViewModel::reloadFavoriteList() {
+  FilterModel filter = favorites_.favoriteListFilter.value();
+  search_.lineListPicker.fill(filter);
+  favorites_.favoriteListFilter = filter;
+  favorites_.MiangetCollectListRequest(true, [this](const QList<FavoriteListModel>&) {
     // The filter as it stands when the favourites arrive.
-    const FilterModel now = c.favorites->favoriteListFilter.value();
+    const FilterModel now = favorites_.favoriteListFilter.value();
     const QList<FavoriteListModel> matched =
-        FavoriteListFilterUtils::filterFavoriteList(c.favorites->favoriteList.value(), now);
-    c.favorites->showEntries(matched);
+        FavoriteListFilterUtils::filterFavoriteList(favorites_.favoriteList.value(), now);
+    favorites_.showEntries(matched);
     bool asked = false;
     for (const auto& text :
          {now.country, now.state, now.city, now.ispName, now.zip, now.startIp, now.endIp}) {
       asked = asked || !text.value_or(QString()).trimmed().isEmpty();
     }
     if (!asked) return;
-    Effects& effects = c.services().effects;
+    Effects& effects = services_.effects;
     if (matched.isEmpty()) {
       effects.showInfo(trKey("No matching IP found"));
     } else {
@@ -108,71 +123,71 @@ void IspProxyFilterViewModel::reloadFavoriteList(HomePageController& c) {
   });
 }
 
-void IspProxyFilterViewModel::search(HomePageController& c) {
-  switch (static_cast<Tab>(c.chrome.ispProxyTabIndex.value())) {
+void IspProxyFilterViewModel::search() {
+  switch (static_cast<Tab>(chrome_.ispProxyTabIndex.value())) {
     case Tab::LineList:
-      reloadLineList(c);
+      reloadLineList();
       return;
     case Tab::TodayList:
-      reloadTodayList(c);
+      reloadTodayList();
       return;
     case Tab::Favorites:
-      reloadFavoriteList(c);
+      reloadFavoriteList();
       return;
     default:
       return;
   }
 }
 
-void IspProxyFilterViewModel::clearFilters(HomePageController& c) {
-  const int tab = c.chrome.ispProxyTabIndex.value();
-  QProperty<FilterModel>* saved = filterOfTab(c, tab);
+void IspProxyFilterViewModel::clearFilters() {
+  const int tab = chrome_.ispProxyTabIndex.value();
+  QProperty<FilterModel>* saved = filterOfTab(tab);
   if (!saved) return;
-  HomeSearchViewModel& s = *c.homeSearchViewModel;
+  HomeSearchViewModel& s = search_;
   s.lineListPicker.clearTexts();
   s.lineListPicker.search(LocationLevel::Country, QString());
   FilterModel cleared = saved->value();
   s.lineListPicker.fill(cleared);
   *saved = cleared;
-  if (tab == Tab::LineList) reloadLineList(c, true);
-  if (tab == Tab::TodayList) reloadTodayList(c);
-  if (tab == Tab::Favorites) reloadFavoriteList(c);
+  if (tab == Tab::LineList) reloadLineList(true);
+  if (tab == Tab::TodayList) reloadTodayList();
+  if (tab == Tab::Favorites) reloadFavoriteList();
 }
 
-void IspProxyFilterViewModel::refresh(HomePageController& c) {
-  switch (static_cast<Tab>(c.chrome.ispProxyTabIndex.value())) {
+void IspProxyFilterViewModel::refresh() {
+  switch (static_cast<Tab>(chrome_.ispProxyTabIndex.value())) {
     case Tab::LineList:
-      c.ispProxyBottomViewModel->refreshLineList(c);
+      refresher_.refreshLineList();
       return;
     case Tab::TodayList:
-      c.ispProxyBottomViewModel->refreshTodayList(c);
+      refresher_.refreshTodayList();
       return;
     case Tab::Favorites:
-      reloadFavoriteList(c);
+      reloadFavoriteList();
       return;
     default:
       return;
   }
 }
 
-void IspProxyFilterViewModel::ispTextEdited(HomePageController& c, const QString& text) {
-  c.homeSearchViewModel->lineListPicker.search(LocationLevel::Isp, text);
-  FilterModel filter = c.lines->proxyListFilter.value();
+void IspProxyFilterViewModel::ispTextEdited(const QString& text) {
+  search_.lineListPicker.search(LocationLevel::Isp, text);
+  FilterModel filter = lines_.proxyListFilter.value();
   filter.isp = QString();
-  c.lines->proxyListFilter = filter;
+  lines_.proxyListFilter = filter;
 }
 
-void IspProxyFilterViewModel::pickLocation(HomePageController& c, LocationLevel level, int row) {
-  HomeSearchViewModel& s = *c.homeSearchViewModel;
+void IspProxyFilterViewModel::pickLocation(LocationLevel level, int row) {
+  HomeSearchViewModel& s = search_;
   const bool ispOnLineList = level == LocationLevel::Isp &&
-                             c.chrome.ispProxyTabIndex.value() == Tab::LineList && row >= 0 &&
+                             chrome_.ispProxyTabIndex.value() == Tab::LineList && row >= 0 &&
                              row < s.lineListPicker.ispModels.size();
   const QString ispCode = ispOnLineList ? s.lineListPicker.ispModels.at(row).code : QString();
   s.lineListPicker.pick(level, row);
   if (!ispOnLineList) return;
-  FilterModel filter = c.lines->proxyListFilter.value();
+  FilterModel filter = lines_.proxyListFilter.value();
   filter.isp = ispCode;
-  c.lines->proxyListFilter = filter;
+  lines_.proxyListFilter = filter;
 }
 
 }  // namespace kiv::ui

@@ -7,7 +7,12 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class FavoritesPart;
+class IspProxyBottomViewModel;
+class LineListPart;
+class RootPageChrome;
+class TodayListPart;
+struct Services;
 
 // What the filter bar above the line, today and favourite lists runs. The
 // bar's texts are the location picker's and shared by the three tabs; each
@@ -15,7 +20,9 @@ class HomePageController;
 class IspProxyFilterViewModel : public QObject {
   Q_OBJECT
  public:
-  using QObject::QObject;
+  IspProxyFilterViewModel(Services& services, RootPageChrome& chrome, HomeSearchViewModel& search,
+                          LineListPart& lines, TodayListPart& today, FavoritesPart& favorites,
+                          IspProxyBottomViewModel& refresher, QObject* parent);
 
   // Search on the line list: the bar's texts become the line filter (an
   // empty ISP text also forgets the picked ISP's code); then, when the zip
@@ -23,40 +30,52 @@ class IspProxyFilterViewModel : public QObject {
   // loading overlay and a toast says whether lines came. An unknown zip
   // never reaches the provider: the toast says nothing matched. No toast at
   // all with `suppressToast`.
-  void reloadLineList(HomePageController& controller, bool suppressToast = false);
+  void reloadLineList(bool suppressToast = false);
 
   // Search on the today list: the bar's texts become the today filter and
   // the stored today entries that match it become the list, in the default
   // order (until the next merge). A toast says how many matched when
   // anything was asked for; an IP range without one readable address is
   // refused with a hint and an empty list.
-  void reloadTodayList(HomePageController& controller);
+  void reloadTodayList();
 
   // Search on the favourites: the bar's texts become the favourites filter;
   // the account's favourites are fetched with the loading overlay and those
   // that pass the filter become the list. When anything was asked for, a
   // toast says how many matched.
-  void reloadFavoriteList(HomePageController& controller);
+  void reloadFavoriteList();
 
   // The bar's buttons; each acts on the selected tab (1 line list, 2 today
   // list, 3 favourites) and does nothing on the others.
   // "Search": the tab's search with the bar's texts.
-  void search(HomePageController& controller);
+  void search();
   // "Clear filters": empties the bar's texts and the tab's filter (not the
   // picked ISP code: the line list's search forgets that), lists every
   // country again and searches the tab without a toast.
-  void clearFilters(HomePageController& controller);
+  void clearFilters();
   // "Refresh": fetches the tab's list again with what was last searched,
   // whatever the bar's texts now say.
-  void refresh(HomePageController& controller);
+  void refresh();
 
   // A change of the ISP text narrows its drop-down; the line filter's ISP
   // code no longer matches it, whatever the tab.
-  void ispTextEdited(HomePageController& controller, const QString& text);
+  void ispTextEdited(const QString& text);
   // A pick in one of the bar's drop-downs (the row of its current list). An
   // ISP picked on the line list also becomes the line filter's ISP code,
   // which only the provider's line search uses.
-  void pickLocation(HomePageController& controller, LocationLevel level, int row);
+  void pickLocation(LocationLevel level, int row);
+
+ private:
+  // The saved filter of a list tab; none on the other tabs.
+  QProperty<FilterModel>* filterOfTab(int tab);
+
+  Services& services_;
+  RootPageChrome& chrome_;
+  HomeSearchViewModel& search_;
+  LineListPart& lines_;
+  TodayListPart& today_;
+  FavoritesPart& favorites_;
+  IspProxyBottomViewModel& refresher_;
 };
 
 }  // namespace kiv::ui

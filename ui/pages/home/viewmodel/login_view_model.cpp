@@ -8,13 +8,16 @@
 #include "lang/tr.h"
 #include "model/model_json.h"
 #include "pages/home/controller/account_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
 
-LoginViewModel::LoginViewModel(Services& services, QObject* parent)
-    : QObject(parent), services_(services) {}
+LoginViewModel::LoginViewModel(Services& services, AccountPart& account,
+                               std::function<void()> loadUserData, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      account_(account),
+      loadUserData_(std::move(loadUserData)) {}
 
 QString LoginViewModel::captchaPayload(const QString& img) {
   return img.mid(img.lastIndexOf(QLatin1Char(',')) + 1);
@@ -35,8 +38,7 @@ void LoginViewModel::getPicCode() {
   });
 }
 
-void LoginViewModel::registerAccount(HomePageController& controller,
-                                     std::function<void()> success) {
+void LoginViewModel::registerAccount(std::function<void()> success) {
   const struct {
     const TextEditingController& field;
     const char* missing;
@@ -51,20 +53,20 @@ void LoginViewModel::registerAccount(HomePageController& controller,
   }
   services_.repository.userRegister(emailController.text(), passwordController.text(),
                                     codeController.text(), captchaId.value(),
-                                    [controller = QPointer(&controller), services = &services_,
+                                    [self = QPointer(this), services = &services_,
                                      success = std::move(success)](const LoginModel& model) {
-                                      if (!controller) return;
+                                      if (!self) return;
                                       // Less than a sign-in: the sign-in and feedback fields, the
                                       // billing mode, the bulletins and a running browser poll stay
                                       // as they are.
                                       services->storage.saveLoginModel(model);
                                       services->storage.saveIsLogin(true);
-                                      controller->account->loginModel = model;
-                                      controller->account->isLogin = true;
+                                      self->account_.loginModel = model;
+                                      self->account_.isLogin = true;
                                       if (success) success();
-                                      controller->updateUserData();
-                                      if (!controller->account->isProxyStarted)
-                                        controller->account->startProxy();
+                                      self->loadUserData_();
+                                      if (!self->account_.isProxyStarted)
+                                        self->account_.startProxy();
                                     });
 }
 

@@ -10,7 +10,7 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
 struct Services;
 
 // The registration form and its captcha. The form's texts outlive the
@@ -19,7 +19,9 @@ struct Services;
 class LoginViewModel : public QObject {
   Q_OBJECT
  public:
-  explicit LoginViewModel(Services& services, QObject* parent = nullptr);
+  // `loadUserData` loads a newly signed-in account's tables and balances.
+  LoginViewModel(Services& services, AccountPart& account, std::function<void()> loadUserData,
+                 QObject* parent = nullptr);
 
   // The captcha in a data address ("data:image/svg+xml;base64,AAAA") or as
   // bare Base64: the picture's Base64 text after the last comma.
@@ -35,7 +37,7 @@ class LoginViewModel : public QObject {
   // captchaId. Success signs the new account in as a registration does:
   // stored, `success` (the dialog closing), the account's data, and the
   // engine unless it runs. A refusal leaves everything as it was.
-  void registerAccount(HomePageController& controller, std::function<void()> success = {});
+  void registerAccount(std::function<void()> success = {});
 
   QProperty<QString> captchaId;
   // Base64 text of the captcha's picture, without a data-address header.
@@ -46,6 +48,8 @@ class LoginViewModel : public QObject {
 
  private:
   Services& services_;
+  AccountPart& account_;
+  std::function<void()> loadUserData_;
 };
 
 }  // namespace kiv::ui

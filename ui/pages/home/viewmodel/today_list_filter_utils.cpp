@@ -1,10 +1,6 @@
 #include "pages/home/viewmodel/today_list_filter_utils.h"
 
-#include "pages/home/controller/home_page_controller.h"
-#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/filter_ip_range.h"
-#include "utils/clock.h"
-#include "utils/local_storage.h"
 #include "utils/public_methods.h"
 
 namespace kiv::ui {
@@ -25,12 +21,10 @@ void narrowToday(QList<TodayListModel>& list, const QString& given, Test accepts
 
 }  // namespace
 
-QList<TodayListModel> TodayListFilterUtils::filterTodayList(HomePageController& controller,
+QList<TodayListModel> TodayListFilterUtils::filterTodayList(QList<TodayListModel> list,
+                                                            qint64 effectiveSeconds, qint64 now,
                                                             const FilterModel& filter) {
-  LocalStorage& storage = controller.services().storage;
-  QList<TodayListModel> list = storage.getTodayList().value_or(QList<TodayListModel>());
-  removeMoreThanSeconds(list, controller.today->effectiveTime,
-                        controller.services().clock.unixSeconds());
+  removeMoreThanSeconds(list, effectiveSeconds, now);
 
   const QString country = todayCriterion(filter.country);
   narrowToday(list, country,

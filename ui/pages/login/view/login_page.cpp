@@ -13,7 +13,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/dialogs_part.h"
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "pages/login/view/password_eye.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
@@ -21,8 +21,9 @@
 
 namespace kiv::ui {
 
-LoginPage::LoginPage(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+LoginPage::LoginPage(RootPageChrome& chrome, AccountPart& account, DialogsPart& dialogs,
+                     QWidget* parent)
+    : QWidget(parent), chrome_(chrome), account_(account), dialogs_(dialogs) {
   setObjectName(QStringLiteral("LoginPage"));
   buildLayout();
   bindFields();
@@ -117,26 +118,25 @@ QHBoxLayout* LoginPage::separatorRow() {
 }
 
 void LoginPage::bindFields() {
-  bindText(emailField_, controller_->account->loginEmailController, CjkIdeographs::Dropped);
-  bindText(passwordField_, controller_->account->loginPasswordController, CjkIdeographs::Dropped);
-  bindStyleFlag(emailField_, "focused", controller_->chrome.loginEmailFocused);
-  bindStyleFlag(passwordField_, "focused", controller_->chrome.loginPasswordFocused);
+  bindText(emailField_, account_.loginEmailController, CjkIdeographs::Dropped);
+  bindText(passwordField_, account_.loginPasswordController, CjkIdeographs::Dropped);
+  bindStyleFlag(emailField_, "focused", chrome_.loginEmailFocused);
+  bindStyleFlag(passwordField_, "focused", chrome_.loginPasswordFocused);
 
   bindCall(
       this,
       [this] {
-        const bool obscured = controller_->chrome.obscureLoginPassword.value();
-        const bool dark = controller_->chrome.isDark.value();
+        const bool obscured = chrome_.obscureLoginPassword.value();
+        const bool dark = chrome_.isDark.value();
         passwordField_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
         eyeButton_->setIcon(
             themeIcon(obscured ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         googleButton_->setIcon(themeIcon(QStringLiteral("google"), dark));
       },
-      controller_->chrome.obscureLoginPassword, controller_->chrome.isDark);
-  connect(eyeButton_, &QToolButton::clicked, this, [this] {
-    controller_->chrome.obscureLoginPassword = !controller_->chrome.obscureLoginPassword.value();
-  });
+      chrome_.obscureLoginPassword, chrome_.isDark);
+  connect(eyeButton_, &QToolButton::clicked, this,
+          [this] { chrome_.obscureLoginPassword = !chrome_.obscureLoginPassword.value(); });
   emailField_->installEventFilter(this);
   passwordField_->installEventFilter(this);
 }
@@ -144,8 +144,8 @@ void LoginPage::bindFields() {
 bool LoginPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     const bool focused = event->type() == QEvent::FocusIn;
-    if (watched == emailField_) controller_->chrome.loginEmailFocused = focused;
-    if (watched == passwordField_) controller_->chrome.loginPasswordFocused = focused;
+    if (watched == emailField_) chrome_.loginEmailFocused = focused;
+    if (watched == passwordField_) chrome_.loginPasswordFocused = focused;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -166,7 +166,7 @@ void LoginPage::retranslate() {
 }
 
 void LoginPage::signInWithPassword() {
-  controller_->account->login([page = QPointer<LoginPage>(this)] {
+  account_.login([page = QPointer<LoginPage>(this)] {
     if (page) page->closeDialog();
   });
 }
@@ -174,14 +174,14 @@ void LoginPage::signInWithPassword() {
 void LoginPage::signInWithBrowser() {
   // The poll outlives this card: a browser sign-in finished after the dialog
   // was closed still signs the user in.
-  controller_->account->signInWithBrowser([page = QPointer<LoginPage>(this)] {
+  account_.signInWithBrowser([page = QPointer<LoginPage>(this)] {
     if (page) page->closeDialog();
   });
 }
 
 void LoginPage::openRegistration() {
   closeDialog();
-  controller_->dialogs->showRegisterPage();
+  dialogs_.showRegisterPage();
 }
 
 void LoginPage::closeDialog() { DialogHost::closeDialogOf(this); }

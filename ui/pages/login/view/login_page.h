@@ -10,7 +10,9 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class AccountPart;
+class DialogsPart;
+class RootPageChrome;
 
 // The sign-in dialog's card: e-mail and password, "Log In", the browser
 // sign-in, and the way to the registration dialog. Its fields, flags and the sign-in itself are the
@@ -22,7 +24,8 @@ class LoginPage : public QWidget {
   static constexpr int kHeight = 420;
 
   // Opened on the dialog host over the root page (a click outside it closes it).
-  explicit LoginPage(HomePageController* controller, QWidget* parent = nullptr);
+  LoginPage(RootPageChrome& chrome, AccountPart& account, DialogsPart& dialogs,
+            QWidget* parent = nullptr);
 
   QLineEdit* emailField() const { return emailField_; }
   QLineEdit* passwordField() const { return passwordField_; }
@@ -46,7 +49,9 @@ class LoginPage : public QWidget {
   void openRegistration();
   void closeDialog();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  AccountPart& account_;
+  DialogsPart& dialogs_;
   QLineEdit* emailField_ = nullptr;
   QLineEdit* passwordField_ = nullptr;
   QToolButton* eyeButton_ = nullptr;

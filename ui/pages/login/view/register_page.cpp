@@ -14,8 +14,9 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/dialogs_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/viewmodel/login_view_model.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "pages/login/view/password_eye.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
@@ -55,12 +56,13 @@ QPixmap decodeCaptcha(const QString& base64, qreal ratio) {
 
 }  // namespace
 
-RegisterPage::RegisterPage(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+RegisterPage::RegisterPage(RootPageChrome& chrome, DialogsPart& dialogs, ProviderPagesPart& pages,
+                           LoginViewModel& form, QWidget* parent)
+    : QWidget(parent), chrome_(chrome), dialogs_(dialogs), pages_(pages), form_(form) {
   setObjectName(QStringLiteral("RegisterPage"));
   // A fresh form and a new captcha at every opening; the last picture shows
   // until the new one arrives.
-  controller_->loginViewModel->prepareForm();
+  form_.prepareForm();
   buildLayout();
   bindForm();
   retranslate();
@@ -99,10 +101,9 @@ void RegisterPage::buildLayout() {
   signUpButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(signUpButton_, "primary", true);
   connect(signUpButton_, &QPushButton::clicked, this, [this] {
-    controller_->loginViewModel->registerAccount(*controller_,
-                                                 [page = QPointer<RegisterPage>(this)] {
-                                                   if (page) page->closeDialog();
-                                                 });
+    form_.registerAccount([page = QPointer<RegisterPage>(this)] {
+      if (page) page->closeDialog();
+    });
   });
   connect(codeField_, &QLineEdit::returnPressed, signUpButton_, &QPushButton::click);
   layout->addSpacing(2);
@@ -113,8 +114,7 @@ void RegisterPage::buildLayout() {
   privacyNotice_->setWordWrap(true);
   privacyNotice_->setAlignment(Qt::AlignCenter);
   privacyNotice_->setTextFormat(Qt::RichText);
-  connect(privacyNotice_, &QLabel::linkActivated, this,
-          [this] { controller_->pages->openPrivacyPolicy(); });
+  connect(privacyNotice_, &QLabel::linkActivated, this, [this] { pages_.openPrivacyPolicy(); });
   layout->addWidget(privacyNotice_);
   layout->addStretch(1);
   layout->addLayout(signInRow());
@@ -135,8 +135,7 @@ QHBoxLayout* RegisterPage::codeRow() {
   refreshButton_->setObjectName(QStringLiteral("CaptchaRefresh"));
   refreshButton_->setCursor(Qt::PointingHandCursor);
   refreshButton_->setIconSize({18, 18});
-  connect(refreshButton_, &QToolButton::clicked, this,
-          [this] { controller_->loginViewModel->getPicCode(); });
+  connect(refreshButton_, &QToolButton::clicked, this, [this] { form_.getPicCode(); });
   row->addWidget(refreshButton_);
   return row;
 }
@@ -156,7 +155,7 @@ QHBoxLayout* RegisterPage::signInRow() {
   setStyleFlag(signInLink_, "link", true);
   connect(signInLink_, &QPushButton::clicked, this, [this] {
     closeDialog();
-    controller_->dialogs->showLoginPage();
+    dialogs_.showLoginPage();
   });
   row->addWidget(signInLink_);
   row->addStretch(1);
@@ -164,21 +163,21 @@ QHBoxLayout* RegisterPage::signInRow() {
 }
 
 void RegisterPage::bindForm() {
-  LoginViewModel* form = controller_->loginViewModel;
+  LoginViewModel* form = &form_;
   bindText(emailField_, form->emailController, CjkIdeographs::Dropped);
   bindText(passwordField_, form->passwordController, CjkIdeographs::Dropped);
   bindText(codeField_, form->codeController, CjkIdeographs::Dropped);
-  bindStyleFlag(emailField_, "focused", controller_->chrome.registerEmailFocused);
-  bindStyleFlag(passwordField_, "focused", controller_->chrome.registerPasswordFocused);
-  bindStyleFlag(codeField_, "focused", controller_->chrome.registerCodeFocused);
+  bindStyleFlag(emailField_, "focused", chrome_.registerEmailFocused);
+  bindStyleFlag(passwordField_, "focused", chrome_.registerPasswordFocused);
+  bindStyleFlag(codeField_, "focused", chrome_.registerCodeFocused);
   for (QLineEdit* field : {emailField_, passwordField_, codeField_})
     field->installEventFilter(this);
 
   bindCall(
       this,
       [this] {
-        const bool obscured = controller_->chrome.obscureRegisterPassword.value();
-        const bool dark = controller_->chrome.isDark.value();
+        const bool obscured = chrome_.obscureRegisterPassword.value();
+        const bool dark = chrome_.isDark.value();
         passwordField_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
         eyeButton_->setIcon(
             themeIcon(obscured ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
@@ -186,11 +185,9 @@ void RegisterPage::bindForm() {
         refreshButton_->setIcon(themeIcon(QStringLiteral("refresh"), dark));
         showPrivacyNotice();
       },
-      controller_->chrome.obscureRegisterPassword, controller_->chrome.isDark);
-  connect(eyeButton_, &QToolButton::clicked, this, [this] {
-    controller_->chrome.obscureRegisterPassword =
-        !controller_->chrome.obscureRegisterPassword.value();
-  });
+      chrome_.obscureRegisterPassword, chrome_.isDark);
+  connect(eyeButton_, &QToolButton::clicked, this,
+          [this] { chrome_.obscureRegisterPassword = !chrome_.obscureRegisterPassword.value(); });
   bindCall(
       captcha_, [this, form] { showCaptcha(form->captchaImage.value()); }, form->captchaImage);
 }
@@ -204,9 +201,9 @@ void RegisterPage::showCaptcha(const QString& base64) {
 bool RegisterPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     const bool focused = event->type() == QEvent::FocusIn;
-    if (watched == emailField_) controller_->chrome.registerEmailFocused = focused;
-    if (watched == passwordField_) controller_->chrome.registerPasswordFocused = focused;
-    if (watched == codeField_) controller_->chrome.registerCodeFocused = focused;
+    if (watched == emailField_) chrome_.registerEmailFocused = focused;
+    if (watched == passwordField_) chrome_.registerPasswordFocused = focused;
+    if (watched == codeField_) chrome_.registerCodeFocused = focused;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -230,7 +227,7 @@ void RegisterPage::retranslate() {
 // The notice with its link, in the words of the language and the link
 // colour of the theme (a label's links take no colour from the style sheet).
 void RegisterPage::showPrivacyNotice() {
-  const QString link = themeColor(ThemeColor::Accent, controller_->chrome.isDark.value()).name();
+  const QString link = themeColor(ThemeColor::Accent, chrome_.isDark.value()).name();
   privacyNotice_->setText(
       trKey("Your personal data shall be processed in accordance with our ?").toHtmlEscaped() +
       QStringLiteral("&nbsp;&nbsp;<a href=\"privacy\" style=\"color: %1;\">%2</a>")

@@ -10,7 +10,10 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class DialogsPart;
+class LoginViewModel;
+class ProviderPagesPart;
+class RootPageChrome;
 
 // The registration dialog's card: e-mail, password, the captcha with its
 // code, "Sign up", the privacy notice and the way back to the sign-in
@@ -23,7 +26,8 @@ class RegisterPage : public QWidget {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 420;
 
-  explicit RegisterPage(HomePageController* controller, QWidget* parent = nullptr);
+  RegisterPage(RootPageChrome& chrome, DialogsPart& dialogs, ProviderPagesPart& pages,
+               LoginViewModel& form, QWidget* parent = nullptr);
 
   QLineEdit* emailField() const { return emailField_; }
   QLineEdit* passwordField() const { return passwordField_; }
@@ -45,7 +49,10 @@ class RegisterPage : public QWidget {
   void retranslate();
   void closeDialog();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  DialogsPart& dialogs_;
+  ProviderPagesPart& pages_;
+  LoginViewModel& form_;
   QToolButton* closeButton_ = nullptr;
   QLabel* title_ = nullptr;
   QLineEdit* emailField_ = nullptr;

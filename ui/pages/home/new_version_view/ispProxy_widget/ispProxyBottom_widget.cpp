@@ -8,11 +8,11 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/dialogs_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/root_menus_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/theme_icons.h"
 
@@ -28,9 +28,19 @@ QString arrowIcon(bool menuOpen) {
 
 }  // namespace
 
-IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int topMargin,
+IspProxyBottomWidget::IspProxyBottomWidget(RootPageChrome& chrome, RootMenusPart& menus,
+                                           DialogsPart& dialogs, ProviderPagesPart& pages,
+                                           ProviderDataPart& providerData, LineListPart& lines,
+                                           QProperty<QString>& localAddress, int topMargin,
                                            QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+    : QWidget(parent),
+      chrome_(chrome),
+      menus_(menus),
+      dialogs_(dialogs),
+      pages_(pages),
+      providerData_(providerData),
+      lines_(lines),
+      localAddress_(localAddress) {
   setObjectName(QStringLiteral("IspProxyBottomWidget"));
   setAttribute(Qt::WA_StyledBackground, true);
   setFixedHeight(topMargin + kRowHeight + 8);
@@ -42,8 +52,7 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   exhibitionLabel_->setObjectName(QStringLiteral("ExhibitionLabel"));
   row->addWidget(exhibitionLabel_);
   extractNumBox_ = makeBox("ExtractNumBox");
-  connect(extractNumBox_, &QPushButton::clicked, this,
-          [this] { controller_->menus->showChangNumSel(); });
+  connect(extractNumBox_, &QPushButton::clicked, this, [this] { menus_.showChangNumSel(); });
   row->addWidget(extractNumBox_);
   row->addStretch(1);
 
@@ -55,8 +64,7 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   checkButton_->setObjectName(QStringLiteral("CheckButton"));
   checkButton_->setCursor(Qt::PointingHandCursor);
   checkButton_->installEventFilter(this);
-  connect(checkButton_, &QPushButton::clicked, this,
-          [this] { controller_->providerData->checkIp(true); });
+  connect(checkButton_, &QPushButton::clicked, this, [this] { providerData_.checkIp(true); });
   row->addWidget(checkButton_);
   row->addSpacing(16);
 
@@ -64,15 +72,13 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   lan->setObjectName(QStringLiteral("LanLabel"));
   row->addWidget(lan);
   localAddressBox_ = makeBox("LocalAddressBox");
-  connect(localAddressBox_, &QPushButton::clicked, this,
-          [this] { controller_->menus->showLocaLAN(); });
+  connect(localAddressBox_, &QPushButton::clicked, this, [this] { menus_.showLocaLAN(); });
   row->addWidget(localAddressBox_);
   lanHelpButton_ = new QToolButton(this);
   lanHelpButton_->setObjectName(QStringLiteral("LanHelpButton"));
   lanHelpButton_->setCursor(Qt::PointingHandCursor);
   lanHelpButton_->setIconSize({16, 16});
-  connect(lanHelpButton_, &QToolButton::clicked, this,
-          [this] { controller_->dialogs->showLanAddressHelp(); });
+  connect(lanHelpButton_, &QToolButton::clicked, this, [this] { dialogs_.showLanAddressHelp(); });
   row->addWidget(lanHelpButton_);
   row->addStretch(1);
 
@@ -81,7 +87,7 @@ IspProxyBottomWidget::IspProxyBottomWidget(HomePageController* controller, int t
   countryCodeButton_->setCursor(Qt::PointingHandCursor);
   countryCodeButton_->installEventFilter(this);
   connect(countryCodeButton_, &QPushButton::clicked, this,
-          [this] { controller_->pages->openCountryCodePage(); });
+          [this] { pages_.openCountryCodePage(); });
   row->addWidget(countryCodeButton_);
 
   bindValues();
@@ -99,60 +105,51 @@ QPushButton* IspProxyBottomWidget::makeBox(const char* name) {
 }
 
 void IspProxyBottomWidget::bindValues() {
-  bindVisible(this, controller_->chrome.showBottomBar);
+  bindVisible(this, chrome_.showBottomBar);
   bindCall(
       extractNumBox_,
       [this] {
         // "IPs" is shown as written.
-        extractNumBox_->setText(controller_->lines->extractNumText.value() +
-                                QStringLiteral(" IPs"));
-        extractNumBox_->setIcon(themeIcon(arrowIcon(controller_->chrome.showExtractNumMenu.value()),
-                                          controller_->chrome.isDark.value()));
+        extractNumBox_->setText(lines_.extractNumText.value() + QStringLiteral(" IPs"));
+        extractNumBox_->setIcon(
+            themeIcon(arrowIcon(chrome_.showExtractNumMenu.value()), chrome_.isDark.value()));
       },
-      controller_->lines->extractNumText, controller_->chrome.showExtractNumMenu,
-      controller_->chrome.isDark);
+      lines_.extractNumText, chrome_.showExtractNumMenu, chrome_.isDark);
   bindCall(
       localAddressBox_,
       [this] {
-        localAddressBox_->setText(controller_->localAddress.value());
+        localAddressBox_->setText(localAddress_.value());
         localAddressBox_->setIcon(
-            themeIcon(arrowIcon(controller_->chrome.showLocalAddressMenu.value()),
-                      controller_->chrome.isDark.value()));
+            themeIcon(arrowIcon(chrome_.showLocalAddressMenu.value()), chrome_.isDark.value()));
       },
-      controller_->localAddress, controller_->chrome.showLocalAddressMenu,
-      controller_->chrome.isDark);
+      localAddress_, chrome_.showLocalAddressMenu, chrome_.isDark);
   bindCall(
       localIpLabel_,
-      [this] {
-        localIpLabel_->setText(trKey("Local IP: ") + controller_->providerData->localIp.value());
-      },
-      controller_->providerData->localIp);
+      [this] { localIpLabel_->setText(trKey("Local IP: ") + providerData_.localIp.value()); },
+      providerData_.localIp);
   bindCall(
       lanHelpButton_,
       [this] {
-        lanHelpButton_->setIcon(
-            themeIcon(QStringLiteral("help-circle"), controller_->chrome.isDark.value()));
+        lanHelpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), chrome_.isDark.value()));
       },
-      controller_->chrome.isDark);
+      chrome_.isDark);
   // The hover tint belongs to the light theme only.
   bindCall(
       this,
       [this] {
-        const bool light = !controller_->chrome.isDark.value();
-        setStyleFlag(checkButton_, "tinted",
-                     light && controller_->chrome.checkButtonHovered.value());
+        const bool light = !chrome_.isDark.value();
+        setStyleFlag(checkButton_, "tinted", light && chrome_.checkButtonHovered.value());
         setStyleFlag(countryCodeButton_, "tinted",
-                     light && controller_->chrome.countryCodeButtonHovered.value());
+                     light && chrome_.countryCodeButtonHovered.value());
       },
-      controller_->chrome.isDark, controller_->chrome.checkButtonHovered,
-      controller_->chrome.countryCodeButtonHovered);
+      chrome_.isDark, chrome_.checkButtonHovered, chrome_.countryCodeButtonHovered);
 }
 
 bool IspProxyBottomWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
     const bool entered = event->type() == QEvent::Enter;
-    if (watched == checkButton_) controller_->chrome.checkButtonHovered = entered;
-    if (watched == countryCodeButton_) controller_->chrome.countryCodeButtonHovered = entered;
+    if (watched == checkButton_) chrome_.checkButtonHovered = entered;
+    if (watched == countryCodeButton_) chrome_.countryCodeButtonHovered = entered;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -164,7 +161,7 @@ void IspProxyBottomWidget::changeEvent(QEvent* event) {
 
 void IspProxyBottomWidget::retranslate() {
   exhibitionLabel_->setText(trKey("Exhibition"));
-  localIpLabel_->setText(trKey("Local IP: ") + controller_->providerData->localIp.value());
+  localIpLabel_->setText(trKey("Local IP: ") + providerData_.localIp.value());
   checkButton_->setText(trKey("Check"));
   countryCodeButton_->setText(trKey("Country Code"));
 }

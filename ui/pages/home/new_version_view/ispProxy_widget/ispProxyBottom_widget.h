@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProperty>
 #include <QWidget>
 
 class QLabel;
@@ -8,7 +9,12 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class DialogsPart;
+class LineListPart;
+class ProviderDataPart;
+class ProviderPagesPart;
+class RootMenusPart;
+class RootPageChrome;
 
 // The strip at the foot of the rotating-IP pane: how many lines a line-list
 // request asks for (its box opens the count menu), the address the
@@ -18,7 +24,10 @@ class HomePageController;
 class IspProxyBottomWidget : public QWidget {
   Q_OBJECT
  public:
-  IspProxyBottomWidget(HomePageController* controller, int topMargin, QWidget* parent = nullptr);
+  IspProxyBottomWidget(RootPageChrome& chrome, RootMenusPart& menus, DialogsPart& dialogs,
+                       ProviderPagesPart& pages, ProviderDataPart& providerData,
+                       LineListPart& lines, QProperty<QString>& localAddress, int topMargin,
+                       QWidget* parent = nullptr);
 
   QPushButton* extractNumBox() const { return extractNumBox_; }
   QLabel* localIpLabel() const { return localIpLabel_; }
@@ -36,7 +45,13 @@ class IspProxyBottomWidget : public QWidget {
   void bindValues();
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  RootMenusPart& menus_;
+  DialogsPart& dialogs_;
+  ProviderPagesPart& pages_;
+  ProviderDataPart& providerData_;
+  LineListPart& lines_;
+  QProperty<QString>& localAddress_;
   QLabel* exhibitionLabel_ = nullptr;
   QPushButton* extractNumBox_ = nullptr;
   QLabel* localIpLabel_ = nullptr;

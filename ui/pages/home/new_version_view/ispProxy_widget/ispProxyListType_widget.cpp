@@ -13,9 +13,10 @@
 #include "lang/tr.h"
 #include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/favorites_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/today_list_part.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
+#include "pages/home/viewmodel/tab_navigation_view_models.h"
 #include "widget/bindings.h"
 #include "widget/theme_icons.h"
 
@@ -32,8 +33,18 @@ constexpr const char* kTabKeys[IspProxyListTypeWidget::kTabCount] = {
 
 }  // namespace
 
-IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+IspProxyListTypeWidget::IspProxyListTypeWidget(RootPageChrome& chrome, TodayListPart& today,
+                                               FavoritesPart& favorites, DialogsPart& dialogs,
+                                               NavigationPart& navigation,
+                                               IspProxyTopNavigationViewModel& ispTabs,
+                                               QWidget* parent)
+    : QWidget(parent),
+      chrome_(chrome),
+      today_(today),
+      favorites_(favorites),
+      dialogs_(dialogs),
+      navigation_(navigation),
+      ispTabs_(ispTabs) {
   setObjectName(QStringLiteral("IspProxyListTypeWidget"));
   setAttribute(Qt::WA_StyledBackground, true);
   setFixedHeight(kHeight);
@@ -48,22 +59,21 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   unfavoriteAllButton_->setObjectName(QStringLiteral("UnfavoriteAllButton"));
   unfavoriteAllButton_->setCursor(Qt::PointingHandCursor);
   connect(unfavoriteAllButton_, &QPushButton::clicked, this,
-          [this] { controller_->favorites->unfavoriteAllOffline(); });
+          [this] { favorites_.unfavoriteAllOffline(); });
   bindCall(
       unfavoriteAllButton_,
       [this] {
-        unfavoriteAllButton_->setVisible(controller_->chrome.isFavoriteTab.value());
+        unfavoriteAllButton_->setVisible(chrome_.isFavoriteTab.value());
         // After the selected tab's bolder title has taken its width.
         fitRowLater();
       },
-      controller_->chrome.isFavoriteTab, controller_->chrome.isDark);
+      chrome_.isFavoriteTab, chrome_.isDark);
 
   invalidButton_ = new QPushButton(this);
   invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
   invalidButton_->setCursor(Qt::PointingHandCursor);
-  connect(invalidButton_, &QPushButton::clicked, this,
-          [this] { controller_->today->openInvalidList(); });
-  bindStyleFlag(invalidButton_, "alert", controller_->today->hasInvalidLines);
+  connect(invalidButton_, &QPushButton::clicked, this, [this] { today_.openInvalidList(); });
+  bindStyleFlag(invalidButton_, "alert", today_.hasInvalidLines);
   invalidButton_->installEventFilter(this);
   auto* buttons = new QHBoxLayout();
   buttons_ = buttons;
@@ -75,7 +85,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   portForwardButton_->setObjectName(QStringLiteral("PortForwardButton"));
   portForwardButton_->setCursor(Qt::PointingHandCursor);
   connect(portForwardButton_, &QPushButton::clicked, this,
-          [this] { controller_->dialogs->openPortForwardList(); });
+          [this] { dialogs_.openPortForwardList(); });
   buttons->addWidget(portForwardButton_);
   row->addLayout(buttons);
   // The buttons keep their whole texts; the free space gives way first.
@@ -88,14 +98,14 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(HomePageController* controller, Q
   invalidBadge_->setObjectName(QStringLiteral("InvalidBadge"));
   invalidBadge_->setAlignment(Qt::AlignCenter);
   invalidBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  bindVisible(invalidBadge_, controller_->today->hasInvalidLines);
+  bindVisible(invalidBadge_, today_.hasInvalidLines);
   bindCall(
       invalidBadge_,
       [this] {
-        invalidBadge_->setText(controller_->today->invalidCountText.value());
+        invalidBadge_->setText(today_.invalidCountText.value());
         placeBadge();
       },
-      controller_->today->invalidCountText);
+      today_.invalidCountText);
 
   bindMarks();
   retranslate();
@@ -110,7 +120,7 @@ QWidget* IspProxyListTypeWidget::makeTab(int number) {
   label->setObjectName(QStringLiteral("TabLabel"));
   label->setCursor(Qt::PointingHandCursor);
   connect(label, &QPushButton::clicked, this, [this, number] {
-    controller_->navigation->ispProxyTopNavigationClick(number, controller_->chrome.isDark.value());
+    navigation_.ispProxyTopNavigationClick(number, chrome_.isDark.value());
   });
   auto* bar = new QFrame(column);
   bar->setObjectName(QStringLiteral("TabMark"));
@@ -127,14 +137,14 @@ void IspProxyListTypeWidget::bindMarks() {
   bindCall(
       this,
       [this] {
-        const int selected = controller_->ispProxyTopNavigationViewModel->selectedTab.value();
+        const int selected = ispTabs_.selectedTab.value();
         for (int i = 0; i < kTabCount; ++i) {
           setStyleFlag(tabs_[i], "selected", i + 1 == selected);
           setStyleFlag(bars_[i], "selected", i + 1 == selected);
         }
         fitRowLater();
       },
-      controller_->ispProxyTopNavigationViewModel->selectedTab);
+      ispTabs_.selectedTab);
 }
 
 void IspProxyListTypeWidget::changeEvent(QEvent* event) {
@@ -174,7 +184,7 @@ void IspProxyListTypeWidget::fitRow() {
   if (!tooWide()) return;
   unfavoriteAllButton_->setText(QString());
   unfavoriteAllButton_->setIcon(
-      themeIcon(QStringLiteral("star-off"), controller_->chrome.isDark.value(), ThemeColor::Error));
+      themeIcon(QStringLiteral("star-off"), chrome_.isDark.value(), ThemeColor::Error));
   if (!tooWide()) return;
   row_->setSpacing(kTightTabGap);
   row_->setContentsMargins(kTightTabGap, 0, kTightTabGap, 0);

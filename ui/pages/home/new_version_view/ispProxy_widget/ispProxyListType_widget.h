@@ -12,7 +12,12 @@ class QPushButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class DialogsPart;
+class FavoritesPart;
+class IspProxyTopNavigationViewModel;
+class NavigationPart;
+class RootPageChrome;
+class TodayListPart;
 
 // The tab bar of the rotating-IP pane: the five tab labels, each with a
 // short bar under it that marks the selected tab, then "Unfavorite All
@@ -24,7 +29,9 @@ class IspProxyListTypeWidget : public QWidget {
  public:
   static constexpr int kTabCount = ::kiv::ui::kTabCount;
 
-  explicit IspProxyListTypeWidget(HomePageController* controller, QWidget* parent = nullptr);
+  IspProxyListTypeWidget(RootPageChrome& chrome, TodayListPart& today, FavoritesPart& favorites,
+                         DialogsPart& dialogs, NavigationPart& navigation,
+                         IspProxyTopNavigationViewModel& ispTabs, QWidget* parent = nullptr);
 
   // Tab 1 to 5.
   QPushButton* tab(int number) const { return tabs_.value(number - 1); }
@@ -52,7 +59,12 @@ class IspProxyListTypeWidget : public QWidget {
   // texts anew, and only then can the row be fitted.
   void fitRowLater();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  TodayListPart& today_;
+  FavoritesPart& favorites_;
+  DialogsPart& dialogs_;
+  NavigationPart& navigation_;
+  IspProxyTopNavigationViewModel& ispTabs_;
   QList<QPushButton*> tabs_;
   QList<QFrame*> bars_;
   QPushButton* unfavoriteAllButton_ = nullptr;

@@ -10,10 +10,11 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/location_drop_downs.h"
+#include "pages/home/viewmodel/isp_proxy_filter_view_model.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/public_methods.h"
 #include "widget/bindings.h"
 #include "widget/home_search_view.h"
@@ -21,25 +22,25 @@
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
-namespace {
-
-// The ISP text narrows the drop-down by name; the others search the picker.
-void editLocation(HomePageController* c, LocationLevel level, const QString& now) {
-  if (level == LocationLevel::Isp) {
-    c->ispProxyFilterViewModel->ispTextEdited(*c, now);
-  } else {
-    c->homeSearchViewModel->lineListPicker.search(level, now);
-  }
-}
-
-}  // namespace
-
-IspProxyFilterWidget::IspProxyFilterWidget(HomePageController* controller, QWidget* parent)
+IspProxyFilterWidget::IspProxyFilterWidget(RootPageChrome& chrome, RootMenusPart& menus,
+                                           HomeSearchViewModel& search,
+                                           IspProxyFilterViewModel& filter, TodayListPart& today,
+                                           QProperty<QString>& autoRefreshText, QWidget* parent)
     : QWidget(parent),
-      controller_(controller),
-      fields_(*controller->homeSearchViewModel, *controller->menus, controller->chrome, QString(),
-              [controller](LocationLevel level, const QString& now) {
-                editLocation(controller, level, now);
+      chrome_(chrome),
+      menus_(menus),
+      search_(search),
+      filter_(filter),
+      today_(today),
+      autoRefreshText_(autoRefreshText),
+      // The ISP text narrows the drop-down by name; the others search the picker.
+      fields_(search, menus, chrome, QString(),
+              [&search, &filter](LocationLevel level, const QString& now) {
+                if (level == LocationLevel::Isp) {
+                  filter.ispTextEdited(now);
+                } else {
+                  search.lineListPicker.search(level, now);
+                }
               }) {
   setObjectName(QStringLiteral("IspProxyFilterWidget"));
   QVBoxLayout* layout = filterColumnLayout(this);
@@ -47,10 +48,8 @@ IspProxyFilterWidget::IspProxyFilterWidget(HomePageController* controller, QWidg
   layout->addWidget(buildRangeRow());
   layout->addWidget(buildActionRow());
   dropDowns_ = new LocationDropDowns(
-      controller_->homeSearchViewModel->lineListPicker, controller_->chrome.isDark,
-      [c = controller_](LocationLevel level, int row) {
-        c->ispProxyFilterViewModel->pickLocation(*c, level, row);
-      },
+      search_.lineListPicker, chrome_.isDark,
+      [&filter](LocationLevel level, int row) { filter.pickLocation(level, row); },
       [this](LocationLevel level) { return field(level); }, this,
       LocationDropDowns::Host::OwnerParent);
   bindActions();
@@ -62,7 +61,7 @@ HomeSearchView* IspProxyFilterWidget::dropDown(LocationLevel level) const {
 }
 
 QWidget* IspProxyFilterWidget::buildLocationRow() {
-  HomeSearchViewModel& s = *controller_->homeSearchViewModel;
+  HomeSearchViewModel& s = search_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
   layout->addWidget(fields_.add(LocationLevel::Country, s.lineListPicker.countryController, row));
@@ -74,7 +73,7 @@ QWidget* IspProxyFilterWidget::buildLocationRow() {
 }
 
 QWidget* IspProxyFilterWidget::buildRangeRow() {
-  HomeSearchViewModel& s = *controller_->homeSearchViewModel;
+  HomeSearchViewModel& s = search_;
   auto* row = new QWidget(this);
   row->setObjectName(QStringLiteral("FilterRangeRow"));
   auto* layout = filterRowLayout(row);
@@ -84,7 +83,7 @@ QWidget* IspProxyFilterWidget::buildRangeRow() {
   endIpField_ = makeRangeField(QStringLiteral("EndIpField"), s.lineListPicker.endIpController, row);
   addIpRange(layout, startIpField_, endIpField_, row);
   layout->addStretch(1);
-  bindVisible(row, controller_->chrome.isFilterExpanded);
+  bindVisible(row, chrome_.isFilterExpanded);
   return row;
 }
 
@@ -95,8 +94,7 @@ QWidget* IspProxyFilterWidget::buildActionRow() {
   searchButton_->setObjectName(QStringLiteral("SearchButton"));
   searchButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(searchButton_, "primary", true);
-  clearButton_ =
-      clearFiltersButton(QStringLiteral("ClearFiltersButton"), controller_->chrome.isDark, row);
+  clearButton_ = clearFiltersButton(QStringLiteral("ClearFiltersButton"), chrome_.isDark, row);
   expandToggle_ = filterTextButton(QStringLiteral("ExpandToggle"), row);
   offlineCheck_ = new QCheckBox(row);
   offlineCheck_->setObjectName(QStringLiteral("ShowOfflineIpCheck"));
@@ -131,7 +129,7 @@ QWidget* IspProxyFilterWidget::buildAutoRefreshBox() {
   layout->addWidget(autoRefreshLabel_);
   layout->addWidget(autoRefreshButton_);
   layout->addWidget(minutesLabel_);
-  bindVisible(box, controller_->chrome.showAutoRefreshBox);
+  bindVisible(box, chrome_.showAutoRefreshBox);
   return box;
 }
 
@@ -144,40 +142,38 @@ QLineEdit* IspProxyFilterWidget::makeRangeField(const QString& name, TextEditing
 }
 
 void IspProxyFilterWidget::bindActions() {
-  HomePageController* c = controller_;
-  connect(searchButton_, &QPushButton::clicked, this,
-          [c] { c->ispProxyFilterViewModel->search(*c); });
-  connect(clearButton_, &QToolButton::clicked, this,
-          [c] { c->ispProxyFilterViewModel->clearFilters(*c); });
-  connect(refreshButton_, &QToolButton::clicked, this,
-          [c] { c->ispProxyFilterViewModel->refresh(*c); });
-  connect(expandToggle_, &QToolButton::clicked, this, [c] { c->menus->toggleFilterExpanded(); });
-  connect(gearButton_, &QToolButton::clicked, this, [c] { c->menus->toggleAutoRefreshBox(); });
-  connect(autoRefreshButton_, &QToolButton::clicked, this, [c] { c->menus->showAutoRef(); });
+  IspProxyFilterViewModel* filter = &filter_;
+  RootMenusPart* menus = &menus_;
+  connect(searchButton_, &QPushButton::clicked, this, [filter] { filter->search(); });
+  connect(clearButton_, &QToolButton::clicked, this, [filter] { filter->clearFilters(); });
+  connect(refreshButton_, &QToolButton::clicked, this, [filter] { filter->refresh(); });
+  connect(expandToggle_, &QToolButton::clicked, this, [menus] { menus->toggleFilterExpanded(); });
+  connect(gearButton_, &QToolButton::clicked, this, [menus] { menus->toggleAutoRefreshBox(); });
+  connect(autoRefreshButton_, &QToolButton::clicked, this, [menus] { menus->showAutoRef(); });
   connect(offlineCheck_, &QCheckBox::clicked, this,
-          [c](bool checked) { c->today->showOfflineIp = checked; });
-  bindChecked(offlineCheck_, c->today->showOfflineIp);
-  bindVisible(offlineCheck_, c->chrome.isTodayTab);
+          [today = &today_](bool checked) { today->showOfflineIp = checked; });
+  bindChecked(offlineCheck_, today_.showOfflineIp);
+  bindVisible(offlineCheck_, chrome_.isTodayTab);
+  RootPageChrome* c = &chrome_;
 
   bindCall(
       this,
       [this, c] {
-        const bool dark = c->chrome.isDark.value();
-        showExpandToggle(expandToggle_, c->chrome.isFilterExpanded.value(), dark);
+        const bool dark = c->isDark.value();
+        showExpandToggle(expandToggle_, c->isFilterExpanded.value(), dark);
         refreshButton_->setIcon(themeIcon(QStringLiteral("refresh"), dark));
         gearButton_->setIcon(themeIcon(
             QStringLiteral("gear"), dark,
-            c->chrome.showAutoRefreshBox.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
-        autoRefreshButton_->setIcon(themeIcon(c->chrome.showAutoRefreshMenu.value()
+            c->showAutoRefreshBox.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
+        autoRefreshButton_->setIcon(themeIcon(c->showAutoRefreshMenu.value()
                                                   ? QStringLiteral("chevron-up")
                                                   : QStringLiteral("chevron-down"),
                                               dark));
       },
-      c->chrome.isDark, c->chrome.isFilterExpanded, c->chrome.showAutoRefreshBox,
-      c->chrome.showAutoRefreshMenu);
+      c->isDark, c->isFilterExpanded, c->showAutoRefreshBox, c->showAutoRefreshMenu);
   bindCall(
-      autoRefreshButton_, [this, c] { autoRefreshButton_->setText(c->autoRefreshText.value()); },
-      c->autoRefreshText);
+      autoRefreshButton_, [this] { autoRefreshButton_->setText(autoRefreshText_.value()); },
+      autoRefreshText_);
 }
 
 void IspProxyFilterWidget::changeEvent(QEvent* event) {
@@ -188,8 +184,7 @@ void IspProxyFilterWidget::changeEvent(QEvent* event) {
 void IspProxyFilterWidget::retranslate() {
   searchButton_->setText(trKey("Search"));
   clearButton_->setText(trKey("Clearfilters"));
-  showExpandToggle(expandToggle_, controller_->chrome.isFilterExpanded.value(),
-                   controller_->chrome.isDark.value());
+  showExpandToggle(expandToggle_, chrome_.isFilterExpanded.value(), chrome_.isDark.value());
   offlineCheck_->setText(trKey("Show Offline IP"));
   refreshButton_->setText(trKey("Refresh"));
   autoRefreshLabel_->setText(trKey("Auto Refresh"));

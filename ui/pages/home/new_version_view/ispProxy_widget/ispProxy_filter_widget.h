@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProperty>
 #include <QWidget>
 
 #include "pages/home/new_version_view/location_filter_parts.h"
@@ -13,10 +14,13 @@ class QToolButton;
 
 namespace kiv::ui {
 
-class HomePageController;
 class HomeSearchView;
+class IspProxyFilterViewModel;
 class LocationDropDowns;
 class LocationField;
+class RootMenusPart;
+class RootPageChrome;
+class TodayListPart;
 
 // The bar of search criteria above the line, today and favourite lists: the
 // country, state, city, ISP and zip fields with their drop-downs, the IP
@@ -32,7 +36,10 @@ class IspProxyFilterWidget : public QWidget {
  public:
   static constexpr int kDropDownReach = 270;
 
-  explicit IspProxyFilterWidget(HomePageController* controller, QWidget* parent = nullptr);
+  // `autoRefreshText`: the auto-refresh minutes as the box shows them.
+  IspProxyFilterWidget(RootPageChrome& chrome, RootMenusPart& menus, HomeSearchViewModel& search,
+                       IspProxyFilterViewModel& filter, TodayListPart& today,
+                       QProperty<QString>& autoRefreshText, QWidget* parent = nullptr);
 
   LocationField* field(LocationLevel level) const { return fields_.at(level); }
   HomeSearchView* dropDown(LocationLevel level) const;
@@ -49,7 +56,12 @@ class IspProxyFilterWidget : public QWidget {
   void bindActions();
   void retranslate();
 
-  HomePageController* controller_;
+  RootPageChrome& chrome_;
+  RootMenusPart& menus_;
+  HomeSearchViewModel& search_;
+  IspProxyFilterViewModel& filter_;
+  TodayListPart& today_;
+  QProperty<QString>& autoRefreshText_;
   LocationFields fields_;
   LocationDropDowns* dropDowns_ = nullptr;
   QLineEdit* startIpField_ = nullptr;

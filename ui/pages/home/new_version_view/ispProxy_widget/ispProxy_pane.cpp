@@ -6,11 +6,15 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/auto_proxy_part.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
+#include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/apiProxy_widget/apiProxy_widget.h"
@@ -41,7 +45,9 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  tabBar_ = new IspProxyListTypeWidget(controller_, this);
+  tabBar_ = new IspProxyListTypeWidget(
+      controller_->chrome, *controller_->today, *controller_->favorites, *controller_->dialogs,
+      *controller_->navigation, *controller_->ispProxyTopNavigationViewModel, this);
   layout->addWidget(tabBar_);
 
   tabViews_ = new QStackedWidget(this);
@@ -73,7 +79,10 @@ IspProxyPane::IspProxyPane(HomePageController* controller, QWidget* parent)
       },
       controller_->chrome.ispProxyTabIndex);
 
-  bottomBar_ = new IspProxyBottomWidget(controller_, kBottomBarTopMargin, this);
+  bottomBar_ =
+      new IspProxyBottomWidget(controller_->chrome, *controller_->menus, *controller_->dialogs,
+                               *controller_->pages, *controller_->providerData, *controller_->lines,
+                               controller_->localAddress, kBottomBarTopMargin, this);
   layout->addWidget(bottomBar_);
 }
 
@@ -84,7 +93,10 @@ QWidget* IspProxyPane::listTab(const QString& name, QWidget* list) {
   layout->setContentsMargins(11, 13, 11, 0);
   layout->setSpacing(0);
   // One copy of the filter bar per list tab, all showing the shared texts.
-  layout->addWidget(new IspProxyFilterWidget(controller_, tab));
+  layout->addWidget(new IspProxyFilterWidget(
+      controller_->chrome, *controller_->menus, *controller_->homeSearchViewModel,
+      *controller_->ispProxyFilterViewModel, *controller_->today, controller_->autoRefreshText,
+      tab));
   layout->addSpacing(kFilterGap);
   layout->addWidget(list, 1);
   return tab;

@@ -4,21 +4,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/settings_part.h"
+#include "pages/home/viewmodel/home_setting_view_model.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
 
-SettingLimitCountryWidget::SettingLimitCountryWidget(HomePageController* controller,
-                                                     QWidget* parent)
+SettingLimitCountryWidget::SettingLimitCountryWidget(HomeSettingViewModel& settings,
+                                                     SettingsPart& settingsPane, QWidget* parent)
     : SettingBlock(QStringLiteral("SettingLimitCountryWidget"),
                    "Limit Country selection in ProxyList:", "(e.g: US,JP,SG or All for no limit)",
                    parent) {
   QLineEdit* field = addField("LimitCountryField", "all", kWideFieldWidth);
-  bindText(field, controller->homeSettingViewModel->limitCountryController);
+  bindText(field, settings.limitCountryController);
   QPushButton* save = addButton("LimitCountrySaveButton", "Save");
   controls()->addStretch(1);
-  connect(save, &QPushButton::clicked, this, [controller] { controller->saveLimitCountry(); });
+  connect(save, &QPushButton::clicked, this, [&settingsPane] { settingsPane.saveLimitCountry(); });
 }
 
 }  // namespace kiv::ui

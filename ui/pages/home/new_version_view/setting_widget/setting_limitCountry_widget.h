@@ -4,14 +4,16 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class HomeSettingViewModel;
+class SettingsPart;
 
 // The country limit of the location pickers: codes joined by "," (or "All"
 // for none), saved by "Save" when every code names a known country.
 class SettingLimitCountryWidget : public SettingBlock {
   Q_OBJECT
  public:
-  explicit SettingLimitCountryWidget(HomePageController* controller, QWidget* parent = nullptr);
+  SettingLimitCountryWidget(HomeSettingViewModel& settings, SettingsPart& settingsPane,
+                            QWidget* parent = nullptr);
 };
 
 }  // namespace kiv::ui

@@ -4,7 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/settings_part.h"
+#include "pages/home/viewmodel/home_setting_view_model.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
@@ -14,9 +15,10 @@ constexpr int kFieldWidth = 120;
 
 }  // namespace
 
-SettingPortWidget::SettingPortWidget(HomePageController* controller, QWidget* parent)
+SettingPortWidget::SettingPortWidget(HomeSettingViewModel& settings, SettingsPart& settingsPane,
+                                     QWidget* parent)
     : SettingBlock(QStringLiteral("SettingPortWidget"), nullptr, nullptr, parent) {
-  HomeSettingViewModel* settings = controller->homeSettingViewModel;
+  HomeSettingViewModel* settingsModel = &settings;
   addLabel("Begin Port:");
   QLineEdit* begin = addField("BeginPortField", "40000", kFieldWidth);
   controls()->addSpacing(12);
@@ -26,13 +28,13 @@ SettingPortWidget::SettingPortWidget(HomePageController* controller, QWidget* pa
   controls()->addStretch(1);
 
   // The field's edit reaches the view model first, then its fix-up.
-  bindText(begin, settings->beginPortController);
+  bindText(begin, settingsModel->beginPortController);
   connect(begin, &QLineEdit::textEdited, this,
-          [settings](const QString& typed) { settings->beginPortEdited(typed); });
-  bindText(count, settings->portNumController);
+          [settingsModel](const QString& typed) { settingsModel->beginPortEdited(typed); });
+  bindText(count, settingsModel->portNumController);
   connect(count, &QLineEdit::textEdited, this,
-          [settings](const QString& typed) { settings->portNumEdited(typed); });
-  connect(used, &QPushButton::clicked, this, [controller] { controller->savePortRange(); });
+          [settingsModel](const QString& typed) { settingsModel->portNumEdited(typed); });
+  connect(used, &QPushButton::clicked, this, [&settingsPane] { settingsPane.savePortRange(); });
 }
 
 }  // namespace kiv::ui

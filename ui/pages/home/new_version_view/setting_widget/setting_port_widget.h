@@ -4,7 +4,8 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class HomeSettingViewModel;
+class SettingsPart;
 
 // The local port range: the begin port and the port count, each fixed up
 // by the settings view model as it is typed, and "Used", which checks and
@@ -12,7 +13,8 @@ class HomePageController;
 class SettingPortWidget : public SettingBlock {
   Q_OBJECT
  public:
-  explicit SettingPortWidget(HomePageController* controller, QWidget* parent = nullptr);
+  SettingPortWidget(HomeSettingViewModel& settings, SettingsPart& settingsPane,
+                    QWidget* parent = nullptr);
 };
 
 }  // namespace kiv::ui

@@ -8,13 +8,13 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/dialogs_part.h"
-#include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/navigation_part.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
 
-StaticIPsTypeWidget::StaticIPsTypeWidget(HomePageController* controller, QWidget* parent)
+StaticIPsTypeWidget::StaticIPsTypeWidget(NavigationPart& navigation, DialogsPart& dialogs,
+                                         QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("StaticIPsTypeWidget"));
   setAttribute(Qt::WA_StyledBackground, true);
@@ -29,7 +29,7 @@ StaticIPsTypeWidget::StaticIPsTypeWidget(HomePageController* controller, QWidget
   tab_->setObjectName(QStringLiteral("StaticProxyListTab"));
   setStyleFlag(tab_, "selected", true);
   connect(tab_, &QPushButton::clicked, this,
-          [controller] { controller->navigation->apiProxyTopNavigationClick(); });
+          [&navigation] { navigation.apiProxyTopNavigationClick(); });
   auto* mark = new QFrame(this);
   mark->setObjectName(QStringLiteral("TabMark"));
   mark->setFixedSize(24, 3);
@@ -45,7 +45,7 @@ StaticIPsTypeWidget::StaticIPsTypeWidget(HomePageController* controller, QWidget
   portForwardButton_->setCursor(Qt::PointingHandCursor);
   portForwardButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(portForwardButton_, &QPushButton::clicked, this,
-          [controller] { controller->dialogs->openPortForwardList(); });
+          [&dialogs] { dialogs.openPortForwardList(); });
   row->addWidget(portForwardButton_);
   retranslate();
 }

@@ -7,7 +7,8 @@ class QPushButton;
 
 namespace kiv::ui {
 
-class HomePageController;
+class DialogsPart;
+class NavigationPart;
 
 // The tab bar of the static-IP pane: its one tab, "Static Proxy List",
 // always marked, and "Port Forward List" at the right end.
@@ -16,7 +17,7 @@ class StaticIPsTypeWidget : public QWidget {
  public:
   static constexpr int kHeight = 40;
 
-  explicit StaticIPsTypeWidget(HomePageController* controller, QWidget* parent = nullptr);
+  StaticIPsTypeWidget(NavigationPart& navigation, DialogsPart& dialogs, QWidget* parent = nullptr);
 
   QPushButton* tab() const { return tab_; }
   QPushButton* portForwardButton() const { return portForwardButton_; }
