@@ -34,6 +34,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "pages/home/view/home_page.h"
+#include "pages/home/view/home_page_panes.h"
 #include "pages/login/view/login_page.h"
 #include "support/debug_capture.h"
 #include "support/ports.h"
@@ -62,7 +63,7 @@ class IspProxyPaneTest : public ::testing::Test {
     root_->build(englishLocale());
     controller_ = root_->homePage()->controller();
     // Where the main view puts the pane: right of the navigation, under the top bar.
-    pane_ = new IspProxyPane(controller_, root_->homePage());
+    pane_ = makeIspProxyPane(*controller_, root_->homePage());
     pane_->setGeometry(200, 64, 1000, 656);
     root_->show();
     ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin.value(); }));

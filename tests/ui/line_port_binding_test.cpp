@@ -14,6 +14,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
 #include "pages/home/view/home_page.h"
+#include "pages/home/view/home_page_panes.h"
 #include "support/linked_root_fixture.h"
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
@@ -43,7 +44,7 @@ class LinePortBindingTest : public LinkedRootTest {
     rootStorage().saveBeginPort(port_);
     rootStorage().savePortNum("1");
     buildSignedIn();
-    pane_ = new IspProxyPane(c_, root_->homePage());
+    pane_ = makeIspProxyPane(*c_, root_->homePage());
     pane_->setGeometry(200, 64, 1000, 656);
     showAndAwaitEngine();
     ASSERT_TRUE(waitUntil([&] { return table()->model() && table()->model()->rowCount() > 0; }));

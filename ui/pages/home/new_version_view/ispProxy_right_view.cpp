@@ -7,11 +7,12 @@
 
 namespace kiv::ui {
 
-IspProxyRightView::IspProxyRightView(HomePageController* controller, QWidget* parent)
-    : RightPaneView(controller, QStringLiteral("IspProxyRightView"), parent) {
+IspProxyRightView::IspProxyRightView(Kivporxymiantopview* topBar, IspProxyPane* pane,
+                                     QWidget* parent)
+    : RightPaneView(QStringLiteral("IspProxyRightView"), topBar, parent) {
   auto* layout = new QVBoxLayout(contentArea());
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new IspProxyPane(controller, contentArea()));
+  layout->addWidget(pane);
 }
 
 }  // namespace kiv::ui

@@ -4,12 +4,14 @@
 
 namespace kiv::ui {
 
-// The pane of the rotating residential IPs: the top bar over the pane's area, which is empty until
-// its content is built.
+class IspProxyPane;
+
+// The pane of the rotating residential IPs: the top bar over the pane's
+// tabs, lists and bars.
 class IspProxyRightView : public RightPaneView {
   Q_OBJECT
  public:
-  explicit IspProxyRightView(HomePageController* controller, QWidget* parent = nullptr);
+  IspProxyRightView(Kivporxymiantopview* topBar, IspProxyPane* pane, QWidget* parent = nullptr);
 };
 
 }  // namespace kiv::ui

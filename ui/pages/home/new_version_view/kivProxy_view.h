@@ -4,7 +4,11 @@
 
 namespace kiv::ui {
 
-class HomePageController;
+class IspProxyRightView;
+class KIVProxyLeftView;
+class LeftNavigationViewModel;
+class SettingRightView;
+class StaticIPsRightView;
 
 // The main view, the bottom layer of the root page: the left column and,
 // beside it, the pane the navigation has selected (exactly one of three,
@@ -14,7 +18,14 @@ class KivProxyView : public QWidget {
  public:
   static constexpr int kMargin = 10;
 
-  explicit KivProxyView(HomePageController* controller, QWidget* parent = nullptr);
+  struct Panes {
+    IspProxyRightView* ispProxy;
+    StaticIPsRightView* staticIPs;
+    SettingRightView* setting;
+  };
+
+  KivProxyView(KIVProxyLeftView* leftView, LeftNavigationViewModel& navigation, Panes panes,
+               QWidget* parent = nullptr);
 };
 
 }  // namespace kiv::ui

@@ -6,7 +6,6 @@ class QFrame;
 
 namespace kiv::ui {
 
-class HomePageController;
 class Kivporxymiantopview;
 
 // What every right-hand pane shares: the top bar first, then the pane's own
@@ -18,12 +17,9 @@ class RightPaneView : public QWidget {
   QFrame* contentArea() const { return content_; }
 
  protected:
-  RightPaneView(HomePageController* controller, const QString& name, QWidget* parent);
-
-  HomePageController* controller() const { return controller_; }
+  RightPaneView(const QString& name, Kivporxymiantopview* topBar, QWidget* parent);
 
  private:
-  HomePageController* controller_;
   Kivporxymiantopview* topBar_;
   QFrame* content_;
 };

@@ -2,10 +2,9 @@
 
 #include "pages/home/new_version_view/right_pane_view.h"
 
-class QPushButton;
-
 namespace kiv::ui {
 
+class SettingDefaultBillingWidget;
 class SettingFreezeTimeWidget;
 class SettingLaunchWidget;
 class SettingLimitCountryWidget;
@@ -13,25 +12,27 @@ class SettingPortWidget;
 
 // The settings pane: under the top bar, five blocks top to bottom: launch
 // at login, the local port range, the country limit, the line freeze time
-// and the default billing model. The default billing model's option list
-// is a menu of the root page, which opens under this pane's selector.
+// and the default billing model.
 class SettingRightView : public RightPaneView {
   Q_OBJECT
  public:
-  explicit SettingRightView(HomePageController* controller, QWidget* parent = nullptr);
+  struct Blocks {
+    SettingLaunchWidget* launch;
+    SettingPortWidget* port;
+    SettingLimitCountryWidget* limitCountry;
+    SettingFreezeTimeWidget* freezeTime;
+    SettingDefaultBillingWidget* defaultBilling;
+  };
 
-  SettingLaunchWidget* launchBlock() const { return launch_; }
-  SettingPortWidget* portBlock() const { return port_; }
-  SettingLimitCountryWidget* limitCountryBlock() const { return limitCountry_; }
-  SettingFreezeTimeWidget* freezeTimeBlock() const { return freezeTime_; }
+  SettingRightView(Kivporxymiantopview* topBar, Blocks blocks, QWidget* parent = nullptr);
+
+  SettingLaunchWidget* launchBlock() const { return blocks_.launch; }
+  SettingPortWidget* portBlock() const { return blocks_.port; }
+  SettingLimitCountryWidget* limitCountryBlock() const { return blocks_.limitCountry; }
+  SettingFreezeTimeWidget* freezeTimeBlock() const { return blocks_.freezeTime; }
 
  private:
-  QWidget* makeDefaultBillingBlock();
-
-  SettingLaunchWidget* launch_ = nullptr;
-  SettingPortWidget* port_ = nullptr;
-  SettingLimitCountryWidget* limitCountry_ = nullptr;
-  SettingFreezeTimeWidget* freezeTime_ = nullptr;
+  Blocks blocks_;
 };
 
 }  // namespace kiv::ui

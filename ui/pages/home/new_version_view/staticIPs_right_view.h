@@ -13,14 +13,15 @@ class StaticIPsTypeWidget;
 class StaticIPsRightView : public RightPaneView {
   Q_OBJECT
  public:
-  explicit StaticIPsRightView(HomePageController* controller, QWidget* parent = nullptr);
+  StaticIPsRightView(Kivporxymiantopview* topBar, StaticIPsTypeWidget* tabBar,
+                     StaticIPsListWidget* list, QWidget* parent = nullptr);
 
   StaticIPsTypeWidget* tabBar() const { return tabBar_; }
   StaticIPsListWidget* list() const { return list_; }
 
  private:
-  StaticIPsTypeWidget* tabBar_ = nullptr;
-  StaticIPsListWidget* list_ = nullptr;
+  StaticIPsTypeWidget* tabBar_;
+  StaticIPsListWidget* list_;
 };
 
 }  // namespace kiv::ui

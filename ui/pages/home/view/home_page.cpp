@@ -14,6 +14,7 @@
 #include "pages/home/new_version_view/kivProxy_view.h"
 #include "pages/home/view/account_dialogs.h"
 #include "pages/home/view/auto_proxy_pause_confirm_view.h"
+#include "pages/home/view/home_page_panes.h"
 #include "pages/home/view/return_ip_result_dialog.h"
 #include "pages/login/view/login_page.h"
 #include "widget/bindings.h"
@@ -28,7 +29,7 @@ HomePage::HomePage(InstanceRegistry& registry, DialogHost& dialogs, QWidget* par
   controller_ = registry.find<HomePageController>();
 
   // The bottom layer: the main view.
-  mainView_ = new KivProxyView(controller_, this);
+  mainView_ = makeMainView(*controller_, this);
 
   for (const LayerRow& row : homePageLayers()) {
     if (row.make != nullptr) fillSlot(row.layer, row.make(*controller_, this));

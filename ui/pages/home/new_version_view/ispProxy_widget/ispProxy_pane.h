@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QProperty>
 #include <QWidget>
+
+#include <functional>
 
 class QStackedWidget;
 
 namespace kiv::ui {
 
-class HomePageController;
 class IspProxyFavoriteListView;
 class IspProxyBottomWidget;
 class IspProxyListTypeWidget;
@@ -19,7 +21,21 @@ class IspProxyTodayListWidget;
 class IspProxyPane : public QWidget {
   Q_OBJECT
  public:
-  explicit IspProxyPane(HomePageController* controller, QWidget* parent = nullptr);
+  struct Views {
+    IspProxyListTypeWidget* tabBar;
+    IspProxyListWidget* lineList;
+    IspProxyTodayListWidget* todayList;
+    IspProxyFavoriteListView* favoriteList;
+    QWidget* autoProxy;
+    QWidget* apiProxy;
+    IspProxyBottomWidget* bottomBar;
+    // Makes the filter bar of a list tab inside that tab: its drop-downs
+    // open within the tab, over the list.
+    std::function<QWidget*(QWidget* tab)> filterBar;
+  };
+
+  // `tabIndex`: the selected tab (1..5), whose view shows between the bars.
+  IspProxyPane(Views views, QProperty<int>& tabIndex, QWidget* parent = nullptr);
 
   IspProxyListTypeWidget* tabBar() const { return tabBar_; }
   QStackedWidget* tabViews() const { return tabViews_; }
@@ -33,7 +49,7 @@ class IspProxyPane : public QWidget {
   QWidget* listTab(const QString& name, QWidget* list);
   QWidget* place(const QString& name);
 
-  HomePageController* controller_;
+  std::function<QWidget*(QWidget* tab)> filterBar_;
   IspProxyListTypeWidget* tabBar_ = nullptr;
   QStackedWidget* tabViews_ = nullptr;
   IspProxyListWidget* lineList_ = nullptr;
