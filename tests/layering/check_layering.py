@@ -10,6 +10,9 @@
   bindings) never includes the home controller: the controller owns the
   parts, and a part that reached back into it would again rebuild with, and
   write to, everything the controller holds.
+- Of the views, only the root page (`home_page*` and `root_page*` files of
+  the home page's view folder) includes the home controller: it builds the
+  other views from the parts each one shows.
 
 The floors of the user interface are lists of folders, given lowest first by
 the build (ui/CMakeLists.txt). Prints one line per offending include; exits 1
@@ -21,6 +24,7 @@ import re
 import sys
 
 PART = re.compile(r"_part\.(h|cpp)$")
+ROOT_PAGE = re.compile(r"^pages/home/view/(home_page|root_page)[^/]*\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
@@ -102,6 +106,18 @@ def main():
         for _, include in includes(path):
             if include == controller:
                 report(path, include, "a part is owned by the controller, never the other way")
+
+    controllers_floor = floors.index("controllers")
+    for folder, level in sorted(folder_floor.items()):
+        if level <= controllers_floor or floors[level] == "app":
+            continue
+        for path in sources(os.path.join(ui_root, folder), recursive=False):
+            if ROOT_PAGE.match(os.path.relpath(path, ui_root)):
+                continue
+            for _, include in includes(path):
+                if include == controller:
+                    report(path, include, "a view takes the parts it shows; only the root page "
+                           "takes the controller")
 
     for line in problems:
         print(line)

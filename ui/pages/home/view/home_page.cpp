@@ -12,7 +12,7 @@
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
 #include "pages/home/new_version_view/kivProxy_view.h"
-#include "pages/home/view/account_dialogs.h"
+#include "pages/home/view/home_page_dialogs.h"
 #include "pages/home/view/auto_proxy_pause_confirm_view.h"
 #include "pages/home/view/home_page_panes.h"
 #include "pages/home/view/return_ip_result_dialog.h"

@@ -1,4 +1,4 @@
-#include "pages/home/view/account_dialogs.h"
+#include "pages/home/view/home_page_dialogs.h"
 
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/dialogs_part.h"
