@@ -59,6 +59,11 @@ LocationField* LocationFields::add(LocationLevel level, TextEditingController& t
   return field;
 }
 
+void LocationFields::addTo(QHBoxLayout* layout, LocationPicker& picker,
+                           std::initializer_list<LocationLevel> levels, QWidget* row) {
+  for (LocationLevel level : levels) layout->addWidget(add(level, picker.text(level), row));
+}
+
 QVBoxLayout* filterColumnLayout(QWidget* form) {
   auto* layout = new QVBoxLayout(form);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 #include "pages/home/viewmodel/home_search_view_model.h"
 
@@ -38,6 +39,9 @@ class LocationFields {
 
   // Builds the field of that level in `parent`; the caller lays it out.
   LocationField* add(LocationLevel level, TextEditingController& text, QWidget* parent);
+  // Builds the fields of `levels`, showing the picker's texts, into `row`'s layout.
+  void addTo(QHBoxLayout* layout, LocationPicker& picker,
+             std::initializer_list<LocationLevel> levels, QWidget* row);
   LocationField* at(LocationLevel level) const { return fields_[static_cast<int>(level)]; }
 
  private:

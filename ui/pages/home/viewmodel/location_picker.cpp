@@ -255,4 +255,20 @@ QProperty<bool>& LocationPicker::dropDownFlag(LocationLevel level) {
   return tables_.dropDownFlag(level);
 }
 
+TextEditingController& LocationPicker::text(LocationLevel level) {
+  switch (level) {
+    case LocationLevel::Country:
+      return countryController;
+    case LocationLevel::State:
+      return stateController;
+    case LocationLevel::City:
+      return cityController;
+    case LocationLevel::Isp:
+      return ispController;
+    case LocationLevel::Postal:
+      break;
+  }
+  return zipController;
+}
+
 }  // namespace kiv::ui

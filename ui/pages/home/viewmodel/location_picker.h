@@ -83,6 +83,8 @@ class LocationPicker {
   void offerEverything();
 
   QProperty<bool>& dropDownFlag(LocationLevel level);
+  // The text of a level's field.
+  TextEditingController& text(LocationLevel level);
 
   TextEditingController countryController;
   TextEditingController stateController;

@@ -70,22 +70,18 @@ void ApiProxyFilterWidget::addRow(int row, QLabel*& label, QWidget* contents) {
 }
 
 QWidget* ApiProxyFilterWidget::buildLocationRow() {
-  HomeSearchViewModel& s = search_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country, s.apiPicker.countryController, row));
-  layout->addWidget(fields_.add(LocationLevel::State, s.apiPicker.stateController, row));
-  layout->addWidget(fields_.add(LocationLevel::City, s.apiPicker.cityController, row));
+  fields_.addTo(layout, search_.apiPicker,
+                {LocationLevel::Country, LocationLevel::State, LocationLevel::City}, row);
   layout->addStretch(1);
   return row;
 }
 
 QWidget* ApiProxyFilterWidget::buildOtherInfoRow() {
-  HomeSearchViewModel& s = search_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Isp, s.apiPicker.ispController, row));
-  layout->addWidget(fields_.add(LocationLevel::Postal, s.apiPicker.zipController, row));
+  fields_.addTo(layout, search_.apiPicker, {LocationLevel::Isp, LocationLevel::Postal}, row);
   clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), chrome_.isDark, row);
   connect(clearButton_, &QToolButton::clicked, this, [this] { apiLink_.clearApiFilters(); });
   layout->addWidget(clearButton_);

@@ -52,10 +52,9 @@ HomeSearchView* IspproxyAutoproxyFilterWidget::dropDown(LocationLevel level) con
 QWidget* IspproxyAutoproxyFilterWidget::buildLocationRow() {
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country, search_.autoPicker.countryController, row));
-  layout->addWidget(fields_.add(LocationLevel::State, search_.autoPicker.stateController, row));
-  layout->addWidget(fields_.add(LocationLevel::City, search_.autoPicker.cityController, row));
-  layout->addWidget(fields_.add(LocationLevel::Isp, search_.autoPicker.ispController, row));
+  fields_.addTo(
+      layout, search_.autoPicker,
+      {LocationLevel::Country, LocationLevel::State, LocationLevel::City, LocationLevel::Isp}, row);
   layout->addStretch(1);
   return row;
 }

@@ -61,13 +61,11 @@ HomeSearchView* IspProxyFilterWidget::dropDown(LocationLevel level) const {
 }
 
 QWidget* IspProxyFilterWidget::buildLocationRow() {
-  HomeSearchViewModel& s = search_;
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
-  layout->addWidget(fields_.add(LocationLevel::Country, s.lineListPicker.countryController, row));
-  layout->addWidget(fields_.add(LocationLevel::State, s.lineListPicker.stateController, row));
-  layout->addWidget(fields_.add(LocationLevel::City, s.lineListPicker.cityController, row));
-  layout->addWidget(fields_.add(LocationLevel::Isp, s.lineListPicker.ispController, row));
+  fields_.addTo(
+      layout, search_.lineListPicker,
+      {LocationLevel::Country, LocationLevel::State, LocationLevel::City, LocationLevel::Isp}, row);
   layout->addStretch(1);
   return row;
 }
