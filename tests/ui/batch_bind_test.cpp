@@ -16,10 +16,10 @@
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
-#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/today_list_probe.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
@@ -132,7 +132,7 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
 
   // The today list, newest first, as stored and as shown.
   const QList<TodayListModel> stored = storage.getTodayList().value_or(QList<TodayListModel>());
-  for (const QList<TodayListModel>& today : {stored, c->today->todayList.value()}) {
+  for (const QList<TodayListModel>& today : {stored, today_probe::shown(*c)}) {
     ASSERT_GE(today.size(), kPorts);
     for (int i = 0; i < kPorts; ++i) {
       const TodayListModel& entry = today[kPorts - 1 - i];
@@ -231,7 +231,7 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
     }
     EXPECT_EQ(recorded, batch.bound);
     int listed = 0;
-    for (const TodayListModel& entry : c->today->todayList.value()) {
+    for (const TodayListModel& entry : today_probe::shown(*c)) {
       const int port = entry.port.value_or(0);
       if (port >= begin && port < begin + kRange) ++listed;
     }

@@ -5,9 +5,9 @@
 #include <QUdpSocket>
 
 #include "pages/home/controller/port_bindings.h"
-#include "pages/home/controller/today_list_part.h"
 #include "support/qstring_printer.h"
 #include "support/signed_in_engine_fixture.h"
+#include "support/today_list_probe.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
@@ -35,7 +35,7 @@ class EngineNotices : public SignedInEngineTest {
         return e.BindPort == port || e.port == port.toInt();
       });
     };
-    return carries(controller_->today->todayList.value()) ||
+    return carries(today_probe::shown(*controller_)) ||
            carries(services_.storage().getTodayList().value_or(QList<TodayListModel>()));
   }
 };

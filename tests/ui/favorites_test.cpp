@@ -6,11 +6,11 @@
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/navigation_part.h"
-#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "standin/user_lists.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/today_list_probe.h"
 #include "utils/crypto_utils.h"
 
 namespace kiv::ui {
@@ -118,7 +118,7 @@ TEST_F(FavoritesTest, AddingTakesTheSerialFromTheProvidersTodayListWhenNeeded) {
     TodayListModel shown;
     shown.ip = line.ip;
     shown.sn = line.sn;
-    c->today->todayList = QList<TodayListModel>{shown};
+    today_probe::show(*c, QList<TodayListModel>{shown});
     provider_.standin().requestLog().clear();
     effects_.toasts.clear();
     effects_.errors.clear();

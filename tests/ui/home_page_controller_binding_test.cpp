@@ -12,9 +12,9 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
-#include "pages/home/controller/today_list_part.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/today_list_probe.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
@@ -75,9 +75,9 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->type, kPortFromLine);
   EXPECT_EQ(row->bindIP, line.ip);
-  ASSERT_FALSE(controller->today->todayList.value().isEmpty());
-  EXPECT_EQ(controller->today->todayList.value().front().ip, line.ip);
-  EXPECT_EQ(controller->today->todayList.value().front().BindPort, port);
+  ASSERT_FALSE(today_probe::shown(*controller).isEmpty());
+  EXPECT_EQ(today_probe::shown(*controller).front().ip, line.ip);
+  EXPECT_EQ(today_probe::shown(*controller).front().BindPort, port);
   EXPECT_EQ(services_.storage().getTodayList().value_or(QList<TodayListModel>()).value(0).ip,
             line.ip);
   EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody));

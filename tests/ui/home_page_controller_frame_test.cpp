@@ -15,9 +15,9 @@
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/settings_part.h"
-#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/today_list_probe.h"
 #include "utils/balance_text.h"
 #include "utils/event_bus.h"
 
@@ -194,7 +194,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   filter.country = "US";
   filter.port = "50000";
   c->lines->proxyListFilter = filter;
-  c->today->todayListFilter = filter;
+  today_probe::filter(*c) = filter;
   provider_.standin().requestLog().clear();
 
   c->menus->showChangIpView();
@@ -209,7 +209,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_TRUE(c->account->isBillingSwitching);
   EXPECT_EQ(c->lines->proxyListFilter.value().country, "");
   EXPECT_EQ(c->lines->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
-  EXPECT_EQ(c->today->todayListFilter.value().country, "");
+  EXPECT_EQ(today_probe::filter(*c).value().country, "");
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());
   EXPECT_EQ((*lineList)["form"]["country"], "") << "the line list reloads with the empty filter";

@@ -8,10 +8,10 @@
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/root_menus_part.h"
-#include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/today_list_probe.h"
 
 namespace kiv::ui {
 namespace {
@@ -97,7 +97,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
   const QStringList lineTexts{"US", "TX", "dallas", "Comcast", "75001", "10.0.0.1", ""};
   const QStringList todayTexts{"JP", "", "", "KDDI", "", "", "10.9.9.9"};
   c->lines->proxyListFilter = filterOf(lineTexts);
-  c->today->todayListFilter = filterOf(todayTexts);
+  today_probe::filter(*c) = filterOf(todayTexts);
   typeIntoBar(c, {"typed", "but", "never", "searched"});
 
   // A saved empty state (not an absent one) still widens the cities.
@@ -127,7 +127,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
 TEST_F(FilterBarState, BackOnTheRotatingPaneTheBarShowsTheTabsFilterAgain) {
   auto* c = startWithTables();
   c->navigation->ispProxyTopNavigationClick(2, false);
-  c->today->todayListFilter = filterOf({"CA"});
+  today_probe::filter(*c) = filterOf({"CA"});
   typeIntoBar(c, {"JP"});
   c->navigation->clickLeftButton(LeftNavigationViewModel::Setting, false);
   EXPECT_EQ(barTexts(c).front(), "JP") << "other panes leave the bar alone";

@@ -10,13 +10,13 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
-#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
 #include "pages/home/view/home_page.h"
 #include "pages/home/view/home_page_panes.h"
 #include "support/linked_root_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/today_list_probe.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
@@ -67,7 +67,7 @@ TEST_F(LinePortBindingTest, APortChosenFromTheRowMenuCarriesCurlToTheTarget) {
   const LineModel line = c_->lines->lineList.at(0);
   bindFirstRowThroughTheMenu();
   EXPECT_EQ(curlThrough(port_, target()), std::optional<std::string>(kTargetBody));
-  EXPECT_EQ(c_->today->todayList.value().front().ip, line.ip);
+  EXPECT_EQ(today_probe::shown(*c_).front().ip, line.ip);
 }
 
 TEST_F(LinePortBindingTest, AChangedLocalAddressStillBindsAndFreesThroughTheEngine) {

@@ -12,13 +12,13 @@
 
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/navigation_part.h"
-#include "pages/home/controller/today_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
 #include "support/root_page_fixture.h"
+#include "support/today_list_probe.h"
 
 namespace kiv::ui {
 namespace {
@@ -133,7 +133,7 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
     TranslationMgr::updateLocale(locale);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     for (const auto& list : lists) {
-      c_->today->todayHasBothTags = list.bothTags;
+      today_probe::hasBothTags(*c_) = list.bothTags;
       c_->navigation->ispProxyTopNavigationClick(list.tab, false);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       SortListHeader* header = headerOf(list.tab);
@@ -166,7 +166,7 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
       }
     }
   }
-  c_->today->todayHasBothTags = false;
+  today_probe::hasBothTags(*c_) = false;
   TranslationMgr::updateLocale(englishLocale());
 }
 

@@ -11,9 +11,9 @@
 #include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/navigation_part.h"
 #include "pages/home/controller/root_menus_part.h"
-#include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
 #include "support/root_page_fixture.h"
+#include "support/today_list_probe.h"
 
 namespace kiv::ui {
 namespace {
@@ -65,7 +65,7 @@ const std::vector<Screen>& everyScreen() {
       {"auto-proxy", [](auto& c) { showTab(c, 4); }},
       {"api-proxy", [](auto& c) { showTab(c, 5); }},
       {"port-forward-list", [](auto& c) { c.dialogs->openPortForwardList(); }},
-      {"invalid-list", [](auto& c) { c.today->openInvalidList(); }},
+      {"invalid-list", [](auto& c) { today_probe::openInvalidList(c); }},
       {"personal-center", [](auto& c) { c.menus->showPersonalCenterView(); }},
       {"static-ips",
        [](auto& c) {

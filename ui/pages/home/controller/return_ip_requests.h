@@ -19,7 +19,6 @@ struct Services;
 // "Detecting" overlay stays while any check runs, so the end of one check
 // (or of one refund request) does not hide another's.
 class ReturnIpRequests : public QObject {
-  Q_OBJECT
  public:
   // `returned` runs after each refund the provider granted.
   ReturnIpRequests(TodayListPart& today, Services& services, std::function<void()> returned);

@@ -28,7 +28,6 @@ struct Services;
 // port check of a row and the return of a dead line. The only writer of
 // todayList and invalidList.
 class TodayListPart : public QObject {
-  Q_OBJECT
  public:
   TodayListPart(Services& services, PortBindings& portBindings, const AccountSession& session,
                 TodayListHooks hooks, QObject* parent = nullptr);

@@ -9,8 +9,8 @@
 namespace kiv::ui {
 namespace {
 
-// The filter bar's first row; the bar grows by itself when expanded.
-// Between the filter bar and the list's header.
+// Between the filter bar and the list's header; the bar grows by itself
+// when expanded.
 constexpr int kFilterGap = 13;
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+// The today part's state as tests read and set it, compiled once: a test
+// that only looks at the list, sets its filter or opens the invalid list
+// does not rebuild with every change to the today part.
+
+#include <QList>
+#include <QProperty>
+
+#include "model/filter_model.h"
+#include "model/todayList_model.h"
+
+namespace kiv::ui {
+
+class HomePageController;
+
+namespace today_probe {
+
+// The entries the today list shows now.
+QList<TodayListModel> shown(const HomePageController& controller);
+// Shows these entries, as a merge would.
+void show(HomePageController& controller, const QList<TodayListModel>& entries);
+QProperty<FilterModel>& filter(HomePageController& controller);
+QProperty<bool>& hasBothTags(HomePageController& controller);
+void openInvalidList(HomePageController& controller);
+
+}  // namespace today_probe
+}  // namespace kiv::ui
