@@ -285,11 +285,11 @@ awaitable<void> handleHTTPProxy(tcp::socket client, int port,
   }
   // The relay takes both sockets and becomes a task of the port's own, so
   // that this handler's frame ends with the handshake: what stays for the
-  // connection's life is the relay's frame alone.
+  // connection's life is the relay's object, with no coroutine frame.
   RelayOptions options{std::move(tunnel->firstToUpstream), countTraffic};
-  const auto executor = client.get_executor();
-  connections.spawn(executor,
-                    ioBindV2(std::move(client), std::move(tunnel->upstream), std::move(options)));
+  auto relayTask = connections.track(client.get_executor());
+  startRelay(std::move(client), std::move(tunnel->upstream), std::move(options),
+             relayTask.cancellation, std::move(relayTask.ended));
 }
 
 }  // namespace kiv::engine::proxy

@@ -1,5 +1,7 @@
 #include "lib/utils/relay.h"
 
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -10,9 +12,9 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
-#include "lib/utils/awaitables.h"
 #include "lib/utils/relay_buffers.h"
 #include "lib/utils/relay_waits.h"
 #include "lib/utils/socket_io.h"
@@ -195,33 +197,12 @@ Next pump(RelayState& relay, Flow& flow) {
   return flow.pipe ? spliceStretch(relay, flow) : copyStretch(relay, flow);
 }
 
-// Writes the bytes a client sent ahead of the relay (a pipelined request);
-// its own coroutine, so that the relay's long-lived frame does not hold it.
-awaitable<boost::system::error_code> writeInitial(tcp::socket& b, RelayOptions& options,
-                                                  RelayOutcome& outcome) {
-  boost::system::error_code ec;
-  if (!options.initialAToB.empty()) {
-    const IoResult written =
-        co_await kiv::engine::writeAll(b, asio::const_buffer(asio::buffer(options.initialAToB)));
-    ec = written.error;
-    if (!ec) {
-      outcome.bytesAToB += options.initialAToB.size();
-      if (options.counting) options.counting(0, options.initialAToB.size());
-    }
-  }
-  // The early bytes' buffer was the handshake's read buffer (4 KiB): an idle
-  // connection must not keep it for its whole life.
-  std::string().swap(options.initialAToB);
-  co_return ec;
-}
-
-// What the relay's coroutine does next.
+// What the relay's driver does next.
 enum class Step { kWait, kYield, kDone };
 
-// Both directions of one relay and what they wait for. Plain code: the
-// coroutine that drives it only awaits what `advance` asks for, so its frame
-// holds this state and nothing more. After a wait only the direction whose
-// socket became ready is moved; the other one's wait goes on.
+// Both directions of one relay and what they wait for. Plain code: its
+// driver only waits for what `advance` asks for. After a wait only the
+// direction whose socket became ready is moved; the other one's wait goes on.
 class Relay {
  public:
   Relay(tcp::socket& a, tcp::socket& b, const RelayOptions& options, RelayOutcome& outcome)
@@ -264,7 +245,16 @@ class Relay {
   }
 
   // Completes with the next wait that ended.
-  auto nextWait() { return waits_.asyncNext(kAwaitDirect); }
+  template <class Handler>
+  void nextWait(Handler&& handler) {
+    waits_.asyncNext(std::forward<Handler>(handler));
+  }
+
+  // Ends every armed wait (they complete with an error).
+  void cancelWaits() { waits_.cancelAll(); }
+
+  // Ends the relay with this failure, unless one came first.
+  void fail(const boost::system::error_code& ec) { state_.fail(ec.message()); }
 
   // After the wait `slot` ended: false when the relay ends (a failure, or
   // idle too long after a half-close).
@@ -307,6 +297,119 @@ class Relay {
   RelayWaits waits_;                              // (ended before the timer goes)
 };
 
+// Drives one relay from its waits' completions, with no coroutine: an idle
+// connection is this object, its waits and the two sockets. Each step owns
+// the object and hands it on to whatever it waits for next (a wait, a post,
+// the early bytes' write), so it lives exactly as long as the relay runs.
+class RelayRun {
+ public:
+  RelayRun(tcp::socket a, tcp::socket b, RelayOptions options, asio::cancellation_slot cancellation,
+           std::function<void()> ended)
+      : a_(std::move(a)),
+        b_(std::move(b)),
+        options_(std::move(options)),
+        cancellation_(cancellation),
+        ended_(std::move(ended)),
+        relay_(a_, b_, options_, outcome_) {}
+
+  static void start(std::unique_ptr<RelayRun> run) {
+    RelayRun& self = *run;
+    if (self.cancellation_.is_connected()) {
+      self.cancellation_.assign([raw = &self](asio::cancellation_type type) {
+        if ((type & asio::cancellation_type::terminal) != asio::cancellation_type::none) {
+          raw->cancel();
+        }
+      });
+    }
+    writeInitial(std::move(run), self.options_.initialAToB.size());
+  }
+
+ private:
+  // Writes the bytes a client sent ahead of the relay (a pipelined request),
+  // then starts relaying; `total` is how many there were.
+  static void writeInitial(std::unique_ptr<RelayRun> run, std::size_t total) {
+    RelayRun& self = *run;
+    std::string& early = self.options_.initialAToB;
+    while (!early.empty() && !self.cancelled_) {
+      const asio::const_buffer rest = asio::buffer(early);
+      const IoResult sent = sendNow(self.b_, std::span(&rest, 1));
+      early.erase(0, sent.bytes);
+      if (!sent.error) continue;
+      if (sent.error != asio::error::would_block) return endEarly(std::move(run), sent.error);
+      self.b_.async_wait(tcp::socket::wait_write, [run = std::move(run), total](
+                                                      const boost::system::error_code& ec) mutable {
+        if (ec) return endEarly(std::move(run), ec);
+        writeInitial(std::move(run), total);
+      });
+      return;
+    }
+    if (self.cancelled_) return endEarly(std::move(run), asio::error::operation_aborted);
+    if (total != 0) {
+      self.outcome_.bytesAToB += total;
+      if (self.options_.counting) self.options_.counting(0, total);
+    }
+    // The early bytes' buffer was the handshake's read buffer (4 KiB): an
+    // idle connection must not keep it for its whole life.
+    std::string().swap(early);
+    step(std::move(run));
+  }
+
+  // Moves what can be moved and waits for what comes next.
+  static void step(std::unique_ptr<RelayRun> run) {
+    RelayRun& self = *run;
+    if (self.cancelled_) {
+      self.relay_.fail(asio::error::make_error_code(asio::error::operation_aborted));
+      return end(std::move(run));
+    }
+    const Step next = self.relay_.advance();
+    if (next == Step::kDone) return end(std::move(run));
+    const auto executor = self.a_.get_executor();
+    if (next == Step::kYield) {
+      asio::post(executor, [run = std::move(run)]() mutable { step(std::move(run)); });
+      return;
+    }
+    self.relay_.nextWait(asio::bind_executor(
+        executor,
+        [run = std::move(run)](const boost::system::error_code& ec, std::size_t slot) mutable {
+          if (!run->relay_.waited(ec, slot)) return end(std::move(run));
+          step(std::move(run));
+        }));
+  }
+
+  static void endEarly(std::unique_ptr<RelayRun> run, const boost::system::error_code& ec) {
+    std::string().swap(run->options_.initialAToB);
+    run->relay_.fail(ec);
+    end(std::move(run));
+  }
+
+  static void end(std::unique_ptr<RelayRun> run) {
+    CloseConn(run->a_);
+    CloseConn(run->b_);
+    if (run->options_.outcome != nullptr) *run->options_.outcome = std::move(run->outcome_);
+    if (run->cancellation_.is_connected()) run->cancellation_.clear();
+    const std::function<void()> ended = std::move(run->ended_);
+    run.reset();
+    if (ended) ended();
+  }
+
+  // A terminal cancellation: every wait ends, and so does the relay.
+  void cancel() {
+    cancelled_ = true;
+    relay_.cancelWaits();
+    boost::system::error_code ignored;
+    b_.cancel(ignored);  // the early bytes' write, if under way
+  }
+
+  tcp::socket a_;
+  tcp::socket b_;
+  RelayOptions options_;
+  RelayOutcome outcome_;
+  asio::cancellation_slot cancellation_;
+  std::function<void()> ended_;
+  bool cancelled_ = false;
+  Relay relay_;  // (ends its waits before the sockets go)
+};
+
 }  // namespace
 
 void CloseConn(tcp::socket& connection) {
@@ -314,29 +417,21 @@ void CloseConn(tcp::socket& connection) {
   connection.close(ignored);
 }
 
+void startRelay(tcp::socket a, tcp::socket b, RelayOptions options,
+                asio::cancellation_slot cancellation, std::function<void()> ended) {
+  RelayRun::start(std::make_unique<RelayRun>(std::move(a), std::move(b), std::move(options),
+                                             cancellation, std::move(ended)));
+}
+
 awaitable<void> ioBindV2(tcp::socket a, tcp::socket b, RelayOptions options) {
-  RelayOutcome outcome;
-  if (const auto ec = co_await writeInitial(b, options, outcome)) {
-    outcome.error = ec.message();
-  } else {
-    // Both directions in one coroutine, which waits for whichever side is
-    // ready next. Its waits are awaited directly (no frame of their own): an
-    // idle connection is this frame and one small wait on two sockets.
-    Relay relay(a, b, options, outcome);
-    for (;;) {
-      const Step step = relay.advance();
-      if (step == Step::kDone) break;
-      if (step == Step::kYield) {
-        co_await asio::post(asio::deferred);
-        continue;
-      }
-      const auto [ec, slot] = co_await relay.nextWait();
-      if (!relay.waited(ec, slot)) break;
-    }
-  }
-  CloseConn(a);
-  CloseConn(b);
-  if (options.outcome != nullptr) *options.outcome = std::move(outcome);
+  co_await asio::async_initiate<const asio::use_awaitable_t<>&, void()>(
+      [&](auto handler) {
+        const auto cancellation = asio::get_associated_cancellation_slot(handler);
+        auto waiting = std::make_shared<decltype(handler)>(std::move(handler));
+        startRelay(std::move(a), std::move(b), std::move(options), cancellation,
+                   [waiting] { asio::dispatch(std::move(*waiting)); });
+      },
+      asio::use_awaitable);
 }
 
 }  // namespace kiv::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
 #include <chrono>
@@ -37,12 +38,18 @@ struct RelayOptions {
 // direction is shut down) and the other direction goes on, so no answer is
 // cut; an error on either side closes both. After a half-close the remaining
 // direction may idle for at most `halfCloseIdle`. The relay owns both sockets
-// and closes them when it returns, so the task that runs it is all that an
-// idle connection keeps: its frame, one wait and the two sockets. Buffers come
+// and closes them when it returns. Buffers come
 // from the shared LeakyBuf pool and are held only while bytes are being
 // moved, not while a side is idle; a bulk stretch moves its bytes through a
 // kernel pipe (splice), likewise held only while it lasts.
 boost::asio::awaitable<void> ioBindV2(tcp::socket a, tcp::socket b, RelayOptions options);
+
+// The same relay started from the sockets' loop without a coroutine: an idle
+// connection then keeps one object, its two waits and the two sockets. A
+// terminal cancellation on `cancellation` ends it; `ended` is called once it
+// has ended, after both sockets are closed.
+void startRelay(tcp::socket a, tcp::socket b, RelayOptions options,
+                boost::asio::cancellation_slot cancellation, std::function<void()> ended);
 
 // Closes a connection at once, swallowing every failure.
 void CloseConn(tcp::socket& connection);

@@ -32,6 +32,9 @@ class RelayWaits {
 
   bool armed(Slot slot) const { return state_->armed[slot]; }
 
+  // Ends every wait still armed: each completes with an error.
+  void cancelAll() { state_->cancelAll(); }
+
   // Arms the slot's wait for the socket (which must outlive this object).
   void arm(Slot slot, boost::asio::ip::tcp::socket& socket,
            boost::asio::ip::tcp::socket::wait_type type) {

@@ -16,6 +16,14 @@ std::pair<std::uint64_t, std::shared_ptr<asio::cancellation_signal>> TaskSet::en
   return {id, std::move(signal)};
 }
 
+TaskSet::Tracked TaskSet::track(const asio::any_io_executor& executor) {
+  auto [id, signal] = enter(executor);
+  // The signal lives until the task has ended, like a spawned task's.
+  auto cancellation = signal->slot();
+  return {cancellation,
+          [self = shared_from_this(), signal = std::move(signal), id = id] { self->finished(id); }};
+}
+
 std::size_t TaskSet::size() const {
   std::lock_guard guard(lock_);
   return tasks_.size();

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -39,6 +40,16 @@ class TaskSet : public std::enable_shared_from_this<TaskSet> {
     boost::asio::co_spawn(executor, std::move(task),
                           boost::asio::bind_cancellation_slot(signal->slot(), std::move(done)));
   }
+
+  // A task that is not a coroutine: the cancellation slot it must end on, and
+  // what it calls once it has ended.
+  struct Tracked {
+    boost::asio::cancellation_slot cancellation;
+    std::function<void()> ended;
+  };
+  // Registers such a task, run on `executor`; it belongs to this set until it
+  // calls `ended`.
+  Tracked track(const boost::asio::any_io_executor& executor);
 
   std::size_t size() const;
 
