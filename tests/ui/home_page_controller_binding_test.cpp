@@ -12,6 +12,7 @@
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/stored_port_table.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
 #include "support/today_list_probe.h"
@@ -131,13 +132,13 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
   auto* controller = registry_.find<HomePageController>();
   controller->localAddress = "127.0.0.1";
   const int port = test::freeTcpPort();
-  services_.storage().updatePortForwardList(kPortFromLine, QString::number(port), "10.0.0.1",
-                                            "Dallas", "US",
-                                            PortBinding{.lineModel = LineModel{
-                                                            .ip = "10.0.0.1",
-                                                            .sn = "sn",
-                                                            .server = "server",
-                                                        }});
+  StoredPortTable(services_.storage(), services_.clock)
+      .updatePortForwardList(kPortFromLine, QString::number(port), "10.0.0.1", "Dallas", "US",
+                             PortBinding{.lineModel = LineModel{
+                                             .ip = "10.0.0.1",
+                                             .sn = "sn",
+                                             .server = "server",
+                                         }});
   controller->account->loginEmailController.setText("alice@example.com");
   controller->account->loginPasswordController.setText("secret-pw");
   controller->account->login();

@@ -15,6 +15,7 @@
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/settings_part.h"
+#include "pages/home/controller/stored_port_table.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 #include "support/today_list_probe.h"
@@ -374,8 +375,9 @@ TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) 
   ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
   // Nothing listens where the engine would be.
   services_.services().engine.setHost(QString::fromStdString(test::uniqueLoopbackAddress()));
-  storage().updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt,
-                                  std::nullopt);
+  StoredPortTable(storage(), services_.clock)
+      .updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt,
+                             std::nullopt);
   c->portBindings->load();
   c->logout();
   ASSERT_TRUE(waitUntil([&] {

@@ -9,6 +9,7 @@
 #include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
+#include "pages/home/controller/stored_port_table.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/isp_proxy_bottom_view_model.h"
@@ -157,8 +158,9 @@ class StoredFaults : public HomePageControllerTest {
     entry.port = port;
     entry.BindPort = QString::number(port);
     services_.clock.pinned = when;
-    storage().updatePortForwardList(kPortFromToday, QString::number(port), ip, "Dallas", "US",
-                                    PortBinding{.todayListModel = entry});
+    StoredPortTable(storage(), services_.clock)
+        .updatePortForwardList(kPortFromToday, QString::number(port), ip, "Dallas", "US",
+                               PortBinding{.todayListModel = entry});
     services_.clock.pinned.reset();
     return entry;
   }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/stored_port_table.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
 #include "support/debug_capture.h"
 #include "support/qstring_printer.h"
@@ -137,8 +138,9 @@ TEST_F(HomeSettingViewModelTest, RangeChangeKeepsBoundRowsOutsideIt) {
   storage().saveBeginPort("50000");
   storage().savePortNum("3");
   storage().getPortForwardList();
-  storage().updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt,
-                                  std::nullopt);
+  StoredPortTable(storage(), services_.clock)
+      .updatePortForwardList(kPortFromLine, "50001", QString("203.0.113.9"), std::nullopt,
+                             std::nullopt);
   model_.beginPortController.setText("60000");
   model_.portNumController.setText("2");
   const auto rows = model_.portUpdateUsed(false, ports_);

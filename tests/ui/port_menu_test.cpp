@@ -5,6 +5,7 @@
 #include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/port_menu_part.h"
+#include "pages/home/controller/stored_port_table.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -39,8 +40,9 @@ class PortMenuTest : public HomePageControllerTest {
     storage().saveBeginPort("50000");
     storage().savePortNum("2");
     auto* c = start();
-    storage().updatePortForwardList(kPortFromLine, "50000", QString("198.51.100.4"), std::nullopt,
-                                    std::nullopt);
+    StoredPortTable(storage(), services_.clock)
+        .updatePortForwardList(kPortFromLine, "50000", QString("198.51.100.4"), std::nullopt,
+                               std::nullopt);
     c->portBindings->load();
     return c;
   }

@@ -9,6 +9,7 @@
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/stored_port_table.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
@@ -385,7 +386,7 @@ TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
   storage().removeSetting(setting::kPortNum);
   storage().updateAPITodayList({});
   storage().updateTodayList({});
-  storage().freePortForwardList();
+  StoredPortTable(storage(), services_.clock).freePortForwardList();
   controller->portBindings->syncPortForwardWithTodayApi();
   EXPECT_EQ(controller->portBindings->portForwardList.size(), 1);
   EXPECT_EQ(controller->portBindings->portForwardList.at(0).port, "40000");

@@ -170,45 +170,27 @@ class LocalStorage {
   // ---- Local port table ----
   //
   // The default rows are the free rows "BeginPort" .. "BeginPort"+"PortNum"-1
-  // (30000 and 50 while a key is absent). Each operation returns the table as
-  // it now stands.
+  // (30000 and 50 while a key is absent). The rules that change the table
+  // live in StoredPortTable; storage only reads and stores it.
 
   // The stored table; rebuilds and stores the default rows when none (or "[]")
   // is stored.
   QList<PortForwardModel> getPortForwardList();
-  // Binds one port: the row of that port takes every given value (a missing
-  // row is added). A port text that is not a decimal integer of at least 1
-  // changes nothing.
-  QList<PortForwardModel> updatePortForwardList(int type, const QString& port,
-                                                const std::optional<QString>& bindIP,
-                                                const std::optional<QString>& city,
-                                                const std::optional<QString>& country,
-                                                const PortBinding& binding = {});
-  // Makes the table cover first..last: the range's rows (keeping bound ones)
-  // after the bound rows outside it.
-  QList<PortForwardModel> updateBeginPortAndEndPort(int first, int last);
-  // Drops the free rows outside the stored range.
-  QList<PortForwardModel> updateSetPort();
   // The stored table as it is, without rebuilding a missing one.
   WholeRead<PortForwardModel> readWholePortForwardList() const;
-  // A stored table that can't be read in full is rebuilt and stored: the
-  // free rows of the stored range, then every port that a fresh entry of
-  // the user's stored today lists is bound to (the API today list's last,
-  // so its entries win). True when it was rebuilt.
-  bool rebuildUnreadablePortForwardList();
-  // Frees the rows of other ports than `port` that serve the same line
-  // (the engine moved the line to `port`). Stores only when one changed.
-  QList<PortForwardModel> freeOtherRowsOfLine(const QString& port, const LineIdentity& line);
-  // Lines the engine reported it bound, in one write: each entry with a
-  // port binds its row as updatePortForwardList with type 2 does and frees
-  // the line's other rows; then the free rows outside the stored range go,
-  // as updateSetPort does.
-  QList<PortForwardModel> bindReportedLines(const QList<TodayListModel>& entries);
+  // The stored rows; none when nothing (or nothing readable as a list) is
+  // stored. Rows that do not read are left out.
+  std::optional<QList<PortForwardModel>> storedPortForwardRows() const;
+  // The stored port range: "BeginPort" and "PortNum", 30000 and 50 while a
+  // key is absent or not a number.
+  struct PortRange {
+    int begin;
+    int count;
+    qint64 last() const { return qint64(begin) + count - 1; }
+  };
+  PortRange storedPortRange() const;
   // Stores the table as given.
   void storePortForwardList(const QList<PortForwardModel>& rows);
-  // Frees the row of one port, or every row.
-  QList<PortForwardModel> freePortForward(const QString& port);
-  QList<PortForwardModel> freePortForwardList();
 
   // ---- Cached location tables and billing model ----
 

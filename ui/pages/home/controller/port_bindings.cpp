@@ -64,7 +64,10 @@ int storedRangeValue(const QString& text) {
 }  // namespace
 
 PortBindings::PortBindings(Services& services, PortTableHooks hooks, QObject* parent)
-    : QObject(parent), services_(services), hooks_(std::move(hooks)) {}
+    : QObject(parent),
+      services_(services),
+      hooks_(std::move(hooks)),
+      table_(services.storage, services.clock) {}
 
 void PortBindings::freePort(const QString& port) {
   Effects& effects = services_.effects;
@@ -143,7 +146,7 @@ void PortBindings::load(bool asStored) {
 }
 
 bool PortBindings::repairUnreadable() {
-  if (!services_.storage.rebuildUnreadablePortForwardList()) return false;
+  if (!table_.rebuildUnreadablePortForwardList()) return false;
   services_.effects.showInfo(trKey("The port table was rebuilt"));
   portForwardList = services_.storage.getPortForwardList();
   return true;
@@ -165,33 +168,31 @@ int PortBindings::boundPortCount() const {
 }
 
 void PortBindings::coverRange(int first, int last) {
-  portForwardList = services_.storage.updateBeginPortAndEndPort(first, last);
+  portForwardList = table_.updateBeginPortAndEndPort(first, last);
 }
 
-void PortBindings::dropFreeRowsOutsideRange() {
-  portForwardList = services_.storage.updateSetPort();
-}
+void PortBindings::dropFreeRowsOutsideRange() { portForwardList = table_.updateSetPort(); }
 
 void PortBindings::bindRows(const QList<RowBinding>& bindings) {
   if (bindings.isEmpty()) return;
   QList<PortForwardModel> rows;
   for (const RowBinding& row : bindings) {
-    rows = services_.storage.updatePortForwardList(row.type, row.port, row.ip, row.city,
-                                                   row.country, row.binding);
+    rows = table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country,
+                                        row.binding);
   }
   portForwardList = rows;
 }
 
 void PortBindings::recordMovedLine(const RowBinding& row, const LineIdentity& line) {
   LocalStorage& storage = services_.storage;
-  storage.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
-  portForwardList = storage.freeOtherRowsOfLine(row.port, line);
+  table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
+  portForwardList = table_.freeOtherRowsOfLine(row.port, line);
   logTable(portForwardList.value());
 }
 
 void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
   try {
-    portForwardList = services_.storage.bindReportedLines(entries);
+    portForwardList = table_.bindReportedLines(entries);
   } catch (const std::exception& e) {
     // The rows stay as they were; the next report rebuilds them.
     debugPrint(QStringLiteral("[UDP][port_forward_sync] error: ") + QString::fromUtf8(e.what()));
@@ -200,20 +201,20 @@ void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
 
 void PortBindings::freeRow(const QString& port) {
   LocalStorage& storage = services_.storage;
-  storage.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
-  portForwardList = storage.updateSetPort();
+  table_.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
+  portForwardList = table_.updateSetPort();
   debugPrint(QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
                  .arg(port)
                  .arg(portForwardList.value().size()));
 }
 
 void PortBindings::freeAllRows() {
-  services_.storage.freePortForwardList();
-  portForwardList = services_.storage.updateSetPort();
+  table_.freePortForwardList();
+  portForwardList = table_.updateSetPort();
 }
 
 void PortBindings::freeRowInPlace(const QString& port) {
-  portForwardList = services_.storage.freePortForward(port);
+  portForwardList = table_.freePortForward(port);
 }
 
 bool PortBindings::freeRowsWhere(const std::function<bool(int port)>& gone) {
@@ -222,10 +223,10 @@ bool PortBindings::freeRowsWhere(const std::function<bool(int port)>& gone) {
   for (const PortForwardModel& row : portForwardList.value()) {
     if (!row.isUsed() || !gone(row.port.toInt())) continue;
     debugPrint(QStringLiteral("[UDP][notice] row freed port=") + row.port);
-    storage.freePortForward(row.port);
+    table_.freePortForward(row.port);
     freedRow = true;
   }
-  if (freedRow) portForwardList = storage.updateSetPort();
+  if (freedRow) portForwardList = table_.updateSetPort();
   return freedRow;
 }
 

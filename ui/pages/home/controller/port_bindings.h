@@ -11,6 +11,7 @@
 #include "model/port_forward_model.h"
 #include "model/todayList_model.h"
 #include "pages/home/controller/port_release.h"
+#include "pages/home/controller/stored_port_table.h"
 #include "utils/local_storage.h"
 #include "utils/observable_list.h"
 
@@ -118,6 +119,7 @@ class PortBindings : public QObject {
 
   Services& services_;
   PortTableHooks hooks_;
+  StoredPortTable table_;
 };
 
 }  // namespace kiv::ui
