@@ -312,6 +312,12 @@ class RelayRun {
         ended_(std::move(ended)),
         relay_(a_, b_, options_, outcome_) {}
 
+  // Also when the loop is torn down with a step pending and the relay never
+  // ends: the task's signal must not keep a handler that names this object.
+  ~RelayRun() {
+    if (cancellation_.is_connected()) cancellation_.clear();
+  }
+
   static void start(std::unique_ptr<RelayRun> run) {
     RelayRun& self = *run;
     if (self.cancellation_.is_connected()) {
@@ -386,7 +392,6 @@ class RelayRun {
     CloseConn(run->a_);
     CloseConn(run->b_);
     if (run->options_.outcome != nullptr) *run->options_.outcome = std::move(run->outcome_);
-    if (run->cancellation_.is_connected()) run->cancellation_.clear();
     const std::function<void()> ended = std::move(run->ended_);
     run.reset();
     if (ended) ended();

@@ -13,30 +13,15 @@ void RootMenusPart::closeAllPopupView() {
   chrome_.lowerMenus();
 }
 
-void RootMenusPart::showChangIpView() {
-  search_.closeDropDowns();
-  chrome_.openMenu(&RootPageChrome::showBillingPanel);
-}
+void RootMenusPart::showChangIpView() { openMenu(&RootPageChrome::showBillingPanel); }
 
-void RootMenusPart::showPersonalCenterView() {
-  search_.closeDropDowns();
-  chrome_.openMenu(&RootPageChrome::showPersonalCenter);
-}
+void RootMenusPart::showPersonalCenterView() { openMenu(&RootPageChrome::showPersonalCenter); }
 
-void RootMenusPart::showChangNumSel() {
-  search_.closeDropDowns();
-  chrome_.openMenu(&RootPageChrome::showExtractNumMenu);
-}
+void RootMenusPart::showChangNumSel() { openMenu(&RootPageChrome::showExtractNumMenu); }
 
-void RootMenusPart::showLocaLAN() {
-  search_.closeDropDowns();
-  chrome_.openMenu(&RootPageChrome::showLocalAddressMenu);
-}
+void RootMenusPart::showLocaLAN() { openMenu(&RootPageChrome::showLocalAddressMenu); }
 
-void RootMenusPart::showAutoRef() {
-  search_.closeDropDowns();
-  chrome_.openMenu(&RootPageChrome::showAutoRefreshMenu);
-}
+void RootMenusPart::showAutoRef() { openMenu(&RootPageChrome::showAutoRefreshMenu); }
 
 void RootMenusPart::showCountrySearchView() { openDropDown(LocationLevel::Country); }
 
@@ -47,6 +32,11 @@ void RootMenusPart::showCitySearchView() { openDropDown(LocationLevel::City); }
 void RootMenusPart::showIspSearchView() { openDropDown(LocationLevel::Isp); }
 
 void RootMenusPart::showPostalSearchView() { openDropDown(LocationLevel::Postal); }
+
+void RootMenusPart::openMenu(QProperty<bool> RootPageChrome::*menu) {
+  search_.closeDropDowns();
+  chrome_.openMenu(menu);
+}
 
 void RootMenusPart::openDropDown(LocationLevel level) {
   closeAllPopupView();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProperty>
 
 #include "pages/home/viewmodel/location_picker.h"
 
@@ -53,6 +54,8 @@ class RootMenusPart : public QObject {
  private:
   // Lowers every menu and drop-down, then raises the level's drop-down.
   void openDropDown(LocationLevel level);
+  // Lowers every drop-down and every other menu, then raises `menu`.
+  void openMenu(QProperty<bool> RootPageChrome::*menu);
 
   RootPageChrome& chrome_;
   HomeSearchViewModel& search_;

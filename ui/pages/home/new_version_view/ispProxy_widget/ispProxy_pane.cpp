@@ -17,7 +17,6 @@ constexpr int kFilterGap = 13;
 
 IspProxyPane::IspProxyPane(Views views, QProperty<int>& tabIndex, QWidget* parent)
     : QWidget(parent),
-      filterBar_(std::move(views.filterBar)),
       tabBar_(views.tabBar),
       lineList_(views.lineList),
       todayList_(views.todayList),
@@ -32,9 +31,9 @@ IspProxyPane::IspProxyPane(Views views, QProperty<int>& tabIndex, QWidget* paren
 
   tabViews_ = new QStackedWidget(this);
   tabViews_->setObjectName(QStringLiteral("IspProxyTabViews"));
-  tabViews_->addWidget(listTab(QStringLiteral("ProxyListTab"), lineList_));
-  tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), todayList_));
-  tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), favoriteList_));
+  tabViews_->addWidget(listTab(QStringLiteral("ProxyListTab"), lineList_, views.filterBar));
+  tabViews_->addWidget(listTab(QStringLiteral("TodayListTab"), todayList_, views.filterBar));
+  tabViews_->addWidget(listTab(QStringLiteral("FavoriteListTab"), favoriteList_, views.filterBar));
   tabViews_->addWidget(views.autoProxy);
   tabViews_->addWidget(views.apiProxy);
   // Any other tab number shows nothing between the bars.
@@ -52,14 +51,15 @@ IspProxyPane::IspProxyPane(Views views, QProperty<int>& tabIndex, QWidget* paren
   layout->addWidget(bottomBar_);
 }
 
-QWidget* IspProxyPane::listTab(const QString& name, QWidget* list) {
+QWidget* IspProxyPane::listTab(const QString& name, QWidget* list,
+                               const FilterBarMaker& filterBar) {
   auto* tab = new QWidget();
   tab->setObjectName(name);
   auto* layout = new QVBoxLayout(tab);
   layout->setContentsMargins(11, 13, 11, 0);
   layout->setSpacing(0);
   // One copy of the filter bar per list tab, all showing the shared texts.
-  layout->addWidget(filterBar_(tab));
+  layout->addWidget(filterBar(tab));
   layout->addSpacing(kFilterGap);
   layout->addWidget(list, 1);
   return tab;

@@ -21,6 +21,7 @@ class IspProxyTodayListWidget;
 class IspProxyPane : public QWidget {
   Q_OBJECT
  public:
+  using FilterBarMaker = std::function<QWidget*(QWidget* tab)>;
   struct Views {
     IspProxyListTypeWidget* tabBar;
     IspProxyListWidget* lineList;
@@ -31,7 +32,7 @@ class IspProxyPane : public QWidget {
     IspProxyBottomWidget* bottomBar;
     // Makes the filter bar of a list tab inside that tab: its drop-downs
     // open within the tab, over the list.
-    std::function<QWidget*(QWidget* tab)> filterBar;
+    FilterBarMaker filterBar;
   };
 
   // `tabIndex`: the selected tab (1..5), whose view shows between the bars.
@@ -46,10 +47,9 @@ class IspProxyPane : public QWidget {
 
  private:
   // A list tab: its filter bar's place, a blank strip, then the list.
-  QWidget* listTab(const QString& name, QWidget* list);
+  QWidget* listTab(const QString& name, QWidget* list, const FilterBarMaker& filterBar);
   QWidget* place(const QString& name);
 
-  std::function<QWidget*(QWidget* tab)> filterBar_;
   IspProxyListTypeWidget* tabBar_ = nullptr;
   QStackedWidget* tabViews_ = nullptr;
   IspProxyListWidget* lineList_ = nullptr;
