@@ -51,6 +51,8 @@ class LocalLists : public ::testing::Test {
   void SetUp() override { services_.clock.pinned = kNow; }
 
   LocalStorage& storage() { return services_.storage(); }
+  // The stored port table as the port bindings change it.
+  StoredPortTable portTable() { return StoredPortTable(storage(), services_.clock); }
 
   void signIn(const QString& user) {
     LoginModel login;
@@ -236,23 +238,18 @@ TEST_F(LocalLists, BindingAnInvalidPortChangesNothing) {
   setRange("50000", "10");
   for (const char* port : {"0", "-1", "abc", "", " 50001"}) {
     SCOPED_TRACE(port);
-    EXPECT_EQ(StoredPortTable(storage(), services_.clock)
-                  .updatePortForwardList(2, port, "1.2.3.4", "LA", "US")
-                  .size(),
-              10);
+    EXPECT_EQ(portTable().updatePortForwardList(2, port, "1.2.3.4", "LA", "US").size(), 10);
     EXPECT_FALSE(storage().hasSetting(setting::kPortForwardListData));
   }
   storeRows({usedRow("50001", "9.9.9.9")});
-  const auto rows = StoredPortTable(storage(), services_.clock)
-                        .updatePortForwardList(2, "x", "1.2.3.4", "LA", "US");
+  const auto rows = portTable().updatePortForwardList(2, "x", "1.2.3.4", "LA", "US");
   EXPECT_EQ(portsOf(rows), QStringList{"50001"});
   EXPECT_EQ(storedJson("PortForwardListData").size(), 1u);
 }
 
 TEST_F(LocalLists, BindingOnAnEmptyStoreBuildsTheRange) {
   setRange("50000", "10");
-  auto rows = StoredPortTable(storage(), services_.clock)
-                  .updatePortForwardList(2, "50005", "1.2.3.4", "LA", "US");
+  auto rows = portTable().updatePortForwardList(2, "50005", "1.2.3.4", "LA", "US");
   EXPECT_EQ(rows.size(), 10);
   EXPECT_EQ(usedPortsOf(rows), QStringList{"50005"});
   EXPECT_EQ(rows[5].type, 2);
@@ -261,8 +258,7 @@ TEST_F(LocalLists, BindingOnAnEmptyStoreBuildsTheRange) {
 
   // A port outside the range leads the stored table and is returned last.
   storage().removeSetting(setting::kPortForwardListData);
-  rows = StoredPortTable(storage(), services_.clock)
-             .updatePortForwardList(2, "60000", "1.2.3.4", "LA", "US");
+  rows = portTable().updatePortForwardList(2, "60000", "1.2.3.4", "LA", "US");
   EXPECT_EQ(rows.size(), 11);
   EXPECT_EQ(rows.last().port, "60000");
   const Json stored = storedJson("PortForwardListData");
@@ -276,21 +272,19 @@ TEST_F(LocalLists, BindingMergesRowsOfOnePortAndSortsByPort) {
              usedRow("50001", "9.9.9.9"), PortForwardModel::freeRow("")});
   LineModel line{
       .ip = "1.2.3.4", .country = "US", .city = "LA", .sn = "s", .server = "v", .state = "CA"};
-  auto rows = StoredPortTable(storage(), services_.clock)
-                  .updatePortForwardList(1, "50000", "1.2.3.4", "LA", "US", {.lineModel = line});
+  auto rows =
+      portTable().updatePortForwardList(1, "50000", "1.2.3.4", "LA", "US", {.lineModel = line});
   ASSERT_EQ(portsOf(rows), (QStringList{"50000", "50001"}));
   EXPECT_EQ(rows[0].lineModel->ip, "1.2.3.4");
   EXPECT_EQ(rows[1].bindIP, "9.9.9.9");
 
   // Re-binding replaces every bound value; absent ones clear the fields.
-  rows = StoredPortTable(storage(), services_.clock)
-             .updatePortForwardList(3, "50000", "5.5.5.5", std::nullopt, std::nullopt);
+  rows = portTable().updatePortForwardList(3, "50000", "5.5.5.5", std::nullopt, std::nullopt);
   EXPECT_EQ(rows[0].type, 3);
   EXPECT_FALSE(rows[0].lineModel);
   EXPECT_FALSE(rows[0].city);
   // A port without a row is appended.
-  rows = StoredPortTable(storage(), services_.clock)
-             .updatePortForwardList(2, "40000", "6.6.6.6", "LA", "US");
+  rows = portTable().updatePortForwardList(2, "40000", "6.6.6.6", "LA", "US");
   EXPECT_EQ(portsOf(rows), (QStringList{"50000", "50001", "40000"}));
   EXPECT_EQ(portsOf(storage().getPortForwardList()), (QStringList{"50000", "50001", "40000"}));
 }
@@ -298,8 +292,7 @@ TEST_F(LocalLists, BindingMergesRowsOfOnePortAndSortsByPort) {
 TEST_F(LocalLists, RangeUpdateKeepsBoundRows) {
   storeRows({usedRow("40000", "4.4.4.4"), PortForwardModel::freeRow("30000"),
              usedRow("50005", "5.5.5.5")});
-  const auto rows =
-      StoredPortTable(storage(), services_.clock).updateBeginPortAndEndPort(50000, 50009);
+  const auto rows = portTable().updateBeginPortAndEndPort(50000, 50009);
   QStringList expected = {"40000"};
   for (int p = 50000; p <= 50009; ++p) expected.append(QString::number(p));
   EXPECT_EQ(portsOf(rows), expected);
@@ -309,40 +302,34 @@ TEST_F(LocalLists, RangeUpdateKeepsBoundRows) {
 
 TEST_F(LocalLists, ReloadDropsFreeRowsOutsideTheRange) {
   setRange("50000", "3");
-  EXPECT_EQ(portsOf(StoredPortTable(storage(), services_.clock).updateSetPort()),
-            (QStringList{"50000", "50001", "50002"}));
+  EXPECT_EQ(portsOf(portTable().updateSetPort()), (QStringList{"50000", "50001", "50002"}));
 
   storeRows({PortForwardModel::freeRow("49999"), usedRow("40000", "4.4.4.4"),
              PortForwardModel::freeRow("50002"), PortForwardModel::freeRow("50003"),
              PortForwardModel::freeRow("50000")});
   // Range ports without a row are not added back.
-  EXPECT_EQ(portsOf(StoredPortTable(storage(), services_.clock).updateSetPort()),
-            (QStringList{"40000", "50002", "50000"}));
+  EXPECT_EQ(portsOf(portTable().updateSetPort()), (QStringList{"40000", "50002", "50000"}));
 }
 
 TEST_F(LocalLists, FreeingClearsTheBindingAndKeepsThePort) {
   setRange("50000", "10");
-  StoredPortTable(storage(), services_.clock)
-      .updatePortForwardList(2, "50005", "1.2.3.4", "LA", "US",
-                             {.todayListModel = entry("1.2.3.4", 0, 50005)});
-  StoredPortTable(storage(), services_.clock)
-      .updatePortForwardList(2, "50006", "1.2.3.5", "LA", "US");
-  auto rows = StoredPortTable(storage(), services_.clock).freePortForward("50005");
+  portTable().updatePortForwardList(2, "50005", "1.2.3.4", "LA", "US",
+                                    {.todayListModel = entry("1.2.3.4", 0, 50005)});
+  portTable().updatePortForwardList(2, "50006", "1.2.3.5", "LA", "US");
+  auto rows = portTable().freePortForward("50005");
   EXPECT_EQ(rows.size(), 10);
   EXPECT_EQ(rows[5].toJson().dump(), PortForwardModel::freeRow("50005").toJson().dump());
   EXPECT_EQ(usedPortsOf(rows), QStringList{"50006"});
-  EXPECT_EQ(usedPortsOf(StoredPortTable(storage(), services_.clock).freePortForward("12345")),
-            QStringList{"50006"});
-  EXPECT_TRUE(
-      usedPortsOf(StoredPortTable(storage(), services_.clock).freePortForwardList()).isEmpty());
+  EXPECT_EQ(usedPortsOf(portTable().freePortForward("12345")), QStringList{"50006"});
+  EXPECT_TRUE(usedPortsOf(portTable().freePortForwardList()).isEmpty());
   EXPECT_EQ(storage().getPortForwardList().size(), 10);
 
   // With nothing stored both store the default rows.
   storage().removeSetting(setting::kPortForwardListData);
-  EXPECT_EQ(StoredPortTable(storage(), services_.clock).freePortForward("50001").size(), 10);
+  EXPECT_EQ(portTable().freePortForward("50001").size(), 10);
   EXPECT_TRUE(storage().hasSetting(setting::kPortForwardListData));
   storage().removeSetting(setting::kPortForwardListData);
-  EXPECT_EQ(StoredPortTable(storage(), services_.clock).freePortForwardList().size(), 10);
+  EXPECT_EQ(portTable().freePortForwardList().size(), 10);
   EXPECT_TRUE(storage().hasSetting(setting::kPortForwardListData));
 }
 

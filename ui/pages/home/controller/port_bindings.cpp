@@ -184,7 +184,6 @@ void PortBindings::bindRows(const QList<RowBinding>& bindings) {
 }
 
 void PortBindings::recordMovedLine(const RowBinding& row, const LineIdentity& line) {
-  LocalStorage& storage = services_.storage;
   table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
   portForwardList = table_.freeOtherRowsOfLine(row.port, line);
   logTable(portForwardList.value());
@@ -200,7 +199,6 @@ void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
 }
 
 void PortBindings::freeRow(const QString& port) {
-  LocalStorage& storage = services_.storage;
   table_.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
   portForwardList = table_.updateSetPort();
   debugPrint(QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
@@ -218,7 +216,6 @@ void PortBindings::freeRowInPlace(const QString& port) {
 }
 
 bool PortBindings::freeRowsWhere(const std::function<bool(int port)>& gone) {
-  LocalStorage& storage = services_.storage;
   bool freedRow = false;
   for (const PortForwardModel& row : portForwardList.value()) {
     if (!row.isUsed() || !gone(row.port.toInt())) continue;

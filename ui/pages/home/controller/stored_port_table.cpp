@@ -45,6 +45,16 @@ QString rangeLine(const char* operation, const LocalStorage::PortRange& range, q
       .arg(size);
 }
 
+// Stores the stored range's free rows when no table is stored; the rows.
+QList<PortForwardModel> storeDefaultRows(LocalStorage& storage, const char* operation,
+                                         const QString& detail = {}) {
+  const LocalStorage::PortRange range = storage.storedPortRange();
+  const auto defaults = defaultRows(range);
+  storage.storePortForwardList(defaults);
+  debugLine(rangeLine(operation, range, defaults.size()) + detail);
+  return defaults;
+}
+
 // Frees, in the table, every row but `port`'s that serves the line; the
 // freed ports.
 QStringList freeSameLine(PortTable& table, const QString& port, const LineIdentity& line) {
@@ -152,14 +162,9 @@ QList<PortForwardModel> StoredPortTable::updateBeginPortAndEndPort(int first, in
 }
 
 QList<PortForwardModel> StoredPortTable::updateSetPort() {
-  const LocalStorage::PortRange range = storage_.storedPortRange();
   const auto stored = storage_.storedPortForwardRows();
-  if (!stored) {
-    const auto defaults = defaultRows(range);
-    storage_.storePortForwardList(defaults);
-    debugLine(rangeLine("reload_init", range, defaults.size()));
-    return defaults;
-  }
+  if (!stored) return storeDefaultRows(storage_, "reload_init");
+  const LocalStorage::PortRange range = storage_.storedPortRange();
   PortTable table(*stored);
   cutToRange(table, range);
   const QList<PortForwardModel>& rows = table.rows();
@@ -227,12 +232,7 @@ QList<PortForwardModel> StoredPortTable::bindReportedLines(const QList<TodayList
 QList<PortForwardModel> StoredPortTable::freePortForward(const QString& port) {
   auto stored = storage_.storedPortForwardRows();
   if (!stored) {
-    const LocalStorage::PortRange range = storage_.storedPortRange();
-    const auto defaults = defaultRows(range);
-    storage_.storePortForwardList(defaults);
-    debugLine(rangeLine("free_one_init", range, defaults.size()) +
-              QStringLiteral(" freed_port=%1").arg(port));
-    return defaults;
+    return storeDefaultRows(storage_, "free_one_init", QStringLiteral(" freed_port=%1").arg(port));
   }
   PortTable table(*stored);
   table.freeRow(port);
@@ -247,13 +247,7 @@ QList<PortForwardModel> StoredPortTable::freePortForward(const QString& port) {
 
 QList<PortForwardModel> StoredPortTable::freePortForwardList() {
   auto stored = storage_.storedPortForwardRows();
-  if (!stored) {
-    const LocalStorage::PortRange range = storage_.storedPortRange();
-    const auto defaults = defaultRows(range);
-    storage_.storePortForwardList(defaults);
-    debugLine(rangeLine("free_all_init", range, defaults.size()));
-    return defaults;
-  }
+  if (!stored) return storeDefaultRows(storage_, "free_all_init");
   PortTable table(*stored);
   table.freeAll();
   *stored = table.rows();
