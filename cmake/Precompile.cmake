@@ -2,7 +2,7 @@
 # Boost.Asio/Beast, Qt and GoogleTest headers in every file; a target that
 # precompiles them parses them once.
 #
-#   kiv_precompile(<target>... HEADERS <set>... [EXTRA <header>...] [NAME <name>])
+#   kiv_precompile(<target>... HEADERS <set>... [NAME <name>])
 #   kiv_precompile(<target>... REUSE <name>)
 #
 # The first target precompiles the named header sets; every further target
@@ -15,13 +15,9 @@
 #
 # Sets: asio (Asio, Beast, JSON, fmt), gtest, json, qt_core, qt_network (for
 # targets that link Qt Network), qt_widgets (qt_core and Qt Widgets), qt_test
-# (qt_widgets, Qt Test, gtest), qt_gui_test (qt_core, Qt GUI, Qt Test, gtest).
-# Each set also holds the common standard headers.
+# (qt_widgets, Qt Test, gtest). Each set also holds the common standard headers.
 # Only headers of installed libraries belong in the sets: a project header would
-# make every file of the target rebuild when it changes. EXTRA adds project
-# headers for a group of tests that nearly all include them anyway (records,
-# test fixtures that seldom change): parsing them once is a third of a test's
-# compile time.
+# make every file of the target rebuild when it changes.
 #
 # Set KIV_PRECOMPILE=OFF to build without them (to check that every file
 # includes what it uses).
@@ -46,13 +42,11 @@ set(_kiv_pch_qt_core ${_kiv_pch_std}
 set(_kiv_pch_qt_network <QHostAddress> <QNetworkAccessManager> <QNetworkReply>)
 set(_kiv_pch_qt_widgets ${_kiv_pch_qt_core}
   <QApplication> <QBoxLayout> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QWidget>)
-set(_kiv_pch_qt_gui_test ${_kiv_pch_qt_core}
-  <QGuiApplication> <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 set(_kiv_pch_qt_test ${_kiv_pch_qt_widgets}
   <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 
 function(kiv_precompile)
-  cmake_parse_arguments(PARSE_ARGV 0 _pch "" "NAME;REUSE" "HEADERS;EXTRA")
+  cmake_parse_arguments(PARSE_ARGV 0 _pch "" "NAME;REUSE" "HEADERS")
   set(_targets ${_pch_UNPARSED_ARGUMENTS})
   if(NOT KIV_PRECOMPILE OR NOT _targets)
     return()
@@ -71,7 +65,6 @@ function(kiv_precompile)
       list(APPEND _headers ${_kiv_pch_${_set}})
     endforeach()
     list(REMOVE_DUPLICATES _headers)
-    list(APPEND _headers ${_pch_EXTRA})
     list(POP_FRONT _targets _holder)
     target_precompile_headers(${_holder} PRIVATE ${_headers})
     if(_pch_NAME)

@@ -3,6 +3,8 @@
 // fresh configuration, cache and home folders, so that no test sees stored
 // settings of another test and nothing a test does (autostart entries,
 // settings) reaches the user's own.
+#include "support/source_file_selection.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -30,5 +32,8 @@ int main(int argc, char** argv) {
   TestApplication::setOrganizationName("KIVProxyTest");
   TestApplication::setApplicationName("KIV_S5_Proxy_Test");
   ::testing::InitGoogleTest(&argc, argv);
+  if (!kiv::test::selectCasesOfSourceFile(argc, argv)) {
+    return 1;
+  }
   return RUN_ALL_TESTS();
 }

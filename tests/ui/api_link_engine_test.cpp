@@ -21,10 +21,6 @@ namespace {
 
 using test::waitUntil;
 
-std::optional<std::string> curlThrough(int port, const std::string& target) {
-  return curl({"--socks5-hostname", "127.0.0.1:" + std::to_string(port), target});
-}
-
 class ApiLinkEngineTest : public SignedInEngineTest {
  protected:
   void SetUp() override {
@@ -90,7 +86,9 @@ TEST_F(ApiLinkEngineTest, CopiedLinkExtractsLinesTheEngineBinds) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, QString::fromLatin1(c.answer).arg(port).arg(port + 1).toStdString());
     for (const int bound : {port, port + 1}) {
-      EXPECT_EQ(curlThrough(bound, target()), std::optional<std::string>(kTargetBody)) << bound;
+      EXPECT_EQ(curlThrough(QString::number(bound), target()),
+                std::optional<std::string>(kTargetBody))
+          << bound;
     }
   }
 }
@@ -122,7 +120,8 @@ TEST_F(ApiLinkEngineTest, ExamplesNameTheEngineAndFreeingPortsWorksAsShown) {
   ASSERT_EQ(
       extract(first, 2),
       QStringLiteral("127.0.0.1:%1\r\n127.0.0.1:%2\r\n").arg(first).arg(first + 1).toStdString());
-  ASSERT_EQ(curlThrough(first + 1, target()), std::optional<std::string>(kTargetBody));
+  ASSERT_EQ(curlThrough(QString::number(first + 1), target()),
+            std::optional<std::string>(kTargetBody));
 
   const QStringList sent =
       QProcess::splitCommand(examples->requestLine(8).mid(2).replace("40000,40001", names));
@@ -132,7 +131,7 @@ TEST_F(ApiLinkEngineTest, ExamplesNameTheEngineAndFreeingPortsWorksAsShown) {
                                        {"http_proxy=", "HTTP_PROXY=", "ALL_PROXY=", "all_proxy="});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   for (const int port : {first, first + 1}) {
-    EXPECT_FALSE(curlThrough(port, target()).has_value()) << port << " was freed";
+    EXPECT_FALSE(curlThrough(QString::number(port), target()).has_value()) << port << " was freed";
   }
 }
 

@@ -4,6 +4,7 @@
 // remark saved through the dialog, the tab bar's button, no rows signed
 // out; the confirmation's count line in each billing mode and its ways out.
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>

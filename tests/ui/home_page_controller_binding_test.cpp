@@ -23,10 +23,6 @@ namespace {
 
 using test::waitUntil;
 
-std::optional<std::string> curlThrough(const QString& port, const std::string& target) {
-  return curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target});
-}
-
 const PortForwardModel* rowOf(const QList<PortForwardModel>& rows, const QString& port) {
   for (const auto& row : rows) {
     if (row.port == port) return &row;

@@ -157,10 +157,10 @@ struct CountryCase {
   QString stored;
 };
 
-class LimitCountry : public HomeSettingViewModelTest,
-                     public ::testing::WithParamInterface<CountryCase> {};
+class LimitCountrySave : public HomeSettingViewModelTest,
+                         public ::testing::WithParamInterface<CountryCase> {};
 
-TEST_P(LimitCountry, SavesKnownCodesNormalised) {
+TEST_P(LimitCountrySave, SavesKnownCodesNormalised) {
   storage().writeSetting(setting::kLimitCountry, "XX");
   const QList<CountryModel> countries = {{.code = "US", .name = "United States"},
                                          {.code = "JP", .name = "Japan"}};
@@ -177,7 +177,7 @@ TEST_P(LimitCountry, SavesKnownCodesNormalised) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LimitCountry,
+INSTANTIATE_TEST_SUITE_P(Table, LimitCountrySave,
                          ::testing::Values(CountryCase{"mixed_case_repeats", "us,US,jp", true,
                                                        "US,JP"},
                                            CountryCase{"blank_after_comma", "US, JP", false, ""},

@@ -24,10 +24,6 @@ namespace {
 
 using test::waitUntil;
 
-std::optional<std::string> curlThrough(const QString& port, const std::string& target) {
-  return curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target});
-}
-
 bool isBound(HomePageController* controller, const QString& port) {
   for (const PortForwardModel& row : controller->portBindings->portForwardList.value()) {
     if (row.port == port) return row.isUsed();

@@ -119,7 +119,7 @@ const QString kThousand = QStringLiteral("abcdefghij").repeated(100);
 // A whole new list arrived, which clears a screen's sort marks.
 constexpr bool kFresh = true;
 
-struct EditCase {
+struct ListEditCase {
   const char* name;
   QString before;
   Edit edit;
@@ -128,9 +128,9 @@ struct EditCase {
   bool fresh = false;
 };
 
-void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ListEditCase& c, std::ostream* out) { *out << c.name; }
 
-class ListEdit : public ::testing::TestWithParam<EditCase> {};
+class ListEdit : public ::testing::TestWithParam<ListEditCase> {};
 
 TEST_P(ListEdit, AnnouncesTheRowsThatChangedAndNothingElse) {
   const auto& c = GetParam();
@@ -156,32 +156,32 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, ListEdit,
     ::testing::Values(
         // clang-format off
-        EditCase{"publish_longer", "abc", publishing("abcde"), "abcde", {"+3..4"}, kFresh},
-        EditCase{"publish_longer_with_a_changed_last_row", "abc", publishing("abXde"), "abXde",
+        ListEditCase{"publish_longer", "abc", publishing("abcde"), "abcde", {"+3..4"}, kFresh},
+        ListEditCase{"publish_longer_with_a_changed_last_row", "abc", publishing("abXde"), "abXde",
                  {"+3..4", "~2..2"}, kFresh},
-        EditCase{"publish_shorter", "abcd", publishing("ab"), "ab", {"-2..3"}, kFresh},
-        EditCase{"publish_shorter_with_a_changed_last_row", "abcd", publishing("aX"), "aX",
+        ListEditCase{"publish_shorter", "abcd", publishing("ab"), "ab", {"-2..3"}, kFresh},
+        ListEditCase{"publish_shorter_with_a_changed_last_row", "abcd", publishing("aX"), "aX",
                  {"-2..3", "~1..1"}, kFresh},
-        EditCase{"publish_same_size_with_two_changed_rows", "abcde", publishing("aXcYe"), "aXcYe",
+        ListEditCase{"publish_same_size_with_two_changed_rows", "abcde", publishing("aXcYe"), "aXcYe",
                  {"~1..1", "~3..3"}, kFresh},
-        EditCase{"publish_same_size_with_adjacent_changed_rows", "abcde", publishing("aXYde"),
+        ListEditCase{"publish_same_size_with_adjacent_changed_rows", "abcde", publishing("aXYde"),
                  "aXYde", {"~1..2"}, kFresh},
-        EditCase{"publish_unchanged", "abc", publishing("abc"), "abc", {}, kFresh},
-        EditCase{"publish_into_empty", "", publishing("abc"), "abc", {"+0..2"}, kFresh},
-        EditCase{"publish_empty", "abc", publishing(""), "", {"-0..2"}, kFresh},
-        EditCase{"assign_a_thousand_rows_into_empty", "", assigning(kThousand), kThousand,
+        ListEditCase{"publish_unchanged", "abc", publishing("abc"), "abc", {}, kFresh},
+        ListEditCase{"publish_into_empty", "", publishing("abc"), "abc", {"+0..2"}, kFresh},
+        ListEditCase{"publish_empty", "abc", publishing(""), "", {"-0..2"}, kFresh},
+        ListEditCase{"assign_a_thousand_rows_into_empty", "", assigning(kThousand), kThousand,
                  {"+0..999"}, kFresh},
-        EditCase{"sort", "cab", sortingByName(), "abc", {"~0..2"}},
-        EditCase{"sort_already_in_order", "abc", sortingByName(), "abc", {"~0..2"}},
-        EditCase{"sort_empty", "", sortingByName(), "", {}},
-        EditCase{"prepend", "abc", prepending("X"), "Xabc", {"+0..0"}},
-        EditCase{"prepend_into_empty", "", prepending("X"), "X", {"+0..0"}},
-        EditCase{"remove_if_scattered_rows_last_run_first", "abcdef", removingNamesIn("bce"),
+        ListEditCase{"sort", "cab", sortingByName(), "abc", {"~0..2"}},
+        ListEditCase{"sort_already_in_order", "abc", sortingByName(), "abc", {"~0..2"}},
+        ListEditCase{"sort_empty", "", sortingByName(), "", {}},
+        ListEditCase{"prepend", "abc", prepending("X"), "Xabc", {"+0..0"}},
+        ListEditCase{"prepend_into_empty", "", prepending("X"), "X", {"+0..0"}},
+        ListEditCase{"remove_if_scattered_rows_last_run_first", "abcdef", removingNamesIn("bce"),
                  "adf", {"-4..4", "-1..2"}},
-        EditCase{"remove_if_every_row", "abc", removingNamesIn("abc"), "", {"-0..2"}},
-        EditCase{"remove_if_no_row", "abc", removingNamesIn("x"), "abc", {}},
-        EditCase{"replace", "abc", replacing(1, "X"), "aXc", {"~1..1"}},
-        EditCase{"replace_with_an_equal_record", "abc", replacing(1, "b"), "abc", {}}
+        ListEditCase{"remove_if_every_row", "abc", removingNamesIn("abc"), "", {"-0..2"}},
+        ListEditCase{"remove_if_no_row", "abc", removingNamesIn("x"), "abc", {}},
+        ListEditCase{"replace", "abc", replacing(1, "X"), "aXc", {"~1..1"}},
+        ListEditCase{"replace_with_an_equal_record", "abc", replacing(1, "b"), "abc", {}}
         // clang-format on
         ),
     [](const auto& info) { return std::string(info.param.name); });
@@ -196,16 +196,16 @@ QList<LineModel> lines(int count) {
   return list;
 }
 
-struct PlainCase {
+struct ListPlainCase {
   const char* name;
   int before;
   int after;
   QStringList announced;
 };
 
-void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ListPlainCase& c, std::ostream* out) { *out << c.name; }
 
-class PlainRecordPublish : public ::testing::TestWithParam<PlainCase> {};
+class PlainRecordPublish : public ::testing::TestWithParam<ListPlainCase> {};
 
 TEST_P(PlainRecordPublish, CountsEveryOverlappingRowAsChanged) {
   const auto& c = GetParam();
@@ -227,9 +227,9 @@ TEST_P(PlainRecordPublish, CountsEveryOverlappingRowAsChanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Publishes, PlainRecordPublish,
-                         ::testing::Values(PlainCase{"same_size", 3, 3, {"~0..2"}},
-                                           PlainCase{"longer", 2, 4, {"+2..3", "~0..1"}},
-                                           PlainCase{"shorter", 4, 1, {"-1..3", "~0..0"}}),
+                         ::testing::Values(ListPlainCase{"same_size", 3, 3, {"~0..2"}},
+                                           ListPlainCase{"longer", 2, 4, {"+2..3", "~0..1"}},
+                                           ListPlainCase{"shorter", 4, 1, {"-1..3", "~0..0"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Enough rows that an unstable sort would mix up equal ranks.

@@ -22,6 +22,7 @@
 #include "pages/home/controller/today_list_part.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/sign_in.h"
 #include "utils/crypto_utils.h"
 #include "utils/local_storage.h"
 
@@ -29,8 +30,6 @@ namespace kiv::ui {
 namespace {
 
 using test::waitUntil;
-
-constexpr char kUser[] = "alice@example.com";
 
 standin::awaitable<standin::HttpReply> targetPage(const standin::HttpRequest&) {
   co_return standin::HttpReply::text(kTargetBody);
@@ -143,7 +142,7 @@ class PaidBindings : public ::testing::Test {
 
   // The stand-in's day of the account holds the line.
   bool extractedAtTheProvider(const QString& ip) {
-    for (const auto& entry : provider_->standin().account().lists.today(kUser)) {
+    for (const auto& entry : provider_->standin().account().lists.today(test::kTestUser)) {
       if (entry.ip == ip.toStdString()) return true;
     }
     return false;
@@ -165,7 +164,7 @@ class PaidBindings : public ::testing::Test {
 
 TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   startProgram();
-  c_->account->loginEmailController.setText(kUser);
+  c_->account->loginEmailController.setText(test::kTestUser);
   c_->account->loginPasswordController.setText("secret-pw");
   bool signedIn = false;
   c_->account->login([&] { signedIn = true; });
@@ -187,7 +186,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   // Two lines extracted through the extraction link: one is bound from the
   // today list, the other from the favourites.
   for (const LineModel& line : {forToday, forFavourite}) {
-    provider_->extract(kUser, line.ip.toStdString(),
+    provider_->extract(test::kTestUser, line.ip.toStdString(),
                        CryptoUtils::tavroskDecrypto(line.sn).toStdString());
   }
   refreshToday();
@@ -257,7 +256,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
 // old one go, its row is freed, and a restart binds the line once.
 TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
   startProgram();
-  c_->account->loginEmailController.setText(kUser);
+  c_->account->loginEmailController.setText(test::kTestUser);
   c_->account->loginPasswordController.setText("secret-pw");
   c_->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));

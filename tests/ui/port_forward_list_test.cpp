@@ -26,10 +26,6 @@ namespace {
 
 using test::waitUntil;
 
-std::optional<std::string> curlThrough(const QString& port, const std::string& target) {
-  return curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target});
-}
-
 class PortForwardListTest : public LinkedRootTest {
  protected:
   void SetUp() override {

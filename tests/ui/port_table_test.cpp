@@ -40,7 +40,7 @@ RowValues lineValues(const QString& ip) {
   return {.type = kPortFromLine, .bindIP = ip, .city = {}, .country = {}, .binding = {}};
 }
 
-constexpr qint64 kNow = 1'700'000'000;
+constexpr qint64 kTableNow = 1'700'000'000;
 
 TEST(PortTable, Rules) {
   const struct {
@@ -56,19 +56,21 @@ TEST(PortTable, Rules) {
       {"an empty range builds no rows", {}, [](PortTable& t) { t = PortTable::ofRange(5, 4); }, {}},
       {"the same line bound again keeps its bind time",
        {boundRow("50000", "198.51.100.1", 100)},
-       [](PortTable& t) { t.bind("50000", lineValues("198.51.100.1"), kNow); },
+       [](PortTable& t) { t.bind("50000", lineValues("198.51.100.1"), kTableNow); },
        {"50000=198.51.100.1@100"}},
       {"another line takes the time of its binding",
        {boundRow("50000", "198.51.100.1", 100)},
-       [](PortTable& t) { t.bind("50000", lineValues("198.51.100.2"), kNow); },
+       [](PortTable& t) { t.bind("50000", lineValues("198.51.100.2"), kTableNow); },
        {"50000=198.51.100.2@1700000000"}},
       {"a missing port binds nothing",
        {PortForwardModel::freeRow("50000")},
-       [](PortTable& t) { EXPECT_EQ(t.bind("50001", lineValues("198.51.100.1"), kNow), nullptr); },
+       [](PortTable& t) {
+         EXPECT_EQ(t.bind("50001", lineValues("198.51.100.1"), kTableNow), nullptr);
+       },
        {"50000"}},
       {"a missing port is appended last",
        {PortForwardModel::freeRow("50000")},
-       [](PortTable& t) { t.bindOrAppend("40000", lineValues("198.51.100.1"), kNow); },
+       [](PortTable& t) { t.bindOrAppend("40000", lineValues("198.51.100.1"), kTableNow); },
        {"50000", "40000=198.51.100.1@1700000000"}},
       {"covering a range puts the bound rows outside it first",
        {boundRow("40000", "198.51.100.1", 1), boundRow("50001", "198.51.100.2", 2),

@@ -22,7 +22,7 @@
 namespace kiv::ui {
 namespace {
 
-constexpr qint64 kNow = 1'700'000'000;
+constexpr qint64 kMethodsNow = 1'700'000'000;
 
 TEST(BreakWord, PutsAZeroWidthSpaceAfterEveryCharacter) {
   EXPECT_EQ(breakWord(""), "");
@@ -67,7 +67,7 @@ class WithStore : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    clock_.pinned = kNow;
+    clock_.pinned = kMethodsNow;
     useFreshStore();
   }
   void useFreshStore() {
@@ -213,8 +213,8 @@ TEST(CorrectInputIp, LeavesAnEmptyFieldAlone) {
 using AgeFilters = WithStore;
 
 TodayListModel boundAgo(qint64 seconds) {
-  return TodayListModel("s", "v", QString::number(seconds), QString::number(kNow - seconds), "c",
-                        "s", "c", "p");
+  return TodayListModel("s", "v", QString::number(seconds), QString::number(kMethodsNow - seconds),
+                        "c", "s", "c", "p");
 }
 
 TEST_F(AgeFilters, RemoveEntriesOlderThanTheLimitOnly) {
@@ -222,22 +222,22 @@ TEST_F(AgeFilters, RemoveEntriesOlderThanTheLimitOnly) {
   unaged.bind_time = "null";
   unaged.ip = "unaged";
   QList<TodayListModel> list = {boundAgo(86400), boundAgo(86401), unaged, boundAgo(0)};
-  removeMoreThan24(list, kNow);
+  removeMoreThan24(list, kMethodsNow);
   QStringList kept;
   for (const auto& e : list) kept.append(e.ip);
   EXPECT_EQ(kept, (QStringList{"86400", "unaged", "0"}));
 
   list = {boundAgo(10), boundAgo(11), boundAgo(-3)};
-  removeMoreThanSeconds(list, 10, kNow);
+  removeMoreThanSeconds(list, 10, kMethodsNow);
   ASSERT_EQ(list.size(), 2);
   EXPECT_EQ(list[1].ip, "-3");
 }
 
 TEST_F(AgeFilters, StaticIpExpiresOnceItsTimeHasPassed) {
-  EXPECT_FALSE(proxyIsExpired(std::nullopt, kNow));
-  EXPECT_TRUE(proxyIsExpired(kNow - 1, kNow));
-  EXPECT_FALSE(proxyIsExpired(kNow, kNow));
-  EXPECT_FALSE(proxyIsExpired(kNow + 1, kNow));
+  EXPECT_FALSE(proxyIsExpired(std::nullopt, kMethodsNow));
+  EXPECT_TRUE(proxyIsExpired(kMethodsNow - 1, kMethodsNow));
+  EXPECT_FALSE(proxyIsExpired(kMethodsNow, kMethodsNow));
+  EXPECT_FALSE(proxyIsExpired(kMethodsNow + 1, kMethodsNow));
 }
 
 TEST(PackageInformation, ComesFromTheBuild) {

@@ -13,6 +13,7 @@
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/qstring_printer.h"
+#include "support/sign_in.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/crypto_utils.h"
 #include "utils/local_storage.h"
@@ -22,8 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::waitUntil;
-
-constexpr char kUser[] = "alice@example.com";
 
 int usedRows(const QList<PortForwardModel>& rows) {
   return int(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); }));
@@ -130,7 +129,7 @@ TEST_F(SignOutWithEngine, ABatchWhoseLinesComeAfterTheSignOutSendsNothing) {
   standin::LineListSettings slow;
   slow.delayMs = 1000;
   provider_.standin().controls().setLineListSettings(slow);
-  const auto balance = provider_.standin().controls().ipBalance(kUser);
+  const auto balance = provider_.standin().controls().ipBalance(test::kTestUser);
   // The batch asks for its lines; the account signs out before they come.
   controller_->batchBinding->confirmBatchBind();
   ASSERT_TRUE(controller_->batchBinding->isBatchBinding.value());
@@ -139,8 +138,8 @@ TEST_F(SignOutWithEngine, ABatchWhoseLinesComeAfterTheSignOutSendsNothing) {
   // nothing is charged.
   QTest::qWait(2000);
   EXPECT_TRUE(engineHoldsNothing());
-  EXPECT_EQ(provider_.standin().controls().ipBalance(kUser), balance);
-  EXPECT_TRUE(provider_.standin().account().lists.today(kUser).empty());
+  EXPECT_EQ(provider_.standin().controls().ipBalance(test::kTestUser), balance);
+  EXPECT_TRUE(provider_.standin().account().lists.today(test::kTestUser).empty());
   expectNothingRecorded();
 }
 
@@ -165,7 +164,7 @@ TEST_F(SignOutWithEngine, ASignInRightAfterASignOutKeepsItsEngine) {
 TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   // Lists of every kind are shown.
   provider_.extract(
-      kUser, controller_->lines->lineList.at(0).ip.toStdString(),
+      test::kTestUser, controller_->lines->lineList.at(0).ip.toStdString(),
       CryptoUtils::tavroskDecrypto(controller_->lines->lineList.at(0).sn).toStdString());
   controller_->favorites->NewFavoerite(controller_->lines->lineList.at(0).ip,
                                        controller_->lines->lineList.at(0).sn);

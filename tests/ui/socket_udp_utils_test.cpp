@@ -24,7 +24,7 @@
 namespace kiv::ui {
 namespace {
 
-constexpr qint64 kNow = 1'750'000'000;
+constexpr qint64 kReportNow = 1'750'000'000;
 
 Json reportedLine(const std::string& ip, std::optional<int> port, const std::string& isp = "Cox",
                   const std::string& op = "") {
@@ -46,7 +46,7 @@ std::string report(int code, const Json& lines) {
   return Json{{"code", code}, {"msg", "success"}, {"data", lines}}.dump();
 }
 
-QStringList ipsOf(const QList<TodayListModel>& list) {
+QStringList todayIps(const QList<TodayListModel>& list) {
   QStringList ips;
   for (const auto& entry : list) ips.append(entry.ip);
   return ips;
@@ -55,7 +55,7 @@ QStringList ipsOf(const QList<TodayListModel>& list) {
 class UdpReports : public ::testing::Test {
  protected:
   void SetUp() override {
-    services_.clock.pinned = kNow;
+    services_.clock.pinned = kReportNow;
     LoginModel login;
     login.session_id = "t";
     LoginInfoModel info;
@@ -112,21 +112,21 @@ TEST_F(UdpReports, ThreeReportedLinesAreStoredEverywhere) {
   ASSERT_TRUE(waitForEvents(1));
 
   // Added one by one at the front: the last reported comes first.
-  EXPECT_EQ(ipsOf(history()), (QStringList{"1.0.0.3", "1.0.0.2", "1.0.0.1"}));
+  EXPECT_EQ(todayIps(history()), (QStringList{"1.0.0.3", "1.0.0.2", "1.0.0.1"}));
   const auto today = apiToday();
-  EXPECT_EQ(ipsOf(today), (QStringList{"1.0.0.3", "1.0.0.2", "1.0.0.1"}));
+  EXPECT_EQ(todayIps(today), (QStringList{"1.0.0.3", "1.0.0.2", "1.0.0.1"}));
   for (const auto& entry : today) {
     EXPECT_EQ(entry.status, "Online");
     EXPECT_EQ(entry.usable, true);
     EXPECT_EQ(entry.isBind, true);
     EXPECT_EQ(entry.isIPBind, true);
-    EXPECT_EQ(entry.bind_time, QString::number(kNow)) << "the arrival time, not the engine's";
+    EXPECT_EQ(entry.bind_time, QString::number(kReportNow)) << "the arrival time, not the engine's";
     EXPECT_EQ(entry.BindPort, QString::number(*entry.port));
     const int ping = entry.ping.value_or("0").toInt();
     EXPECT_GE(ping, 30);
     EXPECT_LE(ping, 98);
   }
-  for (const auto& entry : history()) EXPECT_EQ(entry.bind_time, QString::number(kNow));
+  for (const auto& entry : history()) EXPECT_EQ(entry.bind_time, QString::number(kReportNow));
 
   QStringList boundPorts;
   for (const auto& row : storage().getPortForwardList()) {
@@ -172,7 +172,7 @@ TEST_F(UdpReports, OnlyTheEnginesReportsAreReadAndEachIsStoredInOneWriteAList) {
 
   EXPECT_EQ(events_, 1) << "only the engine's report was read";
   EXPECT_EQ(freed.count(), 0);
-  EXPECT_FALSE(ipsOf(history()).contains("203.0.0.0"));
+  EXPECT_FALSE(todayIps(history()).contains("203.0.0.0"));
   for (const auto& row : storage().getPortForwardList()) EXPECT_NE(row.port, "45555");
   EXPECT_EQ(history().size(), 30);
   EXPECT_EQ(services_.store().writeCount() - writesBefore, 3)
@@ -188,7 +188,7 @@ TEST_F(UdpReports, TheHistoryKeepsTheEffectiveTimeAndAtMostAThousand) {
     TodayListModel entry;
     entry.ip = QStringLiteral("9.%1.%2.1").arg(i / 250).arg(i % 250);
     // Every tenth is a day old or more: past the effective time.
-    entry.bind_time = QString::number(i % 10 == 0 ? kNow - 86400 - i : kNow - 60 - i);
+    entry.bind_time = QString::number(i % 10 == 0 ? kReportNow - 86400 - i : kReportNow - 60 - i);
     stored.append(entry);
   }
   storage().updateApiHistoryList(stored);
@@ -203,7 +203,7 @@ TEST_F(UdpReports, TheHistoryKeepsTheEffectiveTimeAndAtMostAThousand) {
   EXPECT_EQ(kept[29]["ip"], "11.0.0.0");
   for (const Json& entry : kept) {
     const qint64 bound = std::stoll(entry["bind_time"].get<std::string>());
-    EXPECT_LT(kNow - bound, 86400) << entry.dump();
+    EXPECT_LT(kReportNow - bound, 86400) << entry.dump();
   }
   EXPECT_EQ(history().size(), 1000);
 }
@@ -252,8 +252,8 @@ TEST_F(UdpReports, ReportsThatChangeNothing) {
   // datagram of the same socket has been handled.
   send(report(0, Json::array({reportedLine("3.0.0.1", 50005)})));
   ASSERT_TRUE(waitForEvents(1));
-  EXPECT_EQ(ipsOf(history()), QStringList{"3.0.0.1"});
-  EXPECT_EQ(ipsOf(apiToday()), QStringList{"3.0.0.1"});
+  EXPECT_EQ(todayIps(history()), QStringList{"3.0.0.1"});
+  EXPECT_EQ(todayIps(apiToday()), QStringList{"3.0.0.1"});
   EXPECT_EQ(events_, 1);
 }
 

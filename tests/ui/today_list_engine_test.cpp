@@ -13,6 +13,7 @@
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/qstring_printer.h"
+#include "support/sign_in.h"
 #include "support/signed_in_engine_fixture.h"
 #include "utils/local_storage.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::waitUntil;
-
-constexpr char kUser[] = "alice@example.com";
-
-std::optional<std::string> curlThrough(const QString& port, const std::string& target) {
-  return curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target});
-}
 
 QString boundIpOf(const QList<PortForwardModel>& rows, const QString& port) {
   for (const auto& row : rows) {
@@ -217,7 +212,7 @@ TEST_F(TodayListWithEngine, AnIpIsReturnedOnlyWhenItsLineIsDead) {
     line.sn = line.serial;
     line.bindTime = now - c.age;
     line.online = false;
-    provider_.standin().account().lists.addToday(kUser, line);
+    provider_.standin().account().lists.addToday(test::kTestUser, line);
     provider_.standin().controls().setIpBalance(41);
 
     TodayListModel entry;
@@ -266,7 +261,7 @@ TEST_F(TodayListWithEngine, EveryIpReturnGetsItsOwnResult) {
   line.sn = line.serial;
   line.bindTime = now - 60;
   line.online = false;
-  provider_.standin().account().lists.addToday(kUser, line);
+  provider_.standin().account().lists.addToday(test::kTestUser, line);
   provider_.standin().controls().setIpBalance(41);
 
   TodayListModel dead;

@@ -9,7 +9,7 @@
 namespace kiv::ui {
 namespace {
 
-constexpr qint64 kNow = 1'800'000'000;
+constexpr qint64 kFilterNow = 1'800'000'000;
 
 struct Texts {
   const char* country = "";
@@ -35,7 +35,7 @@ TodayListModel entry(const char* ip, qint64 age, const char* country, const char
                      const char* city, const char* postal, const char* isp, const char* name) {
   TodayListModel e;
   e.ip = QString::fromLatin1(ip);
-  e.bind_time = QString::number(kNow - age);
+  e.bind_time = QString::number(kFilterNow - age);
   e.country = QString::fromLatin1(country);
   e.state = QString::fromLatin1(state);
   e.city = QString::fromLatin1(city);
@@ -54,7 +54,7 @@ TEST_P(TodayListSearch, NarrowsTheStoredEntries) {
   HomePageController* controller = start();
   storeSignIn();
   controller->account->isLogin = true;
-  services_.clock.pinned = kNow;
+  services_.clock.pinned = kFilterNow;
   storage().updateTodayList({
       entry("10.0.0.5", 100, "US", "New York", "NYC", "10001", "Verizon Telecom", "Verizon"),
       entry("10.0.0.9", 200, "US ", "Texas", "Austin", "73301", "AT&T", "ATT"),

@@ -17,7 +17,7 @@
 namespace kiv::ui {
 namespace {
 
-constexpr qint64 kNow = 1'800'000'000;
+constexpr qint64 kMergeNow = 1'800'000'000;
 constexpr int kDay = 86400;  // the stand-in's effective time
 
 // A line in the provider's today list of the account.
@@ -43,7 +43,7 @@ TodayListModel storedEntry(const Stored& s) {
   TodayListModel entry;
   entry.ip = QString::fromLatin1(s.ip);
   entry.sn = QStringLiteral("api-sn");
-  entry.bind_time = QString::number(kNow - s.age);
+  entry.bind_time = QString::number(kMergeNow - s.age);
   entry.status = QStringLiteral("Online");
   entry.isp = QString::fromLatin1(s.isp);
   entry.isIPBind = s.extractedInIpBilling;
@@ -99,7 +99,7 @@ class TodayListMerge : public HomePageControllerTest,
     HomePageController* controller = start();
     storeSignIn();
     controller->account->isLogin = true;
-    services_.clock.pinned = kNow;
+    services_.clock.pinned = kMergeNow;
     storage().saveBeginPort("40001");
     storage().savePortNum("5");
     controller->portBindings->coverRange(40001, 40005);
@@ -114,7 +114,7 @@ class TodayListMerge : public HomePageControllerTest,
     entry.server = "gw-1";
     entry.country = "US";
     entry.isp = p.isp;
-    entry.bindTime = kNow - p.age;
+    entry.bindTime = kMergeNow - p.age;
     entry.type = p.type;
     entry.online = p.online;
     provider_.standin().account().lists.addToday(kUser, entry);
@@ -123,13 +123,13 @@ class TodayListMerge : public HomePageControllerTest,
   // A row bound a little before the merges ask for the list (a row bound
   // in the same second as the request counts as bound after it).
   void bindRow(HomePageController* controller, const QString& port, const QString& ip) {
-    services_.clock.pinned = kNow - 10;
+    services_.clock.pinned = kMergeNow - 10;
     controller->portBindings->bindRows({{.type = kPortFromLine,
                                          .port = port,
                                          .ip = ip,
                                          .city = QStringLiteral("Austin"),
                                          .country = QStringLiteral("US")}});
-    services_.clock.pinned = kNow;
+    services_.clock.pinned = kMergeNow;
   }
 
   // Runs one merge; whether the provider's answer came.
@@ -302,7 +302,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   Json offline{
       {"sn", "SN-10.0.8.1"}, {"server", "gw-1"},    {"ip", "10.0.8.1"},
       {"country", "US"},     {"state", "TX"},       {"city", "dallas"},
-      {"postal", "75001"},   {"status", "Offline"}, {"bind_time", std::to_string(kNow - 100)}};
+      {"postal", "75001"},   {"status", "Offline"}, {"bind_time", std::to_string(kMergeNow - 100)}};
   Json lineEntry{{"ip", "10.0.9.3"}, {"country", "US"}, {"city", "D"},
                  {"sn", "S"},        {"server", "V"},   {"state", "TX"}};
   faults.set(

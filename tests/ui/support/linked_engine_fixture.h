@@ -43,6 +43,11 @@ inline std::optional<std::string> curl(const std::vector<std::string>& arguments
   return result.out;
 }
 
+// `target` fetched through the SOCKS5 proxy on 127.0.0.1:`port`.
+inline std::optional<std::string> curlThrough(const QString& port, const std::string& target) {
+  return curl({"--socks5-hostname", "127.0.0.1:" + port.toStdString(), target});
+}
+
 class LinkedEngineTest : public ::testing::Test {
  protected:
   LinkedEngineTest() : LinkedEngineTest(std::vector<standin::ServiceAddress>{}) {}
