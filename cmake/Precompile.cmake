@@ -6,16 +6,15 @@
 #   kiv_precompile(<target>... REUSE <name>)
 #
 # The first target precompiles the named header sets; every further target
-# reuses that one precompiled header instead of building its own, which is what
-# makes it pay off for many small test executables. NAME lets the targets of
-# another folder reuse it too (REUSE). Targets that share one must be of the
+# reuses that one precompiled header instead of building its own. NAME lets the
+# targets of another folder reuse it too (REUSE). Targets that share one must be of the
 # same kind (executables with executables, libraries with libraries: the
 # compilers reject a header precompiled for -fPIC in a -fPIE build) and be
 # compiled with the same flags and definitions, such as the tests of one folder.
 #
-# Sets: asio (Asio, Beast, JSON, fmt), gtest, json, qt_core, qt_network (for
-# targets that link Qt Network), qt_widgets (qt_core and Qt Widgets), qt_test
-# (qt_widgets, Qt Test, gtest). Each set also holds the common standard headers.
+# Sets: asio (Asio, Beast, JSON, fmt), json, qt_core, qt_network (for targets
+# that link Qt Network), qt_widgets (qt_core and Qt Widgets). Each set also
+# holds the common standard headers.
 # Only headers of installed libraries belong in the sets: a project header would
 # make every file of the target rebuild when it changes.
 #
@@ -34,7 +33,6 @@ set(_kiv_pch_asio ${_kiv_pch_std}
   <boost/asio/steady_timer.hpp> <boost/asio/this_coro.hpp> <boost/asio/use_awaitable.hpp>
   <boost/asio/write.hpp> <boost/beast/core.hpp> <boost/beast/http.hpp>
   <nlohmann/json.hpp> <fmt/format.h>)
-set(_kiv_pch_gtest ${_kiv_pch_std} <gtest/gtest.h>)
 set(_kiv_pch_json <nlohmann/json.hpp>)
 set(_kiv_pch_qt_core ${_kiv_pch_std}
   <QByteArray> <QCoreApplication> <QDebug> <QList> <QObject> <QPointer> <QProperty> <QString>
@@ -42,8 +40,6 @@ set(_kiv_pch_qt_core ${_kiv_pch_std}
 set(_kiv_pch_qt_network <QHostAddress> <QNetworkAccessManager> <QNetworkReply>)
 set(_kiv_pch_qt_widgets ${_kiv_pch_qt_core}
   <QApplication> <QBoxLayout> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QWidget>)
-set(_kiv_pch_qt_test ${_kiv_pch_qt_widgets}
-  <QSignalSpy> <QTemporaryDir> <QTest> <gtest/gtest.h>)
 
 function(kiv_precompile)
   cmake_parse_arguments(PARSE_ARGV 0 _pch "" "NAME;REUSE" "HEADERS")

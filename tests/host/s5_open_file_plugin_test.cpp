@@ -15,7 +15,7 @@ using kiv::channels::ChannelHub;
 using kiv::host::S5OpenFilePlugin;
 using kiv::test::callAndWait;
 
-const QString kChannel = QString::fromLatin1(S5OpenFilePlugin::kChannel);
+const QString kOpenFileChannel = QString::fromLatin1(S5OpenFilePlugin::kChannel);
 
 // A stand-in for xdg-open that records its argument count and arguments
 // (NUL-separated) and prints to both output streams.
@@ -77,7 +77,7 @@ TEST_P(OpenPath, ReachesTheToolAsExactlyOneArgument) {
   S5OpenFilePlugin plugin(tool.path());
   plugin.registerOn(hub);
 
-  const auto reply = callAndWait(hub, kChannel, "open", QVariantMap{{"filePath", path}});
+  const auto reply = callAndWait(hub, kOpenFileChannel, "open", QVariantMap{{"filePath", path}});
   ASSERT_TRUE(reply.has_value());
   ASSERT_FALSE(reply->isError) << reply->error.message.toStdString();
   EXPECT_EQ(tool.argc(), "1");
@@ -106,7 +106,7 @@ TEST(S5OpenFilePlugin, ARelativePathIsHandedOverAbsolute) {
   plugin.registerOn(hub);
   const QString previous = QDir::currentPath();
   QDir::setCurrent(files.path());
-  const auto reply = callAndWait(hub, kChannel, "open", QVariantMap{{"filePath", "-n"}});
+  const auto reply = callAndWait(hub, kOpenFileChannel, "open", QVariantMap{{"filePath", "-n"}});
   QDir::setCurrent(previous);
   ASSERT_FALSE(reply->isError);
   ASSERT_EQ(tool.argv().size(), 1);
@@ -119,8 +119,8 @@ TEST(S5OpenFilePlugin, OutputThatIsNotUtf8IsAnsweredAsNull) {
   S5OpenFilePlugin plugin(tool.path());
   ChannelHub hub;
   plugin.registerOn(hub);
-  const auto reply =
-      callAndWait(hub, kChannel, "open", QVariantMap{{"filePath", makeFile(files, "a.txt")}});
+  const auto reply = callAndWait(hub, kOpenFileChannel, "open",
+                                 QVariantMap{{"filePath", makeFile(files, "a.txt")}});
   ASSERT_TRUE(reply.has_value());
   EXPECT_FALSE(reply->isError);
   EXPECT_TRUE(tool.ran());
@@ -141,7 +141,7 @@ TEST_P(OpenRefusal, AnswersAnErrorAndRunsNothing) {
   S5OpenFilePlugin plugin(tool.path());
   ChannelHub hub;
   plugin.registerOn(hub);
-  const auto reply = callAndWait(hub, kChannel, "open", GetParam().arguments(files));
+  const auto reply = callAndWait(hub, kOpenFileChannel, "open", GetParam().arguments(files));
   ASSERT_TRUE(reply.has_value());
   EXPECT_TRUE(reply->isError);
   EXPECT_FALSE(tool.ran());
@@ -178,8 +178,8 @@ TEST(S5OpenFilePlugin, AToolThatCannotStartAnswersAnError) {
   S5OpenFilePlugin plugin(files.filePath("no-such-tool"));
   ChannelHub hub;
   plugin.registerOn(hub);
-  const auto reply =
-      callAndWait(hub, kChannel, "open", QVariantMap{{"filePath", makeFile(files, "a.txt")}});
+  const auto reply = callAndWait(hub, kOpenFileChannel, "open",
+                                 QVariantMap{{"filePath", makeFile(files, "a.txt")}});
   ASSERT_TRUE(reply.has_value());
   EXPECT_TRUE(reply->isError);
 }
@@ -189,7 +189,8 @@ TEST(S5OpenFilePlugin, OtherMethodsAreAnsweredWithTheEmptyText) {
   S5OpenFilePlugin plugin(tool.path());
   ChannelHub hub;
   plugin.registerOn(hub);
-  const auto reply = callAndWait(hub, kChannel, "show", QVariantMap{{"filePath", "/etc/hosts"}});
+  const auto reply =
+      callAndWait(hub, kOpenFileChannel, "show", QVariantMap{{"filePath", "/etc/hosts"}});
   ASSERT_TRUE(reply.has_value());
   EXPECT_FALSE(reply->isError);
   EXPECT_EQ(reply->value, QVariant(QStringLiteral("")));
