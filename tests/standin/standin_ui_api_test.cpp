@@ -28,6 +28,9 @@
 #include "support/ports.h"
 #include "support/process.h"
 
+// Named, so that this file's helpers do not meet standin_test.cpp's of the
+// same names in the program both are compiled into.
+namespace ui_api {
 namespace {
 
 using namespace kiv::standin;
@@ -1139,3 +1142,4 @@ TEST(StandinUiProgram, AcceptsTheDemoAccountWhenGivenNone) {
 }
 
 }  // namespace
+}  // namespace ui_api
