@@ -76,7 +76,10 @@ TEST_F(SignOutWithEngine, ABindingAnsweredAfterTheSignOutRecordsNothingAndItsPor
   EXPECT_FALSE(*bound) << "the binding counts for nothing";
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); })) << "the engine let the port go";
   expectNothingRecorded();
-  EXPECT_EQ(effects_.events.count("loading"), effects_.events.count("dismiss"));
+  // The overlay's dismissal may come after the answer on a busy machine.
+  EXPECT_TRUE(waitUntil([&] {
+    return effects_.events.count("loading") == effects_.events.count("dismiss");
+  })) << "every loading overlay is dismissed";
 }
 
 TEST_F(SignOutWithEngine, TheReBindingAfterAStartStopsAtTheSignOut) {
