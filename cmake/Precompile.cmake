@@ -1,5 +1,5 @@
 # Precompiled headers. Most of this project's compile time is parsing the same
-# Boost.Asio/Beast, Qt and GoogleTest headers in every file; a target that
+# Boost.Asio/Beast and Qt headers in every file; a target that
 # precompiles them parses them once.
 #
 #   kiv_precompile(<target>... HEADERS <set>... [NAME <name>])
@@ -7,10 +7,11 @@
 #
 # The first target precompiles the named header sets; every further target
 # reuses that one precompiled header instead of building its own. NAME lets the
-# targets of another folder reuse it too (REUSE). Targets that share one must be of the
-# same kind (executables with executables, libraries with libraries: the
-# compilers reject a header precompiled for -fPIC in a -fPIE build) and be
-# compiled with the same flags and definitions, such as the tests of one folder.
+# targets of another folder reuse it too (REUSE). Targets that share one must
+# be of the same kind (executables with executables, libraries with libraries:
+# the compilers reject a header precompiled for -fPIC in a -fPIE build) and be
+# compiled with the same flags and definitions, such as the engine and the
+# stand-in library.
 #
 # Sets: asio (Asio, Beast, JSON, fmt), json, qt_core, qt_network (for targets
 # that link Qt Network), qt_widgets (qt_core and Qt Widgets). Each set also
