@@ -67,21 +67,25 @@ Status validateTarget(const Dialer& dialer, const std::string& network) {
   return {};
 }
 
-// Writes all of `bytes`; the error text on failure.
-awaitable<Status> send(tcp::socket& connection, const std::string& bytes) {
-  const IoResult written = co_await writeAll(connection, asio::buffer(bytes));
-  if (written.error) co_return Error{ioErrorText(written.error, written.bytes)};
-  co_return Status{};
+// What a write or read of the handshake came to.
+Status statusOf(const IoResult& io) {
+  if (io.error) return Error{ioErrorText(io.error, io.bytes)};
+  return {};
+}
+
+// The handshake's writes and reads hand back the operation itself rather than
+// awaiting it in a coroutine of their own: every proxied connection makes
+// seven of them, and each frame is memory its loop must touch.
+awaitable<IoResult> send(tcp::socket& connection, const std::string& bytes) {
+  return writeAll(connection, asio::buffer(bytes));
 }
 
 // Reads exactly `count` bytes: the gateway's answer to what was just sent,
 // or (kMaybeHere) more of an answer partly read.
 template <std::size_t N>
-awaitable<Status> receive(tcp::socket& connection, std::array<std::uint8_t, N>& out,
-                          std::size_t count = N, Expect expect = Expect::kAnswer) {
-  const IoResult read = co_await readExactly(connection, asio::buffer(out.data(), count), expect);
-  if (read.error) co_return Error{ioErrorText(read.error, read.bytes)};
-  co_return Status{};
+awaitable<IoResult> receive(tcp::socket& connection, std::array<std::uint8_t, N>& out,
+                            std::size_t count = N, Expect expect = Expect::kAnswer) {
+  return readExactly(connection, asio::buffer(out.data(), count), expect);
 }
 
 awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket& connection,
@@ -102,9 +106,9 @@ awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket&
   message += user;
   message += static_cast<char>(password.size());
   message += password;
-  if (Status sent = co_await send(connection, message); !sent) co_return sent;
+  if (Status sent = statusOf(co_await send(connection, message)); !sent) co_return sent;
   std::array<std::uint8_t, 2> status{};
-  if (Status read = co_await receive(connection, status); !read) co_return read;
+  if (Status read = statusOf(co_await receive(connection, status)); !read) co_return read;
   if (status[0] != 1) co_return Error{"invalid username/password version"};
   if (status[1] != 0) co_return Error{"username/password authentication failed"};
   co_return Status{};
@@ -126,9 +130,9 @@ std::string greetingOf(const Dialer& dialer) {
 // and password.
 awaitable<Status> negotiateMethod(const Dialer& dialer, tcp::socket& connection) {
   if (dialer.AuthMethods.size() > 255) co_return Error{"too many authentication methods"};
-  if (Status sent = co_await send(connection, greetingOf(dialer)); !sent) co_return sent;
+  if (Status sent = statusOf(co_await send(connection, greetingOf(dialer))); !sent) co_return sent;
   std::array<std::uint8_t, 2> choice{};
-  if (Status read = co_await receive(connection, choice); !read) co_return read;
+  if (Status read = statusOf(co_await receive(connection, choice)); !read) co_return read;
   if (choice[0] != dialer.version) {
     co_return Error{"unexpected protocol version " + std::to_string(choice[0])};
   }
@@ -169,7 +173,8 @@ Result<std::string> requestOf(const Dialer& dialer, const std::string& host, int
 // The reply's head, then the bound address by its type.
 awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection) {
   std::array<std::uint8_t, 4> head{};
-  if (Status read = co_await receive(connection, head); !read) co_return Error{read.error()};
+  if (Status read = statusOf(co_await receive(connection, head)); !read)
+    co_return Error{read.error()};
   if (head[0] != dialer.version) {
     co_return Error{"unexpected protocol version " + std::to_string(head[0])};
   }
@@ -185,7 +190,8 @@ awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection)
       break;
     case 3: {
       std::array<std::uint8_t, 1> nameLength{};
-      if (Status read = co_await receive(connection, nameLength, 1, Expect::kMaybeHere); !read)
+      if (Status read = statusOf(co_await receive(connection, nameLength, 1, Expect::kMaybeHere));
+          !read)
         co_return Error{read.error()};
       addressLength = nameLength[0];
       break;
@@ -194,7 +200,8 @@ awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection)
       co_return Error{"unknown address type " + std::to_string(head[3])};
   }
   std::array<std::uint8_t, 255 + 2> rest{};
-  if (Status read = co_await receive(connection, rest, addressLength + 2, Expect::kMaybeHere);
+  if (Status read =
+          statusOf(co_await receive(connection, rest, addressLength + 2, Expect::kMaybeHere));
       !read) {
     co_return Error{read.error()};
   }
@@ -225,7 +232,7 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
   }
   auto request = requestOf(dialer, split.value().host, port.value());
   if (!request) co_return Error{request.error()};
-  if (Status sent = co_await send(connection, request.value()); !sent)
+  if (Status sent = statusOf(co_await send(connection, request.value())); !sent)
     co_return Error{sent.error()};
   co_return co_await readReply(dialer, connection);
 }
@@ -246,25 +253,6 @@ struct DialWatch {
     connection->shutdown(tcp::socket::shutdown_both, ignored);
   }
 };
-
-awaitable<Result<tcp::socket>> dialWatched(const Dialer& dialer, std::string network,
-                                           std::string target, DialWatch& watch) {
-  tcp::socket connection(co_await asio::this_coro::executor);
-  watch.connection = &connection;
-  auto split = splitHostPort(dialer.proxyAddress);
-  if (!split) {
-    co_return dialError(dialer, network, target,
-                        "dial tcp " + dialer.proxyAddress + ": " + split.error());
-  }
-  if (Status opened = co_await dialTcp(connection, split.value().host, split.value().port);
-      !opened) {
-    co_return dialError(dialer, network, target, opened.error());
-  }
-  auto bound = co_await handshake(dialer, connection, target);
-  watch.connection = nullptr;
-  if (!bound) co_return dialError(dialer, network, target, bound.error());
-  co_return std::move(connection);
-}
 
 }  // namespace
 
@@ -341,19 +329,36 @@ awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, s
   if (Status valid = validateTarget(dialer, network); !valid) {
     co_return dialError(dialer, network, target, valid.error());
   }
+  auto proxy = splitHostPort(dialer.proxyAddress);
+  if (!proxy) {
+    co_return dialError(dialer, network, target,
+                        "dial tcp " + dialer.proxyAddress + ": " + proxy.error());
+  }
+  // The connect and the handshake run in this frame, not in one of their own:
+  // every proxied connection dials.
+  tcp::socket connection(co_await asio::this_coro::executor);
   auto watch = std::make_shared<DialWatch>();
-  asio::steady_timer timer(co_await asio::this_coro::executor);
+  watch->connection = &connection;
+  asio::steady_timer timer(connection.get_executor());
   if (dialer.deadline.count() > 0) {
     timer.expires_after(dialer.deadline);
     timer.async_wait([watch](const boost::system::error_code& ec) {
       if (!ec) watch->expire();
     });
   }
-  auto dialled = co_await dialWatched(dialer, network, target, *watch);
+  Result<Addr> bound = Error{""};
+  if (Status opened = co_await dialTcp(connection, proxy.value().host, proxy.value().port);
+      !opened) {
+    bound = Error{opened.error()};
+  } else {
+    bound = co_await handshake(dialer, connection, target);
+  }
   watch->connection = nullptr;
   timer.cancel();
-  if (!dialled && watch->expired) co_return dialError(dialer, network, target, "i/o timeout");
-  co_return dialled;
+  if (!bound) {
+    co_return dialError(dialer, network, target, watch->expired ? "i/o timeout" : bound.error());
+  }
+  co_return std::move(connection);
 }
 
 std::chrono::milliseconds defaultGatewayDeadline() {

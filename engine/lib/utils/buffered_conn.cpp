@@ -32,31 +32,30 @@ std::string BufferedConn::Read(std::size_t n) {
 std::string BufferedConn::ReadAll() { return std::exchange(buffer_, {}); }
 
 asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
-  if (std::exchange(answerExpected_, false)) {
-    if (std::string waitError = co_await waitReadable(); !waitError.empty()) co_return waitError;
-  }
+  // The wait is awaited here rather than in a coroutine of its own: every
+  // handshake fills, and each frame is memory its loop must touch.
+  bool waitFirst = std::exchange(answerExpected_, false);
   for (;;) {
+    if (waitFirst) {
+      if (deadline_ == nullptr) {
+        auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAwaitDirect);
+        if (waitError) co_return waitError.message();
+      } else {
+        WaitSet waits;
+        waits.add(conn_, tcp::socket::wait_read);
+        waits.timer = deadline_;
+        auto [waitError] = co_await asyncWaitFirst(waits, kAwaitDirect);
+        if (waitError) co_return waitError.message();
+        if (std::chrono::steady_clock::now() >= deadline_->expiry()) co_return "i/o timeout";
+      }
+    }
+    waitFirst = true;
     const IoResult read = readNow(limit);
     if (read.error == asio::error::eof) co_return "EOF";
     if (read.error != asio::error::would_block) {
       co_return read.error ? read.error.message() : std::string();
     }
-    if (std::string waitError = co_await waitReadable(); !waitError.empty()) co_return waitError;
   }
-}
-
-asio::awaitable<std::string> BufferedConn::waitReadable() {
-  if (deadline_ == nullptr) {
-    auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAwaitDirect);
-    co_return waitError ? waitError.message() : std::string();
-  }
-  WaitSet waits;
-  waits.add(conn_, tcp::socket::wait_read);
-  waits.timer = deadline_;
-  auto [waitError] = co_await asyncWaitFirst(waits, kAwaitDirect);
-  if (waitError) co_return waitError.message();
-  if (std::chrono::steady_clock::now() >= deadline_->expiry()) co_return "i/o timeout";
-  co_return std::string();
 }
 
 bool BufferedConn::fillNow(std::size_t limit) {

@@ -44,8 +44,6 @@ class BufferedConn {
  private:
   // One read of what has arrived, without waiting.
   IoResult readNow(std::size_t limit);
-  // Waits until the connection is readable; the error text, or "".
-  boost::asio::awaitable<std::string> waitReadable();
 
   boost::asio::ip::tcp::socket& conn_;
   std::string buffer_;

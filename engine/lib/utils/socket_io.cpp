@@ -35,9 +35,10 @@ std::size_t toIovecs(const Buffers& buffers, std::array<iovec, kMaxPieces>& out)
   return count;
 }
 
-awaitable<boost::system::error_code> waitFor(tcp::socket& socket, tcp::socket::wait_type type) {
-  auto [ec] = co_await socket.async_wait(type, kAwaitDirect);
-  co_return ec;
+// The wait is awaited in its caller's frame: a connection's handshake waits
+// several times, and a coroutine of its own for each wait is memory to touch.
+auto waitFor(tcp::socket& socket, tcp::socket::wait_type type) {
+  return socket.async_wait(type, kAwaitDirect);
 }
 
 }  // namespace
@@ -74,7 +75,8 @@ awaitable<IoResult> readSome(tcp::socket& socket, asio::mutable_buffer buffer) {
 
 awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer, Expect expect) {
   if (expect == Expect::kAnswer) {
-    if (const auto ec = co_await waitFor(socket, tcp::socket::wait_read)) co_return IoResult{ec, 0};
+    if (const auto [ec] = co_await waitFor(socket, tcp::socket::wait_read); ec)
+      co_return IoResult{ec, 0};
   }
   std::size_t done = 0;
   while (done < buffer.size()) {
@@ -83,7 +85,7 @@ awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer
     done += result.bytes;
     if (!result.error) continue;
     if (result.error != asio::error::would_block) co_return IoResult{result.error, done};
-    if (const auto ec = co_await waitFor(socket, tcp::socket::wait_read))
+    if (const auto [ec] = co_await waitFor(socket, tcp::socket::wait_read); ec)
       co_return IoResult{ec, done};
   }
   co_return IoResult{{}, done};
@@ -97,7 +99,7 @@ awaitable<IoResult> writeAll(tcp::socket& socket, asio::const_buffer bytes) {
     done += result.bytes;
     if (!result.error) continue;
     if (result.error != asio::error::would_block) co_return IoResult{result.error, done};
-    if (const auto ec = co_await waitFor(socket, tcp::socket::wait_write))
+    if (const auto [ec] = co_await waitFor(socket, tcp::socket::wait_write); ec)
       co_return IoResult{ec, done};
   }
   co_return IoResult{{}, done};
@@ -121,7 +123,8 @@ awaitable<boost::system::error_code> connectTo(tcp::socket& socket, const tcp::e
   // connect returns: one look saves handing a wait to the loop.
   pollfd state{fd, POLLOUT, 0};
   if (::poll(&state, 1, 0) == 1 && state.revents == POLLOUT) co_return ec;
-  if ((ec = co_await waitFor(socket, tcp::socket::wait_write))) co_return ec;
+  if (const auto [waitError] = co_await waitFor(socket, tcp::socket::wait_write); waitError)
+    co_return waitError;
   int error = 0;
   socklen_t length = sizeof error;
   if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) co_return errorOf(errno);
