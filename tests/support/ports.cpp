@@ -25,6 +25,12 @@ namespace {
 bool canBind(int type, std::uint16_t port) {
   const int fd = ::socket(AF_INET, type, 0);
   if (fd < 0) return false;
+  // Every TCP listener of the engine, the stand-in and the tests binds with
+  // SO_REUSEADDR, so a port whose last connections wait out TIME_WAIT is free
+  // to them; without it, a busy machine's closed connections leave too few
+  // whole ranges (a test of 61 ports once found none in 1,000 draws).
+  const int on = 1;
+  if (type == SOCK_STREAM) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
