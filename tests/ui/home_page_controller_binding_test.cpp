@@ -3,7 +3,9 @@
 // line is bound to a local port; curl reaches a loopback target through it;
 // the stored row is bound again after the engine lost its sessions; and the
 // port is freed.
+#include <QMap>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include "common/instance_registry.h"
 #include "initial_binding.h"
@@ -191,6 +193,72 @@ TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
       << effects_.toasts.join('\n').toStdString();
   const PortForwardModel* row = rowOf(controller->portBindings->portForwardList.value(), port);
   EXPECT_TRUE(row == nullptr || !row->isUsed());
+}
+
+// Answers the engine's control requests only when told: a stand-in for an
+// engine whose answer is still on its way.
+class HeldEngineAnswers {
+ public:
+  explicit HeldEngineAnswers(int port) {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, quint16(port)));
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+          received_[socket] += socket->readAll();
+          if (!received_[socket].contains("\r\n\r\n") || waiting_.contains(socket)) return;
+          waiting_.append(socket);
+          ++requestsSeen_;
+        });
+      }
+    });
+  }
+  // Requests whose head has arrived.
+  int requestsSeen() const { return requestsSeen_; }
+  // Answers the oldest request waiting with these sessions.
+  void answer(const Json& sessions) {
+    QTcpSocket* socket = waiting_.takeFirst();
+    const QByteArray body =
+        QByteArray::fromStdString(Json{{"code", 0}, {"data", sessions}, {"msg", "success"}}.dump());
+    socket->write(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+        "Content-Length: " +
+        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost();
+  }
+
+ private:
+  QTcpServer server_;
+  QMap<QTcpSocket*, QByteArray> received_;
+  QList<QTcpSocket*> waiting_;
+  int requestsSeen_ = 0;
+};
+
+// The engine freed every port, and while its sessions were being read the
+// row was bound again (the rebind such a free starts): the sessions read
+// may predate that binding, so they free nothing; a second read decides.
+TEST_F(ControllerMainRoad, ARowBoundWhileTheEnginesSessionsAreReadStaysBound) {
+  HeldEngineAnswers engine(ports_.apiPort);
+  auto* controller = registry_.find<HomePageController>();
+  services_.services().engine.setEngineServing();
+  services_.services().engine.setHost(QStringLiteral("127.0.0.1"));
+  const QString port = QString::number(test::freeTcpPort());
+  const RowBinding row{.type = kPortFromLine, .port = port, .ip = QStringLiteral("10.0.0.1")};
+  controller->portBindings->bindRows({row});
+  const auto rowUsed = [&] {
+    const PortForwardModel* now = rowOf(controller->portBindings->portForwardList.value(), port);
+    return now != nullptr && now->isUsed();
+  };
+  ASSERT_TRUE(rowUsed());
+
+  emit services_.services().udp.enginePortsFreed({}, true);
+  ASSERT_TRUE(waitUntil([&] { return engine.requestsSeen() == 1; }));
+  controller->portBindings->bindRows({row});
+  engine.answer(Json::array());
+  ASSERT_TRUE(waitUntil([&] { return engine.requestsSeen() == 2 || !rowUsed(); }));
+  EXPECT_TRUE(rowUsed()) << "a binding newer than the sessions read is not freed";
+
+  // The second read finds the port held; the row stays as it is.
+  engine.answer(Json::array({{{"port", port.toInt()}, {"sn", "sn"}, {"client_ip", "10.0.0.1"}}}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ EngineFreeNotices::EngineFreeNotices(HomePageController& controller, Services& s
 
 void EngineFreeNotices::onFreed(const QList<int>& ports, bool all) {
   const AccountSession::Id session = controller_.session().current();
+  const std::uint64_t bindingsBefore = controller_.portBindings->bindingsRecorded();
   const QPointer<EngineFreeNotices> self(this);
   services_.engine.getProxyPort(
       [](int code, const QString& message) {
@@ -29,8 +30,15 @@ void EngineFreeNotices::onFreed(const QList<int>& ports, bool all) {
                        .arg(code)
                        .arg(message));
       },
-      [self, session, ports, all](const QList<EngineSession>& sessions) {
+      [self, session, ports, all, bindingsBefore](const QList<EngineSession>& sessions) {
         if (!self || !self->controller_.session().isCurrent(session)) return;
+        // A row bound while the sessions were read (a rebind after a free of
+        // every port) may be missing from them: read them again rather than
+        // free a binding the engine holds and charged for.
+        if (self->controller_.portBindings->bindingsRecorded() != bindingsBefore) {
+          self->onFreed(ports, all);
+          return;
+        }
         QSet<int> held;
         for (const EngineSession& bound : sessions) held.insert(bound.port);
         const QSet<int> named(ports.begin(), ports.end());

@@ -175,6 +175,7 @@ void PortBindings::dropFreeRowsOutsideRange() { portForwardList = table_.updateS
 
 void PortBindings::bindRows(const QList<RowBinding>& bindings) {
   if (bindings.isEmpty()) return;
+  ++bindingsRecorded_;
   QList<PortForwardModel> rows;
   for (const RowBinding& row : bindings) {
     rows = table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country,
@@ -184,12 +185,14 @@ void PortBindings::bindRows(const QList<RowBinding>& bindings) {
 }
 
 void PortBindings::recordMovedLine(const RowBinding& row, const LineIdentity& line) {
+  ++bindingsRecorded_;
   table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
   portForwardList = table_.freeOtherRowsOfLine(row.port, line);
   logTable(portForwardList.value());
 }
 
 void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
+  ++bindingsRecorded_;
   try {
     portForwardList = table_.bindReportedLines(entries);
   } catch (const std::exception& e) {

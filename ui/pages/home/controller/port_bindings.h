@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -101,6 +102,10 @@ class PortBindings : public QObject {
   void freeRowInPlace(const QString& port);
   // Frees the bound rows whose port `gone` names; true when one was.
   bool freeRowsWhere(const std::function<bool(int port)>& gone);
+  // How many times rows have taken lines: a reader of the engine's sessions
+  // compares it before and after, since a row bound meanwhile is newer than
+  // what it read.
+  std::uint64_t bindingsRecorded() const { return bindingsRecorded_; }
   // Marks the rows of the ports `listed` lets go (see port_release.h) as
   // free and gives those ports, for the engine to free them too. Rows
   // without a bind time of their own get one. Nothing when the stored table
@@ -120,6 +125,7 @@ class PortBindings : public QObject {
   Services& services_;
   PortTableHooks hooks_;
   StoredPortTable table_;
+  std::uint64_t bindingsRecorded_ = 0;
 };
 
 }  // namespace kiv::ui
