@@ -257,7 +257,8 @@ TEST_F(ControllerMainRoad, ARowBoundWhileTheEnginesSessionsAreReadStaysBound) {
   ASSERT_TRUE(waitUntil([&] { return engine.requestsSeen() == 2 || !rowUsed(); }));
   EXPECT_TRUE(rowUsed()) << "a binding newer than the sessions read is not freed";
 
-  // The second read finds the port held; the row stays as it is.
+  // The second read is answered with the port held, so that it ends as an
+  // engine's would.
   engine.answer(Json::array({{{"port", port.toInt()}, {"sn", "sn"}, {"client_ip", "10.0.0.1"}}}));
 }
 
