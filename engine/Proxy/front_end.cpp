@@ -60,7 +60,9 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   tcp::socket& client = conn.Conn();
   conn.Read(greetingLength);
   static constexpr char kNoAuthentication[] = {5, 0};
-  if ((co_await writeAll(client, asio::buffer(kNoAuthentication))).error) co_return std::nullopt;
+  WholeWrite choice(client, asio::buffer(kNoAuthentication));
+  while (choice.mustWait()) choice.waited(co_await choice.wait());
+  if (choice.result().error) co_return std::nullopt;
   // The request is sent only after the client has read this answer (unless
   // it came with the greeting, already buffered).
   if (conn.Buffered() == 0) conn.expectAnswer();
@@ -71,9 +73,11 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   }
   const socks::Socks5Request& request = read.value();
   switch (request.command) {
-    case 1:  // CONNECT: answered before anything is dialled
-      co_await writeAll(client, asio::buffer(kConnectSucceeded));
+    case 1: {  // CONNECT: answered before anything is dialled
+      WholeWrite reply(client, asio::buffer(kConnectSucceeded));
+      while (reply.mustWait()) reply.waited(co_await reply.wait());
       co_return ClientRequest{request.target, conn.ReadAll()};
+    }
     case 2:  // BIND
       co_await writeAll(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")));
       co_await sendAndClose(client, refusalText("CMD_BIND_ERROR"));
@@ -132,7 +136,8 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
     std::string early = connectHeadEnd == std::string::npos
                             ? std::string()
                             : request.HeadBuf.substr(connectHeadEnd);
-    co_await writeAll(client, asio::buffer(kConnectEstablished));
+    WholeWrite reply(client, asio::buffer(kConnectEstablished));
+    while (reply.mustWait()) reply.waited(co_await reply.wait());
     co_return ClientRequest{request.Host, early + conn.ReadAll()};
   }
   co_return ClientRequest{request.Host, rewriteAbsoluteRequest(request.HeadBuf) + conn.ReadAll(),
@@ -151,7 +156,10 @@ awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client,
   // The first bytes have usually arrived by the time the connection is
   // served; when they have not, the wait holds no buffer, so that a
   // connection that sends nothing holds no memory.
-  co_await conn.fill(kFirstReadSize);
+  if (!conn.fillNow(kFirstReadSize)) {
+    conn.expectAnswer();  // just found empty: no second look before the wait
+    co_await conn.fill(kFirstReadSize);
+  }
   if (conn.Buffered() == 0) {
     CloseConn(client);
     co_return std::nullopt;
@@ -193,66 +201,25 @@ std::optional<PortUpstream> upstreamOfPort(int port, const std::string& user) {
   return upstream;
 }
 
-// Dials the target through the session's gateway or static host.
-awaitable<std::optional<tcp::socket>> dialUpstream(tcp::socket& client, int port,
-                                                   const std::string& user,
-                                                   const std::string& password,
-                                                   const std::string& target) {
+// The dialer of a port's session (its gateway or static host), or the
+// refusal its client gets (an empty one: the connection is only closed).
+// Plain code, not a coroutine: every proxied connection asks.
+Result<socks::Dialer> dialerOfPort(int port, const std::string& user, const std::string& password) {
   auto session = upstreamOfPort(port, user);
-  if (!session) {
-    co_await sendAndClose(client, refusalText("No IP selected for this port!"));
-    co_return std::nullopt;
-  }
-  socks::Dialer dialer;
-  std::string upstreamUser;
+  if (!session) return Error{"No IP selected for this port!"};
   if (session->ipType == 0) {
-    if (!session->hasSerial) {
-      co_await sendAndClose(client, refusalText("The IP specified by the port is not available"));
-      co_return std::nullopt;
-    }
-    if (DefaultProxyServer(state().auth).empty()) {
-      co_await sendAndClose(client, refusalText("Service acquisition failed"));
-      co_return std::nullopt;
-    }
-    upstreamUser = std::move(session->upstreamUser);
-    dialer =
-        socks::NewSocks5("tcp", SessionGateway(state().auth, session->checkType, session->region),
-                         socks::UsernamePassword{upstreamUser, password}, socks::kGatewayVersion);
-  } else if (session->ipType == 1) {
-    upstreamUser = user;
-    dialer = socks::NewSocks5("tcp", joinHostPort(session->clientIp, "6555"),
-                              socks::UsernamePassword{user, password}, socks::kStandardVersion);
-  } else {
-    CloseConn(client);
-    co_return std::nullopt;
+    if (!session->hasSerial) return Error{"The IP specified by the port is not available"};
+    if (DefaultProxyServer(state().auth).empty()) return Error{"Service acquisition failed"};
+    return socks::NewSocks5("tcp",
+                            SessionGateway(state().auth, session->checkType, session->region),
+                            socks::UsernamePassword{std::move(session->upstreamUser), password},
+                            socks::kGatewayVersion);
   }
-  auto upstream = co_await socks::Dial(dialer, "tcp", target);
-  if (!upstream) {
-    // The password never reaches the log.
-    logLine("HandleHTTPProxy Dial error: " + upstreamUser + " " + upstream.error() + " " + target);
-    CloseConn(client);
-    co_return std::nullopt;
+  if (session->ipType == 1) {
+    return socks::NewSocks5("tcp", joinHostPort(session->clientIp, "6555"),
+                            socks::UsernamePassword{user, password}, socks::kStandardVersion);
   }
-  co_return std::move(upstream).value();
-}
-
-// An upstream connection open for a client, and the bytes it is owed first.
-struct Tunnel {
-  tcp::socket upstream;
-  std::string firstToUpstream;
-  bool plainExchange = false;
-};
-
-awaitable<std::optional<Tunnel>> openTunnel(tcp::socket& client, int port,
-                                            const Credentials& credentials,
-                                            std::chrono::milliseconds handshakeLimit) {
-  auto request = co_await readClientRequest(client, handshakeLimit);
-  if (!request) co_return std::nullopt;
-  auto upstream =
-      co_await dialUpstream(client, port, credentials.user, credentials.password, request->target);
-  if (!upstream) co_return std::nullopt;
-  co_return Tunnel{std::move(*upstream), std::move(request->firstToUpstream),
-                   request->plainExchange};
+  return Error{""};
 }
 
 void countTraffic(std::size_t fromUpstream, std::size_t toUpstream) {
@@ -277,18 +244,37 @@ awaitable<void> handleHTTPProxy(tcp::socket client, int port,
   // While this handshake is under way on the accepting loop, the next
   // connection goes to another loop.
   const auto handshake = Runtime::instance().markHandshake();
-  std::optional<Tunnel> tunnel = co_await openTunnel(client, port, *credentials, handshakeLimit);
-  if (!tunnel) co_return;
-  if (tunnel->plainExchange) {
-    co_await relayPlainExchange(client, tunnel->upstream, tunnel->firstToUpstream, countTraffic);
+  auto request = co_await readClientRequest(client, handshakeLimit);
+  if (!request) co_return;
+  // Every step from here is awaited in this frame: each proxied connection
+  // makes them all.
+  auto dial = dialerOfPort(port, credentials->user, credentials->password);
+  if (!dial) {
+    if (dial.error().empty()) {
+      CloseConn(client);
+    } else {
+      co_await sendAndClose(client, refusalText(dial.error()));
+    }
+    co_return;
+  }
+  auto upstream = co_await socks::Dial(dial.value(), "tcp", request->target);
+  if (!upstream) {
+    // The password never reaches the log.
+    logLine("HandleHTTPProxy Dial error: " + dial.value().Authenticate->Username + " " +
+            upstream.error() + " " + request->target);
+    CloseConn(client);
+    co_return;
+  }
+  if (request->plainExchange) {
+    co_await relayPlainExchange(client, upstream.value(), request->firstToUpstream, countTraffic);
     co_return;
   }
   // The relay takes both sockets and becomes a task of the port's own, so
   // that this handler's frame ends with the handshake: what stays for the
   // connection's life is the relay's object, with no coroutine frame.
-  RelayOptions options{std::move(tunnel->firstToUpstream), countTraffic};
+  RelayOptions options{std::move(request->firstToUpstream), countTraffic};
   auto relayTask = connections.track(client.get_executor());
-  startRelay(std::move(client), std::move(tunnel->upstream), std::move(options),
+  startRelay(std::move(client), std::move(upstream).value(), std::move(options),
              relayTask.cancellation, std::move(relayTask.ended));
 }
 

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <span>
+#include <tuple>
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/go_text.h"
@@ -73,31 +75,61 @@ Status statusOf(const IoResult& io) {
   return {};
 }
 
-// The handshake's writes and reads hand back the operation itself rather than
-// awaiting it in a coroutine of their own: every proxied connection makes
-// seven of them, and each frame is memory its loop must touch.
-awaitable<IoResult> send(tcp::socket& connection, const std::string& bytes) {
-  return writeAll(connection, asio::buffer(bytes));
-}
+// One message to the gateway and its answer of a known length. Driven from
+// the handshake's own frame (every proxied connection makes three), so a
+// write the socket takes at once and an answer that has come cost no
+// coroutine frame:
+//
+//   Exchange step(connection, message, answer);
+//   while (step.mustWait()) step.waited(co_await step.wait());
+class Exchange {
+ public:
+  template <std::size_t N>
+  Exchange(tcp::socket& connection, std::string message, std::array<std::uint8_t, N>& answer)
+      : connection_(connection),
+        message_(std::move(message)),
+        write_(connection, asio::buffer(message_)),
+        read_(connection, asio::buffer(answer), Expect::kAnswer) {}
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
 
-// Reads exactly `count` bytes: the gateway's answer to what was just sent,
-// or (kMaybeHere) more of an answer partly read.
-template <std::size_t N>
-awaitable<IoResult> receive(tcp::socket& connection, std::array<std::uint8_t, N>& out,
-                            std::size_t count = N, Expect expect = Expect::kAnswer) {
-  return readExactly(connection, asio::buffer(out.data(), count), expect);
-}
+  bool mustWait() {
+    if (writing_) {
+      if (write_.mustWait()) return true;
+      writing_ = false;
+      if (write_.result().error) return false;
+    }
+    return read_.mustWait();
+  }
+  auto wait() {
+    return connection_.async_wait(writing_ ? tcp::socket::wait_write : tcp::socket::wait_read,
+                                  kAwaitDirect);
+  }
+  void waited(std::tuple<boost::system::error_code> outcome) {
+    writing_ ? write_.waited(outcome) : read_.waited(outcome);
+  }
+  // The write's failure, else the read's.
+  Status status() const {
+    return write_.result().error ? statusOf(write_.result()) : statusOf(read_.result());
+  }
 
-awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket& connection,
-                               int method) {
-  if (method == kAuthNotRequired) co_return Status{};
+ private:
+  tcp::socket& connection_;
+  std::string message_;
+  WholeWrite write_;
+  ExactRead read_;
+  bool writing_ = true;
+};
+
+// The user name and password message, when the gateway chose that method.
+Result<std::string> authenticationOf(const UsernamePassword& credentials, int method) {
   if (method != kAuthUsernamePassword) {
-    co_return Error{"unsupported authentication method " + std::to_string(method)};
+    return Error{"unsupported authentication method " + std::to_string(method)};
   }
   const auto& user = credentials.Username;
   const auto& password = credentials.Password;
   if (user.empty() || user.size() > 255 || password.empty() || password.size() > 255) {
-    co_return Error{"invalid username/password"};
+    return Error{"invalid username/password"};
   }
   std::string message;
   message.reserve(3 + user.size() + password.size());
@@ -106,12 +138,13 @@ awaitable<Status> authenticate(const UsernamePassword& credentials, tcp::socket&
   message += user;
   message += static_cast<char>(password.size());
   message += password;
-  if (Status sent = statusOf(co_await send(connection, message)); !sent) co_return sent;
-  std::array<std::uint8_t, 2> status{};
-  if (Status read = statusOf(co_await receive(connection, status)); !read) co_return read;
-  if (status[0] != 1) co_return Error{"invalid username/password version"};
-  if (status[1] != 0) co_return Error{"username/password authentication failed"};
-  co_return Status{};
+  return message;
+}
+
+Status checkAuthenticated(const std::array<std::uint8_t, 2>& status) {
+  if (status[0] != 1) return Error{"invalid username/password version"};
+  if (status[1] != 0) return Error{"username/password authentication failed"};
+  return {};
 }
 
 std::string greetingOf(const Dialer& dialer) {
@@ -126,19 +159,12 @@ std::string greetingOf(const Dialer& dialer) {
   return greeting;
 }
 
-// The greeting, the gateway's method choice and, when it asks, the user name
-// and password.
-awaitable<Status> negotiateMethod(const Dialer& dialer, tcp::socket& connection) {
-  if (dialer.AuthMethods.size() > 255) co_return Error{"too many authentication methods"};
-  if (Status sent = statusOf(co_await send(connection, greetingOf(dialer))); !sent) co_return sent;
-  std::array<std::uint8_t, 2> choice{};
-  if (Status read = statusOf(co_await receive(connection, choice)); !read) co_return read;
+Status checkChoice(const Dialer& dialer, const std::array<std::uint8_t, 2>& choice) {
   if (choice[0] != dialer.version) {
-    co_return Error{"unexpected protocol version " + std::to_string(choice[0])};
+    return Error{"unexpected protocol version " + std::to_string(choice[0])};
   }
-  if (choice[1] == kAuthNoAcceptable) co_return Error{"no acceptable authentication methods"};
-  if (!dialer.Authenticate) co_return Status{};
-  co_return co_await authenticate(*dialer.Authenticate, connection, choice[1]);
+  if (choice[1] == kAuthNoAcceptable) return Error{"no acceptable authentication methods"};
+  return {};
 }
 
 // The request for one target: an IPv4 address (also one written in
@@ -170,45 +196,33 @@ Result<std::string> requestOf(const Dialer& dialer, const std::string& host, int
   return request;
 }
 
-// The reply's head, then the bound address by its type.
-awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection) {
-  std::array<std::uint8_t, 4> head{};
-  if (Status read = statusOf(co_await receive(connection, head)); !read)
-    co_return Error{read.error()};
+// The reply's head: the length of the bound address that follows it (a
+// name's length is its first byte, read apart), or why the reply fails.
+Result<std::size_t> boundAddressLength(const Dialer& dialer,
+                                       const std::array<std::uint8_t, 4>& head) {
   if (head[0] != dialer.version) {
-    co_return Error{"unexpected protocol version " + std::to_string(head[0])};
+    return Error{"unexpected protocol version " + std::to_string(head[0])};
   }
-  if (head[1] != 0) co_return Error{"unknown error " + replyText(head[1])};
-  if (head[2] != 0) co_return Error{"non-zero reserved field"};
-  std::size_t addressLength = 0;
+  if (head[1] != 0) return Error{"unknown error " + replyText(head[1])};
+  if (head[2] != 0) return Error{"non-zero reserved field"};
   switch (head[3]) {
     case 1:
-      addressLength = 4;
-      break;
+      return std::size_t{4};
     case 4:
-      addressLength = 16;
-      break;
-    case 3: {
-      std::array<std::uint8_t, 1> nameLength{};
-      if (Status read = statusOf(co_await receive(connection, nameLength, 1, Expect::kMaybeHere));
-          !read)
-        co_return Error{read.error()};
-      addressLength = nameLength[0];
-      break;
-    }
+      return std::size_t{16};
+    case 3:
+      return std::size_t{0};
     default:
-      co_return Error{"unknown address type " + std::to_string(head[3])};
+      return Error{"unknown address type " + std::to_string(head[3])};
   }
-  std::array<std::uint8_t, 255 + 2> rest{};
-  if (Status read =
-          statusOf(co_await receive(connection, rest, addressLength + 2, Expect::kMaybeHere));
-      !read) {
-    co_return Error{read.error()};
-  }
+}
+
+Addr boundAddressOf(std::uint8_t type, std::span<const std::uint8_t> rest) {
+  const std::size_t addressLength = rest.size() - 2;
   Addr bound;
-  if (head[3] == 3) {
+  if (type == 3) {
     bound.name.assign(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(addressLength));
-  } else if (head[3] == 1) {
+  } else if (type == 1) {
     asio::ip::address_v4::bytes_type bytes;
     std::copy(rest.begin(), rest.begin() + 4, bytes.begin());
     bound.ip = asio::ip::address_v4(bytes);
@@ -218,7 +232,26 @@ awaitable<Result<Addr>> readReply(const Dialer& dialer, tcp::socket& connection)
     bound.ip = asio::ip::address_v6(bytes);
   }
   bound.port = (rest[addressLength] << 8) | rest[addressLength + 1];
-  co_return bound;
+  return bound;
+}
+
+// The greeting, the gateway's method choice and, when it asks, the user name
+// and password: every step awaited in this one frame.
+awaitable<Status> negotiate(const Dialer& dialer, tcp::socket& connection) {
+  if (dialer.AuthMethods.size() > 255) co_return Error{"too many authentication methods"};
+  std::array<std::uint8_t, 2> choice{};
+  Exchange method(connection, greetingOf(dialer), choice);
+  while (method.mustWait()) method.waited(co_await method.wait());
+  if (Status chosen = method.status(); !chosen) co_return chosen;
+  if (Status chosen = checkChoice(dialer, choice); !chosen) co_return chosen;
+  if (!dialer.Authenticate || choice[1] == kAuthNotRequired) co_return Status{};
+  auto message = authenticationOf(*dialer.Authenticate, choice[1]);
+  if (!message) co_return Error{message.error()};
+  std::array<std::uint8_t, 2> status{};
+  Exchange authentication(connection, std::move(message).value(), status);
+  while (authentication.mustWait()) authentication.waited(co_await authentication.wait());
+  if (Status sent = authentication.status(); !sent) co_return sent;
+  co_return checkAuthenticated(status);
 }
 
 awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
@@ -227,14 +260,29 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
   if (!split) co_return Error{split.error()};
   auto port = parsePortNumber(split.value().port);
   if (!port) co_return Error{port.error()};
-  if (Status negotiated = co_await negotiateMethod(dialer, connection); !negotiated) {
+  if (Status negotiated = co_await negotiate(dialer, connection); !negotiated) {
     co_return Error{negotiated.error()};
   }
   auto request = requestOf(dialer, split.value().host, port.value());
   if (!request) co_return Error{request.error()};
-  if (Status sent = statusOf(co_await send(connection, request.value())); !sent)
-    co_return Error{sent.error()};
-  co_return co_await readReply(dialer, connection);
+  std::array<std::uint8_t, 4> head{};
+  Exchange reply(connection, std::move(request).value(), head);
+  while (reply.mustWait()) reply.waited(co_await reply.wait());
+  if (Status read = reply.status(); !read) co_return Error{read.error()};
+  auto addressLength = boundAddressLength(dialer, head);
+  if (!addressLength) co_return Error{addressLength.error()};
+  std::array<std::uint8_t, 255 + 2> rest{};
+  std::size_t restLength = addressLength.value() + 2;
+  if (head[3] == 3) {
+    ExactRead nameLength(connection, asio::buffer(rest.data(), 1));
+    while (nameLength.mustWait()) nameLength.waited(co_await nameLength.wait());
+    if (Status read = statusOf(nameLength.result()); !read) co_return Error{read.error()};
+    restLength = rest[0] + 2;
+  }
+  ExactRead address(connection, asio::buffer(rest.data(), restLength));
+  while (address.mustWait()) address.waited(co_await address.wait());
+  if (Status read = statusOf(address.result()); !read) co_return Error{read.error()};
+  co_return boundAddressOf(head[3], std::span(rest.data(), restLength));
 }
 
 // Ends a dial that outlives its deadline: the timer's own callback cancels

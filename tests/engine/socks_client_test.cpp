@@ -8,8 +8,10 @@
 #include <boost/asio/use_future.hpp>
 #include <boost/asio/write.hpp>
 
+#include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "socks/client.h"
 #include "support/test_servers.h"
@@ -28,6 +30,7 @@ using engine::socks::UsernamePassword;
 struct Step {
   std::size_t expect;
   std::string answer;
+  bool inPieces = false;  // the answer's bytes are written one at a time, apart
 };
 
 class ScriptedGateway {
@@ -41,7 +44,14 @@ class ScriptedGateway {
               received_ += got;
             }
             if (got.size() < step.expect) return;
-            if (!step.answer.empty()) asio::write(socket, asio::buffer(step.answer));
+            if (step.inPieces) {
+              for (char byte : step.answer) {
+                asio::write(socket, asio::buffer(&byte, 1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+            } else if (!step.answer.empty()) {
+              asio::write(socket, asio::buffer(step.answer));
+            }
           }
           readAll(socket, 1);  // hold the connection until the client closes it
         }) {}
@@ -99,9 +109,9 @@ TEST(GatewayClient, WithoutCredentialsOffersNoAuthenticationOnly) {
   EXPECT_EQ(gateway.received().substr(0, 3), bytes({9, 1, 0}));
 }
 
-TEST(GatewayClient, ReadsTheBoundAddressOfEveryType) {
-  // A bound host name of two letters and port 1080.
-  ScriptedGateway gateway({{4, bytes({9, 2})}, {5, kAuthOk}, {10, bytes({9, 0, 0, 3, 2, 'g', 'w', 4, 0x38})}});
+// The handshake on a connection of the test's own; gives the address the
+// gateway says it bound.
+engine::Result<engine::socks::Addr> handshakeWith(ScriptedGateway& gateway) {
   asio::io_context io;
   tcp::socket socket(io);
   const auto split = gateway.address().rfind(':');
@@ -111,9 +121,36 @@ TEST(GatewayClient, ReadsTheBoundAddressOfEveryType) {
   auto future = asio::co_spawn(io, engine::socks::DialWithConn(dialer, socket, "tcp", "10.1.2.3:443"),
                                asio::use_future);
   io.run();
-  auto bound = future.get();
+  return future.get();
+}
+
+TEST(GatewayClient, ReadsTheBoundAddressOfEveryType) {
+  // A bound host name of two letters and port 1080.
+  ScriptedGateway gateway({{4, bytes({9, 2})}, {5, kAuthOk}, {10, bytes({9, 0, 0, 3, 2, 'g', 'w', 4, 0x38})}});
+  auto bound = handshakeWith(gateway);
   ASSERT_TRUE(bound) << bound.error();
   EXPECT_EQ(bound.value().String(), "gw:1080");
+}
+
+// Answers that arrive a byte at a time are each read whole, whatever part of
+// them came with the first read.
+TEST(GatewayClient, AnswersThatComeInPiecesAreReadWhole) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string bound;
+  };
+  const Case cases[] = {
+      {"IPv4", bytes({9, 0, 0, 1, 10, 9, 8, 7, 0x1F, 0x90}), "10.9.8.7:8080"},
+      {"host name", bytes({9, 0, 0, 3, 2, 'g', 'w', 4, 0x38}), "gw:1080"},
+      {"IPv6", bytes({9, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0x50}), "[::2]:80"},
+  };
+  for (const auto& c : cases) {
+    ScriptedGateway gateway({{4, bytes({9, 2}), true}, {5, kAuthOk, true}, {10, c.reply, true}});
+    auto bound = handshakeWith(gateway);
+    ASSERT_TRUE(bound) << c.name << ": " << bound.error();
+    EXPECT_EQ(bound.value().String(), c.bound) << c.name;
+  }
 }
 
 TEST(GatewayClient, FailuresCarryTheirExactTexts) {
@@ -190,6 +227,18 @@ TEST(GatewayClient, AGatewayThatClosesFailsTheDial) {
   auto connection = dial(NewSocks5("tcp", address, UsernamePassword{"u", "p"}), "10.1.2.3:443");
   ASSERT_FALSE(connection);
   EXPECT_EQ(connection.error(), "socks connect tcp " + address + "->10.1.2.3:443: EOF");
+}
+
+TEST(GatewayClient, AGatewayThatClosesInsideAnAnswerFailsTheDial) {
+  ScriptedServer closes([](tcp::socket& socket) {
+    readExactly(socket, 4);
+    asio::write(socket, asio::buffer(bytes({9})));
+    socket.close();
+  });
+  const std::string address = "127.0.0.1:" + std::to_string(closes.port());
+  auto connection = dial(NewSocks5("tcp", address, UsernamePassword{"u", "p"}), "10.1.2.3:443");
+  ASSERT_FALSE(connection);
+  EXPECT_EQ(connection.error(), "socks connect tcp " + address + "->10.1.2.3:443: unexpected EOF");
 }
 
 TEST(GatewayClient, AStalledGatewayIsGivenUpAtTheDeadline) {

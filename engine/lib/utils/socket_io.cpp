@@ -35,12 +35,6 @@ std::size_t toIovecs(const Buffers& buffers, std::array<iovec, kMaxPieces>& out)
   return count;
 }
 
-// The wait is awaited in its caller's frame: a connection's handshake waits
-// several times, and a coroutine of its own for each wait is memory to touch.
-auto waitFor(tcp::socket& socket, tcp::socket::wait_type type) {
-  return socket.async_wait(type, kAwaitDirect);
-}
-
 }  // namespace
 
 IoResult receiveNow(tcp::socket& socket, std::span<const asio::mutable_buffer> buffers) {
@@ -73,62 +67,85 @@ awaitable<IoResult> readSome(tcp::socket& socket, asio::mutable_buffer buffer) {
   co_return IoResult{ec, n};
 }
 
+bool ExactRead::mustWait() {
+  if (std::exchange(waitFirst_, false)) return true;
+  while (!result_.error && result_.bytes < buffer_.size()) {
+    const asio::mutable_buffer rest = buffer_ + result_.bytes;
+    const IoResult read = receiveNow(socket_, std::span(&rest, 1));
+    result_.bytes += read.bytes;
+    if (read.error == asio::error::would_block) return true;
+    result_.error = read.error;
+  }
+  return false;
+}
+
+void ExactRead::waited(std::tuple<boost::system::error_code> outcome) {
+  if (const auto ec = std::get<0>(outcome)) result_.error = ec;
+}
+
+bool WholeWrite::mustWait() {
+  while (!result_.error && result_.bytes < bytes_.size()) {
+    const asio::const_buffer rest = bytes_ + result_.bytes;
+    const IoResult sent = sendNow(socket_, std::span(&rest, 1));
+    result_.bytes += sent.bytes;
+    if (sent.error == asio::error::would_block) return true;
+    result_.error = sent.error;
+  }
+  return false;
+}
+
+void WholeWrite::waited(std::tuple<boost::system::error_code> outcome) {
+  if (const auto ec = std::get<0>(outcome)) result_.error = ec;
+}
+
 awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer, Expect expect) {
-  if (expect == Expect::kAnswer) {
-    if (const auto [ec] = co_await waitFor(socket, tcp::socket::wait_read); ec)
-      co_return IoResult{ec, 0};
-  }
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    const asio::mutable_buffer rest = buffer + done;
-    const IoResult result = receiveNow(socket, std::span(&rest, 1));
-    done += result.bytes;
-    if (!result.error) continue;
-    if (result.error != asio::error::would_block) co_return IoResult{result.error, done};
-    if (const auto [ec] = co_await waitFor(socket, tcp::socket::wait_read); ec)
-      co_return IoResult{ec, done};
-  }
-  co_return IoResult{{}, done};
+  ExactRead read(socket, buffer, expect);
+  while (read.mustWait()) read.waited(co_await read.wait());
+  co_return read.result();
 }
 
 awaitable<IoResult> writeAll(tcp::socket& socket, asio::const_buffer bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const asio::const_buffer rest = bytes + done;
-    const IoResult result = sendNow(socket, std::span(&rest, 1));
-    done += result.bytes;
-    if (!result.error) continue;
-    if (result.error != asio::error::would_block) co_return IoResult{result.error, done};
-    if (const auto [ec] = co_await waitFor(socket, tcp::socket::wait_write); ec)
-      co_return IoResult{ec, done};
-  }
-  co_return IoResult{{}, done};
+  WholeWrite write(socket, bytes);
+  while (write.mustWait()) write.waited(co_await write.wait());
+  co_return write.result();
 }
 
-awaitable<boost::system::error_code> connectTo(tcp::socket& socket, const tcp::endpoint& endpoint) {
+ConnectAttempt::ConnectAttempt(tcp::socket& socket, const tcp::endpoint& endpoint)
+    : socket_(socket) {
   const int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC,
                           IPPROTO_TCP);
-  if (fd < 0) co_return errorOf(errno);
+  if (fd < 0) {
+    result_ = errorOf(errno);
+    return;
+  }
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  boost::system::error_code ec;
-  socket.assign(endpoint.protocol(), fd, ec);
-  if (ec) {
+  socket.assign(endpoint.protocol(), fd, result_);
+  if (result_) {
     ::close(fd);
-    co_return ec;
+    return;
   }
-  if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) co_return ec;
-  if (errno != EINPROGRESS) co_return errorOf(errno);
+  if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) return;
+  if (errno != EINPROGRESS) {
+    result_ = errorOf(errno);
+    return;
+  }
   // A peer on this machine has usually taken the connection by the time
   // connect returns: one look saves handing a wait to the loop.
   pollfd state{fd, POLLOUT, 0};
-  if (::poll(&state, 1, 0) == 1 && state.revents == POLLOUT) co_return ec;
-  if (const auto [waitError] = co_await waitFor(socket, tcp::socket::wait_write); waitError)
-    co_return waitError;
+  inProgress_ = !(::poll(&state, 1, 0) == 1 && state.revents == POLLOUT);
+}
+
+void ConnectAttempt::waited(std::tuple<boost::system::error_code> outcome) {
+  inProgress_ = false;
+  if ((result_ = std::get<0>(outcome))) return;
   int error = 0;
   socklen_t length = sizeof error;
-  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) co_return errorOf(errno);
-  co_return error == 0 ? boost::system::error_code() : errorOf(error);
+  if (::getsockopt(socket_.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+    result_ = errorOf(errno);
+  } else if (error != 0) {
+    result_ = errorOf(error);
+  }
 }
 
 }  // namespace kiv::engine

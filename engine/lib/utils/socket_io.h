@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <span>
+#include <tuple>
+
+#include "lib/utils/awaitables.h"
 
 // Socket I/O with as few system calls as each kind allows. Sends are made at
 // once (MSG_DONTWAIT) and wait for room only when the socket has none, so a
@@ -37,15 +40,71 @@ boost::asio::awaitable<IoResult> readSome(tcp::socket& socket, boost::asio::muta
 // waits before it tries, instead of finding the socket empty first).
 enum class Expect { kMaybeHere, kAnswer };
 
-// Exactly `buffer.size()` bytes (fewer only with an error).
+// A whole read or write driven from its caller's coroutine, so that one
+// the socket completes at once costs no coroutine frame of its own (every
+// proxied connection's handshakes make a dozen):
+//
+//   ExactRead read(socket, buffer, Expect::kAnswer);
+//   while (read.mustWait()) read.waited(co_await read.wait());
+//   if (read.result().error) ...
+class ExactRead {
+ public:
+  ExactRead(tcp::socket& socket, boost::asio::mutable_buffer buffer,
+            Expect expect = Expect::kMaybeHere)
+      : socket_(socket), buffer_(buffer), waitFirst_(expect == Expect::kAnswer) {}
+  // Reads what has arrived; true when the rest must be waited for.
+  bool mustWait();
+  auto wait() { return socket_.async_wait(tcp::socket::wait_read, kAwaitDirect); }
+  void waited(std::tuple<boost::system::error_code> outcome);
+  // Exactly `buffer.size()` bytes, fewer only with an error.
+  const IoResult& result() const { return result_; }
+
+ private:
+  tcp::socket& socket_;
+  boost::asio::mutable_buffer buffer_;
+  bool waitFirst_;
+  IoResult result_;
+};
+
+// All of `bytes` (fewer only with an error), the same way.
+class WholeWrite {
+ public:
+  WholeWrite(tcp::socket& socket, boost::asio::const_buffer bytes)
+      : socket_(socket), bytes_(bytes) {}
+  bool mustWait();
+  auto wait() { return socket_.async_wait(tcp::socket::wait_write, kAwaitDirect); }
+  void waited(std::tuple<boost::system::error_code> outcome);
+  const IoResult& result() const { return result_; }
+
+ private:
+  tcp::socket& socket_;
+  boost::asio::const_buffer bytes_;
+  IoResult result_;
+};
+
+// The same as coroutines, where a frame does not matter.
 boost::asio::awaitable<IoResult> readExactly(tcp::socket& socket,
                                              boost::asio::mutable_buffer buffer,
                                              Expect expect = Expect::kMaybeHere);
-// All of `bytes` (fewer only with an error).
 boost::asio::awaitable<IoResult> writeAll(tcp::socket& socket, boost::asio::const_buffer bytes);
 
-// Opens a non-blocking, close-on-exec, no-delay socket and connects it.
-boost::asio::awaitable<boost::system::error_code> connectTo(tcp::socket& socket,
-                                                            const tcp::endpoint& endpoint);
+// Opens a non-blocking, close-on-exec, no-delay socket and connects it,
+// driven from its caller's coroutine like the reads and writes above:
+//
+//   ConnectAttempt connect(socket, endpoint);
+//   while (connect.mustWait()) connect.waited(co_await connect.wait());
+class ConnectAttempt {
+ public:
+  ConnectAttempt(tcp::socket& socket, const tcp::endpoint& endpoint);
+  bool mustWait() const { return inProgress_; }
+  auto wait() { return socket_.async_wait(tcp::socket::wait_write, kAwaitDirect); }
+  void waited(std::tuple<boost::system::error_code> outcome);
+  const boost::system::error_code& result() const { return result_; }
+
+ private:
+  tcp::socket& socket_;
+  boost::system::error_code result_;
+  bool inProgress_ = false;
+};
 
 }  // namespace kiv::engine

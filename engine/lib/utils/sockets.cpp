@@ -26,8 +26,9 @@ asio::awaitable<Status> dialTcp(tcp::socket& socket, std::string host, std::stri
     // dials its gateway this way).
     boost::system::error_code ignored;
     socket.close(ignored);
-    last = co_await connectTo(socket, tcp::endpoint(ip, static_cast<std::uint16_t>(*number)));
-    if (!last) co_return Status{};
+    ConnectAttempt connect(socket, tcp::endpoint(ip, static_cast<std::uint16_t>(*number)));
+    while (connect.mustWait()) connect.waited(co_await connect.wait());
+    if (!(last = connect.result())) co_return Status{};
   } else {
     tcp::resolver resolver(socket.get_executor());
     auto [resolveError, results] = co_await resolver.async_resolve(bare, port, kAsTuple);
@@ -35,8 +36,9 @@ asio::awaitable<Status> dialTcp(tcp::socket& socket, std::string host, std::stri
     for (const auto& entry : results) {
       boost::system::error_code ignored;
       socket.close(ignored);
-      last = co_await connectTo(socket, entry.endpoint());
-      if (!last) co_return Status{};
+      ConnectAttempt connect(socket, entry.endpoint());
+      while (connect.mustWait()) connect.waited(co_await connect.wait());
+      if (!(last = connect.result())) co_return Status{};
     }
   }
   co_return Error{"dial tcp " + joinHostPort(bare, port) + ": connect: " + last.message()};
