@@ -67,36 +67,32 @@ awaitable<IoResult> readSome(tcp::socket& socket, asio::mutable_buffer buffer) {
   co_return IoResult{ec, n};
 }
 
-bool ExactRead::mustWait() {
+namespace {
+
+IoResult moveNow(tcp::socket& socket, const asio::mutable_buffer& rest) {
+  return receiveNow(socket, std::span(&rest, 1));
+}
+
+IoResult moveNow(tcp::socket& socket, const asio::const_buffer& rest) {
+  return sendNow(socket, std::span(&rest, 1));
+}
+
+}  // namespace
+
+template <class Buffer>
+bool WholeTransfer<Buffer>::mustWait() {
   if (std::exchange(waitFirst_, false)) return true;
-  while (!result_.error && result_.bytes < buffer_.size()) {
-    const asio::mutable_buffer rest = buffer_ + result_.bytes;
-    const IoResult read = receiveNow(socket_, std::span(&rest, 1));
-    result_.bytes += read.bytes;
-    if (read.error == asio::error::would_block) return true;
-    result_.error = read.error;
+  while (!result_.error && result_.bytes < whole_.size()) {
+    const IoResult moved = moveNow(socket_, whole_ + result_.bytes);
+    result_.bytes += moved.bytes;
+    if (moved.error == asio::error::would_block) return true;
+    result_.error = moved.error;
   }
   return false;
 }
 
-void ExactRead::waited(std::tuple<boost::system::error_code> outcome) {
-  if (const auto ec = std::get<0>(outcome)) result_.error = ec;
-}
-
-bool WholeWrite::mustWait() {
-  while (!result_.error && result_.bytes < bytes_.size()) {
-    const asio::const_buffer rest = bytes_ + result_.bytes;
-    const IoResult sent = sendNow(socket_, std::span(&rest, 1));
-    result_.bytes += sent.bytes;
-    if (sent.error == asio::error::would_block) return true;
-    result_.error = sent.error;
-  }
-  return false;
-}
-
-void WholeWrite::waited(std::tuple<boost::system::error_code> outcome) {
-  if (const auto ec = std::get<0>(outcome)) result_.error = ec;
-}
+template class WholeTransfer<asio::mutable_buffer>;
+template class WholeTransfer<asio::const_buffer>;
 
 awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer, Expect expect) {
   ExactRead read(socket, buffer, expect);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 #include <tuple>
+#include <type_traits>
 
 #include "lib/utils/awaitables.h"
 
@@ -47,40 +48,35 @@ enum class Expect { kMaybeHere, kAnswer };
 //   ExactRead read(socket, buffer, Expect::kAnswer);
 //   while (read.mustWait()) read.waited(co_await read.wait());
 //   if (read.result().error) ...
-class ExactRead {
+template <class Buffer>
+class WholeTransfer {
  public:
-  ExactRead(tcp::socket& socket, boost::asio::mutable_buffer buffer,
-            Expect expect = Expect::kMaybeHere)
-      : socket_(socket), buffer_(buffer), waitFirst_(expect == Expect::kAnswer) {}
-  // Reads what has arrived; true when the rest must be waited for.
+  WholeTransfer(tcp::socket& socket, Buffer whole, Expect expect = Expect::kMaybeHere)
+      : socket_(socket), whole_(whole), waitFirst_(expect == Expect::kAnswer) {}
+  // Moves what the socket has or takes now; true when the rest must be
+  // waited for.
   bool mustWait();
-  auto wait() { return socket_.async_wait(tcp::socket::wait_read, kAwaitDirect); }
-  void waited(std::tuple<boost::system::error_code> outcome);
-  // Exactly `buffer.size()` bytes, fewer only with an error.
+  auto wait() { return socket_.async_wait(kWaitType, kAwaitDirect); }
+  void waited(std::tuple<boost::system::error_code> outcome) {
+    if (const auto ec = std::get<0>(outcome)) result_.error = ec;
+  }
+  // All of the buffer's bytes, fewer only with an error.
   const IoResult& result() const { return result_; }
 
  private:
+  static constexpr auto kWaitType = std::is_same_v<Buffer, boost::asio::mutable_buffer>
+                                        ? tcp::socket::wait_read
+                                        : tcp::socket::wait_write;
   tcp::socket& socket_;
-  boost::asio::mutable_buffer buffer_;
+  Buffer whole_;
   bool waitFirst_;
   IoResult result_;
 };
 
-// All of `bytes` (fewer only with an error), the same way.
-class WholeWrite {
- public:
-  WholeWrite(tcp::socket& socket, boost::asio::const_buffer bytes)
-      : socket_(socket), bytes_(bytes) {}
-  bool mustWait();
-  auto wait() { return socket_.async_wait(tcp::socket::wait_write, kAwaitDirect); }
-  void waited(std::tuple<boost::system::error_code> outcome);
-  const IoResult& result() const { return result_; }
-
- private:
-  tcp::socket& socket_;
-  boost::asio::const_buffer bytes_;
-  IoResult result_;
-};
+// Exactly `buffer.size()` bytes.
+using ExactRead = WholeTransfer<boost::asio::mutable_buffer>;
+// All of `bytes`.
+using WholeWrite = WholeTransfer<boost::asio::const_buffer>;
 
 // The same as coroutines, where a frame does not matter.
 boost::asio::awaitable<IoResult> readExactly(tcp::socket& socket,
