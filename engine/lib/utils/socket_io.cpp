@@ -94,12 +94,6 @@ bool WholeTransfer<Buffer>::mustWait() {
 template class WholeTransfer<asio::mutable_buffer>;
 template class WholeTransfer<asio::const_buffer>;
 
-awaitable<IoResult> readExactly(tcp::socket& socket, asio::mutable_buffer buffer, Expect expect) {
-  ExactRead read(socket, buffer, expect);
-  while (read.mustWait()) read.waited(co_await read.wait());
-  co_return read.result();
-}
-
 awaitable<IoResult> writeAll(tcp::socket& socket, asio::const_buffer bytes) {
   WholeWrite write(socket, bytes);
   while (write.mustWait()) write.waited(co_await write.wait());

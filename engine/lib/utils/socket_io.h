@@ -78,10 +78,8 @@ using ExactRead = WholeTransfer<boost::asio::mutable_buffer>;
 // All of `bytes`.
 using WholeWrite = WholeTransfer<boost::asio::const_buffer>;
 
-// The same as coroutines, where a frame does not matter.
-boost::asio::awaitable<IoResult> readExactly(tcp::socket& socket,
-                                             boost::asio::mutable_buffer buffer,
-                                             Expect expect = Expect::kMaybeHere);
+// A whole write as a coroutine, where a frame does not matter (a plain
+// request's exchange, a refusal).
 boost::asio::awaitable<IoResult> writeAll(tcp::socket& socket, boost::asio::const_buffer bytes);
 
 // Opens a non-blocking, close-on-exec, no-delay socket and connects it,
