@@ -3,7 +3,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
@@ -146,13 +145,12 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
 
 // Finds out what the client wants and answers its handshake, which must be
 // whole within `limit`: every wait for the client's bytes ends at one
-// deadline. The timer is only waited on while bytes are awaited and goes with
-// the handshake, so a relayed connection carries none.
+// deadline. The deadline goes with the handshake, so a relayed connection
+// carries none.
 awaitable<std::optional<ClientRequest>> readClientRequest(tcp::socket& client,
                                                           std::chrono::milliseconds limit) {
-  asio::steady_timer deadline(client.get_executor(), limit);
   BufferedConn conn(client);
-  conn.setDeadline(&deadline);
+  conn.setDeadline(limit);
   // The first bytes have usually arrived by the time the connection is
   // served; when they have not, the wait holds no buffer, so that a
   // connection that sends nothing holds no memory.

@@ -1,7 +1,6 @@
 #include "socks/client.h"
 
 #include <boost/asio/read.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -12,6 +11,7 @@
 #include <tuple>
 
 #include "lib/utils/awaitables.h"
+#include "lib/utils/deadlines.h"
 #include "lib/utils/go_text.h"
 #include "lib/utils/host_port.h"
 #include "lib/utils/socket_io.h"
@@ -285,21 +285,25 @@ awaitable<Result<Addr>> handshake(const Dialer& dialer, tcp::socket& connection,
   co_return boundAddressOf(head[3], std::span(rest.data(), restLength));
 }
 
-// Ends a dial that outlives its deadline: the timer's own callback cancels
-// what the connection waits for and shuts it down, so the dial fails at
-// once. (Every proxied connection dials: a plain callback costs far less
-// than awaiting the dial and the timer as a parallel group.)
-struct DialWatch {
-  tcp::socket* connection = nullptr;
-  bool expired = false;
+// Ends a dial that outlives its deadline: cancels what the connection waits
+// for and shuts it down, so the dial fails at once. (Every proxied connection
+// dials: a deadline of the loop's costs far less than awaiting the dial and a
+// timer as a parallel group.)
+class DialWatch final : public Deadline {
+ public:
+  explicit DialWatch(tcp::socket& connection) : connection_(connection) {}
+  bool expired() const { return expired_; }
 
-  void expire() {
-    expired = true;
-    if (connection == nullptr) return;
+ private:
+  void passed() override {
+    expired_ = true;
     boost::system::error_code ignored;
-    connection->cancel(ignored);
-    connection->shutdown(tcp::socket::shutdown_both, ignored);
+    connection_.cancel(ignored);
+    connection_.shutdown(tcp::socket::shutdown_both, ignored);
   }
+
+  tcp::socket& connection_;
+  bool expired_ = false;
 };
 
 }  // namespace
@@ -385,14 +389,9 @@ awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, s
   // The connect and the handshake run in this frame, not in one of their own:
   // every proxied connection dials.
   tcp::socket connection(co_await asio::this_coro::executor);
-  auto watch = std::make_shared<DialWatch>();
-  watch->connection = &connection;
-  asio::steady_timer timer(connection.get_executor());
+  DialWatch watch(connection);
   if (dialer.deadline.count() > 0) {
-    timer.expires_after(dialer.deadline);
-    timer.async_wait([watch](const boost::system::error_code& ec) {
-      if (!ec) watch->expire();
-    });
+    watch.arm(connection.get_executor(), Deadline::Clock::now() + dialer.deadline);
   }
   Result<Addr> bound = Error{""};
   if (Status opened = co_await dialTcp(connection, proxy.value().host, proxy.value().port);
@@ -401,10 +400,9 @@ awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, s
   } else {
     bound = co_await handshake(dialer, connection, target);
   }
-  watch->connection = nullptr;
-  timer.cancel();
+  watch.disarm();
   if (!bound) {
-    co_return dialError(dialer, network, target, watch->expired ? "i/o timeout" : bound.error());
+    co_return dialError(dialer, network, target, watch.expired() ? "i/o timeout" : bound.error());
   }
   co_return std::move(connection);
 }

@@ -7,7 +7,6 @@
 
 #include "lib/utils/awaitables.h"
 #include "lib/utils/socket_io.h"
-#include "lib/utils/wait_first.h"
 
 namespace kiv::engine {
 namespace asio = boost::asio;
@@ -37,17 +36,12 @@ asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
   bool waitFirst = std::exchange(answerExpected_, false);
   for (;;) {
     if (waitFirst) {
-      if (deadline_ == nullptr) {
-        auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAwaitDirect);
-        if (waitError) co_return waitError.message();
-      } else {
-        WaitSet waits;
-        waits.add(conn_, tcp::socket::wait_read);
-        waits.timer = deadline_;
-        auto [waitError] = co_await asyncWaitFirst(waits, kAwaitDirect);
-        if (waitError) co_return waitError.message();
-        if (std::chrono::steady_clock::now() >= deadline_->expiry()) co_return "i/o timeout";
-      }
+      if (timedOut()) co_return "i/o timeout";
+      waiting_ = true;
+      auto [waitError] = co_await conn_.async_wait(tcp::socket::wait_read, kAwaitDirect);
+      waiting_ = false;
+      if (timedOut()) co_return "i/o timeout";
+      if (waitError) co_return waitError.message();
     }
     waitFirst = true;
     const IoResult read = readNow(limit);
@@ -56,6 +50,21 @@ asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
       co_return read.error ? read.error.message() : std::string();
     }
   }
+}
+
+void BufferedConn::setDeadline(std::chrono::milliseconds limit) {
+  hasDeadline_ = true;
+  deadline_.arm(conn_.get_executor(), Deadline::Clock::now() + limit);
+}
+
+bool BufferedConn::timedOut() const {
+  return hasDeadline_ && (deadline_.over || Deadline::Clock::now() >= deadline_.expiry());
+}
+
+void BufferedConn::FillDeadline::passed() {
+  over = true;
+  boost::system::error_code ignored;
+  if (conn_.waiting_) conn_.conn_.cancel(ignored);
 }
 
 bool BufferedConn::fillNow(std::size_t limit) {

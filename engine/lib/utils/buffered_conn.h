@@ -2,11 +2,12 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
+#include "lib/utils/deadlines.h"
 #include "lib/utils/socket_io.h"
 
 namespace kiv::engine {
@@ -16,7 +17,9 @@ namespace kiv::engine {
 // and whatever is left over is relayed, never lost.
 class BufferedConn {
  public:
-  explicit BufferedConn(boost::asio::ip::tcp::socket& conn) : conn_(conn) {}
+  explicit BufferedConn(boost::asio::ip::tcp::socket& conn) : conn_(conn), deadline_(*this) {}
+  BufferedConn(const BufferedConn&) = delete;
+  BufferedConn& operator=(const BufferedConn&) = delete;
 
   boost::asio::ip::tcp::socket& Conn() { return conn_; }
   std::size_t Buffered() const { return buffer_.size(); }
@@ -26,11 +29,11 @@ class BufferedConn {
   std::string Read(std::size_t n);
   // Takes everything buffered.
   std::string ReadAll();
-  // Bounds every later wait of `fill` by the timer's expiry (a handshake's
-  // deadline): a fill that reaches it fails with "i/o timeout". The timer
-  // is only waited on while a fill waits, so it costs nothing when the bytes
-  // are already there; it must outlive those waits and have no others.
-  void setDeadline(boost::asio::steady_timer* deadline) { deadline_ = deadline; }
+  // Bounds every later wait of `fill` by `limit` from now (a handshake's
+  // deadline): a fill that reaches it fails with "i/o timeout". Only a fill
+  // under way is ended when the time is up; the deadline goes with this
+  // object.
+  void setDeadline(std::chrono::milliseconds limit);
   // The next fill is for the answer to what was just sent, which can't have
   // come yet: it waits before it reads.
   void expectAnswer() { answerExpected_ = true; }
@@ -44,10 +47,24 @@ class BufferedConn {
  private:
   // One read of what has arrived, without waiting.
   IoResult readNow(std::size_t limit);
+  bool timedOut() const;
+
+  // Ends the wait of a fill under way when the time is up.
+  class FillDeadline final : public Deadline {
+   public:
+    explicit FillDeadline(BufferedConn& conn) : conn_(conn) {}
+    bool over = false;  // the time is up
+
+   private:
+    void passed() override;
+    BufferedConn& conn_;
+  };
 
   boost::asio::ip::tcp::socket& conn_;
   std::string buffer_;
-  boost::asio::steady_timer* deadline_ = nullptr;
+  FillDeadline deadline_;
+  bool hasDeadline_ = false;
+  bool waiting_ = false;
   bool answerExpected_ = false;
 };
 

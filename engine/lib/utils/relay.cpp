@@ -3,7 +3,6 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
@@ -235,10 +234,9 @@ class Relay {
     // After a half-close the remaining direction may idle only so long; the
     // deadline is checked against the last activity when it passes.
     if (next_[0] == Next::kEnded || next_[1] == Next::kEnded) {
-      if (!deadline_) deadline_ = std::make_unique<asio::steady_timer>(state_.a.get_executor());
       if (!waits_.armed(RelayWaits::kDeadline)) {
-        deadline_->expires_at(state_.lastActivity + state_.options.halfCloseIdle);
-        waits_.armDeadline(*deadline_);
+        waits_.armDeadline(state_.a.get_executor(),
+                           state_.lastActivity + state_.options.halfCloseIdle);
       }
     }
     return Step::kWait;
@@ -293,8 +291,7 @@ class Relay {
   // to, so its direction starts by waiting: the wait reports at once if it
   // has sent something already, and no read is spent finding it silent.
   std::array<bool, 2> due_{true, false};
-  std::unique_ptr<asio::steady_timer> deadline_;  // made at a half-close
-  RelayWaits waits_;                              // (ended before the timer goes)
+  RelayWaits waits_;
 };
 
 // Drives one relay from its waits' completions, with no coroutine: an idle

@@ -5,12 +5,13 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 
 #include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
+
+#include "lib/utils/deadlines.h"
 
 namespace kiv::engine {
 
@@ -25,8 +26,12 @@ class RelayWaits {
   enum Slot : std::size_t { kReadA, kWriteA, kReadB, kWriteB, kDeadline, kSlots };
 
   RelayWaits() : state_(std::make_shared<State>()) {}
-  // Ends every wait still armed; their operations end on their own.
-  ~RelayWaits() { state_->cancelAll(); }
+  // Ends every wait still armed; their operations end on their own (the
+  // deadline, nobody's any more, just goes).
+  ~RelayWaits() {
+    state_->deadline.disarm();
+    state_->cancelAll();
+  }
   RelayWaits(const RelayWaits&) = delete;
   RelayWaits& operator=(const RelayWaits&) = delete;
 
@@ -45,15 +50,12 @@ class RelayWaits {
     });
   }
 
-  // Arms the deadline on a timer already set to expire.
-  void armDeadline(boost::asio::steady_timer& timer) {
+  // Arms the deadline: it ends, with no error, once `expiry` has come.
+  void armDeadline(const boost::asio::any_io_executor& executor,
+                   std::chrono::steady_clock::time_point expiry) {
     state_->armed[kDeadline] = true;
-    state_->timer = &timer;
-    timer.async_wait([state = state_](const boost::system::error_code& ec) {
-      // A deadline that passed ends with no error.
-      state->end(kDeadline,
-                 ec == boost::asio::error::operation_aborted ? ec : boost::system::error_code());
-    });
+    state_->executor = executor;
+    state_->deadline.arm(executor, expiry);
   }
 
   // Completes with a wait that has ended since the last call, and its error:
@@ -96,11 +98,22 @@ class RelayWaits {
     Handler handler;
   };
 
-  struct State {
+  struct State : std::enable_shared_from_this<State> {
+    // The relay's deadline is one of its loop's: it costs no timer of its own.
+    struct DeadlineWait final : Deadline {
+      explicit DeadlineWait(State& s) : state(s) {}
+      void passed() override {
+        const auto keep = state.shared_from_this();  // the caller may drop the relay
+        state.end(kDeadline, {});
+      }
+      State& state;
+    };
+
     std::array<bool, kSlots> armed{};
     std::array<std::optional<boost::system::error_code>, kSlots> ended;
     std::array<boost::asio::ip::tcp::socket*, kSlots> sockets{};
-    boost::asio::steady_timer* timer = nullptr;
+    DeadlineWait deadline{*this};
+    boost::asio::any_io_executor executor;  // the deadline's
     std::unique_ptr<Waiter> waiting;
 
     void end(Slot slot, const boost::system::error_code& ec) {
@@ -132,7 +145,13 @@ class RelayWaits {
       for (std::size_t i = 0; i < kDeadline; ++i) {
         if (armed[i] && sockets[i] != nullptr) sockets[i]->cancel(ignored);
       }
-      if (armed[kDeadline] && timer != nullptr) timer->cancel();
+      // An armed deadline ends as aborted, later, as a cancelled timer would.
+      if (deadline.armed()) {
+        deadline.disarm();
+        boost::asio::post(executor, [self = shared_from_this()] {
+          self->end(kDeadline, boost::asio::error::operation_aborted);
+        });
+      }
     }
   };
 
