@@ -53,12 +53,12 @@ asio::awaitable<std::string> BufferedConn::fill(std::size_t limit) {
 }
 
 void BufferedConn::setDeadline(std::chrono::milliseconds limit) {
-  hasDeadline_ = true;
   deadline_.arm(conn_.get_executor(), Deadline::Clock::now() + limit);
 }
 
 bool BufferedConn::timedOut() const {
-  return hasDeadline_ && (deadline_.over || Deadline::Clock::now() >= deadline_.expiry());
+  // Armed until it passes; past due when the loop has not run it yet.
+  return deadline_.over || (deadline_.armed() && Deadline::Clock::now() >= deadline_.expiry());
 }
 
 void BufferedConn::FillDeadline::passed() {

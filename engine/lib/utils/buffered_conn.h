@@ -63,7 +63,6 @@ class BufferedConn {
   boost::asio::ip::tcp::socket& conn_;
   std::string buffer_;
   FillDeadline deadline_;
-  bool hasDeadline_ = false;
   bool waiting_ = false;
   bool answerExpected_ = false;
 };
