@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Proxy/Auth.h"
+#include "Proxy/binding_params.h"
 #include "Proxy/engine_state.h"
 #include "Proxy/listener.h"
 #include "Proxy/mask_ip.h"
@@ -47,26 +48,6 @@ LineInfo readBindingForm(const FormFields& form) {
   item.PoolTag = form.value("pool_tag", "0");
   item.Operator = form.value("operator");
   return item;
-}
-
-// The log's objects keep their keys in the order given (sorted, as a plain
-// object would have them), without a tree node per key.
-void logBindingParams(const RouteLog& log, const LineInfo& item) {
-  const nlohmann::ordered_json params = {{"area", item.Area},
-                                         {"check_type", item.CheckType},
-                                         {"client_ip_masked", maskAfterLastDot(item.ClientIp)},
-                                         {"expired_time", item.ExpiredTime},
-                                         {"flow_limit", item.FlowLimit},
-                                         {"operator", item.Operator},
-                                         {"pool_tag", item.PoolTag},
-                                         {"port", item.Port},
-                                         {"region", item.Region},
-                                         {"server_len", item.Server.size()},
-                                         {"session_id_len", item.SessionId.size()},
-                                         {"sn_len", item.Sn.size()},
-                                         {"user_session_len", item.UserSession.size()},
-                                         {"user_type", item.UserType}};
-  logLine("set_port_session params rid=" + log.rid() + " " + htmlSafeJson(params));
 }
 
 // A binding form that passed validation, or the first reason it failed.
@@ -164,7 +145,7 @@ awaitable<void> SetPortSession(ControlExchange& exchange) {
   RouteLog log("set_port_session", request, RouteLog::StartLine::kWithUserAgent);
   const LineInfo item = readBindingForm(request.form());
   printLine("poolTag----> " + item.PoolTag);
-  logBindingParams(log, item);
+  logLine("set_port_session params rid=" + log.rid() + " " + bindingParamsJson(item));
 
   const CheckedBinding checked = checkBindingForm(item);
   if (!checked.refusal.empty()) {

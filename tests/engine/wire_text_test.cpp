@@ -1,7 +1,8 @@
 // Small readers and writers of the engine: request heads, SOCKS5 requests,
-// forms, rewrites, masked addresses and durations.
+// forms, rewrites, masked addresses, durations and HTML-safe JSON.
 #include <gtest/gtest.h>
 
+#include "Proxy/binding_params.h"
 #include "Proxy/http_rewrite.h"
 #include "Proxy/mask_ip.h"
 #include "Proxy/records.h"
@@ -261,6 +262,46 @@ TEST(LineRecords, ReadLenientlyButTypeStrictly) {
   EXPECT_FALSE(proxy::readLineInfoList(R"([{"port":8E2282}])", error));
   EXPECT_FALSE(proxy::readLineInfoList("", error));
   EXPECT_EQ(htmlSafeJson(proxy::toJson(proxy::IpPort{"127.0.0.1", 50000})), R"({"ip":"127.0.0.1","port":50000})");
+}
+
+TEST(HtmlSafeJson, EscapesWhatAPageWouldReadAsMarkupAndRepairsBadText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", R"("plain")"},
+      {"a<b>&c", R"("a\u003cb\u003e\u0026c")"},
+      {"line\xE2\x80\xA8para\xE2\x80\xA9", R"("line\u2028para\u2029")"},
+      {"euro \xE2\x82\xAC", "\"euro \xE2\x82\xAC\""},
+      {"bad \xFF end", "\"bad \xEF\xBF\xBD end\""},
+      {"cut \xE2\x80", "\"cut \xEF\xBF\xBD\""},
+      {"q\"b\\n\n\x01", R"("q\"b\\n\n\u0001")"},
+  };
+  for (const auto& [text, written] : cases) {
+    EXPECT_EQ(htmlSafeJsonString(text), written) << text;
+    EXPECT_EQ(htmlSafeJson(nlohmann::ordered_json{{"k", text}}), "{\"k\":" + written + "}") << text;
+  }
+}
+
+TEST(BindingParams, ShowSortedKeysLengthsAndEscapedTexts) {
+  proxy::LineInfo item;
+  item.Area = "US-<x>-\"q\"";
+  item.CheckType = 2;
+  item.ClientIp = "10.1.2.3";
+  item.ExpiredTime = -1;
+  item.FlowLimit = 1024;
+  item.Operator = "op\xE2\x80\xA8";
+  item.PoolTag = "0";
+  item.Port = 45000;
+  item.Region = "\xFF";
+  item.Server = "server";
+  item.SessionId = "";
+  item.Sn = "abc";
+  item.UserSession = "secret";
+  item.UserType = 3;
+  EXPECT_EQ(
+      proxy::bindingParamsJson(item),
+      R"({"area":"US-\u003cx\u003e-\"q\"","check_type":2,"client_ip_masked":"10.1.2.*",)"
+      R"("expired_time":-1,"flow_limit":1024,"operator":"op\u2028","pool_tag":"0","port":45000,)"
+      "\"region\":\"\xEF\xBF\xBD\",\"server_len\":6,\"session_id_len\":0,\"sn_len\":3,"
+      R"("user_session_len":6,"user_type":3})");
 }
 
 }  // namespace

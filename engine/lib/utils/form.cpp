@@ -1,6 +1,6 @@
 #include "lib/utils/form.h"
 
-#include <boost/url/decode_view.hpp>
+#include <boost/url/encoding_opts.hpp>
 #include <boost/url/pct_string_view.hpp>
 
 #include <algorithm>
@@ -22,13 +22,17 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+bool isEscape(char c) { return c == '%' || c == '+'; }
+
 std::optional<std::string> decodeComponent(std::string_view encoded) {
+  // Most names and values hold no escape: nothing to check or decode.
+  if (std::none_of(encoded.begin(), encoded.end(), isEscape)) return std::string(encoded);
   auto checked = boost::urls::make_pct_string_view(encoded);
   if (!checked) return std::nullopt;
   boost::urls::encoding_opts options;
   options.space_as_plus = true;
-  boost::urls::decode_view decoded(*checked, options);
-  return std::string(decoded.begin(), decoded.end());
+  // Decoded in one pass, not a character at a time through decode_view's iterator.
+  return checked->decode(options);
 }
 
 // The value of one parameter (name=value or name="value") of a header value

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace kiv::engine {
@@ -21,9 +22,12 @@ std::uint64_t appendFraction(std::string& out, std::uint64_t value, int precisio
   return value / scale;
 }
 
+bool needsHtmlEscape(char c) { return c == '<' || c == '>' || c == '&' || c == '\xE2'; }
+
 std::string escapeHtml(std::string text) {
-  // Most texts (every log line's JSON) hold nothing to escape.
-  if (text.find_first_of("<>&\xE2") == std::string::npos) return text;
+  // Most texts (every log line's JSON) hold nothing to escape. A plain scan:
+  // find_first_of looks each character up in the set with a call of its own.
+  if (std::none_of(text.begin(), text.end(), needsHtmlEscape)) return text;
   std::string out;
   out.reserve(text.size() + 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -163,6 +167,10 @@ std::string htmlSafeJson(const nlohmann::json& value) {
 
 std::string htmlSafeJson(const nlohmann::ordered_json& value) {
   return escapeHtml(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+std::string htmlSafeJsonString(std::string_view text) {
+  return htmlSafeJson(nlohmann::json(std::string(text)));
 }
 
 std::int64_t unixNanos() {

@@ -35,6 +35,9 @@ inline const char* boolText(bool value) { return value ? "true" : "false"; }
 std::string htmlSafeJson(const nlohmann::json& value);
 std::string htmlSafeJson(const nlohmann::ordered_json& value);
 
+// A text as htmlSafeJson writes it inside a value: quoted, escaped the same way.
+std::string htmlSafeJsonString(std::string_view text);
+
 // The current Unix time in nanoseconds / seconds.
 std::int64_t unixNanos();
 std::int64_t unixSeconds();
