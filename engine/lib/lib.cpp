@@ -8,13 +8,13 @@ namespace kiv::engine {
 
 JsonData::JsonData(const nlohmann::json& value) : text(htmlSafeJson(value)) {}
 JsonData::JsonData(const nlohmann::ordered_json& value) : text(htmlSafeJson(value)) {}
-JsonData::JsonData(const std::string& value) : text(htmlSafeJson(nlohmann::json(value))) {}
-JsonData::JsonData(const char* value) : text(htmlSafeJson(nlohmann::json(value))) {}
+JsonData::JsonData(const std::string& value) : text(htmlSafeJsonString(value)) {}
+JsonData::JsonData(const char* value) : text(htmlSafeJsonString(value)) {}
 JsonData::JsonData(std::nullptr_t) : text("null") {}
 
 std::string envelopeJson(int code, const std::string& msg, const JsonData& data) {
   return "{\"code\":" + std::to_string(code) + ",\"data\":" + data.text +
-         ",\"msg\":" + htmlSafeJson(nlohmann::json(msg)) + "}";
+         ",\"msg\":" + htmlSafeJsonString(msg) + "}";
 }
 
 ControlResponse JsonReturn(int code, const std::string& msg, const JsonData& data) {
