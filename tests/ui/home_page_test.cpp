@@ -54,6 +54,8 @@ class HomePageTest : public RootPageTest {
   void SetUp() override {
     start(true);
     for (const LayerRow& row : homePageLayers()) c_->chrome.*row.flag = false;
+    // The start's toasts would stand over the views these tests point at.
+    root_->overlay()->dismiss();
   }
 
   // Whether the widget under a point of the window belongs to the view.

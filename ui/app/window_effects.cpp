@@ -48,7 +48,7 @@ void WindowEffects::showLoading(const QString& status) {
 }
 
 void WindowEffects::dismissLoading() {
-  if (overlay_) overlay_->dismiss();
+  if (overlay_) overlay_->dismissLoading();
 }
 
 void WindowEffects::showErrorOverlay(const QString& message) {

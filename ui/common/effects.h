@@ -64,7 +64,9 @@ class Effects {
   // replaces the loading indicator.
   virtual void showToast(ToastKind kind, const QString& text) = 0;
   // The loading indicator, with an optional status text under it, until
-  // dismissLoading or a toast replaces it.
+  // dismissLoading or a toast replaces it. A toast it covers shows again,
+  // for the rest of its time, once the loading is dismissed; dismissLoading
+  // leaves a toast shown meanwhile in place.
   virtual void showLoading(const QString& status = {}) = 0;
   virtual void dismissLoading() = 0;
   // The request layer's failure report: the message, as the error toast shows it.

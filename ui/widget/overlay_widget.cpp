@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kiv::ui {
 namespace {
@@ -36,15 +38,39 @@ void OverlayWidget::setStyle(const OverlayStyle& style) {
   update();
 }
 
-void OverlayWidget::showLoading(const QString& status) { present(Mode::Loading, status); }
-
-void OverlayWidget::showToast(ToastKind kind, const QString& text) {
-  toastKind_ = kind;
-  present(Mode::Toast, text);
-  toastTimer_.start(style_.toastMilliseconds);
+void OverlayWidget::showLoading(const QString& status) {
+  if (mode_ == Mode::Toast) {
+    covered_ = CoveredToast{toastKind_, text_, std::max(toastTimer_.remainingTime(), 0)};
+  }
+  present(Mode::Loading, status);
 }
 
-void OverlayWidget::dismiss() { present(Mode::Hidden, {}); }
+void OverlayWidget::showToast(ToastKind kind, const QString& text) {
+  covered_.reset();
+  showToastFor(kind, text, style_.toastMilliseconds);
+}
+
+void OverlayWidget::showToastFor(ToastKind kind, const QString& text, int milliseconds) {
+  toastKind_ = kind;
+  present(Mode::Toast, text);
+  toastTimer_.start(milliseconds);
+}
+
+void OverlayWidget::dismissLoading() {
+  if (mode_ != Mode::Loading) return;
+  if (covered_ && covered_->millisecondsLeft > 0) {
+    const CoveredToast toast = *std::exchange(covered_, std::nullopt);
+    showToastFor(toast.kind, toast.text, toast.millisecondsLeft);
+    return;
+  }
+  covered_.reset();
+  present(Mode::Hidden, {});
+}
+
+void OverlayWidget::dismiss() {
+  covered_.reset();
+  present(Mode::Hidden, {});
+}
 
 void OverlayWidget::present(Mode mode, const QString& text) {
   mode_ = mode;

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 namespace kiv::ui {
 
 // How the loading indicator and the toasts look.
@@ -30,8 +32,13 @@ class OverlayWidget : public QWidget {
   void setStyle(const OverlayStyle& style);
   const OverlayStyle& style() const { return style_; }
 
+  // A toast that the loading indicator covers comes back when that loading
+  // ends, for what was left of its time: a message raised just before a
+  // follow-up request is still read.
   void showLoading(const QString& status);
   void showToast(ToastKind kind, const QString& text);
+  // Ends the loading indicator (a toast shown meanwhile stays).
+  void dismissLoading();
   void dismiss();
 
   Mode mode() const { return mode_; }
@@ -45,6 +52,7 @@ class OverlayWidget : public QWidget {
 
  private:
   void present(Mode mode, const QString& text);
+  void showToastFor(ToastKind kind, const QString& text, int milliseconds);
   QRect panelRect() const;
   // A toast catches taps on its panel only; the loading indicator none.
   void updateTapArea();
@@ -60,6 +68,13 @@ class OverlayWidget : public QWidget {
   int spinnerStep_ = 0;
   QTimer spinnerTimer_;
   QTimer toastTimer_;
+  // The toast under the loading indicator, with the time it had left.
+  struct CoveredToast {
+    ToastKind kind;
+    QString text;
+    int millisecondsLeft;
+  };
+  std::optional<CoveredToast> covered_;
 };
 
 }  // namespace kiv::ui

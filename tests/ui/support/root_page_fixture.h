@@ -25,6 +25,7 @@
 #include "support/ports.h"
 #include "utils/local_storage.h"
 #include "widget/dialog_host.h"
+#include "widget/overlay_widget.h"
 
 namespace kiv::ui {
 
@@ -63,7 +64,14 @@ class RootPageTest : public ::testing::Test {
   // A left click at a point of the window, through the window system, so
   // the widget under the point gets it (or, when it does not take it, its
   // parents).
+  // A toast over the point takes the click (it dismisses the toast): as a
+  // customer would, the click waits until no toast covers the point.
   void clickAt(QPoint point) {
+    OverlayWidget* overlay = root_->overlay();
+    EXPECT_TRUE(waitUntil([&] {
+      return overlay->mode() != OverlayWidget::Mode::Toast ||
+             !overlay->mask().contains(overlay->mapFrom(root_.get(), point));
+    }));
     QTest::mouseClick(root_->windowHandle(), Qt::LeftButton, {}, point);
   }
   void clickOn(QWidget* widget, QPoint at = {}) {
