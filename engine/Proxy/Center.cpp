@@ -10,6 +10,7 @@
 #include "Proxy/port_binding.h"
 #include "Proxy/route_log.h"
 #include "Proxy/udp_reports.h"
+#include "control/binding_messages.h"
 #include "lib/lib.h"
 #include "lib/tavrosk/tavrosk.h"
 #include "lib/utils/go_text.h"
@@ -119,13 +120,29 @@ void logSessionCreated(const RouteLog& log, const Session& session) {
       session.ExpiredTime, maskAfterLastDot(session.ClientIp)));
 }
 
+// Whether the port still holds the session's line: a free or another
+// binding may have taken it while the charge was under way.
+bool portStillServes(const Session& session) {
+  std::lock_guard lock(state().sessionLock);
+  const Session* held = state().sessions.find(session.Port);
+  return held != nullptr && held->Sn == session.Sn;
+}
+
 // Charges the new binding within the request and answers from its outcome;
-// the session and its listener stay whatever the outcome.
+// the session and its listener stay whatever the outcome. Success is
+// answered only while the port still serves the line: a caller records the
+// answer as a working port.
 awaitable<void> chargeAndAnswer(ControlExchange& exchange, const RouteLog& log,
                                 const Session& session, const json& data) {
   logLine("set_port_session charge start rid=" + log.rid() +
           " forward_ip=" + SessionGateway(state().auth, session));
   const Status charged = co_await refreshUserSn(session);
+  if (charged && !portStillServes(session)) {
+    logLine("set_port_session port freed during the charge rid=" + log.rid() +
+            " port=" + std::to_string(session.Port));
+    co_await exchange.reply(JsonTkReturn(-1, control::kPortFreedWhileBinding, data));
+    co_return;
+  }
   if (!charged) {
     logLine("set_port_session charge failed rid=" + log.rid() + " err=" + charged.error());
     const bool refused =

@@ -409,9 +409,10 @@ TEST_F(HomePageControllerTest, SignOutClearsTheSessionAndStopsTheEngineLater) {
   controller->logout();
   EXPECT_FALSE(controller->account->isLogin.value());
   EXPECT_FALSE(storage().getIsLogin());
-  EXPECT_EQ(controller->account->ipBalance.value(), 0);
-  EXPECT_EQ(controller->account->flowBalance.value(), 0);
-  EXPECT_EQ(controller->account->currentBalance.value(), 1000) << "kept";
+  // Every balance goes with the account: the next one is not shown this one's.
+  EXPECT_EQ(controller->account->ipBalance.value(), std::nullopt);
+  EXPECT_EQ(controller->account->flowBalance.value(), std::nullopt);
+  EXPECT_EQ(controller->account->currentBalance.value(), std::nullopt);
   EXPECT_FALSE(storage().getLoginModel().has_value());
   EXPECT_FALSE(controller->account->loginModel.value().session_id.has_value());
   EXPECT_EQ(controller->account->loginEmailController.text(), kUser) << "kept for the next sign-in";

@@ -68,9 +68,9 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
       [&] { return c_->account->ipBalance.value() > 0 && c_->account->flowBalance.value() > 0; }));
   c_->menus->showChangIpView();
   EXPECT_EQ(labelIn("IpBillingRow", "BillingNumber")->text(),
-            ipBalanceText(c_->account->ipBalance.value()));
+            ipBalanceText(*c_->account->ipBalance.value()));
   EXPECT_EQ(labelIn("FlowBillingRow", "BillingNumber")->text(),
-            flowBalanceText(c_->account->flowBalance.value()));
+            flowBalanceText(*c_->account->flowBalance.value()));
   EXPECT_EQ(labelIn("IpBillingRow", "BillingCaption")->text(), trKey("IP Balance:"));
 
   const struct {

@@ -507,9 +507,10 @@ TEST_F(RepositoryAnswers, BulletinsAndPartners) {
   EXPECT_TRUE(partnersDone->isEmpty());
 }
 
-const ordered kTodayEntry = {
-    {"sn", "S"},     {"server", "V"},    {"ip", "5.6.7.8"},   {"bind_time", 1}, {"country", "US"},
-    {"state", "TX"}, {"city", "Dallas"}, {"postal", "75001"}, {"isp", ""},      {"operator", "Op"}};
+const ordered kTodayEntry = {{"sn", "S"},        {"server", "V"},     {"ip", "5.6.7.8"},
+                             {"bind_time", 1},   {"country", "US"},   {"state", "TX"},
+                             {"city", "Dallas"}, {"postal", "75001"}, {"isp", ""},
+                             {"operator", "Op"}, {"status", "Online"}};
 
 TEST_F(RepositoryAnswers, TodayListAnswersAndFailures) {
   test::DebugCapture capture;

@@ -5,6 +5,7 @@
 // stored lists load at start-up.
 #include <QStringList>
 
+#include "http/engine_control_client.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/favorites_part.h"
 #include "pages/home/controller/line_list_part.h"
@@ -370,12 +371,21 @@ TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
   storage().savePortNum("10");
   storage().updateAPITodayList({storedEntry({"10.0.7.1", 100, true, "ISP", 40003, true}),
                                 storedEntry({"10.0.7.2", 100, true, "ISP", 50000, true}),
-                                storedEntry({"10.0.7.3", 100, true, "ISP", 0, false})});
-  controller->portBindings->syncPortForwardWithTodayApi();
+                                storedEntry({"10.0.7.3", 100, true, "ISP", 0, false}),
+                                storedEntry({"10.0.7.4", 100, true, "ISP", 40005, true}),
+                                storedEntry({"10.0.7.5", 100, true, "ISP", 40006, true})});
+  // The engine holds the first two at their ports, the fifth's port for
+  // another line, and nothing at the fourth's.
+  const EngineHolds engine({{.port = 40003, .sn = "S1", .clientIp = "10.0.7.1"},
+                            {.port = 50000, .sn = "S2", .clientIp = "10.0.7.2"},
+                            {.port = 40006, .sn = "S9", .clientIp = "10.0.9.9"}});
+  controller->portBindings->syncPortForwardWithTodayApi(engine);
   const auto& rows = controller->portBindings->portForwardList.value();
   EXPECT_EQ(rows.size(), 11) << "the range and the bound row outside it";
   EXPECT_EQ(boundIpOf(rows, "40003"), "10.0.7.1");
   EXPECT_EQ(boundIpOf(rows, "50000"), "10.0.7.2");
+  EXPECT_EQ(boundIpOf(rows, "40005"), "") << "a port no session backs stays free";
+  EXPECT_EQ(boundIpOf(rows, "40006"), "") << "the engine serves another line there";
   for (const auto& row : rows) {
     if (row.isUsed()) {
       EXPECT_EQ(row.type, kPortFromToday);
@@ -387,7 +397,7 @@ TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
   storage().updateAPITodayList({});
   storage().updateTodayList({});
   StoredPortTable(storage(), services_.clock).freePortForwardList();
-  controller->portBindings->syncPortForwardWithTodayApi();
+  controller->portBindings->syncPortForwardWithTodayApi(EngineHolds({}));
   EXPECT_EQ(controller->portBindings->portForwardList.size(), 1);
   EXPECT_EQ(controller->portBindings->portForwardList.at(0).port, "40000");
 }

@@ -8,7 +8,7 @@
 namespace kiv::ui::test {
 
 // clang-format off
-inline constexpr std::array<const char*, 246> kLookedUpKeys = {
+inline constexpr std::array<const char*, 251> kLookedUpKeys = {
     " days",
     "%1 expired ports were freed",
     "%1 of %2 ports were bound",
@@ -83,6 +83,7 @@ inline constexpr std::array<const char*, 246> kLookedUpKeys = {
     "Feedback",
     "Feedback success",
     "Forward Port Success",
+    "Forward Port Success; the line left port %1",
     "Forward Port To Proxy",
     "Forwarding",
     "Free",
@@ -139,10 +140,13 @@ inline constexpr std::array<const char*, 246> kLookedUpKeys = {
     "Please update it before using",
     "Please write down your problems and suggestions for this product...",
     "Port",
+    "Port %1 was freed while its line was being bound; the line is in the Today List and binds again at no charge",
     "Port Forward List",
     "Port Num:",
     "Port Range:",
     "Port Set succeeded",
+    "Ports freed because their lines went offline or expired: %1",
+    "Ports not bound yet, tried again every 30 s: %1",
     "Privacy Policy",
     "Proxy List",
     "ProxyIP",
@@ -180,6 +184,7 @@ inline constexpr std::array<const char*, 246> kLookedUpKeys = {
     "Successfully generated",
     "The IP you appealed does’t meet the refund requirements.",
     "The above parameters can be null. Default is random",
+    "The balance could not be read; nothing was bound",
     "The current number of IPs to be extracted is:",
     "The extracted IP can't be used? Click to apply for refund of IPs balance.",
     "The local IP address is refreshed successfully",

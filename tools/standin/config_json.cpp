@@ -14,7 +14,7 @@ namespace {
 template <class Enum, std::size_t N>
 using NameTable = std::array<std::pair<Enum, std::string_view>, N>;
 
-constexpr NameTable<GatewayFault, 7> kGatewayFaultNames{{
+constexpr NameTable<GatewayFault, 8> kGatewayFaultNames{{
     {GatewayFault::None, "none"},
     {GatewayFault::RefuseRequests, "refuse_requests"},
     {GatewayFault::ResetDuringHandshake, "reset_in_handshake"},
@@ -22,6 +22,7 @@ constexpr NameTable<GatewayFault, 7> kGatewayFaultNames{{
     {GatewayFault::CloseRelayAfterBytes, "close_relay_after_bytes"},
     {GatewayFault::RejectAuthentication, "reject_auth"},
     {GatewayFault::GreetWithVersion5, "greet_with_version_5"},
+    {GatewayFault::HoldGreeting, "hold_greeting"},
 }};
 
 constexpr NameTable<GatewayListFault, 6> kGatewayListFaultNames{{

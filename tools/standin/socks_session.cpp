@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 // A client that has not finished its handshake by then is not going to.
 constexpr auto kHandshakeLimit = 30s;
 constexpr std::uint16_t kIpInfoPort = 80;
+constexpr auto kHeldPollInterval = 10ms;
 
 // How a handshake ended.
 enum class Next {
@@ -78,10 +79,21 @@ struct Session {
            boost::algorithm::iequals(target.host, policy.ipInfoHost);
   }
 
+  // A held gateway answers a greeting only once the test lets it go.
+  awaitable<void> waitWhileHeld() {
+    asio::steady_timer timer(client.get_executor());
+    while (policy.controls->gatewayFault(policy.index).mode == GatewayFault::HoldGreeting) {
+      timer.expires_after(kHeldPollInterval);
+      co_await timer.async_wait(use_nothrow);
+    }
+    fault = policy.controls->gatewayFault(policy.index);
+  }
+
   awaitable<Handshake> negotiate() {
     Handshake handshake;
     const auto greeting = co_await socks::readGreeting(client);
     if (!greeting) co_return handshake;
+    if (fault.mode == GatewayFault::HoldGreeting) co_await waitWhileHeld();
     handshake.version = greeting->version;
     if (!acceptsVersion(greeting->version)) {
       log(handshake, "unsupported_version");

@@ -46,6 +46,7 @@ enum class GatewayFault {
   CloseRelayAfterBytes,  // the relay is closed after `relayBytes` bytes sent to the client
   RejectAuthentication,  // every user name and password is refused (status 1)
   GreetWithVersion5,     // a version-9 greeting is answered with version 5
+  HoldGreeting,          // a greeting waits until the fault is changed, as a slow gateway
 };
 
 struct GatewayFaultSetting {

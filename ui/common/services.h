@@ -24,6 +24,9 @@ struct Delays {
   int engineStopMs = 1000;
   // An engine start, then the stored port rows bound again.
   int rebindAfterStartMs = 2000;
+  // A stored row whose binding the engine refused at the start, then its
+  // next try.
+  int rebindRetryMs = 30000;
   // A rate-limited line list, then the same request again.
   int rateLimitRetryMs = 2000;
   // One minute of the auto-refresh interval.

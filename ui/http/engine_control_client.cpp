@@ -147,6 +147,13 @@ void EngineControlClient::delPortSession(const QString& port, Failed failed, Ans
   postPlain(QStringLiteral("/api/del_port_session"), form, std::move(failed), std::move(answered));
 }
 
+void EngineControlClient::refreshUserIpBalance(int balance, Failed failed, Answered answered) {
+  Json form = Json::object();
+  form["balance"] = std::to_string(balance);
+  postPlain(QStringLiteral("/api/refreshUserIpBalance"), form, std::move(failed),
+            std::move(answered));
+}
+
 void EngineControlClient::freedProxyPort(Failed failed, Answered answered) {
   postPlain(QStringLiteral("/api/freed_proxy_port"), Json::object(), std::move(failed),
             std::move(answered));

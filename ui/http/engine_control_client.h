@@ -96,6 +96,9 @@ class EngineControlClient {
                             Answered answered);
   // "/api/del_port_session" {port}: frees one port.
   void delPortSession(const QString& port, Failed failed, Answered answered);
+  // "/api/refreshUserIpBalance" {balance}: the engine's IP count, which its
+  // extraction link checks, becomes the account's balance as last read.
+  void refreshUserIpBalance(int balance, Failed failed, Answered answered);
   // "/api/freed_proxy_port" with an empty form: frees every port.
   void freedProxyPort(Failed failed, Answered answered);
   // "/api/get_proxy_port": the engine's port sessions (none listed: an empty

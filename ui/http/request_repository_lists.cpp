@@ -14,6 +14,29 @@ namespace {
 using namespace repository_support;
 using model_json::text;
 
+// The provider's today list: an entry whose status is neither "Online" nor
+// "Offline" says nothing of whether its line works, so it counts as an
+// entry that could not be read (the merge then frees no port). An answer
+// whose entries could none be read is no answer at all: the shown and
+// stored lists stay as they are. An empty list and null stay the empty list.
+ListAnswer<TodayListModel> readTodayAnswer(const Json& data, const QString& path) {
+  ListAnswer<TodayListModel> read = readList<TodayListModel>(data, path);
+  const qsizetype before = read.records.size();
+  read.records.removeIf([](const TodayListModel& entry) {
+    return entry.status != QLatin1String("Online") && entry.status != QLatin1String("Offline");
+  });
+  if (read.records.size() != before) {
+    debugPrint(QStringLiteral("[api] entries left out path=%1 reason=status count=%2")
+                   .arg(path)
+                   .arg(before - read.records.size()));
+    read.leftOut += int(before - read.records.size());
+  }
+  if (read.records.isEmpty() && read.leftOut > 0) {
+    unexpectedShape(path, "a list with an entry that can be read");
+  }
+  return read;
+}
+
 constexpr int kSampleCount = 5;
 
 QString orEmpty(const std::optional<QString>& value) { return value.value_or(QString()); }
@@ -132,7 +155,7 @@ void RequestRepository::SgetTodayListRequest(const QString& username, FailCallba
                        if (data.is_null()) {
                          debugPrint(tag + QStringLiteral(" empty list (null) -> count=0"));
                        }
-                       const auto answer = readList<TodayListModel>(data, path);
+                       const auto answer = readTodayAnswer(data, path);
                        logTodayList(answer.records);
                        if (success) success(answer);
                      },

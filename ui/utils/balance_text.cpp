@@ -12,19 +12,20 @@ QString flowBalanceText(int units) {
   return text;
 }
 
-QString topBarBalanceText(bool isLogin, bool isFlowBilling, int currentBalance) {
+QString topBarBalanceText(bool isLogin, bool isFlowBilling, std::optional<int> currentBalance) {
   if (!isLogin) return QString::fromLatin1(kHiddenBalance);
-  return isFlowBilling ? flowBalanceText(currentBalance) : ipBalanceText(currentBalance);
+  if (!currentBalance) return QString::fromLatin1(kUnreadBalance);
+  return isFlowBilling ? flowBalanceText(*currentBalance) : ipBalanceText(*currentBalance);
 }
 
-QString panelIpBalanceText(bool isLogin, bool isBalanceFailed, int ips) {
+QString panelIpBalanceText(bool isLogin, bool isBalanceFailed, std::optional<int> ips) {
   if (!isLogin && !isBalanceFailed) return QString::fromLatin1(kHiddenBalance);
-  return ipBalanceText(ips);
+  return ips ? ipBalanceText(*ips) : QString::fromLatin1(kUnreadBalance);
 }
 
-QString panelFlowBalanceText(bool isLogin, bool isBalanceFailed, int units) {
+QString panelFlowBalanceText(bool isLogin, bool isBalanceFailed, std::optional<int> units) {
   if (!isLogin && !isBalanceFailed) return QString::fromLatin1(kHiddenBalance);
-  return flowBalanceText(units);
+  return units ? flowBalanceText(*units) : QString::fromLatin1(kUnreadBalance);
 }
 
 }  // namespace kiv::ui

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kiv::ui {
 
 // How balances are shown: an IP balance as a whole number; a traffic balance,
@@ -12,12 +14,17 @@ inline constexpr char kHiddenBalance[] = "****";
 QString ipBalanceText(int ips);
 QString flowBalanceText(int units);
 
-// The top bar's number: hidden while signed out, else the active mode's.
-QString topBarBalanceText(bool isLogin, bool isFlowBilling, int currentBalance);
+// What stands for a balance that has not been read.
+inline constexpr char kUnreadBalance[] = "--";
+
+// The top bar's number: hidden while signed out, else the active mode's
+// ("--" until it was read).
+QString topBarBalanceText(bool isLogin, bool isFlowBilling, std::optional<int> currentBalance);
 
 // The billing panel's numbers: hidden only while signed out with no failed
-// balance request (after a refusal the panel shows what it has).
-QString panelIpBalanceText(bool isLogin, bool isBalanceFailed, int ips);
-QString panelFlowBalanceText(bool isLogin, bool isBalanceFailed, int units);
+// balance request (after a refusal the panel shows what it has); "--" for
+// one not read.
+QString panelIpBalanceText(bool isLogin, bool isBalanceFailed, std::optional<int> ips);
+QString panelFlowBalanceText(bool isLogin, bool isBalanceFailed, std::optional<int> units);
 
 }  // namespace kiv::ui

@@ -100,8 +100,10 @@ void AccountPart::signOut() {
   services_.repository.logout();
   services_.storage.saveIsLogin(false);
   isLogin = false;
-  ipBalance = 0;
-  flowBalance = 0;
+  ipBalance = std::nullopt;
+  flowBalance = std::nullopt;
+  // The top bar shows this one: the next account's must not show it.
+  currentBalance = std::nullopt;
   // The e-mail stays for the next sign-in; the password goes, so that the
   // next person at this machine cannot reveal it with the eye icon.
   loginPasswordController.clear();

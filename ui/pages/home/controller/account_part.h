@@ -119,9 +119,12 @@ class AccountPart : public QObject {
 
   QProperty<LoginModel> loginModel;
   QProperty<bool> isLogin{false};
-  QProperty<int> ipBalance{0};
-  QProperty<int> flowBalance{0};
-  QProperty<int> currentBalance{0};
+  // The balances as last read; none before a first read and after a
+  // sign-out, so that a balance that could not be read never looks like an
+  // empty account.
+  QProperty<std::optional<int>> ipBalance;
+  QProperty<std::optional<int>> flowBalance;
+  QProperty<std::optional<int>> currentBalance;
   QProperty<bool> isBalanceFailed{false};
   QProperty<bool> isIpBilling{true};
   QProperty<bool> isFlowBilling{false};
@@ -164,6 +167,8 @@ class AccountPart : public QObject {
   // ipBalance and clears isBalanceFailed before `onCount`; code -1 sets
   // isBalanceFailed; a time-out runs `again`.
   void requestIpBalance(bool isLoading, std::function<void(int)> onCount, Done again, Yield done);
+  // Sets the engine's IP count while it runs.
+  void passBalanceToEngine(int count);
   // The switch itself, once nothing stands in its way.
   void applyBillingMode(bool toIpBilling);
   // The engine start once the balances are known.

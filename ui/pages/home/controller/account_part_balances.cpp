@@ -2,11 +2,13 @@
 #include "common/effects.h"
 #include "common/services.h"
 #include "common/shared_state.h"
+#include "http/engine_control_client.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
+#include "utils/debug_console.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
@@ -45,9 +47,24 @@ void AccountPart::requestIpBalance(bool isLoading, std::function<void(int)> onCo
         *read = count;
         ipBalance = count;
         isBalanceFailed = false;
+        passBalanceToEngine(count);
         onCount(count);
       }),
       whileAlive([read, done = std::move(done)](int) { yieldTo(done, *read); }));
+}
+
+// The engine checks extractions against its own count, set at its start:
+// every balance read while it runs follows top-ups, refunds and charges.
+void AccountPart::passBalanceToEngine(int count) {
+  if (!isProxyStarted) return;
+  services_.engine.refreshUserIpBalance(
+      count,
+      [](int code, const QString& message) {
+        debugPrint(QStringLiteral("[balance] the engine's count not updated code=%1 msg=%2")
+                       .arg(code)
+                       .arg(message));
+      },
+      [](const EngineAnswer&) {});
 }
 
 void AccountPart::getIpsNumber(bool isLoading, bool isShowSuccessLoading, Yield done) {

@@ -53,7 +53,7 @@ void AccountPart::sendEngineStart(AccountSession::Id session, Done done) {
       .password = decipheredOrSelf(info.pwd),
       .portNum = readDecimalInteger(services_.storage.getPortNum()).value_or(0),
       .startPort = readDecimalInteger(services_.storage.getBeginPort()).value_or(0),
-      .userBalanceIpT = ipBalance.value(),
+      .userBalanceIpT = ipBalance.value().value_or(0),
       .username = info.username,
       .uuid = getUUID(services_.storage, services_.device),
   };

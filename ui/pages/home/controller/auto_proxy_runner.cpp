@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -12,6 +13,7 @@
 #include "common/effects.h"
 #include "common/services.h"
 #include "common/shared_state.h"
+#include "http/engine_control_client.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/account_part.h"
@@ -110,9 +112,10 @@ void AutoProxyRunner::startOrStop() {
       readDecimalInteger(settings_.autoPortNumController.text().trimmed()).value_or(0);
   hooks_.getIpsNumber([this, count](std::optional<int> balance) {
     if (!starting_) return;
-    // A balance that could not be read starts nothing and asks for nothing.
+    // A balance that could not be read starts nothing and asks for no recharge.
     if (!balance) {
       starting_ = false;
+      services_.effects.showError(trKey("The balance could not be read; nothing was bound"));
       return;
     }
     if (*balance < count) {
@@ -336,9 +339,27 @@ void AutoProxyRunner::checkReports(const CyclePtr& cycle) {
   merge(cycle);
 }
 
+// The rows show only lines the engine holds: its sessions are read first,
+// as a batch does.
 void AutoProxyRunner::merge(const CyclePtr& cycle) {
+  const QPointer<AutoProxyRunner> self(this);
+  services_.engine.getProxyPort(
+      [self, cycle](int code, const QString& message) {
+        if (!self || cycle != self->cycle_) return;
+        // Sessions that can't be read hold nothing: no row is marked used.
+        self->log(QStringLiteral("[AutoProxy][fetchData][sessions] not read code=%1 msg=%2")
+                      .arg(code)
+                      .arg(message));
+        self->mergeHeld(cycle, EngineHolds({}));
+      },
+      [self, cycle](const QList<EngineSession>& sessions) {
+        if (self && cycle == self->cycle_) self->mergeHeld(cycle, EngineHolds(sessions));
+      });
+}
+
+void AutoProxyRunner::mergeHeld(const CyclePtr& cycle, const EngineHolds& engine) {
   try {
-    if (!mirror()) {
+    if (!mirror(engine)) {
       dismissLoading();
       services_.effects.showInfo(trKey("No matching IP found"));
       endRun();
@@ -350,14 +371,14 @@ void AutoProxyRunner::merge(const CyclePtr& cycle) {
     finish(cycle);
     return;
   }
-  ports_.syncPortForwardWithTodayApi();
+  ports_.syncPortForwardWithTodayApi(engine);
   hooks_.refreshTodayList();
   finish(cycle);
 }
 
 // Reads the stored lists, changes them and stores them back in this one
 // turn of the event loop, so no report stored meanwhile is lost.
-bool AutoProxyRunner::mirror() {
+bool AutoProxyRunner::mirror(const EngineHolds& engine) {
   LocalStorage& storage = services_.storage;
   const std::optional<qint64> begin = readDecimalInteger(storage.getBeginPort());
   if (!begin) throw std::runtime_error("the stored begin port is not a number");
@@ -403,6 +424,12 @@ bool AutoProxyRunner::mirror() {
   QList<RowBinding> rows;
   for (const auto_proxy::MirrorStep& step : steps) {
     TodayListModel& entry = source[step.index];
+    if (!engine.holds(step.port, entry.ip)) {
+      log(QStringLiteral("[AutoProxy][fetchData][not_held] port=%1 ip=%2")
+              .arg(step.port)
+              .arg(entry.ip));
+      continue;
+    }
     entry.type = kPortFromToday;
     const QString port = QString::number(step.port);
     log(QStringLiteral("[AutoProxy][fetchData][bind_force] index=%1 port=%2 ip=%3")
@@ -424,7 +451,7 @@ bool AutoProxyRunner::mirror() {
   }
   log(QStringLiteral("[AutoProxy][fetchData][bind_summary] bound=%1/limit=%2 range=%3-%4 lock=%5 "
                      "isopen=%6")
-          .arg(steps.size())
+          .arg(rows.size())
           .arg(limit)
           .arg(*begin)
           .arg(*begin + limit - 1)

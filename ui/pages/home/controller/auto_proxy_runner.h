@@ -13,6 +13,7 @@
 namespace kiv::ui {
 
 class AutoProxyPart;
+class EngineHolds;
 class HomeSearchViewModel;
 class HomeSettingViewModel;
 class PortBindings;
@@ -79,8 +80,10 @@ class AutoProxyRunner : public QObject {
   void awaitReports(const CyclePtr& cycle, int expected);
   void checkReports(const CyclePtr& cycle);
   void merge(const CyclePtr& cycle);
-  // Shows the chosen entries in the rows; false when there was none to show.
-  bool mirror();
+  void mergeHeld(const CyclePtr& cycle, const EngineHolds& engine);
+  // Shows the chosen entries the engine holds in the rows; false when there
+  // was none to show.
+  bool mirror(const EngineHolds& engine);
   void finish(const CyclePtr& cycle);
   // A cycle found nothing to show or the engine refused: the run is over.
   void endRun();

@@ -89,8 +89,8 @@ Json batchItem(const BatchSlot& slot, const BatchPlan& plan) {
   return item;
 }
 
-// One item per line, for at most `count` lines: the batch never binds, nor
-// charges, more than the ports it was confirmed for.
+// One item per line, each line once, for at most `count` lines: the batch
+// never binds, nor charges, more than the ports it was confirmed for.
 BatchPlan planBatch(const QList<LineModel>& lines, int begin, int count, bool ipBilling,
                     const QString& userSession, const QString& uuid) {
   BatchPlan plan{.begin = begin,
@@ -99,10 +99,19 @@ BatchPlan planBatch(const QList<LineModel>& lines, int begin, int count, bool ip
                  .userSession = userSession,
                  .bindings = {},
                  .items = Json::array()};
-  for (int i = 0; i < lines.size() && i < count; ++i) {
-    const QString plainSerial = decipheredOrSelf(lines[i].sn);
-    BatchSlot slot{.port = begin + i,
-                   .line = lines[i],
+  QSet<QString> serials;
+  for (const LineModel& line : lines) {
+    if (plan.bindings.size() >= count) break;
+    const QString plainSerial = decipheredOrSelf(line.sn);
+    // The engine serves a line on one port: a repeat would only move it
+    // from the port it was just bound to, and be charged again.
+    if (serials.contains(plainSerial)) {
+      batchLog(QStringLiteral(" repeated line ip=%1 sent once").arg(line.ip));
+      continue;
+    }
+    serials.insert(plainSerial);
+    BatchSlot slot{.port = begin + int(plan.bindings.size()),
+                   .line = line,
                    .plainSerial = plainSerial,
                    .sessionId = CryptoUtils::md5String(plainSerial + uuid)};
     plan.items.push_back(batchItem(slot, plan));
@@ -111,7 +120,8 @@ BatchPlan planBatch(const QList<LineModel>& lines, int begin, int count, bool ip
   return plan;
 }
 
-// Every line is bound, a repeated address included; repeats are only noted.
+// Lines of one address but other serials are all bound; the repeated
+// addresses are only noted.
 void logBatchLines(const BatchPlan& plan) {
   QHash<QString, int> seen;
   for (const BatchSlot& slot : plan.bindings) ++seen[slot.line.ip];
@@ -220,6 +230,16 @@ void markApiTodayBatch(LocalStorage& storage, const QList<BatchSlot>& bound) {
   }
 }
 
+// The ports the batch sent that the engine holds no session on: a line the
+// batch bound there and then lost, or the line that served the port before
+// the batch replaced it. Their rows must not keep a line nothing serves.
+QSet<int> portsLeftEmpty(const BatchPlan& plan, const QList<EngineSession>& sessions) {
+  QSet<int> empty;
+  for (const BatchSlot& slot : plan.bindings) empty.insert(slot.port);
+  for (const EngineSession& session : sessions) empty.remove(session.port);
+  return empty;
+}
+
 }  // namespace
 
 BatchBindingPart::BatchBindingPart(Services& services, const AccountSession& session,
@@ -278,7 +298,8 @@ void BatchBindingPart::auditBatchRange(int begin, int count) {
 // port rows is read, changed and stored here, in one turn of the event
 // loop, so a binding or a merge that landed while the engine worked is kept.
 // Only the slots the engine bound are recorded and reported.
-void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>& bound) {
+void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>& bound,
+                                   const QSet<int>& leftEmpty) {
   Effects& effects = services_.effects;
   LocalStorage& storage = services_.storage;
   if (bound.size() < plan.count) {
@@ -300,6 +321,10 @@ void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>
                  .country = slot.line.country,
                  .binding = {.lineModel = batchRowLine(slot.line)}});
     if (!hooks_.isIpBilling()) reports.push_back(batchReportEntry(slot));
+  }
+  if (!leftEmpty.isEmpty()) {
+    batchLog(QStringLiteral(" ports the engine holds nothing on: %1").arg(leftEmpty.size()));
+    ports_.freeRowsWhere([&leftEmpty](int port) { return leftEmpty.contains(port); });
   }
   ports_.bindRows(rows);
   hooks_.settleTodayList();
@@ -346,7 +371,7 @@ void BatchBindingPart::confirmBatch(std::shared_ptr<BatchPlan> plan, AccountSess
           self->dropLateBatch(*plan);
           return;
         }
-        self->recordBatch(*plan, slotsBoundIn(*plan, sessions));
+        self->recordBatch(*plan, slotsBoundIn(*plan, sessions), portsLeftEmpty(*plan, sessions));
       });
 }
 
@@ -450,7 +475,10 @@ void BatchBindingPart::confirmBatchBind() {
         isBatchBinding = false;
         // A balance that could not be read binds nothing and is no
         // reason to ask for a recharge.
-        if (!ips) return;
+        if (!ips) {
+          services_.effects.showError(trKey("The balance could not be read; nothing was bound"));
+          return;
+        }
         if (ports > *ips) {
           hooks_.showInsufficientIpBalanceAlert();
           return;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProperty>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -104,7 +105,10 @@ class BatchBindingPart : public QObject {
   // What the engine answered is not what it bound: its sessions tell which
   // ports hold which line, and only those are recorded.
   void confirmBatch(std::shared_ptr<BatchPlan> plan, AccountSession::Id session);
-  void recordBatch(const BatchPlan& plan, const QList<BatchSlot>& bound);
+  // Records the slots the engine bound and frees the rows of the ports it
+  // sent but the engine holds nothing on.
+  void recordBatch(const BatchPlan& plan, const QList<BatchSlot>& bound,
+                   const QSet<int>& leftEmpty);
   // A batch the engine answered after its session ended: nothing is
   // recorded, and the ports it bound go.
   void dropLateBatch(const BatchPlan& plan);

@@ -4,6 +4,7 @@
 
 #include "common/effects.h"
 #include "common/services.h"
+#include "control/binding_messages.h"
 #include "http/engine_control_client.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
@@ -58,7 +59,10 @@ BindingPart::BindingPart(Services& services, const AccountSession& session, Port
       session_(session),
       ports_(ports),
       staticIps_(staticIps),
-      hooks_(std::move(hooks)) {}
+      hooks_(std::move(hooks)),
+      rebindRetry_(new QTimer(this)) {
+  connect(rebindRetry_, &QTimer::timeout, this, &BindingPart::retryRefusedRebinds);
+}
 
 void BindingPart::MiansetPortSession(const QString& port, SetPortType type,
                                      const std::optional<FavoriteListModel>& favorite,
@@ -154,6 +158,11 @@ void BindingPart::onBindAnswer(const PendingBinding& binding, const EngineAnswer
     binding.finish(false);
     return;
   }
+  if (answer.message() == QLatin1String(control::kPortFreedWhileBinding)) {
+    keepChargedLine(binding);
+    binding.finish(false);
+    return;
+  }
   if (!answer.isSuccess()) {
     const QString text = engineRefusalText(binding.port, answer.message());
     if (binding.isLoading) effects.showInfo(text);
@@ -167,21 +176,68 @@ void BindingPart::onBindAnswer(const PendingBinding& binding, const EngineAnswer
   binding.finish(true);
 }
 
+TodayListModel BindingPart::todayEntryOf(const PendingBinding& binding, bool bound) const {
+  const BindForm& form = binding.form;
+  const std::optional<LineModel>& line = binding.source.line;
+  TodayListModel entry;
+  entry.sn = form.sn;
+  entry.server = form.server;
+  entry.ip = form.clientIp;
+  entry.bind_time = QString::number(services_.clock.unixSeconds());
+  entry.country = form.country;
+  entry.state = form.state;
+  entry.city = form.city;
+  entry.postal = form.postal;
+  entry.status = QStringLiteral("Online");
+  entry.usable = true;
+  entry.isp = line ? line->isp : std::nullopt;
+  entry.isIPBind = hooks_.isIpBilling();
+  entry.BindPort = bound ? binding.port : QString();
+  entry.isBind = bound;
+  entry.port = bound ? portNumber(binding.port) : 0;
+  entry.operatorName = line ? line->operatorName : std::nullopt;
+  entry.poolTag = line ? line->poolTag : std::nullopt;
+  return entry;
+}
+
+// In traffic billing the provider hears of every line charged to the
+// account, bound or not.
+void BindingPart::reportToProvider(const PendingBinding& binding, const QString& ip) {
+  if (hooks_.isIpBilling()) return;
+  const BindForm& form = binding.form;
+  services_.repository.MianAddTodayListRequest(ip, form.sn, decipheredOrSelf(form.server),
+                                               form.country, form.state, form.city, form.sessionId);
+}
+
+void BindingPart::keepChargedLine(const PendingBinding& binding) {
+  debugPrint(QStringLiteral("[setPortSession] port=%1 freed while its line was charged; the line "
+                            "stays in the today list unbound")
+                 .arg(binding.port));
+  if (binding.type == SetPortType::fromProxyList) {
+    const TodayListModel entry = todayEntryOf(binding, false);
+    services_.storage.addTodayList(entry);
+    hooks_.showTodayEntry(entry);
+  } else {
+    hooks_.reloadTodayList();
+  }
+  const auto& today = binding.source.today;
+  reportToProvider(binding, today && !today->ip.isEmpty() ? today->ip : binding.form.clientIp);
+  laterInSession(1000, [this] { hooks_.refreshBalances(); });
+  if (binding.type != SetPortType::other) {
+    services_.effects.showInfo(
+        trKey("Port %1 was freed while its line was being bound; the line is in the Today List "
+              "and binds again at no charge")
+            .arg(binding.port));
+  }
+}
+
 void BindingPart::recordBinding(const PendingBinding& binding) {
   LocalStorage& storage = services_.storage;
   const BindForm& form = binding.form;
   const QString& port = binding.port;
   const auto& [line, today, favorite] = binding.source;
-  const bool traffic = !hooks_.isIpBilling();
-  const auto reportToProvider = [&](const QString& ip) {
-    if (traffic) {
-      services_.repository.MianAddTodayListRequest(ip, form.sn, decipheredOrSelf(form.server),
-                                                   form.country, form.state, form.city,
-                                                   form.sessionId);
-    }
-  };
   const auto bindRow = [&](int rowType) {
-    ports_.recordMovedLine(
+    return ports_.recordMovedLine(
         {.type = rowType,
          .port = port,
          .ip = form.clientIp,
@@ -190,52 +246,39 @@ void BindingPart::recordBinding(const PendingBinding& binding) {
          .binding = {.favoriteListModel = favorite, .lineModel = line, .todayListModel = today}},
         LineIdentity::ofSerial(form.sn));
   };
+  // The success toast names the ports the line left: the engine serves a
+  // line on one port only, so a working port there stopped serving it.
+  const auto tellBound = [&](const char* key, const QStringList& left) {
+    if (!binding.isLoading) return;
+    services_.effects.showSuccess(left.isEmpty()
+                                      ? trKey(key)
+                                      : trKey("Forward Port Success; the line left port %1")
+                                            .arg(left.join(QStringLiteral(", "))));
+  };
 
   switch (binding.type) {
     case SetPortType::fromProxyList: {
-      if (binding.isLoading) {
-        services_.effects.showSuccess(trKey("Extract Ip Success"));
-        hooks_.reloadLineList();
-      }
-      TodayListModel entry;
-      entry.sn = form.sn;
-      entry.server = form.server;
-      entry.ip = form.clientIp;
-      entry.bind_time = QString::number(services_.clock.unixSeconds());
-      entry.country = form.country;
-      entry.state = form.state;
-      entry.city = form.city;
-      entry.postal = form.postal;
-      entry.status = QStringLiteral("Online");
-      entry.usable = true;
-      entry.isp = line ? line->isp : std::nullopt;
-      entry.isIPBind = hooks_.isIpBilling();
-      entry.BindPort = port;
-      entry.isBind = true;
-      entry.port = portNumber(port);
-      entry.operatorName = line ? line->operatorName : std::nullopt;
-      entry.poolTag = line ? line->poolTag : std::nullopt;
+      if (binding.isLoading) hooks_.reloadLineList();
+      const TodayListModel entry = todayEntryOf(binding, true);
       storage.addTodayList(entry);
       hooks_.showTodayEntry(entry);
-      reportToProvider(form.clientIp);
+      reportToProvider(binding, form.clientIp);
       laterInSession(1000, [this] { hooks_.refreshBalances(); });
-      bindRow(kPortFromLine);
+      tellBound("Extract Ip Success", bindRow(kPortFromLine));
       break;
     }
     case SetPortType::fromTodayList: {
-      if (binding.isLoading) services_.effects.showSuccess(trKey("Forward Port Success"));
       hooks_.reloadTodayList();
       const QString ip = today && !today->ip.isEmpty() ? today->ip : form.clientIp;
       markApiTodayBound(storage, ip, port, false);
-      reportToProvider(ip);
-      bindRow(kPortFromToday);
+      reportToProvider(binding, ip);
+      tellBound("Forward Port Success", bindRow(kPortFromToday));
       break;
     }
     case SetPortType::fromFavoriteList: {
-      if (binding.isLoading) services_.effects.showSuccess(trKey("Extract Ip Success"));
       hooks_.reloadTodayList();
-      bindRow(kPortFromFavorite);
-      reportToProvider(form.clientIp);
+      tellBound("Extract Ip Success", bindRow(kPortFromFavorite));
+      reportToProvider(binding, form.clientIp);
       break;
     }
     case SetPortType::other: {
@@ -252,12 +295,12 @@ void BindingPart::recordBinding(const PendingBinding& binding) {
 
 void BindingPart::setStaticPortSession(const QString& port,
                                        const std::optional<StaticIPModel>& staticIp, bool isLoading,
-                                       Done done) {
-  const auto finish = [done] {
-    if (done) done();
+                                       std::function<void(bool bound)> done) {
+  const auto finish = [done](bool bound) {
+    if (done) done(bound);
   };
   if (!staticIp || !staticIp->ip) {
-    finish();
+    finish(false);
     return;
   }
   if (isLoading) services_.effects.showLoading();
@@ -265,91 +308,44 @@ void BindingPart::setStaticPortSession(const QString& port,
   services_.engine.setStaticPortSession(
       *staticIp->ip, port, whileAlive([this, isLoading, finish](int, const QString&) {
         if (isLoading) services_.effects.dismissLoading();
-        finish();
+        finish(false);
       }),
       whileAlive([this, port, staticIp, isLoading, finish, session](const EngineAnswer& answer) {
         Effects& effects = services_.effects;
         if (!session_.isCurrent(session)) {
           if (isLoading) effects.dismissLoading();
           dropLateBinding(port, answer);
-          finish();
+          finish(false);
           return;
         }
         if (!answer.isReadable()) {
           if (isLoading) effects.dismissLoading();
           effects.showError(trKey("Data parsing error"));
-          finish();
+          finish(false);
           return;
         }
         if (!answer.isSuccess()) {
           const QString text = engineRefusalText(port, answer.message());
           if (isLoading) effects.showInfo(text);
-          finish();
+          finish(false);
           return;
         }
-        if (isLoading) effects.showSuccess(trKey("Extract Ip Success"));
         const QString region = staticIp->region.value_or(QString());
         const QString country = region.section(QLatin1Char('-'), 0, 0);
-        ports_.recordMovedLine({.type = kPortFromStaticIP,
-                                .port = port,
-                                .ip = staticIp->ip,
-                                .country = country,
-                                .binding = {.staticIPModel = staticIp}},
-                               LineIdentity::ofStaticIp(*staticIp->ip));
+        const QStringList left = ports_.recordMovedLine({.type = kPortFromStaticIP,
+                                                         .port = port,
+                                                         .ip = staticIp->ip,
+                                                         .country = country,
+                                                         .binding = {.staticIPModel = staticIp}},
+                                                        LineIdentity::ofStaticIp(*staticIp->ip));
+        if (isLoading) {
+          effects.showSuccess(left.isEmpty() ? trKey("Extract Ip Success")
+                                             : trKey("Forward Port Success; the line left port %1")
+                                                   .arg(left.join(QStringLiteral(", "))));
+        }
         staticIps_.loadStaticProxyList(false);
-        finish();
+        finish(true);
       }));
-}
-
-void BindingPart::setLastPortsSession(Done done) {
-  QList<PortForwardModel> candidates;
-  for (const PortForwardModel& row : ports_.portForwardList.value()) {
-    if (row.isUsed()) candidates.append(row);
-  }
-  debugPrint(QStringLiteral("[AutoRebind] candidates=%1").arg(candidates.size()));
-  rebindRows(candidates, session_.current(), std::move(done));
-}
-
-void BindingPart::rebindRows(QList<PortForwardModel> rows, AccountSession::Id session, Done done) {
-  // A sign-out ends the re-binding: the rows are no longer this session's.
-  if (!session_.isCurrent(session) && !rows.isEmpty()) {
-    debugPrint(QStringLiteral("[AutoRebind] session ended; %1 rows left").arg(rows.size()));
-    rows.clear();
-  }
-  if (rows.isEmpty()) {
-    if (done) done();
-    return;
-  }
-  const PortForwardModel row = rows.takeFirst();
-  const QString ip = row.bindIP.value_or(QString());
-  const auto next = [this, rows, session, done]() { rebindRows(rows, session, done); };
-  debugPrint(QStringLiteral("[AutoRebind] try port=%1 ip=%2 type=%3")
-                 .arg(row.port, ip)
-                 .arg(row.type.value_or(0)));
-
-  if (row.type == kPortFromStaticIP) {
-    const QString line = QStringLiteral("[AutoRebind][static] port=%1 ip=%2").arg(row.port, ip);
-    if (row.staticIPModel &&
-        proxyIsExpired(row.staticIPModel->expire_time, services_.clock.unixSeconds())) {
-      debugPrint(line + QStringLiteral(" expired -> free"));
-      ports_.freeRowInPlace(row.port);
-      next();
-      return;
-    }
-    debugPrint(line + QStringLiteral(" start"));
-    setStaticPortSession(row.port, row.staticIPModel, false, [line, next] {
-      debugPrint(line + QStringLiteral(" done"));
-      next();
-    });
-    return;
-  }
-  const QString line = QStringLiteral("[AutoRebind][dynamic] port=%1 ip=%2").arg(row.port, ip);
-  debugPrint(line + QStringLiteral(" start"));
-  MiansetPortSession(row.port, SetPortType::other, row.favoriteListModel, row.lineModel,
-                     row.todayListModel, {}, [line, next](bool) {
-                       debugPrint(line + QStringLiteral(" done"));
-                       next();
-                     });
 }
 
 }  // namespace kiv::ui

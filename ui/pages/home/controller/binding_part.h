@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,8 @@
 #include "model/staticIP_model.h"
 #include "model/todayList_model.h"
 #include "pages/home/controller/account_session.h"
+
+class QTimer;
 
 namespace kiv::ui {
 
@@ -70,11 +73,16 @@ class BindingPart : public QObject {
                           const std::optional<LineModel>& line,
                           const std::optional<TodayListModel>& today, BindOptions options = {},
                           std::function<void(bool bound)> done = {});
-  // Binds a static IP to a local port.
+  // Binds a static IP to a local port; `done` says whether the engine bound it.
   void setStaticPortSession(const QString& port, const std::optional<StaticIPModel>& staticIp,
-                            bool isLoading = false, Done done = {});
+                            bool isLoading = false, std::function<void(bool bound)> done = {});
   // Binds the stored rows again after an engine start, one after another.
+  // A row the engine refuses keeps its line: the customer is told once
+  // which ports are not bound yet, and they are tried again every 30 s and
+  // at each Refresh until they hold or their rows are freed.
   void setLastPortsSession(Done done = {});
+  // Tries the refused rows of the last start again now (a Refresh).
+  void retryRefusedRebinds();
   // A port the engine bound for work of a session that has ended goes
   // again, unless a row of the session signed in now holds it.
   void releaseLatePort(const QString& port);
@@ -90,6 +98,13 @@ class BindingPart : public QObject {
   // The engine's answer to a binding: messages, the lists, the result.
   void onBindAnswer(const PendingBinding& binding, const EngineAnswer& answer);
   void recordBinding(const PendingBinding& binding);
+  // The engine charged the line but the port was freed meanwhile: the line
+  // is the account's, so the today list keeps it unbound (binding it again
+  // costs nothing); no row is marked used.
+  void keepChargedLine(const PendingBinding& binding);
+  // The today entry of a binding from the line list, bound to its port or not.
+  TodayListModel todayEntryOf(const PendingBinding& binding, bool bound) const;
+  void reportToProvider(const PendingBinding& binding, const QString& ip);
   // A binding's engine answer that came after its session ended: nothing is
   // recorded, and a port the engine bound for it is freed there.
   void dropLateBinding(const QString& port, const EngineAnswer& answer);
@@ -102,6 +117,12 @@ class BindingPart : public QObject {
   PortBindings& ports_;
   StaticIpsPart& staticIps_;
   BindingHooks hooks_;
+  // The ports of the last start whose rebinding the engine refused, and
+  // the session they belong to.
+  QSet<QString> refusedRebinds_;
+  AccountSession::Id rebindSession_{};
+  bool rebinding_ = false;
+  QTimer* rebindRetry_ = nullptr;
 };
 
 }  // namespace kiv::ui

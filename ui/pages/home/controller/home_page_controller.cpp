@@ -73,8 +73,11 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .storedAccount = [this] { return account->storedAccount(); },
        .chargeBinding =
            [this] {
-             account->ipBalance = account->ipBalance.value() - 1;
-             account->flowBalance = account->flowBalance.value() - 1;
+             const auto less = [](std::optional<int> balance) {
+               return balance ? std::optional<int>(*balance - 1) : std::nullopt;
+             };
+             account->ipBalance = less(account->ipBalance.value());
+             account->flowBalance = less(account->flowBalance.value());
              account->FistergetIpsNumber();
              account->getFlowNumber();
            },
@@ -182,6 +185,9 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   // Until its own engine serves, the window sends the control port nothing:
   // another copy of the program may be listening there.
   forgetEngine(services);
+  // Rows the engine refused at the start are tried again at each Refresh.
+  connect(ispProxyBottomViewModel, &IspProxyBottomViewModel::refreshed, binding,
+          &BindingPart::retryRefusedRebinds);
   // Lines the engine extracted and bound itself take their rows at once.
   connect(&services.udp, &SocketUDPUtils::linesWithPortsReported, portBindings,
           &PortBindings::bindReportedLines);

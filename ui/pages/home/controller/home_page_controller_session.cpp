@@ -27,14 +27,16 @@ void HomePageController::logout() {
   // The next account signed in here must not be charged by this one's loop.
   autoProxy->stopAutoProxy();
   providerData->stopProviderTimers();
+  // Every port goes, in the table and in this account's stored today lists,
+  // while the stored sign-in still names whose lists they are: its next
+  // sign-in must not show, nor Auto Proxy write back, ports nothing serves.
+  // The rows are not kept per account: a free that never reached the engine
+  // must not leave them bound to this account's lines.
+  today->forgetAllPorts();
+  portBindings->freeAllAtSignOut();
   account->signOut();
   feedbackViewModel->nameController.clear();
   feedbackViewModel->feedbackEmailController.clear();
-  portBindings->freeAllPort();
-  // The rows are not kept per account and are bound again after the next
-  // sign-in: a free that never reached the engine must not leave them bound
-  // to this account's lines.
-  portBindings->freeAllRows();
   clearShownLists();
   services_.udp.onSocketDone();
   account->scheduleEngineStop();

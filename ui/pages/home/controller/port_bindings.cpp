@@ -63,6 +63,12 @@ int storedRangeValue(const QString& text) {
 
 }  // namespace
 
+EngineHolds::EngineHolds(const QList<EngineSession>& sessions) {
+  for (const EngineSession& session : sessions) held_.insert({session.port, session.clientIp});
+}
+
+bool EngineHolds::holds(int port, const QString& ip) const { return held_.contains({port, ip}); }
+
 PortBindings::PortBindings(Services& services, PortTableHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
@@ -101,6 +107,19 @@ void PortBindings::freeAllPort() {
         if (self) self->services_.effects.dismissLoading();
       },
       [freed](const EngineAnswer&) { freed(); });
+}
+
+void PortBindings::freeAllAtSignOut() {
+  freeAllRows();
+  // The engine's answer changes nothing more: the lists it would clear
+  // belong to the account that signed out, and were cleared before.
+  services_.engine.freedProxyPort(
+      [](int code, const QString& message) {
+        debugPrint(QStringLiteral("[PortForward][sign_out] free all not answered code=%1 msg=%2")
+                       .arg(code)
+                       .arg(message));
+      },
+      [](const EngineAnswer&) {});
 }
 
 void PortBindings::freePortAndRefresh(const QString& port) {
@@ -184,11 +203,13 @@ void PortBindings::bindRows(const QList<RowBinding>& bindings) {
   portForwardList = rows;
 }
 
-void PortBindings::recordMovedLine(const RowBinding& row, const LineIdentity& line) {
+QStringList PortBindings::recordMovedLine(const RowBinding& row, const LineIdentity& line) {
   ++bindingsRecorded_;
   table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
-  portForwardList = table_.freeOtherRowsOfLine(row.port, line);
+  QStringList left;
+  portForwardList = table_.freeOtherRowsOfLine(row.port, line, &left);
   logTable(portForwardList.value());
+  return left;
 }
 
 void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
@@ -222,7 +243,7 @@ bool PortBindings::freeRowsWhere(const std::function<bool(int port)>& gone) {
   bool freedRow = false;
   for (const PortForwardModel& row : portForwardList.value()) {
     if (!row.isUsed() || !gone(row.port.toInt())) continue;
-    debugPrint(QStringLiteral("[UDP][notice] row freed port=") + row.port);
+    debugPrint(QStringLiteral("[PortForward][engine_let_go] row freed port=") + row.port);
     table_.freePortForward(row.port);
     freedRow = true;
   }
@@ -253,7 +274,7 @@ QStringList PortBindings::releaseListedRows(const QList<TodayListModel>& listed,
   return released;
 }
 
-void PortBindings::syncPortForwardWithTodayApi() {
+void PortBindings::syncPortForwardWithTodayApi(const EngineHolds& engine) {
   LocalStorage& storage = services_.storage;
   try {
     const int begin = storedRangeValue(storage.getBeginPort());
@@ -267,6 +288,9 @@ void PortBindings::syncPortForwardWithTodayApi() {
     for (const TodayListModel& entry : source) {
       const auto port = carriedPort(entry);
       if (!port || *port < 1) continue;
+      // An entry may carry a port no session backs (a port freed, an
+      // engine restarted): only the engine's word marks a row used.
+      if (!engine.holds(*port, entry.ip)) continue;
       bindings.append({.type = kPortFromToday,
                        .port = QString::number(*port),
                        .ip = entry.ip,

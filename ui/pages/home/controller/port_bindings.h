@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@
 namespace kiv::ui {
 
 class LineIdentity;
+struct EngineSession;
 struct Services;
 
 // One row of the port table taking a line.
@@ -29,6 +32,17 @@ struct RowBinding {
   std::optional<QString> city{};
   std::optional<QString> country{};
   PortBinding binding{};
+};
+
+// Which lines the engine serves now, by port and address (what its
+// sessions say): a row is written only for a line the engine holds.
+class EngineHolds {
+ public:
+  explicit EngineHolds(const QList<EngineSession>& sessions);
+  bool holds(int port, const QString& ip) const;
+
+ private:
+  QSet<QPair<int, QString>> held_;
 };
 
 // What the port table's actions need from the today list and the device.
@@ -57,6 +71,9 @@ class PortBindings : public QObject {
   // answered, the port no longer serves its row.
   void freePort(const QString& port);
   void freeAllPort();
+  // Sign-out: every row is freed at once and the engine asked to free
+  // every port; nothing else follows its answer.
+  void freeAllAtSignOut();
   // The port table's actions: each free also reloads the today list.
   void freePortAndRefresh(const QString& port);
   void freeAllPortAndRefresh();
@@ -90,8 +107,9 @@ class PortBindings : public QObject {
   // The rows take their lines one after another; published once.
   void bindRows(const QList<RowBinding>& bindings);
   // The engine moved `line` to the binding's port: the row takes it and the
-  // line's other rows are freed, so a start binds the line once.
-  void recordMovedLine(const RowBinding& binding, const LineIdentity& line);
+  // line's other rows are freed, so a start binds the line once. Gives the
+  // ports the line left.
+  QStringList recordMovedLine(const RowBinding& binding, const LineIdentity& line);
   // Lines the engine extracted and bound itself take their rows at once.
   void bindReportedLines(const QList<TodayListModel>& entries);
   // Frees the row of one port, then drops free rows outside the range.
@@ -113,8 +131,9 @@ class PortBindings : public QObject {
   QStringList releaseListedRows(const QList<TodayListModel>& listed,
                                 const port_release::ReleaseRules& rules);
   // Rebuilds the rows for the stored port range and binds every stored
-  // today entry that carries a port (the API today list when it has any).
-  void syncPortForwardWithTodayApi();
+  // today entry that carries a port (the API today list when it has any)
+  // and that the engine holds at that port.
+  void syncPortForwardWithTodayApi(const EngineHolds& engine);
 
  private:
   // A port, or every port, was freed: its entries leave the invalid-line

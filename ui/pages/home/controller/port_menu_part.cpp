@@ -120,11 +120,15 @@ void PortMenuPart::choosePortFor(const QString& port, int menuType, const PortMe
     return;
   }
   // A line is charged on binding: both balances are asked for first. A
-  // balance that could not be read binds nothing, and only one that was read
-  // and is too low asks for a recharge.
+  // balance that could not be read binds nothing and says so once both
+  // requests are over; only one that was read and is too low asks for a
+  // recharge.
   const auto settle = [this, bind](std::optional<int> ips, std::optional<int> flow) {
     const std::optional<int> balance = hooks_.isIpBilling() ? ips : flow;
-    if (!balance) return;
+    if (!balance) {
+      services_.effects.showError(trKey("The balance could not be read; nothing was bound"));
+      return;
+    }
     if (*balance >= 1) {
       bind();
     } else if (hooks_.isIpBilling()) {

@@ -203,9 +203,12 @@ bool StoredPortTable::rebuildUnreadablePortForwardList() {
 }
 
 QList<PortForwardModel> StoredPortTable::freeOtherRowsOfLine(const QString& port,
-                                                             const LineIdentity& line) {
+                                                             const LineIdentity& line,
+                                                             QStringList* freedPorts) {
   PortTable table(storage_.storedPortForwardRows().value_or(QList<PortForwardModel>()));
-  if (!freeSameLine(table, port, line).isEmpty()) storage_.storePortForwardList(table.rows());
+  const QStringList freed = freeSameLine(table, port, line);
+  if (!freed.isEmpty()) storage_.storePortForwardList(table.rows());
+  if (freedPorts) *freedPorts = freed;
   return table.rows();
 }
 

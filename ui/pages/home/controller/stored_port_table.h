@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,8 +42,10 @@ class StoredPortTable {
   // so its entries win). True when it was rebuilt.
   bool rebuildUnreadablePortForwardList();
   // Frees the rows of other ports than `port` that serve the same line
-  // (the engine moved the line to `port`). Stores only when one changed.
-  QList<PortForwardModel> freeOtherRowsOfLine(const QString& port, const LineIdentity& line);
+  // (the engine moved the line to `port`), naming them in `freedPorts`.
+  // Stores only when one changed.
+  QList<PortForwardModel> freeOtherRowsOfLine(const QString& port, const LineIdentity& line,
+                                              QStringList* freedPorts = nullptr);
   // Lines the engine reported it bound, in one write: each entry with a
   // port binds its row as updatePortForwardList with type 2 does and frees
   // the line's other rows; then the free rows outside the stored range go,

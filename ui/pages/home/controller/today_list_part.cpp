@@ -9,9 +9,11 @@
 
 #include <algorithm>
 
+#include "common/effects.h"
 #include "common/services.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
+#include "lang/tr.h"
 #include "pages/home/controller/account_session.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/return_ip_requests.h"
@@ -170,9 +172,15 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
                               "could not be read")
                    .arg(answer.leftOut));
   } else {
-    resetPortForwardList(todayList.value(), sentAt);
+    const QStringList released = resetPortForwardList(todayList.value(), sentAt);
     debugPrint(
         QStringLiteral("[PortForward][auto_release] applied after TodayList type=%1").arg(type));
+    // A paid port that stops serving is never freed without a word.
+    if (!released.isEmpty()) {
+      services_.effects.showInfo(
+          trKey("Ports freed because their lines went offline or expired: %1")
+              .arg(released.join(QStringLiteral(", "))));
+    }
   }
 
   const qsizetype before = fetched.size();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QProperty>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -80,9 +81,10 @@ class TodayListPart : public QObject {
   // offline or no longer usable, and the rows bound effectiveTime seconds ago
   // or earlier (see port_release.h); rows bound at or after `keepBoundSince`
   // stay. In the table at once, in the engine through freePort. Decided and
-  // stored in one step; frees nothing when the table cannot be read.
-  void resetPortForwardList(const QList<TodayListModel>& listed,
-                            std::optional<qint64> keepBoundSince = std::nullopt);
+  // stored in one step; frees nothing when the table cannot be read. Gives
+  // the ports it freed.
+  QStringList resetPortForwardList(const QList<TodayListModel>& listed,
+                                   std::optional<qint64> keepBoundSince = std::nullopt);
 
   // The rows others put in the list: a new binding's entry on top; the
   // entries a search found (in the order given); nothing at sign-out.
@@ -91,6 +93,9 @@ class TodayListPart : public QObject {
   void clearShown();
   // The engine let the ports `gone` names go: the listed entries lose them.
   void forgetPorts(const std::function<bool(int port)>& gone);
+  // Every port went (a sign-out): the shown and the stored today lists,
+  // the API today list included, lose every binding mark.
+  void forgetAllPorts();
   // The port table freed a port, or every port: its entries leave the
   // invalid-line list.
   void dropInvalidOfPort(const QString& port);
@@ -109,7 +114,8 @@ class TodayListPart : public QObject {
   // "Check" of a today row: the port-check tip, then the check.
   void checkTodayEntry(const TodayListModel& entry);
   // A pointer press on a today row: the right button alone opens the port
-  // menu of an online entry; an offline one only says it expired.
+  // menu of an online entry within the effective time; an offline or older
+  // one only says it expired.
   void pressTodayRow(const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry);
 
   // Where a return of an IP is asked from: the today list checks the port

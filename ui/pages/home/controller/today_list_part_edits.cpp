@@ -34,13 +34,14 @@ bool clearPorts(QList<TodayListModel>& entries, const std::function<bool(int)>& 
 
 }  // namespace
 
-void TodayListPart::resetPortForwardList(const QList<TodayListModel>& listed,
-                                         std::optional<qint64> keepBoundSince) {
+QStringList TodayListPart::resetPortForwardList(const QList<TodayListModel>& listed,
+                                                std::optional<qint64> keepBoundSince) {
   const QStringList released =
       portBindings_.releaseListedRows(listed, {.effectiveTime = effectiveTime,
                                                .now = services_.clock.unixSeconds(),
                                                .keepBoundSince = keepBoundSince});
   for (const QString& port : released) portBindings_.freePort(port);
+  return released;
 }
 
 void TodayListPart::prependEntry(const TodayListModel& entry) { todayList.prepend(entry); }
@@ -72,6 +73,32 @@ void TodayListPart::forgetPorts(const std::function<bool(int port)>& gone) {
   }
   auto api = storage.readWholeAPITodayList();
   if (api.state == WholeRead<TodayListModel>::State::Whole && clearPorts(api.records, gone)) {
+    storage.updateAPITodayList(api.records);
+  }
+}
+
+void TodayListPart::forgetAllPorts() {
+  const auto unbindAll = [](QList<TodayListModel>& entries) {
+    bool changed = false;
+    for (TodayListModel& entry : entries) {
+      const bool marked = entry.isBind.value_or(false) || entryPort(entry) > 0 ||
+                          !entry.BindPort.value_or(QString()).isEmpty();
+      if (!marked) continue;
+      entry.isBind = false;
+      entry.BindPort = QString();
+      entry.port = 0;
+      changed = true;
+    }
+    return changed;
+  };
+  forgetPorts([](int) { return true; });
+  LocalStorage& storage = services_.storage;
+  auto today = storage.readWholeTodayList();
+  if (today.state == WholeRead<TodayListModel>::State::Whole && unbindAll(today.records)) {
+    storage.updateTodayList(today.records);
+  }
+  auto api = storage.readWholeAPITodayList();
+  if (api.state == WholeRead<TodayListModel>::State::Whole && unbindAll(api.records)) {
     storage.updateAPITodayList(api.records);
   }
 }

@@ -37,6 +37,7 @@ IspProxyBottomViewModel::IspProxyBottomViewModel(Services& services, RootPageChr
 void IspProxyBottomViewModel::refreshLineList() {
   // A stored sign-in that failed at start is tried again at each Refresh.
   account_.storedSignInRetry->retryNow();
+  emit refreshed();
   Effects& effects = services_.effects;
   lines_.MaingetLineListRequest(
       lines_.proxyListFilter.value(), true,
@@ -46,6 +47,7 @@ void IspProxyBottomViewModel::refreshLineList() {
 
 void IspProxyBottomViewModel::refreshTodayList(bool isLoading) {
   account_.storedSignInRetry->retryNow();
+  emit refreshed();
   Effects& effects = services_.effects;
   today_.MgetTodayListRequest(
       account_.isIpBilling.value() ? 0 : 3, isLoading,

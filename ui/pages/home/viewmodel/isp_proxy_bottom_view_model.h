@@ -38,6 +38,10 @@ class IspProxyBottomViewModel : public QObject {
   // The auto-refresh minutes as stored at start.
   TextEditingController refreshTextController;
 
+ signals:
+  // A list was refreshed: what waits for a retry is tried again now.
+  void refreshed();
+
  private:
   Services& services_;
   RootPageChrome& chrome_;
