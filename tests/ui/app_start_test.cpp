@@ -145,6 +145,41 @@ TEST(Overlay, ToastsShowOverTheRootPageAndGoAwayByThemselves) {
   EXPECT_FALSE(overlay->isVisible());
 }
 
+// A toast is never lost under a loading indicator: once that loading ends
+// it shows again; a toast that came after it, or a tap that dismissed it
+// first, is what counts.
+TEST(Overlay, AToastCoveredByALoadingShowsAgainWhenTheLoadingEnds) {
+  Root root;
+  root->resize(1200, 720);
+  root->build(englishLocale());
+  root->show();
+  OverlayWidget* overlay = root->overlay();
+  Effects& effects = root->services().effects;
+  const auto shows = [&](OverlayWidget::Mode mode, const QString& text) {
+    return overlay->mode() == mode && overlay->text() == text;
+  };
+
+  effects.showError("Data parsing error");
+  effects.showLoading();
+  EXPECT_TRUE(shows(OverlayWidget::Mode::Loading, ""));
+  effects.dismissLoading();
+  EXPECT_TRUE(shows(OverlayWidget::Mode::Toast, "Data parsing error"));
+  EXPECT_EQ(overlay->toastKind(), ToastKind::Error);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, 20000))
+      << "for the rest of its time only";
+
+  effects.showInfo("first");
+  effects.showLoading();
+  effects.showSuccess("second");
+  effects.dismissLoading();
+  EXPECT_TRUE(shows(OverlayWidget::Mode::Toast, "second")) << "the newer toast stays";
+
+  overlay->dismiss();  // a tap
+  effects.showLoading();
+  effects.dismissLoading();
+  EXPECT_EQ(overlay->mode(), OverlayWidget::Mode::Hidden) << "a dismissed toast stays away";
+}
+
 // A controller that, like the home controller, reaches the provider through
 // the services' repository.
 class SampleController : public BaseGetController {

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 
 #include "app/my_app.h"
 #include "common/shared_state.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/controller/home_page_controller.h"
@@ -234,6 +236,51 @@ TEST_F(AutoProxyLoop, AHungEngineSkipsTicksInsteadOfPilingUpRequests) {
   EXPECT_EQ(cycles(), cyclesBefore + 1) << "one request waits; the ticks meanwhile ask nothing";
   EXPECT_TRUE(running());
   EXPECT_TRUE(runner().isCycleUnderWay());
+}
+
+// Lines the extraction link bound, then a sign-out and a sign-in: the
+// sign-out took the account's ports with it, in the engine and in its stored
+// lists, so neither the today list nor the next Auto Proxy run shows a port
+// that nothing serves.
+TEST_F(AutoProxyLoop, AfterASignOutNoListShowsThePortsItFreed) {
+  const int extracted = test::freeTcpPortRange(2);
+  const auto answer = curl({QStringLiteral("http://127.0.0.1:%1/api/batch_get_ip?num=2&port=%2")
+                                .arg(ports_.apiPort)
+                                .arg(extracted)
+                                .toStdString()});
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_TRUE(waitUntil([&] { return rowsOf(extracted, 2).size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] {
+    const Bindings rows = rowsOf(extracted, 2);
+    return std::all_of(rows.begin(), rows.end(),
+                       [](const auto& row) { return !row.second.isEmpty(); });
+  })) << "the reported lines take their rows";
+
+  c_->logout();
+  ASSERT_TRUE(waitUntil([&] { return !engineAnswers(); }, 30000));
+  c_->account->loginEmailController.setText(test::kTestUser);
+  c_->account->loginPasswordController.setText(test::kTestPassword);
+  c_->account->login();
+  ASSERT_TRUE(waitUntil([&] { return engineServes(root_->services()); }, 30000));
+  c_->ispProxyBottomViewModel->refreshTodayList(false);
+  for (const TodayListModel& entry :
+       storage().getAPITodayList().value_or(QList<TodayListModel>())) {
+    SCOPED_TRACE(entry.ip.toStdString());
+    EXPECT_FALSE(entry.isBind.value_or(false));
+    EXPECT_EQ(entry.port.value_or(0), 0);
+    EXPECT_TRUE(entry.BindPort.value_or(QString()).isEmpty());
+  }
+
+  const int begin = test::freeTcpPortRange(2);
+  startThroughTheForm(begin, 2);
+  ASSERT_TRUE(waitUntil([&] { return cyclesShown() >= 1; }, 30000));
+  const Bindings bound = engineBindings();
+  for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
+    if (!row.isUsed()) continue;
+    const int port = row.port.toInt();
+    ASSERT_TRUE(bound.count(port)) << "row " << port << " shows a line nothing serves";
+    EXPECT_EQ(row.bindIP.value_or(QString()), bound.at(port));
+  }
 }
 
 }  // namespace

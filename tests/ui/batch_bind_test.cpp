@@ -10,8 +10,10 @@
 #include "common/instance_registry.h"
 #include "http/http_request.h"
 #include "initial_binding.h"
+#include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/batch_binding_part.h"
+#include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/port_bindings.h"
@@ -252,6 +254,65 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
   }
 }
 
+// A batch over ports that already serve paid lines, whose answer repeats a
+// line: the line is sent, and charged, once; the lines the batch replaced
+// leave their rows, and every used row shows what the engine serves.
+TEST_F(BatchThroughTheEngine, ARepeatedLineIsSentOnceAndNoRowKeepsAReplacedLine) {
+  constexpr int kRange = 4;
+  LocalStorage& storage = services_.storage();
+  auto* c = registry_.find<HomePageController>();
+  c->localAddress = "127.0.0.1";
+  c->account->loginEmailController.setText(kUser);
+  c->account->loginPasswordController.setText(kPassword);
+  c->account->login();
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return c->lines->lineList.size() >= 2; }));
+  const int begin = test::freeTcpPortRange(kRange);
+  storage.saveBeginPort(QString::number(begin));
+  storage.savePortNum(QString::number(kRange));
+  // Paid lines on the first two ports of the range.
+  for (int i = 0; i < 2; ++i) {
+    std::optional<bool> bound;
+    c->binding->MiansetPortSession(QString::number(begin + i), SetPortType::fromProxyList,
+                                   std::nullopt, c->lines->lineList.at(i), std::nullopt, {},
+                                   [&](bool ok) { bound = ok; });
+    ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
+    ASSERT_TRUE(*bound);
+  }
+  // The answer's second line is its first again.
+  standin::LineListSettings settings;
+  settings.fixedCount = kRange + 1;
+  settings.fault = standin::LineListFault::RepeatedSerial;
+  provider_.standin().controls().setLineListSettings(settings);
+  standin::LinePatches patches;
+  patches[0].ip = patches[1].ip = "10.251.0.1";
+  provider_.standin().controls().setLinePatches(patches);
+  const qint64 balanceBefore = provider_.standin().controls().ipBalance(kUser);
+  effects_.toasts.clear();
+
+  c->batchBinding->confirmBatchBind();
+  ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
+  EXPECT_EQ(effects_.toasts.value(0), "bacthbind");
+
+  const QMap<int, Json> sessions = engineSessions();
+  QSet<std::string> serials;
+  for (int i = 0; i < kRange; ++i) {
+    ASSERT_TRUE(sessions.contains(begin + i)) << begin + i;
+    serials.insert(sessions[begin + i]["sn"].get<std::string>());
+  }
+  EXPECT_EQ(serials.size(), kRange) << "four lines, each on one port";
+  for (const PortForwardModel& row : c->portBindings->portForwardList.value()) {
+    if (!row.isUsed()) continue;
+    const int port = row.port.toInt();
+    ASSERT_TRUE(sessions.contains(port)) << "row " << port << " shows a line nothing serves";
+    EXPECT_EQ(QString::fromStdString(sessions[port]["client_ip"].get<std::string>()),
+              row.bindIP.value_or(QString()));
+  }
+  EXPECT_TRUE(waitUntil([&] {
+    return provider_.standin().controls().ipBalance(kUser) == balanceBefore - kRange;
+  })) << provider_.standin().controls().ipBalance(kUser);
+}
+
 // ---- Against the stand-in alone ----
 
 class BatchConfirmation : public HomePageControllerTest {
@@ -300,6 +361,7 @@ TEST_F(BatchConfirmation, InIpBillingTheBalanceMustCoverTheRange) {
     }
     provider_.standin().requestLog().clear();
     effects_.dialogs.clear();
+    effects_.toasts.clear();
     c->chrome.showGroupTipView = true;
     c->batchBinding->confirmBatchBind();
     EXPECT_FALSE(c->chrome.showGroupTipView.value()) << "the confirmation closes first";
@@ -308,6 +370,9 @@ TEST_F(BatchConfirmation, InIpBillingTheBalanceMustCoverTheRange) {
     EXPECT_EQ(effects_.dialogs.contains(DialogKind::InsufficientIpBalance), row.asksForARecharge)
         << "only a balance that was read and is too low asks for a recharge";
     EXPECT_EQ(batchLineRequests(kPorts), row.binds ? 1 : 0);
+    EXPECT_EQ(effects_.toasts.contains(trKey("The balance could not be read; nothing was bound")),
+              row.unreadable)
+        << "a batch stopped for want of a balance says so";
     effects_.closeTopDialog();
     provider_.standin().account().faults.clear("/api/get_ip_balance");
   }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/setting_keys.h"
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
@@ -300,6 +301,28 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
   EXPECT_FALSE(view(Layer::PartnerView)->graphicsEffect()->isEnabled()) << "no shadow in the dark";
   clickOn(find("PartnerCloseButton"));
   EXPECT_FALSE(c_->chrome.showPartnerView.value());
+}
+
+// A notice the start raises is seen: the start's loading (the stored
+// sign-in) covers it, and it shows again once that loading is over.
+class StartNoticeTest : public RootPageTest {};
+
+TEST_F(StartNoticeTest, TheRebuiltPortTableIsToldAfterTheStartsLoading) {
+  ASSERT_TRUE(store_.isValid());
+  root_ = std::make_unique<MyApp>(AppOptions{.settingsFile = store_.path() + "/settings.ini",
+                                             .ports = {kEngineApiPort, test::freeUdpPort()}});
+  test::storeSignIn(root_->services().repository, root_->services().storage, kUser, kPassword);
+  root_->services().storage.writeSetting(setting::kPortForwardListData, "{not a table");
+  root_->resize(1200, 720);
+  root_->build(englishLocale());
+  root_->show();
+  OverlayWidget* overlay = root_->overlay();
+  ASSERT_TRUE(waitUntil([&] {
+    return overlay->mode() == OverlayWidget::Mode::Toast &&
+           overlay->text() == trKey("The port table was rebuilt");
+  }));
+  EXPECT_TRUE(root_->homePage()->controller()->account->isLogin.value())
+      << "seen after the sign-in's loading";
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // what they say.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,9 +17,11 @@
 
 #include "app/my_app.h"
 #include "kiv/build_settings.h"
+#include "lang/tr.h"
 #include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/kivProxy_billing_box.h"
@@ -29,6 +33,7 @@
 #include "support/standin_provider.h"
 #include "widget/dialog_host.h"
 #include "widget/network_image.h"
+#include "widget/overlay_widget.h"
 #include "widget/theme_icons.h"
 #include "widget/theme_palette.h"
 #include "widget/window_utils.h"
@@ -214,6 +219,69 @@ TEST_F(MainFrameTest, SignedInTheBarShowsTheBalanceOfTheModeAndTheUser) {
   EXPECT_EQ(text("BalanceCaption"), "Traffic Balance:");
   EXPECT_EQ(text("BalanceNumber"), "2.5");
   EXPECT_EQ(text("BalanceUnit"), "G");
+}
+
+// A balance shows once it was read: "--" before (an answer without its
+// count, or one still on its way), never 0 and never the signed-out
+// account's; a binding that stops for want of it says so once every
+// request is over, in the overlay of the window.
+TEST_F(MainFrameTest, ABalanceNotReadShowsDashesAndABindingSaysWhyItStopped) {
+  auto& faults = provider_.standin().account().faults;
+  auto& controls = provider_.standin().controls();
+  controls.addAccount({.user = "bob@example.com", .password = "bob-pw"});
+  controls.setIpBalance("bob@example.com", 7);
+  faults.set("/api/get_ip_balance",
+             standin::HttpReply::json({{"code", 0}, {"msg", "ok"}, {"data", {{"balance", 5}}}}));
+  c_->account->loginEmailController.setText("alice@example.com");
+  c_->account->loginPasswordController.setText("secret-pw");
+  c_->account->login();
+  ASSERT_TRUE(waitUntil([&] { return c_->account->flowBalance.value().has_value(); }));
+  EXPECT_EQ(text("BalanceNumber"), "--") << "an answer without ip_num is no balance";
+
+  LineModel line;
+  line.ip = "203.0.113.7";
+  line.sn = "sn-1";
+  line.server = "server-1";
+  const auto chooseAPort = [&] {
+    c_->portMenu->showIpMenu(QPoint(300, 300), Qt::RightButton, PortMenuPart::kRowMenu,
+                             {.line = line});
+    ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    auto* ports = menu->findChild<QMenu*>("ContextSubmenu");
+    ASSERT_NE(ports, nullptr);
+    ports->actions().front()->trigger();
+    menu->close();
+  };
+  const QString stopped = trKey("The balance could not be read; nothing was bound");
+  OverlayWidget* overlay = root_->overlay();
+  chooseAPort();
+  ASSERT_TRUE(waitUntil([&] { return overlay->text() == stopped; }));
+  EXPECT_EQ(overlay->mode(), OverlayWidget::Mode::Toast);
+
+  // Read once, the balance stays shown when a later answer lacks its count.
+  faults.clear("/api/get_ip_balance");
+  c_->account->getIpsNumber();
+  ASSERT_TRUE(waitUntil([&] { return text("BalanceNumber") == "1000"; }));
+  faults.set("/api/get_ip_balance",
+             standin::HttpReply::json({{"code", 0}, {"msg", "ok"}, {"data", nullptr}}));
+  overlay->dismiss();
+  chooseAPort();
+  ASSERT_TRUE(waitUntil([&] { return overlay->text() == stopped; }));
+  EXPECT_EQ(text("BalanceNumber"), "1000");
+  faults.clear("/api/get_ip_balance");
+
+  // The next account's balance is on its way: "--", not alice's 1000.
+  c_->logout();
+  EXPECT_EQ(text("BalanceNumber"), "****");
+  faults.setDelay("/api/get_ip_balance", std::chrono::seconds(5));
+  c_->account->loginEmailController.setText("bob@example.com");
+  c_->account->loginPasswordController.setText("bob-pw");
+  bool signedIn = false;
+  c_->account->login([&] { signedIn = true; });
+  ASSERT_TRUE(waitUntil([&] { return signedIn; }));
+  EXPECT_EQ(text("BalanceNumber"), "--");
+  EXPECT_TRUE(waitUntil([&] { return text("BalanceNumber") == "7"; }, 20000));
 }
 
 TEST_F(MainFrameTest, ArrowsPointUpWhileTheirDropDownsAreOpenInBothThemes) {

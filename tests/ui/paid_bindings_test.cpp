@@ -3,6 +3,7 @@
 // list, the today list and the favourites stay bound across today refreshes
 // and across a restart of both the program and the provider, until the
 // customer frees one; the favourite star works on every today row.
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "host/linked_engine.h"
 #include "host/s5_proxy_plugin.h"
 #include "initial_binding.h"
+#include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/favorites_part.h"
@@ -270,7 +272,11 @@ TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
   refreshToday();
   const auto entry = todayEntryOf(line.ip);
   ASSERT_TRUE(entry.has_value());
+  effects_.toasts.clear();
   ASSERT_TRUE(bind(newPort, SetPortType::fromTodayList, std::nullopt, std::nullopt, entry));
+  EXPECT_TRUE(
+      effects_.toasts.contains(trKey("Forward Port Success; the line left port %1").arg(oldPort)))
+      << "the customer hears which working port the line left";
 
   const auto movedOnce = [&](const char* when) {
     SCOPED_TRACE(when);
@@ -287,6 +293,43 @@ TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "signed in by itself";
   ASSERT_TRUE(waitUntil([&] { return through(newPort).has_value(); }, 30000));
   movedOnce("after the restart");
+}
+
+// A stored row whose port another program holds when the program starts
+// keeps its line: the customer is told once, and the row is bound as soon as
+// the port is free again, without a new charge.
+TEST_F(PaidBindings, ARowTheStartCouldNotBindIsBoundOnceItsPortIsFree) {
+  services_.services().delays.rebindRetryMs = 200;
+  startProgram();
+  c_->account->loginEmailController.setText(test::kTestUser);
+  c_->account->loginPasswordController.setText("secret-pw");
+  c_->account->login();
+  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 1; }));
+  const LineModel line = c_->lines->lineList.at(0);
+  const QString port = QString::number(test::freeTcpPort());
+  ASSERT_TRUE(bind(port, SetPortType::fromProxyList, std::nullopt, line, std::nullopt));
+  stopProgram();
+
+  // Another program takes the port while ours is closed.
+  QTcpServer holder;
+  ASSERT_TRUE(holder.listen(QHostAddress::Any, port.toUShort()));
+  const qint64 balance = provider_->standin().controls().ipBalance(test::kTestUser);
+  effects_.toasts.clear();
+  startProgram();
+  const QString notice = trKey("Ports not bound yet, tried again every 30 s: %1").arg(port);
+  ASSERT_TRUE(waitUntil([&] { return effects_.toasts.contains(notice); }, 30000));
+  EXPECT_TRUE(rowBoundTo(port, line.ip)) << "the row keeps its line";
+  EXPECT_FALSE(through(port).has_value());
+
+  holder.close();
+  EXPECT_TRUE(
+      waitUntil([&] { return through(port) == std::optional<std::string>(kTargetBody); }, 30000))
+      << "bound once the port is free";
+  EXPECT_TRUE(rowBoundTo(port, line.ip));
+  EXPECT_EQ(effects_.toasts.count(notice), 1) << "told once";
+  EXPECT_EQ(provider_->standin().controls().ipBalance(test::kTestUser), balance)
+      << "binding the paid line again costs nothing";
 }
 
 }  // namespace

@@ -116,12 +116,20 @@ TEST_F(TodayListViewTest, TheTagColumnTakesTheRoomOfTheTagsPresent) {
 
 TEST_F(TodayListViewTest, ARowOpensItsMenuChecksItsPortAndAsksForARefund) {
   c_->account->isLogin = true;
+  // Online, but extracted longer ago than the effective time: a binding now
+  // would be freed by the next refresh.
+  TodayListModel overAge = todayEntry("10.3.0.3", "Online", 0);
+  overAge.bind_time = QString::number(QDateTime::currentSecsSinceEpoch() - 86400 - 60);
   c_->today->todayList = QList<TodayListModel>{todayEntry("10.3.0.1", "Online", 0, true),
-                                               todayEntry("10.3.0.2", "Offline", 0)};
+                                               todayEntry("10.3.0.2", "Offline", 0), overAge};
   // An expired line opens no menu.
-  rightPress(1);
-  EXPECT_EQ(toast(), "Line expired");
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(list_->entryAt(row).ip.toStdString());
+    root_->overlay()->dismiss();
+    rightPress(row);
+    EXPECT_EQ(toast(), "Line expired");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  }
   rightPress(0);
   ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
   QApplication::activePopupWidget()->close();

@@ -80,7 +80,9 @@ void AccountPart::signInWith(const LoginModel& model, Done success, bool fromBro
   // sign-in makes a running poll pointless.
   if (!fromBrowser) googleLoginPoll.cancel();
   // A table held unread while nobody could be signed in is rebuilt now.
-  portBindings_.repairUnreadable();
+  if (portBindings_.repairUnreadable()) {
+    services_.effects.showInfo(trKey("The port table was rebuilt"));
+  }
   // The browser sign-in shows the stored today list before anything else.
   if (fromBrowser) hooks_.loadStoredTodayList();
 

@@ -23,6 +23,7 @@
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
+#include "utils/line_identity.h"
 #include "utils/local_storage.h"
 #include "utils/public_methods.h"
 
@@ -309,24 +310,26 @@ void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>
   }
   const QString bindTime = QString::number(services_.clock.unixSeconds());
   Json reports = Json::array();
-  QList<RowBinding> rows;
+  QList<QPair<RowBinding, LineIdentity>> rows;
   for (const BatchSlot& slot : bound) {
     const TodayListModel entry = batchTodayEntry(slot, bindTime, hooks_.isIpBilling());
     storage.addTodayList(entry);
     hooks_.showTodayEntry(entry);
-    rows.append({.type = kPortFromLine,
-                 .port = QString::number(slot.port),
-                 .ip = slot.line.ip,
-                 .city = slot.line.city,
-                 .country = slot.line.country,
-                 .binding = {.lineModel = batchRowLine(slot.line)}});
+    // A line the batch bound leaves any other port it served.
+    rows.append({{.type = kPortFromLine,
+                  .port = QString::number(slot.port),
+                  .ip = slot.line.ip,
+                  .city = slot.line.city,
+                  .country = slot.line.country,
+                  .binding = {.lineModel = batchRowLine(slot.line)}},
+                 LineIdentity::ofSerial(slot.plainSerial)});
     if (!hooks_.isIpBilling()) reports.push_back(batchReportEntry(slot));
   }
   if (!leftEmpty.isEmpty()) {
     batchLog(QStringLiteral(" ports the engine holds nothing on: %1").arg(leftEmpty.size()));
     ports_.freeRowsWhere([&leftEmpty](int port) { return leftEmpty.contains(port); });
   }
-  ports_.bindRows(rows);
+  ports_.recordMovedLines(rows);
   hooks_.settleTodayList();
   markApiTodayBatch(storage, bound);
   isBatchBinding = false;

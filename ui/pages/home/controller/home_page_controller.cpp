@@ -207,8 +207,10 @@ void HomePageController::onInit() {
   const auto signIn = storage.storedSignIn();
   const bool holdLists = signIn == LocalStorage::StoredSignIn::Unreadable;
   if (!holdLists) {
-    portBindings->repairUnreadable();
+    const bool rebuilt = portBindings->repairUnreadable();
     homeSettingViewModel->portUpdateUsed(true, *portBindings);
+    // After the range's own toast, which would replace it at once.
+    if (rebuilt) services_.effects.showInfo(trKey("The port table was rebuilt"));
   }
 
   const auto language = storage.getLanguageModel();

@@ -166,7 +166,6 @@ void PortBindings::load(bool asStored) {
 
 bool PortBindings::repairUnreadable() {
   if (!table_.rebuildUnreadablePortForwardList()) return false;
-  services_.effects.showInfo(trKey("The port table was rebuilt"));
   portForwardList = services_.storage.getPortForwardList();
   return true;
 }
@@ -210,6 +209,18 @@ QStringList PortBindings::recordMovedLine(const RowBinding& row, const LineIdent
   portForwardList = table_.freeOtherRowsOfLine(row.port, line, &left);
   logTable(portForwardList.value());
   return left;
+}
+
+void PortBindings::recordMovedLines(const QList<QPair<RowBinding, LineIdentity>>& bindings) {
+  if (bindings.isEmpty()) return;
+  ++bindingsRecorded_;
+  QList<PortForwardModel> rows;
+  for (const auto& [row, line] : bindings) {
+    table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
+    rows = table_.freeOtherRowsOfLine(row.port, line);
+  }
+  portForwardList = rows;
+  logTable(rows);
 }
 
 void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {

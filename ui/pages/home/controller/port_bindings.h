@@ -89,8 +89,8 @@ class PortBindings : public QObject {
   // `asStored` exactly what is stored, rebuilding nothing.
   void load(bool asStored = false);
   // A stored table that can't be read is rebuilt from the range and the
-  // bindings the stored today lists know, and the customer is told. True
-  // when it was rebuilt.
+  // bindings the stored today lists know. True when it was rebuilt (the
+  // caller tells the customer once the start's own toasts are out).
   bool repairUnreadable();
   // The stored table as it is now, a missing one rebuilt from the range.
   QList<PortForwardModel> storedRows();
@@ -110,6 +110,8 @@ class PortBindings : public QObject {
   // line's other rows are freed, so a start binds the line once. Gives the
   // ports the line left.
   QStringList recordMovedLine(const RowBinding& binding, const LineIdentity& line);
+  // The same for many lines at once (a batch); published once.
+  void recordMovedLines(const QList<QPair<RowBinding, LineIdentity>>& bindings);
   // Lines the engine extracted and bound itself take their rows at once.
   void bindReportedLines(const QList<TodayListModel>& entries);
   // Frees the row of one port, then drops free rows outside the range.
