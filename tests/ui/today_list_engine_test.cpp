@@ -3,7 +3,9 @@
 // the today list is being fetched, and the rules of an IP return with the
 // result each one gives.
 #include <QTcpServer>
+
 #include <QTcpSocket>
+#include <algorithm>
 
 #include "common/instance_registry.h"
 #include "initial_binding.h"
@@ -166,6 +168,17 @@ TEST_F(TodayListWithEngine, AMergeFreesAPaidPortOnlyOnEvidenceThatItsLineIsOver)
       EXPECT_TRUE(waitUntil([&] { return !curlThrough(port, target()).has_value(); }))
           << "the engine let the port go";
     }
+    // A paid port is never freed without a word (the toast names every
+    // port the merge freed).
+    const QString told =
+        trKey("Ports freed because their lines went offline or expired: %1").arg(QString());
+    EXPECT_EQ(std::any_of(effects_.toasts.begin(), effects_.toasts.end(),
+                          [&](const QString& toast) {
+                            return toast.startsWith(told) &&
+                                   toast.mid(told.size()).split(", ").contains(port);
+                          }),
+              !c.kept);
+    effects_.toasts.clear();
     services_.clock.pinned.reset();
     faults.clear("/v2/get_today_info");
   }
