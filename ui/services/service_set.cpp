@@ -4,6 +4,7 @@
 #include "http/request_headers.h"
 #include "lang/tr.h"
 #include "utils/key_value_store.h"
+#include "utils/unreadable_settings.h"
 
 namespace kiv::ui {
 
@@ -29,6 +30,14 @@ ServiceSet::ServiceSet(const ServiceLeaves& leaves)
   leaves.store.onWriteFailed([&effects = leaves.effects](const QString& path) {
     effects.showError(trKey("Settings cannot be saved: %1").arg(path));
   });
+  // Before anything reads the store: a file it can make nothing of would
+  // start the program signed out without a word.
+  if (const auto aside = setAsideUnreadableSettings(leaves.store, storage_, leaves.clock)) {
+    leaves.effects.showError(
+        trKey("The settings could not be read; they were moved to %1 and the program starts "
+              "afresh.")
+            .arg(*aside));
+  }
 }
 
 }  // namespace kiv::ui
