@@ -69,6 +69,9 @@ class KeyValueStore {
   void onWriteFailed(std::function<void(const QString& path)> handler) {
     writeFailed_ = std::move(handler);
   }
+  // A disk write has failed in this run. QSettings keeps the first error it
+  // met, so the store counts as unwritable from then on.
+  bool hasWriteFailed() const { return failureReported_; }
   // How often a key was set or removed, and how often changes were written
   // to the disk, since the store was made.
   qint64 writeCount() const { return writes_; }
