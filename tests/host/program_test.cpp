@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -109,31 +110,53 @@ TEST(Program, SignedInFrameAfterTheAutomaticSignIn) {
   EXPECT_FALSE(kiv::host::isMostlyOneColour(image));
 }
 
+// A second start on the same profile brings the first copy forward and
+// ends, also on a profile that cannot be written, where no lock can be made
+// (its folder is a file here) and the single-instance socket decides.
 TEST(Program, ASecondStartOnTheSameProfileBringsTheFirstForwardAndEnds) {
-  Home home;
-  // Signed out: neither copy starts an engine. The first runs until killed.
-  std::vector<std::string> environment = home.environment();
-  std::erase_if(environment, [](const std::string& v) { return v.starts_with("KIV_SCREENSHOT"); });
-  ChildProcess first({kiv::test::binPath("KIV_S5_Proxy")}, environment);
-  const std::string lock = home.root + "/config/KIVProxy/KIV_S5_Proxy.lock";
-  ASSERT_TRUE(kiv::test::waitFor([&] { return QFile::exists(QString::fromStdString(lock)); },
-                                 std::chrono::seconds(30)))
-      << first.err();
+  const struct {
+    const char* name;
+    bool writable;
+  } cases[] = {{"a profile it can lock", true}, {"a profile that cannot be written", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home home;
+    const std::string profile = home.root + "/config/KIVProxy";
+    if (!c.writable) {
+      ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home.root + "/config")));
+      QFile blocker(QString::fromStdString(profile));
+      ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    // Signed out: neither copy starts an engine. The first runs until killed.
+    std::vector<std::string> environment = home.environment();
+    std::erase_if(environment,
+                  [](const std::string& v) { return v.starts_with("KIV_SCREENSHOT"); });
+    ChildProcess first({kiv::test::binPath("KIV_S5_Proxy")}, environment);
+    // The first copy listens for later starts once it has claimed the profile.
+    const std::string claimed = c.writable ? "" : "no other copy answers on its socket";
+    ASSERT_TRUE(kiv::test::waitFor(
+        [&] {
+          return c.writable ? QFile::exists(QString::fromStdString(profile + "/KIV_S5_Proxy.lock"))
+                            : first.out().find(claimed) != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << first.out() << first.err();
 
-  const auto second =
-      runProcess({kiv::test::binPath("KIV_S5_Proxy")}, std::chrono::seconds(60), {}, environment);
-  ASSERT_FALSE(second.timedOut);
-  EXPECT_EQ(second.exitCode, 0) << second.err;
-  EXPECT_NE(second.out.find("another copy runs on this profile; it was asked to come forward"),
-            std::string::npos)
-      << second.out;
-  EXPECT_TRUE(kiv::test::waitFor(
-      [&] {
-        return first.out().find("another start brought this window forward") != std::string::npos;
-      },
-      std::chrono::seconds(30)))
-      << first.out();
-  EXPECT_TRUE(first.running()) << "the first copy goes on";
+    const auto second =
+        runProcess({kiv::test::binPath("KIV_S5_Proxy")}, std::chrono::seconds(60), {}, environment);
+    ASSERT_FALSE(second.timedOut);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("another copy runs on this profile; it was asked to come forward"),
+              std::string::npos)
+        << second.out;
+    EXPECT_TRUE(kiv::test::waitFor(
+        [&] {
+          return first.out().find("another start brought this window forward") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << first.out();
+    EXPECT_TRUE(first.running()) << "the first copy goes on";
+  }
 
   // Another profile is another copy: it starts.
   Home other;
