@@ -1,6 +1,8 @@
 // The built program as a process: it loads its user interface, shows its
 // window and, with KIV_SCREENSHOT set, saves a frame and exits; a blank frame
-// fails the check.
+// fails the check. Its lines go to its log file, its terminal gets only
+// warnings and errors (every line with --verbose), and one copy runs per
+// profile.
 #include "host/first_frame_screenshot.h"
 #include "support/ports.h"
 #include "support/process.h"
@@ -16,6 +18,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -30,17 +34,30 @@ struct Home {
   QTemporaryDir dir;
   std::string root = dir.path().toStdString();
   std::string shot = root + "/frame.png";
+  std::string logFolder = root + "/state/KIVProxy";
+  std::string log = logFolder + "/KIV_S5_Proxy.log";
   std::vector<std::string> environment(std::vector<std::string> extra = {}) const {
     std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
                                     "KIV_SCREENSHOT=" + shot,
                                     "HOME=" + root,
                                     "XDG_CONFIG_HOME=" + root + "/config",
                                     "XDG_CACHE_HOME=" + root + "/cache",
-                                    "XDG_DATA_HOME=" + root + "/data"};
+                                    "XDG_DATA_HOME=" + root + "/data",
+                                    "XDG_STATE_HOME=" + root + "/state"};
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
   }
+  std::string logText() const {
+    QFile file(QString::fromStdString(log));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  }
 };
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
 
 TEST(Program, SavesA1200By720ScreenshotOfItsFirstFrameAndExits) {
   Home home;
@@ -108,6 +125,11 @@ TEST(Program, SignedInFrameAfterTheAutomaticSignIn) {
   const QImage image(QString::fromStdString(home.shot), "PNG");
   ASSERT_EQ(image.size(), QSize(1200, 720));
   EXPECT_FALSE(kiv::host::isMostlyOneColour(image));
+  // Lines written straight to standard output (the host's, as the linked
+  // engine's) go to the log with the rest, not to the terminal.
+  const std::string startLine = "-----startProxy-----";
+  EXPECT_NE(home.logText().find(startLine), std::string::npos) << home.logText();
+  EXPECT_EQ((result.out + result.err).find(startLine), std::string::npos) << result.out;
 }
 
 // A second start on the same profile brings the first copy forward and
@@ -151,10 +173,11 @@ TEST(Program, ASecondStartOnTheSameProfileBringsTheFirstForwardAndEnds) {
         << second.out;
     EXPECT_TRUE(kiv::test::waitFor(
         [&] {
-          return first.out().find("another start brought this window forward") != std::string::npos;
+          return home.logText().find("another start brought this window forward") !=
+                 std::string::npos;
         },
         std::chrono::seconds(30)))
-        << first.out();
+        << home.logText();
     EXPECT_TRUE(first.running()) << "the first copy goes on";
   }
 
@@ -165,6 +188,41 @@ TEST(Program, ASecondStartOnTheSameProfileBringsTheFirstForwardAndEnds) {
   EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
   EXPECT_TRUE(QImage(QString::fromStdString(other.shot), "PNG").size() == QSize(1200, 720))
       << "the copy on another profile showed its window";
+}
+
+// The user interface's lines go to the log file in the state folder (0600 in
+// a 0700 folder); the terminal gets the warnings, such as a settings file
+// that can't be written, and with --verbose every line.
+TEST(Program, ItsLinesGoToItsLogAndItsTerminalGetsWarnings) {
+  const std::string debugLine = "Initialized begin port:";
+  const std::string warning = "[warning] [settings] cannot be written:";
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool everyLineOnTheTerminal;
+  } cases[] = {{"plain", {}, false}, {"--verbose", {"--verbose"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home home;
+    // A folder where the settings file belongs: the store warns that it
+    // can't be written.
+    ASSERT_TRUE(
+        QDir().mkpath(QString::fromStdString(home.root + "/config/KIVProxy/KIV_S5_Proxy.ini")));
+    std::vector<std::string> argv = {kiv::test::binPath("KIV_S5_Proxy")};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = runProcess(argv, std::chrono::seconds(60), {}, home.environment());
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string terminal = result.out + result.err;
+    const std::string log = home.logText();
+    EXPECT_NE(log.find(debugLine), std::string::npos) << log;
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_NE(terminal.find(warning), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("log: " + home.log), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find(debugLine) != std::string::npos, c.everyLineOnTheTerminal) << terminal;
+    EXPECT_EQ(modeOf(home.log), 0600u);
+    EXPECT_EQ(modeOf(home.logFolder), 0700u);
+  }
 }
 
 TEST(ScreenshotCheck, ABlankFrameIsMostlyOneColour) {
