@@ -24,16 +24,20 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QString::fromLatin1(kiv::build::kAppVersion));
   QApplication::setQuitOnLastWindowClosed(true);
 
+  const auto given = [&](std::string_view option) {
+    return std::any_of(argv + 1, argv + argc,
+                       [option](const char* argument) { return option == argument; });
+  };
   // A second start on the same profile brings the running window forward.
   kiv::host::SingleInstance single(kiv::host::SingleInstance::programProfile());
+  // For scripts: only bring a running copy forward; status 0 when one came,
+  // 3 when none runs.
+  if (given("--bring-forward")) return single.bringForwardTheRunningCopy() ? 0 : 3;
   if (!single.claim()) return 0;
 
   // From here on the lines go to the log file; the terminal gets warnings
   // and errors, and every line with --verbose.
-  const bool verbose = std::any_of(argv + 1, argv + argc, [](const char* argument) {
-    return std::string_view(argument) == "--verbose";
-  });
-  kiv::host::ProgramLog log(kiv::host::ProgramLog::defaultFolder(), verbose);
+  kiv::host::ProgramLog log(kiv::host::ProgramLog::defaultFolder(), given("--verbose"));
 
   kiv::host::MainHostWindow window({std::make_shared<kiv::host::LinkedEngine>()});
   QObject::connect(&single, &kiv::host::SingleInstance::anotherStartAsked, &window, [&window] {

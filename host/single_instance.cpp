@@ -71,6 +71,18 @@ bool SingleInstance::claim() {
   return false;
 }
 
+bool SingleInstance::bringForwardTheRunningCopy() {
+  QDir().mkpath(profileFolder_);
+  if (lock_.tryLock(0)) {
+    lock_.unlock();
+    return false;
+  }
+  // A held lock means a copy is there, perhaps not listening yet; without
+  // any lock only the socket can tell.
+  const bool held = lock_.error() == QLockFile::LockFailedError;
+  return askTheRunningCopy(held ? kReachMs : kAttemptMs);
+}
+
 void SingleInstance::listen() {
   // The lock is ours (or none can be had and nobody answered): a socket left
   // by a copy that ended without closing it is nobody's.

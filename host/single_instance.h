@@ -31,6 +31,9 @@ class SingleInstance : public QObject {
   // forward. When the profile can't be locked at all, a copy that answers
   // on the socket holds it.
   bool claim();
+  // Asks a copy running on this profile to come forward, without claiming
+  // the profile: true when one answered.
+  bool bringForwardTheRunningCopy();
 
  signals:
   // A later start on this profile asked this copy to come forward.

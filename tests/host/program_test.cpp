@@ -134,7 +134,8 @@ TEST(Program, SignedInFrameAfterTheAutomaticSignIn) {
 
 // A second start on the same profile brings the first copy forward and
 // ends, also on a profile that cannot be written, where no lock can be made
-// (its folder is a file here) and the single-instance socket decides.
+// (its folder is a file here) and the single-instance socket decides; so
+// does --bring-forward, which starts nothing.
 TEST(Program, ASecondStartOnTheSameProfileBringsTheFirstForwardAndEnds) {
   const struct {
     const char* name;
@@ -179,7 +180,28 @@ TEST(Program, ASecondStartOnTheSameProfileBringsTheFirstForwardAndEnds) {
         std::chrono::seconds(30)))
         << home.logText();
     EXPECT_TRUE(first.running()) << "the first copy goes on";
+
+    // What scripts/run asks before it starts anything: the first copy comes
+    // forward again.
+    const auto asked = runProcess({kiv::test::binPath("KIV_S5_Proxy"), "--bring-forward"},
+                                  std::chrono::seconds(60), {}, environment);
+    EXPECT_EQ(asked.exitCode, 0) << asked.err;
+    EXPECT_TRUE(kiv::test::waitFor(
+        [&] {
+          const std::string log = home.logText();
+          const std::string line = "another start brought this window forward";
+          return log.find(line) != log.rfind(line);
+        },
+        std::chrono::seconds(30)))
+        << home.logText();
   }
+
+  // Without a running copy nothing answers, and nothing starts.
+  Home nobody;
+  const auto asked = runProcess({kiv::test::binPath("KIV_S5_Proxy"), "--bring-forward"},
+                                std::chrono::seconds(60), {}, nobody.environment());
+  EXPECT_EQ(asked.exitCode, 3) << asked.err;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(nobody.shot))) << "no window was shown";
 
   // Another profile is another copy: it starts.
   Home other;
