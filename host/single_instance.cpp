@@ -59,8 +59,8 @@ bool SingleInstance::claim() {
       say("another copy runs on this profile; it was asked to come forward");
       return false;
     }
-    say("the profile can't be locked; no other copy answers on its socket");
     listen();
+    say("the profile can't be locked; no other copy answers on its socket");
     return true;
   }
   if (askTheRunningCopy(kReachMs)) {
