@@ -370,6 +370,7 @@ TEST_F(SettingsStore, AFileOfNothingButJunkIsMovedAsideOnceAndSaidSo) {
     services.emplace(test::TestServiceOptions{.settingsFile = path});
     const QStringList aside = QDir(folder).entryList({"KIV_S5_Proxy.ini.unreadable-*"});
     if (!c.movedAside) {
+      QTest::qWait(10);
       EXPECT_TRUE(aside.isEmpty());
       EXPECT_TRUE(services->effects.errors.isEmpty());
       EXPECT_EQ(services->storage().getLoginModel().has_value(), c.content.contains("LoginModel"))
@@ -378,6 +379,9 @@ TEST_F(SettingsStore, AFileOfNothingButJunkIsMovedAsideOnceAndSaidSo) {
     }
     ASSERT_EQ(aside.size(), 1);
     const QString moved = folder + "/" + aside.front();
+    // Said on the next turn, after the start's own notices.
+    EXPECT_TRUE(services->effects.errors.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services->effects.errors.isEmpty(); }));
     EXPECT_EQ(services->effects.errors,
               QStringList{"The settings could not be read; they were moved to " + moved +
                           " and the program starts afresh."});
@@ -391,6 +395,7 @@ TEST_F(SettingsStore, AFileOfNothingButJunkIsMovedAsideOnceAndSaidSo) {
     services.reset();
     EXPECT_LT(QFileInfo(path).size(), 100);
     services.emplace(test::TestServiceOptions{.settingsFile = path});
+    QTest::qWait(10);
     EXPECT_TRUE(services->effects.errors.isEmpty());
     EXPECT_EQ(services->storage().getEXNum(), 300);
     EXPECT_EQ(QDir(folder).entryList({"KIV_S5_Proxy.ini.unreadable-*"}).size(), 1);
