@@ -92,7 +92,6 @@ ProgramLog::ProgramLog(const std::string& folder, bool verbose, std::uint64_t ma
   stop_ = ::eventfd(0, EFD_CLOEXEC);
   // Without the pipe (or a way to stop its reader) the lines stay where they are.
   if (stop_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0) return;
-  terminal_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   savedOut_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   savedErr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   readEnd_ = ends[0];
@@ -130,7 +129,7 @@ ProgramLog::~ProgramLog() {
   const std::uint64_t one = 1;
   (void)!::write(stop_, &one, sizeof one);
   reader_.join();
-  for (const int fd : {savedOut_, savedErr_, readEnd_, stop_, terminal_}) ::close(fd);
+  for (const int fd : {savedOut_, savedErr_, readEnd_, stop_}) ::close(fd);
 }
 
 void ProgramLog::run() {
@@ -173,10 +172,11 @@ void ProgramLog::take(std::string_view line) {
 }
 
 void ProgramLog::toTerminal(std::string_view line) {
-  if (terminal_ < 0) return;
+  // The terminal is where standard error went before the pipe took it.
+  if (savedErr_ < 0) return;
   std::string whole(line);
   whole.push_back('\n');
-  writeAll(terminal_, whole);
+  writeAll(savedErr_, whole);
 }
 
 }  // namespace kiv::host

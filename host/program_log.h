@@ -48,7 +48,6 @@ class ProgramLog {
 
   LogFile file_;
   bool verbose_;
-  int terminal_ = -1;
   int savedOut_ = -1;
   int savedErr_ = -1;
   int readEnd_ = -1;
