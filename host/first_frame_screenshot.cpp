@@ -11,7 +11,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace kiv::host {
 namespace {
@@ -40,9 +39,9 @@ class FirstFrameWatcher : public QObject {
   void saveAndQuit() {
     const QImage frame = window_ ? window_->grab().toImage() : QImage();
     const bool saved = !frame.isNull() && frame.save(path_, "PNG");
-    if (!saved) std::fprintf(stderr, "could not save the screenshot\n");
+    if (!saved) qCritical("could not save the screenshot");
     const bool blank = saved && isMostlyOneColour(frame);
-    if (blank) std::fprintf(stderr, "the screenshot is blank: one colour covers the window\n");
+    if (blank) qCritical("the screenshot is blank: one colour covers the window");
     QCoreApplication::exit(saved && !blank ? 0 : 1);
   }
 

@@ -5,6 +5,7 @@
 #include "host/first_frame_screenshot.h"
 #include "host/linked_engine.h"
 #include "host/main_host_window.h"
+#include "host/program_log.h"
 #include "host/single_instance.h"
 
 #include "kiv/build_settings.h"
@@ -12,8 +13,8 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
+#include <string_view>
 
 int main(int argc, char** argv) {
   kiv::host::raiseDescriptorLimit();
@@ -23,9 +24,20 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QString::fromLatin1(kiv::build::kAppVersion));
   QApplication::setQuitOnLastWindowClosed(true);
 
+  const auto given = [&](std::string_view option) {
+    return std::any_of(argv + 1, argv + argc,
+                       [option](const char* argument) { return option == argument; });
+  };
   // A second start on the same profile brings the running window forward.
   kiv::host::SingleInstance single(kiv::host::SingleInstance::programProfile());
+  // For scripts: only bring a running copy forward; status 0 when one came,
+  // 3 when none runs.
+  if (given("--bring-forward")) return single.bringForwardTheRunningCopy() ? 0 : 3;
   if (!single.claim()) return 0;
+
+  // From here on the lines go to the log file; the terminal gets warnings
+  // and errors, and every line with --verbose.
+  kiv::host::ProgramLog log(kiv::host::ProgramLog::defaultFolder(), given("--verbose"));
 
   kiv::host::MainHostWindow window({std::make_shared<kiv::host::LinkedEngine>()});
   QObject::connect(&single, &kiv::host::SingleInstance::anotherStartAsked, &window, [&window] {
@@ -37,11 +49,11 @@ int main(int argc, char** argv) {
   kiv::host::AppLibrary ui;
   QString error;
   if (!ui.load(kiv::host::AppLibrary::defaultPath(), &error)) {
-    std::fprintf(stderr, "cannot load the user interface: %s\n", qPrintable(error));
+    qCritical("cannot load the user interface: %s", qPrintable(error));
     return 1;
   }
   if (!ui.start({&window, window.channelHub()})) {
-    std::fprintf(stderr, "the user interface did not start\n");
+    qCritical("the user interface did not start");
     return 1;
   }
 

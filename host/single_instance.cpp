@@ -51,12 +51,19 @@ bool SingleInstance::claim() {
     return true;
   }
   if (lock_.error() != QLockFile::LockFailedError) {
-    // A profile that can't hold a lock can't tell of another copy either;
-    // the settings store says what it makes of that folder.
-    say("the profile can't be locked; starting without checking for another copy");
+    // A profile that can't hold a lock (a full disk, a folder that can't be
+    // written) still has one copy at most: a running copy listens on the
+    // socket whether or not it holds the lock, so the socket decides. (The
+    // settings store says what it makes of that folder.)
+    if (askTheRunningCopy(kAttemptMs)) {
+      say("another copy runs on this profile; it was asked to come forward");
+      return false;
+    }
+    listen();
+    say("the profile can't be locked; no other copy answers on its socket");
     return true;
   }
-  if (askTheRunningCopy()) {
+  if (askTheRunningCopy(kReachMs)) {
     say("another copy runs on this profile; it was asked to come forward");
   } else {
     say("another copy holds this profile but did not answer");
@@ -64,9 +71,21 @@ bool SingleInstance::claim() {
   return false;
 }
 
+bool SingleInstance::bringForwardTheRunningCopy() {
+  QDir().mkpath(profileFolder_);
+  if (lock_.tryLock(0)) {
+    lock_.unlock();
+    return false;
+  }
+  // A held lock means a copy is there, perhaps not listening yet; without
+  // any lock only the socket can tell.
+  const bool held = lock_.error() == QLockFile::LockFailedError;
+  return askTheRunningCopy(held ? kReachMs : kAttemptMs);
+}
+
 void SingleInstance::listen() {
-  // The lock is ours: a socket left by a copy that ended without closing it
-  // is nobody's.
+  // The lock is ours (or none can be had and nobody answered): a socket left
+  // by a copy that ended without closing it is nobody's.
   QLocalServer::removeServer(serverName_);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_.listen(serverName_)) {
@@ -83,8 +102,8 @@ void SingleInstance::listen() {
   });
 }
 
-bool SingleInstance::askTheRunningCopy() const {
-  const QDeadlineTimer deadline(kReachMs);
+bool SingleInstance::askTheRunningCopy(int reachMs) const {
+  const QDeadlineTimer deadline(reachMs);
   while (!deadline.hasExpired()) {
     QLocalSocket socket;
     socket.connectToServer(serverName_);

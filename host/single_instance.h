@@ -27,9 +27,13 @@ class SingleInstance : public QObject {
   static QString programProfile();
 
   // True when this is the profile's only copy (it then listens for later
-  // starts), also when the profile can't be locked at all (nothing to
-  // tell); false when another copy holds it and was asked to come forward.
+  // starts); false when another copy holds it and was asked to come
+  // forward. When the profile can't be locked at all, a copy that answers
+  // on the socket holds it.
   bool claim();
+  // Asks a copy running on this profile to come forward, without claiming
+  // the profile: true when one answered.
+  bool bringForwardTheRunningCopy();
 
  signals:
   // A later start on this profile asked this copy to come forward.
@@ -37,7 +41,8 @@ class SingleInstance : public QObject {
 
  private:
   void listen();
-  bool askTheRunningCopy() const;
+  // Whether a copy answers on the socket within `reachMs`.
+  bool askTheRunningCopy(int reachMs) const;
 
   QString profileFolder_;
   QString serverName_;

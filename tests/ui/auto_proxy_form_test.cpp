@@ -38,24 +38,35 @@ TEST(AutoProxyLines, AddressesReadOnlyAsFourPartsOfZeroTo255) {
   for (const auto& c : cases) EXPECT_EQ(auto_proxy::ipToIntSafe(c.text), c.value) << c.text;
 }
 
-TEST(AutoProxyLines, AnAnswerNamesItsBoundLinesAndAnErrorNone) {
+// How many lines an answer names, and, when it names none, what failed as
+// the engine said it (none: the provider had no line, or nothing was said).
+TEST(AutoProxyLines, AnAnswerNamesItsBoundLinesOrWhatFailed) {
   const struct {
     const char* body;
     int lines;
+    std::optional<QString> failure;
+    int status = 200;
   } cases[] = {
-      {"10.0.0.5:40000\r\n10.0.0.5:40001\r\n", 2},
-      {"10.0.0.5:40000", 1},
-      {R"([{"ip":"10.0.0.5","port":40000},{"ip":"10.0.0.5","port":40001}])", 2},
-      {"[]", 0},
-      {"", 0},
-      {"No usable IP was obtained", 0},
-      {"Insufficient number of remaining IP", 0},
-      {"PARAMETER_ERROR", 0},
+      {"10.0.0.5:40000\r\n10.0.0.5:40001\r\n", 2, {}},
+      {"10.0.0.5:40000", 1, {}},
+      {R"([{"ip":"10.0.0.5","port":40000},{"ip":"10.0.0.5","port":40001}])", 2, {}},
+      {"[]", 0, {}},
+      {"", 0, {}},
+      {"No usable IP was obtained", 0, {}},
+      {"Insufficient number of remaining IP", 0, "Insufficient number of remaining IP"},
+      {"PARAMETER_ERROR", 0, "PARAMETER_ERROR"},
       // The provider's body and a parse error: one line, but no bound line.
-      {"<html>502</html>:[json.exception.parse_error.101] syntax error", 0},
+      {"<html>502</html>:[json.exception.parse_error.101] syntax error", 0,
+       "<html>502</html>:[json.exception.parse_error.101] syntax error"},
+      {"Post \"http://127.0.0.1:1/v2/get_line_list\": context deadline exceeded\nmore", 0,
+       "Post \"http://127.0.0.1:1/v2/get_line_list\": context deadline exceeded"},
+      {"404 page not found", 0, "404 page not found", 404},
+      {"", 0, "HTTP 502", 502},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(auto_proxy::answerLineCount(c.body), c.lines) << c.body;
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(auto_proxy::answerLineCount(c.body), c.lines);
+    EXPECT_EQ(auto_proxy::extractionFailure(c.status, c.body), c.failure);
   }
 }
 
@@ -494,21 +505,26 @@ TEST_F(AutoProxyForm, AStartChecksItsRangeAsTheSettingsDoAndStoresIt) {
 // start the run, and that first request is the only one.
 TEST_F(AutoProxyForm, TheFirstRequestOfACityDecidesWhetherTheRunStarts) {
   auto* c = start();
-  delays().autoProxyRequestLimitMs = 5000;
+  const QString noMatch = trKey("No matching IP found");
   const struct {
     const char* name;
     EngineScript::Reply reply;
     bool starts;
+    QString said;  // the error toast of a run that does not start
   } cases[] = {
-      {"a server error", {500, "500 Internal Server Error"}, false},
-      {"an empty answer", {200, ""}, false},
-      {"no line", {200, "No usable IP was obtained"}, false},
-      {"two lines", {200, "127.0.0.1:40000\r\n127.0.0.1:40001\r\n"}, true},
+      {"a server error", {500, "500 Internal Server Error"}, false, "500 Internal Server Error"},
+      {"an empty answer", {200, ""}, false, noMatch},
+      {"no line", {200, "No usable IP was obtained"}, false, noMatch},
+      {"a failed extraction", {200, "PARAMETER_ERROR"}, false, "PARAMETER_ERROR"},
+      // Held far beyond the limit the row sets.
+      {"no answer in time", {200, "", 5000}, false, trKey("Connection timed out!")},
+      {"two lines", {200, "127.0.0.1:40000\r\n127.0.0.1:40001\r\n"}, true, ""},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     effects_.toasts.clear();
     effects_.errors.clear();
+    delays().autoProxyRequestLimitMs = k.reply.delayMs > 0 ? 200 : 15000;
     engine_.answer({k.reply});
     const int callsBefore = engine_.calls();
     fillForm(c, "40000", "10", "30");
@@ -521,7 +537,7 @@ TEST_F(AutoProxyForm, TheFirstRequestOfACityDecidesWhetherTheRunStarts) {
       EXPECT_EQ(effects_.toasts, QStringList{trKey("No matching IP found")});
       EXPECT_TRUE(effects_.errors.isEmpty());
     } else {
-      EXPECT_EQ(effects_.errors, QStringList{trKey("No matching IP found")});
+      EXPECT_EQ(effects_.errors, QStringList{k.said});
     }
     EXPECT_FALSE(running(c));
     EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
@@ -539,17 +555,20 @@ TEST_F(AutoProxyForm, ARefusalEndsTheRunAndAMissingAnswerDoesNot) {
   EXPECT_EQ(c->autoProxy->autoProxyRunner->timerPeriodMs(), 30 * 60000);
   EXPECT_TRUE(effects_.toasts.isEmpty()) << effects_.toasts.join("|").toStdString();
 
-  // The next tick gets a refusal: the run is over, quietly.
+  // The next tick gets a refusal: the run is over, and says why.
   delays().autoProxyRequestLimitMs = 5000;
   engine_.answer({{404, "404 page not found"}});
   c->autoProxy->autoProxyRunner->stop();
   fillForm(c, "40000", "10", "30");
+  const int callsBefore = engine_.calls();
   c->autoProxy->tapAutoProxyButton();
-  ASSERT_TRUE(
-      waitUntil([&] { return !running(c) && !c->autoProxy->autoProxyRunner->isCycleUnderWay(); }));
+  ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
+  EXPECT_EQ(effects_.errors, QStringList{"404 page not found"});
+  EXPECT_EQ(engine_.calls(), callsBefore + 1);
+  EXPECT_FALSE(running(c));
+  EXPECT_FALSE(c->autoProxy->autoProxyRunner->isCycleUnderWay());
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
   EXPECT_FALSE(c->autoProxy->autoProxyRunner->isTimerArmed());
-  EXPECT_TRUE(effects_.toasts.isEmpty());
 }
 
 TEST_F(AutoProxyForm, SigningOutStopsTheLoop) {

@@ -3,7 +3,8 @@
 // each cycle's lines shown at the ports the engine bound them to (checked
 // against the engine's own table), curl through those ports to the target,
 // a fresh line on every port at the next cycle, a city's single extraction,
-// a stop while the reports arrive, and an engine that hangs.
+// a stop while the reports arrive, an engine that hangs, and an extraction
+// that the engine gives up on.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "support/qstring_printer.h"
 #include "utils/local_storage.h"
 #include "utils/socket_udp_utils.h"
+#include "widget/overlay_widget.h"
 
 namespace kiv::ui {
 namespace {
@@ -281,6 +283,23 @@ TEST_F(AutoProxyLoop, AfterASignOutNoListShowsThePortsItFreed) {
     ASSERT_TRUE(bound.count(port)) << "row " << port << " shows a line nothing serves";
     EXPECT_EQ(row.bindIP.value_or(QString()), bound.at(port));
   }
+}
+
+// The provider answers after the engine's extraction has given up: the run
+// stops and says what failed, in the engine's words, not that no IP matched.
+TEST_F(AutoProxyLoop, AnExtractionThatTimesOutStopsTheRunAndSaysWhatFailed) {
+  auto settings = provider_.standin().controls().lineListSettings();
+  settings.delayMs = 6000;  // beyond the engine's 5 s for the provider
+  provider_.standin().controls().setLineListSettings(settings);
+  startThroughTheForm(test::freeTcpPortRange(2), 2);
+  ASSERT_TRUE(waitUntil(
+      [&] { return root_->overlay()->text().contains("context deadline exceeded"); }, 30000))
+      << root_->overlay()->text().toStdString();
+  EXPECT_FALSE(running());
+  EXPECT_FALSE(runner().isTimerArmed());
+  EXPECT_FALSE(root_->services().shared.autoProxyAuthLock.has_value());
+  EXPECT_EQ(log_.startingWith("[AutoProxy][fetchData][failed] Post ").size(), 1);
+  EXPECT_EQ(find<QPushButton>("AutoProxyStartButton")->text(), "Start Auto Proxy");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The settings store: defaults of an empty store, values that come back
 // exactly (also from the file), keys that never share an entry, records that
-// cannot be read, and a file that only its owner can read.
+// cannot be read, a file that only its owner can read, and a file the program
+// can make nothing of.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <ostream>
+#include <random>
 
 #include "support/qstring_printer.h"
 #include "support/test_services.h"
@@ -315,6 +318,87 @@ TEST_F(SettingsStore, AStoreThatCannotBeWrittenIsToldOnceAndTheProgramGoesOn) {
     if (QFileInfo(path).isDir()) {
       EXPECT_EQ(modeOf(path), 0755u) << "a folder is not ours to change";
     }
+  }
+}
+
+// A file the program can make nothing of is moved aside once, with its name,
+// ".unreadable-" and the time, and the program says so with the new path and
+// starts afresh; a file with anything of the program's own in it is kept,
+// whatever junk is around it.
+TEST_F(SettingsStore, AFileOfNothingButJunkIsMovedAsideOnceAndSaidSo) {
+  std::mt19937 bytes(43);
+  QByteArray random(256 * 1024, '\0');
+  for (char& byte : random) byte = static_cast<char>(bytes() & 0xff);
+  QByteArray junkKeys = "[General]\n";
+  for (int i = 0; i < 2000; ++i) junkKeys += QByteArray("junk") + QByteArray::number(i) + "=x\n";
+  // A sign-in as QSettings itself writes it.
+  const QByteArray signIn = [&] {
+    const QString scratch = dir_.path() + "/sign-in.ini";
+    {
+      LoginModel login;
+      login.info = LoginInfoModel{.email = "a@b.c", .username = "alice", .pwd = "x"};
+      QSettings written(scratch, QSettings::IniFormat);
+      written.setValue("LoginModel", model_json::dump(login.toJson()));
+      written.setValue("IsLogin", true);
+    }
+    QFile file(scratch);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }();
+  const struct {
+    const char* name;
+    QByteArray content;
+    bool movedAside;
+  } cases[] = {
+      {"random bytes", random, true},
+      {"another program's keys", junkKeys, true},
+      {"a readable sign-in among junk", junkKeys + signIn + random.left(4096), false},
+      {"one setting of ours among junk", junkKeys + "Exnum=200\n", false},
+      {"an empty file", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = dir_.path() + "/" + QString::fromLatin1(c.name).replace(' ', '_');
+    const QString path = folder + "/KIV_S5_Proxy.ini";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.content);
+    }
+    std::optional<test::TestServices> services;
+    services.emplace(test::TestServiceOptions{.settingsFile = path});
+    const QStringList aside = QDir(folder).entryList({"KIV_S5_Proxy.ini.unreadable-*"});
+    if (!c.movedAside) {
+      QTest::qWait(10);
+      EXPECT_TRUE(aside.isEmpty());
+      EXPECT_TRUE(services->effects.errors.isEmpty());
+      EXPECT_EQ(services->storage().getLoginModel().has_value(), c.content.contains("LoginModel"))
+          << "the sign-in still reads";
+      continue;
+    }
+    ASSERT_EQ(aside.size(), 1);
+    const QString moved = folder + "/" + aside.front();
+    // Said on the next turn, after the start's own notices.
+    EXPECT_TRUE(services->effects.errors.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services->effects.errors.isEmpty(); }));
+    EXPECT_EQ(services->effects.errors,
+              QStringList{"The settings could not be read; they were moved to " + moved +
+                          " and the program starts afresh."});
+    QFile kept(moved);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), c.content) << "moved as it was";
+    EXPECT_TRUE(services->store().keys().isEmpty()) << "started afresh";
+
+    // The junk is not written back; the next start finds nothing to say.
+    services->storage().saveEXNum(300);
+    services.reset();
+    EXPECT_LT(QFileInfo(path).size(), 100);
+    services.emplace(test::TestServiceOptions{.settingsFile = path});
+    QTest::qWait(10);
+    EXPECT_TRUE(services->effects.errors.isEmpty());
+    EXPECT_EQ(services->storage().getEXNum(), 300);
+    EXPECT_EQ(QDir(folder).entryList({"KIV_S5_Proxy.ini.unreadable-*"}).size(), 1);
   }
 }
 

@@ -1,16 +1,65 @@
 // The home controller's line list against the stand-in's line-resource API:
 // the criteria it sends, the completed IP range, and what each kind of answer
 // does to the list.
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "support/debug_capture.h"
+#include "support/full_backlog_listener.h"
 #include "support/home_controller_fixture.h"
 #include "support/qstring_printer.h"
 
 namespace kiv::ui {
 namespace {
+
+using namespace std::chrono_literals;
+
+// A server on loopback that resets every connection once the request has
+// arrived: a connection broken in the middle of the exchange.
+class ResettingServer {
+ public:
+  ResettingServer() {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* peer = server_.nextPendingConnection()) {
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+          const linger reset{1, 0};
+          ::setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                       sizeof reset);
+          peer->abort();
+          peer->deleteLater();
+        });
+      }
+    });
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
+
+ private:
+  QTcpServer server_;
+};
+
+// Points the line-resource API somewhere else while it lives.
+class LineApiElsewhere {
+ public:
+  LineApiElsewhere(const LineApiElsewhere&) = delete;
+  LineApiElsewhere& operator=(const LineApiElsewhere&) = delete;
+  explicit LineApiElsewhere(const std::string& url) : saved_(std::getenv("KIV_LINE_API_URL")) {
+    ::setenv("KIV_LINE_API_URL", url.c_str(), 1);
+  }
+  ~LineApiElsewhere() { ::setenv("KIV_LINE_API_URL", saved_.c_str(), 1); }
+
+ private:
+  std::string saved_;
+};
 
 struct OctetCase {
   const char* text;
@@ -160,6 +209,77 @@ TEST_F(LineList, ATransportFailureKeepsTheShownListAndSaysWhy) {
     EXPECT_EQ(effects_.errors.size(), 1) << effects_.errors.join('\n').toStdString();
     EXPECT_FALSE(effects_.toasts.contains(trKey("No matching IP found")));
   }
+}
+
+// What each kind of answer leaves in the list and what it says: an answer
+// far larger than asked for is cut to the count asked, and a broken
+// connection keeps the list and says to look at the network, once (the
+// request layer adds no overlay of its own).
+TEST_F(LineList, WhatAnAnswerLeavesAndWhatItSays) {
+  auto* controller = signedInController();
+  fetch(controller);
+  ASSERT_EQ(controller->lines->lineList.value().size(), 100);
+  ResettingServer resetting;
+  const QString network = trKey("Network exception, please check your network!");
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::string lineApi;  // where the request goes; empty: the stand-in
+    bool keepsShown;
+    QStringList errors;
+    QString logged;  // a line the part writes; empty: none expected
+  } cases[] = {
+      {"100,000 lines for 100",
+       [&] { setLineList({.fixedCount = 100000}); },
+       "",
+       false,
+       {},
+       "[MaingetLineListRequest] answer held 100000 lines for 100 asked; 99900 left out"},
+      {"the connection is reset", [] {}, resetting.url(), true, {network}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<LineModel> shown = controller->lines->lineList.value();
+    test::DebugCapture log;
+    effects_.errors.clear();
+    c.prepare();
+    {
+      std::optional<LineApiElsewhere> elsewhere;
+      if (!c.lineApi.empty()) elsewhere.emplace(c.lineApi);
+      bool done = false;
+      controller->lines->MaingetLineListRequest({}, false, {}, {}, [&] { done = true; });
+      ASSERT_TRUE(waitUntil([&] { return done; }, 60000));
+    }
+    const QList<LineModel> kept = controller->lines->lineList.value();
+    ASSERT_EQ(kept.size(), 100);
+    EXPECT_EQ(kept.front().ip == shown.front().ip, c.keepsShown);
+    EXPECT_EQ(effects_.errors, c.errors);
+    if (!c.logged.isEmpty()) {
+      EXPECT_EQ(log.startingWith(c.logged), QStringList{c.logged});
+    }
+    setLineList({});
+  }
+}
+
+// A time-out is asked again at once, with the filter of that moment, until
+// an answer comes; it shows nothing of its own.
+TEST_F(LineList, ATimeOutIsAskedAgainUntilLinesCome) {
+  services_.http().setConnectTimeout(200ms);
+  auto* controller = signedInController();
+  test::DebugCapture log;
+  // Kept until the end: a repeat still on its way there must time out, not
+  // be refused.
+  test::FullBacklogListener nobodyAnswers;
+  {
+    const LineApiElsewhere elsewhere("http://127.0.0.1:" + std::to_string(nobodyAnswers.port()));
+    controller->lines->MaingetLineListRequest({});
+    ASSERT_TRUE(waitUntil([&] {
+      return log.startingWith("[MaingetLineListRequest] time-out, asking again").size() >= 2;
+    }));
+  }
+  // A later repeat reaches the provider again.
+  EXPECT_TRUE(waitUntil([&] { return controller->lines->lineList.value().size() == 100; }));
+  EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('|').toStdString();
 }
 
 TEST_F(LineList, RateLimitIsAskedAgainUntilLinesCome) {

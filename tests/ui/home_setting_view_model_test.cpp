@@ -1,8 +1,13 @@
 // The settings pane's actions: the local port range with its checks, the
 // country limit, the fields' fix-ups as they are typed, the freeze time, the
-// language, and what a first start stores.
+// language, what a first start stores, and saves on a store that cannot be
+// written.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <functional>
 #include <optional>
 
 #include "pages/home/controller/port_bindings.h"
@@ -269,6 +274,45 @@ TEST_F(HomeSettingViewModelTest, ChosenLanguageIsStoredAndMarkedAtTheNextStart) 
   next.initializeSettings();
   EXPECT_FALSE(next.languageList.value().at(0).isSelected);
   EXPECT_TRUE(next.languageList.value().at(1).isSelected);
+}
+
+// While the settings store cannot be written (here a folder stands where its
+// file belongs), no save of the pane claims success: each says that the
+// settings cannot be saved, once, whether the store's own notice or the save
+// says it.
+TEST(SettingsPaneSaves, OnAProfileThatCannotBeWrittenSayThatInsteadOfSuccess) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/KIVProxy/KIV_S5_Proxy.ini";
+  ASSERT_TRUE(QDir().mkpath(path));
+  test::TestServices services({.settingsFile = path});
+  HomeSettingViewModel model(services.services());
+  PortBindings ports(services.services(), {}, nullptr);
+  const QList<CountryModel> countries = {{.code = "US", .name = "United States"}};
+  const struct {
+    const char* name;
+    std::function<void()> save;
+  } cases[] = {
+      {"port range", [&] { (void)model.portUpdateUsed(false, ports); }},
+      {"country limit",
+       [&] {
+         model.limitCountryController.setText("US");
+         model.limitCountryUsed(countries);
+       }},
+      {"freeze time",
+       [&] {
+         model.freezeTimeController.setText("12");
+         model.saveFreezeTime();
+       }},
+      {"port range again", [&] { (void)model.portUpdateUsed(false, ports); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services.effects.toastsByKind.clear();
+    c.save();
+    ASSERT_EQ(services.effects.toastsByKind.size(), 1);
+    EXPECT_EQ(services.effects.toastsByKind.front().kind, ToastKind::Error);
+    EXPECT_EQ(services.effects.toastsByKind.front().text, "Settings cannot be saved: " + path);
+  }
 }
 
 }  // namespace

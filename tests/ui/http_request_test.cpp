@@ -262,12 +262,12 @@ TEST_F(RequestLayer, AnUnreadableAnswerIsAFailure) {
   EXPECT_TRUE(post("/test/nodata", Json::object(), base()).payload.has_value());
 }
 
-TEST_F(RequestLayer, RefusedConnectionIsUnknownAndShowsNothing) {
+TEST_F(RequestLayer, RefusedConnectionIsANetworkFailureAndShowsNothing) {
   const QString nobody = QStringLiteral("http://127.0.0.1:%1").arg(test::freeTcpPort());
   const auto outcome = post("/api/config", Json::object(), nobody, true);
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->first, 9999);
-  EXPECT_EQ(outcome.failure->second, "Unknown exception");
+  EXPECT_EQ(outcome.failure->second, "Network exception, please check your network!");
   EXPECT_TRUE(effects_.errors.isEmpty());
   EXPECT_EQ(effects_.events, (QStringList{"loading", "dismiss", "fail"}));
 }
@@ -332,9 +332,11 @@ TEST_F(RequestLayer, BatchReportTransportFailureLine) {
   test::DebugCapture capture;
   const QString nobody = QStringLiteral("http://127.0.0.1:%1").arg(test::freeTcpPort());
   post("/api/add_today_list_batch", Json{{"data", "[]"}}, nobody);
-  EXPECT_EQ(capture.startingWith("[api][add_today_list_batch]"),
-            QStringList{"[api][add_today_list_batch] http fail domain=" + nobody + " url=" +
-                        nobody + "/api/add_today_list_batch code=9999 msg=Unknown exception"});
+  EXPECT_EQ(
+      capture.startingWith("[api][add_today_list_batch]"),
+      QStringList{"[api][add_today_list_batch] http fail domain=" + nobody + " url=" + nobody +
+                  "/api/add_today_list_batch code=9999 msg=Network exception, please "
+                  "check your network!"});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "common/enums.h"
 #include "kiv/build_settings.h"
+#include "support/debug_capture.h"
 #include "support/qstring_printer.h"
 #include "support/test_services.h"
 #include "utils/constant_utils.h"
@@ -106,9 +107,33 @@ TEST_F(DeviceIdentifier, IsDerivedFromTheMachineOnceAndThenStored) {
 }
 
 TEST_F(DeviceIdentifier, StoredValueIsUsedWithoutAskingThePlatform) {
-  storage_->saveUUID("stored-id");
-  EXPECT_EQ(uuid(), "stored-id");
+  storage_->saveUUID("0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_EQ(uuid(), "0f8fad5b-d9cb-469f-a165-70867728950e");
   EXPECT_EQ(device_.asked, 0);
+}
+
+// The identifier goes into every request's headers: a stored value that is
+// no UUID (a damaged store, 300 KB of text) is made anew, and the log says so.
+TEST_F(DeviceIdentifier, AStoredValueThatIsNoUuidIsMadeAnew) {
+  device_.machine = "machine-1";
+  const QString machineId = uuid();
+  const struct {
+    const char* name;
+    QString stored;
+  } cases[] = {
+      {"a word", "stored-id"},
+      {"300 KB", QString(300 * 1024, u'7')},
+      {"36 characters but not hex", "0f8fad5b-d9cb-469f-a165-70867728950z"},
+      {"braces", "{0f8fad5b-d9cb-469f-a165-70867728950e}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DebugCapture log;
+    storage_->saveUUID(c.stored);
+    EXPECT_EQ(uuid(), machineId);
+    EXPECT_EQ(storage_->getStorageUUID(), machineId) << "stored in its place";
+    EXPECT_EQ(log.startingWith("[device] the stored device id is no UUID").size(), 1);
+  }
 }
 
 TEST_F(DeviceIdentifier, WithoutAPlatformIdEachDeviceGetsItsOwn) {

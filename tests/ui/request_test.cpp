@@ -280,6 +280,8 @@ TEST(RequestPaths, SuffixIsTheLastSegmentBetweenHyphens) {
 }
 
 TEST(TransportFailures, MapToNetErrors) {
+  // A refused or broken connection tells the customer to look at the network.
+  const QString kNetwork = "Network exception, please check your network!";
   const struct {
     const char* name;
     TransportFailure failure;
@@ -292,10 +294,10 @@ TEST(TransportFailures, MapToNetErrors) {
        "Connection timed out!"},
       {"transfer time-out", {QNetworkReply::TimeoutError, false}, 1004, "Connection timed out!"},
       {"cancelled", {QNetworkReply::OperationCanceledError, false}, 1005, "cancel the request"},
-      {"refused", {QNetworkReply::ConnectionRefusedError, false}, 9999, "Unknown exception"},
-      {"closed", {QNetworkReply::RemoteHostClosedError, false}, 9999, "Unknown exception"},
-      {"TLS", {QNetworkReply::SslHandshakeFailedError, false}, 9999, "Unknown exception"},
-      {"host not found", {QNetworkReply::HostNotFoundError, false}, 9999, "Unknown exception"},
+      {"refused", {QNetworkReply::ConnectionRefusedError, false}, 9999, kNetwork},
+      {"closed", {QNetworkReply::RemoteHostClosedError, false}, 9999, kNetwork},
+      {"TLS", {QNetworkReply::SslHandshakeFailedError, false}, 9999, kNetwork},
+      {"host not found", {QNetworkReply::HostNotFoundError, false}, 9999, kNetwork},
   };
   for (const auto& c : cases) {
     const NetError error = HttpError::handleException(c.failure);

@@ -8,7 +8,7 @@
 namespace kiv::ui::test {
 
 // clang-format off
-inline constexpr std::array<const char*, 251> kLookedUpKeys = {
+inline constexpr std::array<const char*, 252> kLookedUpKeys = {
     " days",
     "%1 expired ports were freed",
     "%1 of %2 ports were bound",
@@ -194,6 +194,7 @@ inline constexpr std::array<const char*, 251> kLookedUpKeys = {
     "The port range cannot exceed 500!",
     "The port table was rebuilt",
     "The port you entered is occupied, please change another port to input!",
+    "The settings could not be read; they were moved to %1 and the program starts afresh.",
     "This feature restricts access for security purposes",
     "This record was not found in Today's list",
     "Time to update",

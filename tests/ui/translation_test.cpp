@@ -291,7 +291,7 @@ TEST_F(TranslationTest, EnglishHoldsEveryLookedUpKeyAndNothingElse) {
   QSet<QString> expected;
   for (const char* key : test::kLookedUpKeys) expected.insert(QString::fromUtf8(key));
   expected.insert(QString::fromUtf8(build::kWebsiteUrl));
-  ASSERT_EQ(expected.size(), 252);
+  ASSERT_EQ(expected.size(), 253);
   const auto& texts = builtinTable("en").texts;
   const auto keys = texts.keys();
   EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), expected);

@@ -59,6 +59,27 @@ inline constexpr TextKey kPostalJson{"postal_json"};
 inline constexpr TextKey kIspJson{"isp_json"};
 inline constexpr TextKey kAreaJson{"area_json"};
 
+// Every key this program writes, by name or (per user) by prefix: a file
+// that holds none of them was not written by it.
+inline constexpr const char* kWrittenNames[] = {kLanguageModel.name,
+                                                kLoginModel.name,
+                                                kConfigModel.name,
+                                                kAutoRefreshModel.name,
+                                                kIsLogin.name,
+                                                kUuid.name,
+                                                kExnum.name,
+                                                kBeginPort.name,
+                                                kPortNum.name,
+                                                kDefaultBillingModel.name,
+                                                kLimitCountry.name,
+                                                kFreezeTime.name,
+                                                kPortForwardListData.name,
+                                                kApiHistoryList.name,
+                                                kPostalJson.name,
+                                                kIspJson.name,
+                                                kAreaJson.name};
+inline constexpr const char* kWrittenPrefixes[] = {kTodayListData.prefix, kApiTodayList.prefix};
+
 // The port range that the port table falls back on while "BeginPort" or
 // "PortNum" is absent (the settings pane stores its own defaults at start).
 inline constexpr int kPortTableFallbackBegin = 30000;

@@ -14,8 +14,10 @@ NetError HttpError::handleException(const TransportFailure& failure) {
     return {NetError::kCancelled, trKey("cancel the request")};
   }
   // Every HTTP status is an answer, so an error status never gets here; a
-  // refused or broken connection, a TLS refusal and the rest all do.
-  return {NetError::kUnknown, trKey("Unknown exception")};
+  // refused or broken connection, a TLS refusal and the rest all do. What
+  // the customer can do about any of them is look at the network, so that
+  // is what the message says.
+  return {NetError::kUnknown, trKey("Network exception, please check your network!")};
 }
 
 }  // namespace kiv::ui

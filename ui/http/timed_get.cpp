@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "http/http_exception.h"
 #include "http/http_request.h"
 
 namespace kiv::ui {
@@ -31,16 +32,14 @@ void timedGet(const QUrl& url, std::chrono::milliseconds limit, QObject* owner, 
   deadline->start(limit);
 
   QObject::connect(
-      reply, &QNetworkReply::finished, client,
-      [client, reply, overTime, limit, done = std::move(done)] {
+      reply, &QNetworkReply::finished, client, [client, reply, overTime, done = std::move(done)] {
         client->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && !*overTime) {
           done(GetAnswer{status.toInt(), reply->readAll()}, QString());
-        } else if (*overTime) {
-          done(std::nullopt, QStringLiteral("no answer within %1 ms").arg(limit.count()));
         } else {
-          done(std::nullopt, reply->errorString());
+          // The request layer's words, so that a caller can show them.
+          done(std::nullopt, HttpError::handleException({reply->error(), *overTime}).message);
         }
       });
 }

@@ -18,8 +18,9 @@ struct GetAnswer {
   QByteArray body;
 };
 
-// The answer, or none with the reason for a transport failure (refused,
-// broken, or over the time limit).
+// The answer, or none with the request layer's message for a transport
+// failure ("Connection timed out!" over the time limit, "Network exception,
+// please check your network!" for a refused or broken connection).
 using GetDone = std::function<void(const std::optional<GetAnswer>& answer, const QString& error)>;
 
 // A bare GET of a local address: no session headers, no redirects followed

@@ -1,9 +1,12 @@
 #include "services/service_set.h"
 
+#include <QTimer>
+
 #include "common/effects.h"
 #include "http/request_headers.h"
 #include "lang/tr.h"
 #include "utils/key_value_store.h"
+#include "utils/unreadable_settings.h"
 
 namespace kiv::ui {
 
@@ -29,6 +32,19 @@ ServiceSet::ServiceSet(const ServiceLeaves& leaves)
   leaves.store.onWriteFailed([&effects = leaves.effects](const QString& path) {
     effects.showError(trKey("Settings cannot be saved: %1").arg(path));
   });
+  // Before anything reads the store: a file it can make nothing of would
+  // start the program signed out without a word. It is said once the
+  // start's own notices are up (the port range, expired ports), since a
+  // toast replaces the one before it.
+  if (const auto aside = setAsideUnreadableSettings(leaves.store, storage_, leaves.clock)) {
+    const QString notice =
+        trKey(
+            "The settings could not be read; they were moved to %1 and the program starts "
+            "afresh.")
+            .arg(*aside);
+    QTimer::singleShot(0, &notices_,
+                       [&effects = leaves.effects, notice] { effects.showError(notice); });
+  }
 }
 
 }  // namespace kiv::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <chrono>
 
 #include "common/services.h"
@@ -68,6 +70,9 @@ class ServiceSet {
   Delays delays_;
   ImageCache images_;
   Services services_;
+  // Owns the notices said on a later turn of the event loop, so that none
+  // comes after the services are gone.
+  QObject notices_;
 };
 
 }  // namespace kiv::ui

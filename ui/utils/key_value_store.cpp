@@ -27,18 +27,21 @@ QString diskKey(const QString& key) {
   return escaped;
 }
 
+QString keyOf(const QString& diskKey) {
+  QString key = diskKey;
+  key.replace(QStringLiteral("%2F"), QStringLiteral("/"));
+  key.replace(QStringLiteral("%5C"), QStringLiteral("\\"));
+  key.replace(QStringLiteral("%25"), QStringLiteral("%"));
+  return key;
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore(const QString& filePath) : path_(filePath) {
-  // Make the folder and an empty owner-only file before QSettings writes:
-  // QSettings replaces the file atomically and keeps an existing file's mode.
   const QString folder = QFileInfo(path_).absolutePath();
   QDir().mkpath(folder);
   QFile::setPermissions(folder, kOwnerOnlyFolder);
-  QFile file(path_);
-  if (!file.exists()) file.open(QIODevice::WriteOnly, kOwnerOnlyFile);
-  protectFile();
-  settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+  open();
   syncTimer_.setSingleShot(true);
   syncTimer_.setInterval(0);
   QObject::connect(&syncTimer_, &QTimer::timeout, [this] { flush(); });
@@ -56,7 +59,33 @@ QString KeyValueStore::defaultFilePath() {
   return configRoot + QStringLiteral("/KIVProxy/KIV_S5_Proxy.ini");
 }
 
+void KeyValueStore::open() {
+  // An empty owner-only file before QSettings writes: QSettings replaces the
+  // file atomically and keeps an existing file's mode.
+  QFile file(path_);
+  if (!file.exists()) file.open(QIODevice::WriteOnly, kOwnerOnlyFile);
+  protectFile();
+  settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+}
+
 bool KeyValueStore::contains(const QString& key) const { return settings_->contains(diskKey(key)); }
+
+QStringList KeyValueStore::keys() const {
+  QStringList keys;
+  for (const QString& stored : settings_->allKeys()) keys.append(keyOf(stored));
+  return keys;
+}
+
+bool KeyValueStore::hasFormatError() const { return settings_->status() == QSettings::FormatError; }
+
+bool KeyValueStore::moveAside(const QString& newPath) {
+  // What this run changed goes with the old file.
+  flush();
+  settings_.reset();
+  const bool moved = QFile::rename(path_, newPath);
+  open();
+  return moved;
+}
 
 std::optional<QString> KeyValueStore::text(const QString& key) const {
   const QVariant value = settings_->value(diskKey(key));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -40,6 +41,11 @@ class KeyValueStore {
   QString filePath() const { return path_; }
 
   bool contains(const QString& key) const;
+  // Every key the file holds, as it was given to the setters.
+  QStringList keys() const;
+  // QSettings could not parse the file as it was read at the start (it kept
+  // what it could read of it).
+  bool hasFormatError() const;
   // A stored value as text, whatever type it was written as.
   std::optional<QString> text(const QString& key) const;
   // A stored value as an integer; none when absent or not a decimal integer.
@@ -55,10 +61,17 @@ class KeyValueStore {
   // Writes pending changes now and keeps the file owner-only.
   void flush();
 
+  // Moves the file to `newPath` and goes on with an empty file at the old
+  // path. False, with the file kept, when it could not be moved.
+  bool moveAside(const QString& newPath);
+
   // Runs once, with the file's path, when a disk write first fails.
   void onWriteFailed(std::function<void(const QString& path)> handler) {
     writeFailed_ = std::move(handler);
   }
+  // A disk write has failed in this run. QSettings keeps the first error it
+  // met, so the store counts as unwritable from then on.
+  bool hasWriteFailed() const { return failureReported_; }
   // How often a key was set or removed, and how often changes were written
   // to the disk, since the store was made.
   qint64 writeCount() const { return writes_; }
@@ -67,6 +80,8 @@ class KeyValueStore {
  private:
   void changed();
   void protectFile() const;
+  // Makes an empty owner-only file when there is none, then reads the file.
+  void open();
 
   QString path_;
   std::unique_ptr<QSettings> settings_;

@@ -6,6 +6,7 @@
 
 #include "kiv/build_settings.h"
 #include "utils/clock.h"
+#include "utils/debug_console.h"
 #include "utils/local_storage.h"
 #include "utils/platform/device_identifier.h"
 #include "utils/platform/device_info.h"
@@ -19,6 +20,16 @@ constexpr char32_t kRegionalIndicatorOffset = 127397;
 
 bool isLoopbackOrLinkLocal(const QHostAddress& address) {
   return address.isLoopback() || address.isLinkLocal();
+}
+
+// A UUID as text: 36 characters, hex digits and dashes. The identifier goes
+// into every request's headers, so anything else (a damaged store, a value
+// of megabytes) would make every request fail.
+bool isUuidText(const QString& text) {
+  return text.size() == 36 && std::all_of(text.begin(), text.end(), [](QChar c) {
+           return c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
+                  (c >= u'A' && c <= u'F');
+         });
 }
 
 }  // namespace
@@ -53,9 +64,15 @@ QString GetCountryFlagWithStirng(const QString& country) {
 }
 
 QString getUUID(LocalStorage& storage, const DeviceInfo& device) {
+  const std::optional<QString> stored = storage.getStorageUUID();
+  if (stored && isUuidText(*stored)) return *stored;
   // An empty stored text (left by an older start without a platform id) is
-  // replaced, so devices never share the empty identifier.
-  if (auto stored = storage.getStorageUUID(); stored && !stored->isEmpty()) return *stored;
+  // replaced too, so devices never share the empty identifier.
+  if (stored && !stored->isEmpty()) {
+    debugPrint(QStringLiteral("[device] the stored device id is no UUID (%1 characters); a new "
+                              "one is made")
+                   .arg(stored->size()));
+  }
   const QString identifier = deviceIdentifier(device.machineId());
   storage.saveUUID(identifier);
   return identifier;

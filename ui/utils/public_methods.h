@@ -22,8 +22,9 @@ QString breakWord(const QString& text);
 // text becomes its regional indicator symbol. Taiwan shows the flag of "CN".
 QString GetCountryFlagWithStirng(const QString& country);
 
-// The device identifier: the stored "uuid", else a new one from the
-// machine's identifier (see deviceIdentifier), stored before it is returned.
+// The device identifier: the stored "uuid" when it is a UUID (36 hex digits
+// and dashes), else a new one from the machine's identifier (see
+// deviceIdentifier), stored before it is returned.
 QString getUUID(LocalStorage& storage, const DeviceInfo& device);
 
 // The LAN address of the device: the first IPv4 address of the first network

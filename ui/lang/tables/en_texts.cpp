@@ -194,6 +194,7 @@ constexpr TextRow kRows[] = {
     {"The port range cannot exceed 500!", "The port range cannot exceed 500!"},
     {"The port table was rebuilt", "The port table was rebuilt"},
     {"The port you entered is occupied, please change another port to input!", "The port you entered is occupied, please change another port to input!"},
+    {"The settings could not be read; they were moved to %1 and the program starts afresh.", "The settings could not be read; they were moved to %1 and the program starts afresh."},
     {"This feature restricts access for security purposes", "This feature restricts access for security purposes"},
     {"This record was not found in Today's list", "This record was not found in Today's list"},
     {"Time to update", "Time to update"},

@@ -192,6 +192,7 @@ constexpr TextRow kRows[] = {
     {"The port range cannot exceed 500!", "Rentang port tidak boleh melebihi 500!"},
     {"The port table was rebuilt", "Tabel port telah dibangun ulang"},
     {"The port you entered is occupied, please change another port to input!", "Port yang Anda masukkan sudah terpakai, silakan masukkan port lain!"},
+    {"The settings could not be read; they were moved to %1 and the program starts afresh.", "Pengaturan tidak dapat dibaca; berkasnya dipindahkan ke %1 dan program dimulai dengan pengaturan baru."},
     {"This feature restricts access for security purposes", "Akses fitur ini dibatasi demi keamanan"},
     {"This record was not found in Today's list", "Catatan ini tidak ditemukan di daftar hari ini"},
     {"Time to update", "Saatnya memperbarui"},

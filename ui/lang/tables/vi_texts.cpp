@@ -192,6 +192,7 @@ constexpr TextRow kRows[] = {
     {"The port range cannot exceed 500!", "Phạm vi cổng không được vượt quá 500!"},
     {"The port table was rebuilt", "Bảng cổng đã được tạo lại"},
     {"The port you entered is occupied, please change another port to input!", "Cổng bạn nhập đã bị chiếm dụng, vui lòng nhập cổng khác!"},
+    {"The settings could not be read; they were moved to %1 and the program starts afresh.", "Không thể đọc cài đặt; tệp đã được chuyển đến %1 và chương trình khởi động với cài đặt mới."},
     {"This feature restricts access for security purposes", "Tính năng này bị hạn chế truy cập vì lý do bảo mật"},
     {"This record was not found in Today's list", "Không tìm thấy bản ghi này trong danh sách hôm nay"},
     {"Time to update", "Đã đến lúc cập nhật"},

@@ -192,6 +192,7 @@ constexpr TextRow kRows[] = {
     {"The port range cannot exceed 500!", "連接埠範圍不能超過 500！"},
     {"The port table was rebuilt", "連接埠表已重建"},
     {"The port you entered is occupied, please change another port to input!", "您輸入的連接埠已被佔用，請改用其他連接埠！"},
+    {"The settings could not be read; they were moved to %1 and the program starts afresh.", "無法讀取設定；設定檔已移至 %1，程式以全新設定啟動。"},
     {"This feature restricts access for security purposes", "基於安全考量，此功能已限制存取"},
     {"This record was not found in Today's list", "今日列表中找不到此記錄"},
     {"Time to update", "是時候更新了"},

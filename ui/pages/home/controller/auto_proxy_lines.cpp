@@ -51,6 +51,24 @@ int answerLineCount(const QByteArray& body) {
   return count;
 }
 
+std::optional<QString> extractionFailure(int status, const QByteArray& body) {
+  constexpr qsizetype kLongest = 200;
+  const QString text = QString::fromUtf8(body).trimmed();
+  const QString firstLine = text.section(QLatin1Char('\n'), 0, 0).trimmed().left(kLongest);
+  if (status != 200) {
+    return firstLine.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : firstLine;
+  }
+  // A JSON list names the lines bound, none included: nothing failed.
+  if (text.isEmpty() || QJsonDocument::fromJson(body.trimmed()).isArray() ||
+      answerLineCount(body) > 0) {
+    return std::nullopt;
+  }
+  if (text.contains(QLatin1String("No usable IP was obtained"), Qt::CaseInsensitive)) {
+    return std::nullopt;
+  }
+  return firstLine;
+}
+
 bool isRecent(const TodayListModel& entry, qint64 now) {
   const std::optional<qint64> boundAt = readDecimalInteger(entry.bind_time);
   return boundAt && now - *boundAt < kRecentSeconds;

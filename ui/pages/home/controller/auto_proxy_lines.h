@@ -25,6 +25,13 @@ std::optional<quint32> ipToIntSafe(const QString& text);
 // in ":" and a port, or the items of a JSON list. An error text names none.
 int answerLineCount(const QByteArray& body);
 
+// What failed, as the engine said it, when an extraction answer (its HTTP
+// status and body) names no line: the first line of its text (at most 200
+// characters), else the status. None when it names lines (a JSON list,
+// empty or not), when it is empty and when the provider simply had no line
+// ("No usable IP was obtained"): that is "No matching IP found" to the user.
+std::optional<QString> extractionFailure(int status, const QByteArray& body);
+
 // Stored less than kRecentSeconds before `now`; an entry whose bind time is
 // not a whole number never is.
 bool isRecent(const TodayListModel& entry, qint64 now);

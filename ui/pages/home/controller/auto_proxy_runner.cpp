@@ -63,6 +63,9 @@ struct AutoProxyRunner::Cycle {
   // that reports arriving before its answer count as well.
   qint64 reportsBefore = 0;
   int expected = 0;
+  // What failed, when the extraction named no line for a reason other than
+  // the provider having none.
+  std::optional<QString> failure;
   int waits = 0;
   QElapsedTimer waiting;
 };
@@ -241,7 +244,9 @@ void AutoProxyRunner::precheck(const CyclePtr& cycle) {
                starting_ = false;
                showsLoading_ = false;
                services_.shared.autoProxyAuthLock.reset();
-               services_.effects.showError(trKey("No matching IP found"));
+               const std::optional<QString> failure =
+                   answer ? auto_proxy::extractionFailure(answer->status, answer->body) : error;
+               services_.effects.showError(failure.value_or(trKey("No matching IP found")));
                return;
              }
              search_.isAutoProxyRunning = true;
@@ -300,6 +305,9 @@ void AutoProxyRunner::onAnswer(const CyclePtr& cycle, const std::optional<GetAns
     log(QStringLiteral("Request failed with status: %1.").arg(answer->status));
     endRun();
     finish(cycle);
+    // The run is over: the user must see why.
+    services_.effects.showError(
+        auto_proxy::extractionFailure(answer->status, answer->body).value_or(QString()));
     return;
   }
   if (!isRunning()) {
@@ -307,6 +315,8 @@ void AutoProxyRunner::onAnswer(const CyclePtr& cycle, const std::optional<GetAns
     finish(cycle);
     return;
   }
+  cycle->failure = auto_proxy::extractionFailure(answer->status, answer->body);
+  if (cycle->failure) log(QStringLiteral("[AutoProxy][fetchData][failed] ") + *cycle->failure);
   awaitReports(cycle, auto_proxy::answerLineCount(answer->body));
 }
 
@@ -361,7 +371,13 @@ void AutoProxyRunner::mergeHeld(const CyclePtr& cycle, const EngineHolds& engine
   try {
     if (!mirror(engine)) {
       dismissLoading();
-      services_.effects.showInfo(trKey("No matching IP found"));
+      // A failed extraction says what failed; a provider without a line
+      // that matches is "No matching IP found".
+      if (cycle->failure) {
+        services_.effects.showError(*cycle->failure);
+      } else {
+        services_.effects.showInfo(trKey("No matching IP found"));
+      }
       endRun();
       finish(cycle);
       return;

@@ -36,6 +36,10 @@ struct Services;
 // exist at all; that answer's lines are then shown as the first cycle, so
 // the Start is charged once.
 //
+// A run that ends because an extraction failed says what failed, in the
+// engine's words (or the request layer's, when the engine did not answer in
+// time); "No matching IP found" is for a provider that had no line.
+//
 // One cycle at a time: a tick while a cycle runs is skipped. The running
 // flag is HomeSearchViewModel::isAutoProxyRunning: the form's edits clear it
 // (ticks then do nothing until the next Start); Stop, signing out and the

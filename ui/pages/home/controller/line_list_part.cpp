@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "common/effects.h"
 #include "common/services.h"
 #include "http/http_exception.h"
@@ -68,8 +70,9 @@ void LineListPart::MaingetLineListRequest(const FilterModel& filter, bool isLoad
         if (fail) fail(code, message);
         onRefused(code, message);
       }),
-      isLoading, whileAlive([this, successBlock](const QList<LineModel>& received) {
-        const QList<LineModel> lines = onLines(received);
+      isLoading,
+      whileAlive([this, successBlock, asked = query.num](const QList<LineModel>& received) {
+        const QList<LineModel> lines = onLines(received, asked);
         if (successBlock) successBlock(lines);
       }),
       whileAlive([done](const QList<LineModel>&) {
@@ -101,8 +104,16 @@ void LineListPart::onRefused(int code, const QString& message) {
   services_.effects.showInfo(trKey("No matching IP found"));
 }
 
-QList<LineModel> LineListPart::onLines(const QList<LineModel>& received) {
-  QList<LineModel> lines = received;
+QList<LineModel> LineListPart::onLines(const QList<LineModel>& received, int asked) {
+  // A provider that sends more than was asked for gets no more rows shown:
+  // the list, its sorting and its table stay as large as the count chosen.
+  QList<LineModel> lines = received.mid(0, std::max(asked, 0));
+  if (lines.size() < received.size()) {
+    debugLine(QStringLiteral("answer held %1 lines for %2 asked; %3 left out")
+                  .arg(received.size())
+                  .arg(asked)
+                  .arg(received.size() - lines.size()));
+  }
   for (LineModel& line : lines) line.ping = drawnPing(services_.random);
   if (lines.size() < kFullPage) isLineListComplete = true;
   debugLine(

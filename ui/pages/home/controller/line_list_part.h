@@ -41,7 +41,8 @@ class LineListPart : public QObject {
   LineListPart(Services& services, LineListHooks hooks, QObject* parent = nullptr);
 
   // Fetches the line list with the filter's criteria (only while signed in)
-  // and replaces lineList with the answer. Time-outs are repeated at once and
+  // and replaces lineList with the answer's first lines, as many as were
+  // asked for (the rest is left out and logged). Time-outs are repeated at once and
   // rate limits after 2 s, both with the filter of that moment and without
   // the callbacks; a failure of the request itself keeps the list and shows
   // its message; a refusal by the provider empties the list ("No matching
@@ -81,8 +82,9 @@ class LineListPart : public QObject {
   }
   // A failed line request: asked again, kept or emptied as its code says.
   void onRefused(int code, const QString& message);
-  // Takes an answer's lines into the list; yields them as listed.
-  QList<LineModel> onLines(const QList<LineModel>& received);
+  // Takes an answer's lines into the list, at most `asked` of them; yields
+  // them as listed.
+  QList<LineModel> onLines(const QList<LineModel>& received, int asked);
 
   Services& services_;
   LineListHooks hooks_;

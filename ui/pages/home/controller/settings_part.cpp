@@ -35,7 +35,7 @@ void SettingsPart::chooseDefaultBilling(int mode) {
 
 void SettingsPart::saveDefaultBilling() {
   services_.storage.LocaAddDefualDM(account_.defaultBillingMode.value());
-  services_.effects.showSuccess(trKey("savesuccess"));
+  settings_.tellSaved(trKey("savesuccess"));
 }
 
 }  // namespace kiv::ui

@@ -93,7 +93,6 @@ void HomeSettingViewModel::initializeSettings() {
 std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool atStartup,
                                                                             PortBindings& ports) {
   LocalStorage& storage = services_.storage;
-  Effects& effects = services_.effects;
   QString begin;
   QString count;
   if (atStartup) {
@@ -118,7 +117,7 @@ std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool
   storage.savePortNum(portNumController.text());
   debugPrint(QStringLiteral("Saved begin port: ") + storage.getBeginPort());
   debugPrint(QStringLiteral("Saved port count: ") + storage.getPortNum());
-  effects.showSuccess(trKey("Port Set succeeded"));
+  tellSaved(trKey("Port Set succeeded"));
   ports.coverRange(static_cast<int>(numberOf(begin)),
                    static_cast<int>(numberOf(begin) + numberOf(count) - 1));
   return ports.portForwardList.value();
@@ -177,7 +176,7 @@ void HomeSettingViewModel::limitCountryUsed(const QList<CountryModel>& countries
   }
   services_.storage.writeSetting(setting::kLimitCountry, normalised);
   limitCountryController.setText(normalised);
-  effects.showSuccess(QStringLiteral("Limit Country save succeeded"));
+  tellSaved(QStringLiteral("Limit Country save succeeded"));
 }
 
 void HomeSettingViewModel::selectLanguage(const SettingLanguageModel& language) {

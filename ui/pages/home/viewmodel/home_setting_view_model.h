@@ -73,6 +73,10 @@ class HomeSettingViewModel : public QObject {
   // Turns launch at login off when the platform has it on, else on; then
   // shows what the platform reports.
   void toggleLaunchAtStartup();
+  // Says how a save of the pane went: its success text once the settings
+  // are on the disk, else "Settings cannot be saved: <path>" (the store
+  // itself says so at its first failed write, so that is not said twice).
+  void tellSaved(const QString& successText);
 
  private:
   Services& services_;

@@ -1,5 +1,5 @@
 // What the settings pane's fields do with each edit, the freeze time's
-// saving and the launch-at-login switch.
+// saving, the launch-at-login switch and what a save says.
 #include <QString>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
+#include "utils/key_value_store.h"
 #include "utils/local_storage.h"
 #include "utils/platform/device_info.h"
 
@@ -66,7 +67,18 @@ void HomeSettingViewModel::saveFreezeTime() {
   } else {
     storage.writeSetting(setting::kFreezeTime, hours);
   }
-  services_.effects.showSuccess(trKey("savesuccess"));
+  tellSaved(trKey("savesuccess"));
+}
+
+void HomeSettingViewModel::tellSaved(const QString& successText) {
+  KeyValueStore& store = services_.storage.store();
+  const bool failedBefore = store.hasWriteFailed();
+  store.flush();
+  if (!store.hasWriteFailed()) {
+    services_.effects.showSuccess(successText);
+  } else if (failedBefore) {
+    services_.effects.showError(trKey("Settings cannot be saved: %1").arg(store.filePath()));
+  }
 }
 
 void HomeSettingViewModel::toggleLaunchAtStartup() {
