@@ -19,9 +19,11 @@
 #include "app/my_app.h"
 #include "http/location_tables.h"
 #include "pages/home/controller/home_page_controller.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
 #include "pages/home/view/home_page.h"
+#include "pages/home/view/home_page_panes.h"
 #include "standin/standin.h"
 #include "utils/local_storage.h"
 
@@ -147,17 +149,17 @@ int run(int runs) {
   root.resize(1200, 720);
   root.build(englishLocale());
   HomePageController* controller = root.homePage()->controller();
-  auto* pane = new IspProxyPane(controller, root.homePage());
+  IspProxyPane* pane = makeIspProxyPane(*controller, root.homePage());
   pane->setGeometry(200, 64, 1000, 656);
   root.show();
   QTableView* table = pane->lineList()->table();
   if (!waitFor([&] { return table->model() && table->model()->rowCount() > 0; })) return 1;
-  ListClock clock(controller->lineList, table->viewport());
+  ListClock clock(controller->lines->lineList, table->viewport());
   Figures toScreen, asking, reading;
   // The first answer grows the list from 100 rows; every later one replaces
   // the 1,000 rows with 1,000 others.
   clock.reset();
-  controller->chooseExtractNum(QString::number(kLines));
+  controller->lines->chooseExtractNum(QString::number(kLines));
   const auto grown = msToScreen(clock);
   if (!grown || table->model()->rowCount() != kLines) return 1;
   const double growPublish = double(*clock.published - *clock.started) / 1e6;
@@ -166,12 +168,12 @@ int run(int runs) {
     table->scrollToTop();
     QCoreApplication::processEvents();
     clock.reset();
-    controller->MaingetLineListRequest(controller->proxyListFilter.value());
+    controller->lines->MaingetLineListRequest(controller->lines->proxyListFilter.value());
     const auto shown = msToScreen(clock);
     if (!shown) return 1;
     toScreen.ms.push_back(shown->fromPublish);
     asking.ms.push_back(shown->fromAsking);
-    reading.ms.push_back(msToReadAnswer(controller->lineList.value()));
+    reading.ms.push_back(msToReadAnswer(controller->lines->lineList.value()));
   }
   std::printf("rows: %d, runs: %d\n", table->model()->rowCount(), runs);
   std::printf(
