@@ -4,12 +4,12 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include <algorithm>
 
 #include "pages/home/viewmodel/line_list_cells.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
+#include "widget/cut_text_tip.h"
 #include "widget/theme_icons.h"
 #include "widget/theme_palette.h"
 
@@ -144,11 +144,7 @@ bool ListRowCell::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   const QString whole = index.data(Qt::DisplayRole).toString();
   const bool cut = controlRect(option.rect, index, option.fontMetrics).isEmpty() &&
                    !index.data(kCellStarRole).isValid() && shownText(option, index).text != whole;
-  if (cut) {
-    QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
-  } else {
-    QToolTip::hideText();
-  }
+  showCutTextTip(event, view->viewport(), whole, cut, option.rect);
   return true;
 }
 
