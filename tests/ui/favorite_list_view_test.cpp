@@ -132,12 +132,17 @@ TEST_F(FavoriteListViewTest, TheTabBarFitsTheFavouritesButtonInEveryLanguage) {
   for (const TextLocale& locale : locales) {
     SCOPED_TRACE(locale.languageCode.toStdString());
     TranslationMgr::updateLocale(locale);
-    QTest::qWait(50);
-    ASSERT_TRUE(button->isVisible());
-    EXPECT_EQ(button->text().split('\n').join(' '), trKey("Unfavorite All Offline IP"));
+    // The bar fits its row again once the new texts have been laid out.
+    const auto words = [&] { return button->text().split('\n').join(' '); };
+    const auto settled = [&] {
+      return words() == trKey("Unfavorite All Offline IP") &&
+             button->width() >= button->sizeHint().width() &&
+             bar->layout()->sizeHint().width() <= bar->width();
+    };
+    EXPECT_TRUE(waitUntil(settled))
+        << "the words show whole and the row fits: " << button->text().toStdString();
+    EXPECT_TRUE(button->isVisible());
     EXPECT_LE(button->text().count('\n'), 1);
-    EXPECT_GE(button->width(), button->sizeHint().width()) << "the words show whole";
-    EXPECT_LE(bar->layout()->sizeHint().width(), bar->width());
   }
   TranslationMgr::updateLocale(englishLocale());
 }
