@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
@@ -138,17 +139,27 @@ TEST_F(Dialogs, AMenuReportsItsChoiceOrNoneOnce) {
 }
 
 // A port list taller than its 330 px keeps its height and its order, and
-// every port can be reached: by the wheel and by the arrow keys.
+// every port can be reached and chosen: by the wheel and a click, and by the
+// arrow keys and Return.
 TEST_F(Dialogs, ALongPortSubmenuScrollsToItsLastPort) {
   MenuEntry forward{.id = "forward", .text = "Forward Port To Proxy", .submenuMaxHeight = 330};
   for (int port = 50000; port < 50040; ++port) {
     forward.submenu.append({.id = QString::number(port), .text = QString::number(port) + "(free)"});
   }
-  const auto lastShown = [](QMenu* submenu) {
-    return submenu->rect().contains(submenu->actionGeometry(submenu->actions().last()));
+  // The list draws the ports; the menu keeps them as its actions.
+  const auto rowsOf = [](QMenu* submenu) { return submenu->findChild<QListWidget*>(); };
+  const auto lastShown = [&](QMenu* submenu) {
+    QListWidget* rows = rowsOf(submenu);
+    return rows->viewport()->rect().contains(rows->visualItemRect(rows->item(rows->count() - 1)));
+  };
+  QList<std::optional<QString>> choices;
+  const auto chosen = [&] {
+    return QTest::qWaitFor([&] { return !choices.isEmpty() && openMenu() == nullptr; }, 15000);
   };
   const auto openSubmenu = [&]() -> QMenu* {
-    effects_.openMenu(root_.mapToGlobal(QPoint(40, 40)), {forward}, {});
+    choices.clear();
+    effects_.openMenu(root_.mapToGlobal(QPoint(40, 40)), {forward},
+                      [&](const std::optional<QString>& id) { choices.append(id); });
     if (!QTest::qWaitFor([] { return openMenu() != nullptr; }, 15000)) return nullptr;
     QMenu* submenu = openMenu()->actions().first()->menu();
     openMenu()->setActiveAction(openMenu()->actions().first());
@@ -165,28 +176,35 @@ TEST_F(Dialogs, ALongPortSubmenuScrollsToItsLastPort) {
   ASSERT_FALSE(lastShown(submenu)) << "the list is longer than the menu";
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        const QPoint inside = submenu->rect().center();
-        QWheelEvent wheel(inside, submenu->mapToGlobal(inside), {}, {0, -120}, Qt::NoButton,
+        QWidget* rows = rowsOf(submenu)->viewport();
+        const QPoint inside = rows->rect().center();
+        QWheelEvent wheel(inside, rows->mapToGlobal(inside), {}, {0, -120}, Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(submenu, &wheel);
+        QApplication::sendEvent(rows, &wheel);
         return lastShown(submenu);
       },
       15000))
       << "the wheel reaches the last port";
-  openMenu()->hide();
-  ASSERT_TRUE(QTest::qWaitFor([] { return openMenu() == nullptr; }, 15000));
+  QListWidget* rows = rowsOf(submenu);
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                    rows->visualItemRect(rows->item(rows->count() - 1)).center());
+  ASSERT_TRUE(chosen()) << "a click chooses and closes the menus";
+  EXPECT_EQ(choices, QList<std::optional<QString>>{QString("50039")});
 
   submenu = openSubmenu();
   ASSERT_NE(submenu, nullptr);
   ASSERT_FALSE(lastShown(submenu));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        QTest::keyClick(submenu, Qt::Key_Down);
-        return submenu->activeAction() == submenu->actions().last() && lastShown(submenu);
+        QTest::keyClick(rowsOf(submenu), Qt::Key_Down);
+        return rowsOf(submenu)->currentRow() == int(submenu->actions().size()) - 1 &&
+               lastShown(submenu);
       },
       15000))
       << "the arrow keys reach the last port";
-  openMenu()->hide();
+  QTest::keyClick(rowsOf(submenu), Qt::Key_Return);
+  ASSERT_TRUE(chosen()) << "Return chooses and closes the menus";
+  EXPECT_EQ(choices, QList<std::optional<QString>>{QString("50039")});
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "lang/tr.h"
+#include "lang/translation_mgr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/favorites_part.h"
@@ -119,28 +121,30 @@ TEST_F(FavoriteListViewTest, RowsTheirPortsAndTheirActions) {
   EXPECT_EQ(rows(), 0) << "no rows signed out";
 }
 
-// The longer languages leave the tab bar too little room for the button's
-// words: it shows its icon (its words in the tooltip) and the row still fits.
+// The longer languages leave the tab bar little room for the button's
+// words: they take two lines there, and the row still fits.
 TEST_F(FavoriteListViewTest, TheTabBarFitsTheFavouritesButtonInEveryLanguage) {
-  const struct {
-    const char* name;
-    TextLocale locale;
-    bool words;
-  } cases[] = {{"English", englishLocale(), true}, {"Vietnamese", {"vi", ""}, false}};
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    start(true, row.locale);
-    auto* bar = find<IspProxyListTypeWidget>("IspProxyListTypeWidget");
-    clickOn(bar->tab(3));
-    QTest::qWait(50);
-    QPushButton* button = bar->unfavoriteAllButton();
-    ASSERT_TRUE(button->isVisible());
-    EXPECT_EQ(!button->text().isEmpty(), row.words);
-    EXPECT_EQ(button->icon().isNull(), row.words);
-    EXPECT_FALSE(button->toolTip().isEmpty());
-    EXPECT_LE(bar->layout()->sizeHint().width(), bar->width());
-    TearDown();
+  start(true);
+  auto* bar = find<IspProxyListTypeWidget>("IspProxyListTypeWidget");
+  clickOn(bar->tab(3));
+  QPushButton* button = bar->unfavoriteAllButton();
+  const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
+  for (const TextLocale& locale : locales) {
+    SCOPED_TRACE(locale.languageCode.toStdString());
+    TranslationMgr::updateLocale(locale);
+    // The bar fits its row again once the new texts have been laid out.
+    const auto words = [&] { return button->text().split('\n').join(' '); };
+    const auto settled = [&] {
+      return words() == trKey("Unfavorite All Offline IP") &&
+             button->width() >= button->sizeHint().width() &&
+             bar->layout()->sizeHint().width() <= bar->width();
+    };
+    EXPECT_TRUE(waitUntil(settled))
+        << "the words show whole and the row fits: " << button->text().toStdString();
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_LE(button->text().count('\n'), 1);
   }
+  TranslationMgr::updateLocale(englishLocale());
 }
 
 TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {

@@ -4,13 +4,16 @@
 // pop-up and the partners panel.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGraphicsEffect>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "common/setting_keys.h"
 #include "kiv/build_settings.h"
@@ -25,6 +28,7 @@
 #include "utils/event_bus.h"
 #include "utils/public_methods.h"
 #include "widget/elided_label.h"
+#include "widget/fit_label.h"
 #include "widget/network_image.h"
 #include "widget/theme_palette.h"
 
@@ -181,15 +185,33 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
 }
 
+// A long e-mail and user name are cut, and the pointer shows them whole.
 TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
   start(true);
   LoginModel account = c_->account->loginModel.value();
   account.info->email = QString(60, QLatin1Char('m')) + "@example.com";
+  account.info->username = QString(40, QLatin1Char('n'));
   c_->account->loginModel = account;
   c_->menus->showPersonalCenterView();
   auto* email = find<ElidedLabel>("PersonalCenterEmail");
   EXPECT_TRUE(email->shownText().endsWith(QChar(0x2026)));
   EXPECT_LE(placeOf(email).right(), placeOf(view(Layer::PersonalCenter)).right());
+
+  const auto tipOf = [](QWidget* label) {
+    QToolTip::hideText();
+    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
+    const QPoint at = label->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QApplication::sendEvent(label, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(plain(tipOf(email)), account.info->email);
+  auto* name = qobject_cast<FitLabel*>(onScreen("UserName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026)));
+  EXPECT_EQ(tipOf(name), account.info->username);
+  EXPECT_EQ(tipOf(labelIn<ElidedLabel>("RedeemCdkeyRow", "PersonalCenterRowText")), QString())
+      << "a whole text has no tip";
 }
 
 TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {

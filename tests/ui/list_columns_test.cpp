@@ -17,8 +17,10 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_favoriteList_view.h"
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 #include "pages/home/new_version_view/ispProxy_widget/sort_list_header.h"
+#include "support/list_header_checks.h"
 #include "support/root_page_fixture.h"
 #include "support/today_list_probe.h"
+#include "widget/list_row_cell.h"
 
 namespace kiv::ui {
 namespace {
@@ -70,8 +72,9 @@ TEST(ListColumnWidths, SpreadTheWidthAsAskedAndHonourLeastWidthsThatFit) {
 
 // The header measures its titles in their own font: in a list too narrow
 // for its titles as shared, each title still gets its whole text, on one
-// line with its sort icon, else on two lines with it, else without it; a
-// column's own least width counts as well.
+// line with its sort icon, else on two lines with it; a column's own least
+// width and a bound port always count; a whole time only while there is
+// room for it; and only then do icons give way.
 TEST(SortListHeader, FitsColumnsToTheirWholeTitles) {
   QProperty<bool> dark{false};
   SortListHeader header({{"Days Remaining"}, {"Extract Time", 1}, {"City"}}, dark);
@@ -80,31 +83,44 @@ TEST(SortListHeader, FitsColumnsToTheirWholeTitles) {
   ASSERT_GT(sortable->leastWidth(1, true), sortable->leastWidth(1, false)) << "the icon's room";
   ASSERT_LT(plain->leastWidth(2, false), plain->leastWidth(1, false)) << "two lines are narrower";
 
-  const QList<ListColumnWidth> columns{{.share = 1}, {.share = 4}, {.share = 4, .least = 150}};
+  const char* time = "12-31 23:59:59";
+  const QList<ListColumnWidth> columns{{.share = 1},
+                                       {.share = 4},
+                                       {.share = 4, .least = 150},
+                                       {.share = 1, .whole = kWidestPort},
+                                       {.share = 1, .roomFor = time}};
+  const int port = ListRowCell::cellWidthForText(kWidestPort, header.fontMetrics());
+  const int wholeTime = ListRowCell::cellWidthForText(time, header.fontMetrics());
   const struct {
     const char* name;
     int lines;
     bool icon;
-  } ways[] = {{"one line with the icon", 1, true},
-              {"two lines with the icon", 2, true},
-              {"two lines without the icon", 2, false}};
+    bool roomy;
+  } ways[] = {{"one line with the icon, the whole time", 1, true, true},
+              {"two lines with the icon, the whole time", 2, true, true},
+              {"two lines with the icon, the time cut", 2, true, false},
+              {"two lines without the icon", 2, false, false}};
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
-    const int width =
-        plain->leastWidth(way.lines, false) + sortable->leastWidth(way.lines, way.icon) + 150;
-    const QList<int> widths = header.fitColumnWidths(columns, width);
+    const int width = plain->leastWidth(way.lines, false) +
+                      sortable->leastWidth(way.lines, way.icon) + 150 + port +
+                      (way.roomy ? wholeTime : 0);
+    const QList<int> widths = header.fitColumnWidths(columns, width, header.fontMetrics());
     EXPECT_GE(widths[0], plain->leastWidth(way.lines, false));
     EXPECT_GE(widths[1], sortable->leastWidth(way.lines, way.icon));
     EXPECT_GE(widths[2], 150) << "what the cells need";
+    EXPECT_GE(widths[3], port) << "a whole port";
+    if (way.roomy) {
+      EXPECT_GE(widths[4], wholeTime) << "a whole time";
+    }
     EXPECT_EQ(sum(widths), width);
   }
 }
 
 // At the window's size (1200 x 720) and in every language, as each header
 // lays its titles out: every title whole on at most two lines, inside its
-// column, with every sortable title's icon beside its text. With both tags
-// the today list is at its narrowest: its titles stay whole, but there an
-// icon may give way.
+// column, with every sortable title's icon beside its text, also in the
+// today list at its narrowest, with both tags.
 class ListHeadersInTheWindow : public RootPageTest {};
 
 TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
@@ -123,11 +139,10 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
     const char* name;
     int tab;
     bool bothTags;
-    bool icons;
-  } lists[] = {{"line list", 1, false, true},
-               {"today list", 2, false, true},
-               {"today list with both tags", 2, true, false},
-               {"favourites", 3, false, true}};
+  } lists[] = {{"line list", 1, false},
+               {"today list", 2, false},
+               {"today list with both tags", 2, true},
+               {"favourites", 3, false}};
   const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
   for (const TextLocale& locale : locales) {
     TranslationMgr::updateLocale(locale);
@@ -138,32 +153,8 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       SortListHeader* header = headerOf(list.tab);
       ASSERT_TRUE(header->isVisible());
-      for (int column = 0; column < header->columnCount(); ++column) {
-        const SortTitle* title = header->titleAt(column);
-        if (title == nullptr) continue;
-        SCOPED_TRACE(testing::Message() << locale.languageCode.toStdString() << " " << list.name
-                                        << ": " << title->text().toStdString());
-        const QStringList lines = title->shownLines();
-        EXPECT_LE(lines.size(), 2);
-        EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')),
-                  QString(title->text()).remove(QLatin1Char(' ')))
-            << "whole: " << lines.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(header->rect().contains(title->geometry()));
-        const QList<QRect> lineRects = title->lineRects();
-        const auto clear = [&](QRect part) {
-          return title->rect().contains(part) &&
-                 std::none_of(lineRects.begin(), lineRects.end(),
-                              [&](QRect line) { return line.intersects(part); });
-        };
-        for (const QRect& line : lineRects) EXPECT_TRUE(title->rect().contains(line));
-        if (title->property("sortable").toBool() && list.icons) {
-          EXPECT_FALSE(title->iconRect().isEmpty()) << "the sort icon shows";
-          EXPECT_TRUE(clear(title->iconRect()));
-        }
-        for (const QToolButton* trailer : title->findChildren<QToolButton*>()) {
-          EXPECT_TRUE(clear(trailer->geometry())) << "the help icon shows";
-        }
-      }
+      SCOPED_TRACE(testing::Message() << locale.languageCode.toStdString() << " " << list.name);
+      test::expectTitlesWhole(*header);
     }
   }
   today_probe::hasBothTags(*c_) = false;

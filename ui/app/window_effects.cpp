@@ -10,6 +10,7 @@
 
 #include "widget/dialog_host.h"
 #include "widget/overlay_widget.h"
+#include "widget/scrolling_menu.h"
 
 namespace kiv::ui {
 namespace {
@@ -23,13 +24,12 @@ void addEntries(QMenu* menu, const QList<MenuEntry>& entries) {
       action->setProperty(kEntryId, entry.id);
       continue;
     }
-    QMenu* submenu = menu->addMenu(entry.text);
+    // Taller submenus scroll instead of running off the screen.
+    QMenu* submenu = entry.submenuMaxHeight > 0
+                         ? new ScrollingMenu(entry.text, entry.submenuMaxHeight, menu)
+                         : new QMenu(entry.text, menu);
     submenu->setObjectName(QStringLiteral("ContextSubmenu"));
-    if (entry.submenuMaxHeight > 0) {
-      // Taller submenus scroll instead of running off the screen.
-      submenu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
-      submenu->setMaximumHeight(entry.submenuMaxHeight);
-    }
+    menu->addMenu(submenu);
     addEntries(submenu, entry.submenu);
   }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "utils/display_text.h"
 #include "utils/observable_list.h"
 
 namespace kiv::ui {
@@ -39,9 +40,11 @@ class ListTableModel : public QAbstractTableModel {
     return parent.isValid() ? 0 : kColumns;
   }
 
+  // Every text a cell gives is drawn without direction controls (see
+  // display_text.h): cells, tooltips and drop-down rows all come from here.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    return cell_(list_.at(index.row()), Column(index.column()), role);
+    return displayValue(cell_(list_.at(index.row()), Column(index.column()), role));
   }
 
   // Horizontal headers come from the header function, row numbers from Qt.

@@ -1,8 +1,11 @@
 #include "widget/elided_label.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+
+#include "widget/cut_text_tip.h"
 
 namespace kiv::ui {
 
@@ -19,6 +22,14 @@ QString ElidedLabel::shownText() const {
   // Only the first line: the label is one line high.
   const QString line = text().section(QLatin1Char('\n'), 0, 0);
   return fontMetrics().elidedText(line, Qt::ElideRight, contentsRect().width());
+}
+
+bool ElidedLabel::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    showCutTextTip(static_cast<QHelpEvent*>(event), this, text(), shownText() != text());
+    return true;
+  }
+  return QLabel::event(event);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {

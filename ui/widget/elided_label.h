@@ -6,7 +6,8 @@ namespace kiv::ui {
 
 // A one-line label that cuts its text with an ellipsis where the room ends,
 // after any character, and asks for no more width than it is given. The
-// whole text stays in text(); the tooltip is not touched.
+// whole text stays in text(); where it is cut, the pointer shows it whole,
+// unless the label has a tooltip of its own.
 class ElidedLabel : public QLabel {
   Q_OBJECT
  public:
@@ -18,6 +19,7 @@ class ElidedLabel : public QLabel {
   QString shownText() const;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
 

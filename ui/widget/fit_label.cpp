@@ -1,9 +1,12 @@
 #include "widget/fit_label.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+#include "widget/cut_text_tip.h"
 
 namespace kiv::ui {
 namespace {
@@ -40,6 +43,19 @@ QFont FitLabel::fittingFont(int width) const {
   return scaled(font(), minimumScale_);
 }
 
+QString FitLabel::shownText() const {
+  const int width = contentsRect().width();
+  return QFontMetrics(fittingFont(width)).elidedText(text(), Qt::ElideRight, width);
+}
+
+bool FitLabel::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    showCutTextTip(static_cast<QHelpEvent*>(event), this, text(), shownText() != text());
+    return true;
+  }
+  return QLabel::event(event);
+}
+
 void FitLabel::paintEvent(QPaintEvent* event) {
   const QRect room = contentsRect();
   if (fontMetrics().horizontalAdvance(text()) <= room.width()) {
@@ -47,11 +63,9 @@ void FitLabel::paintEvent(QPaintEvent* event) {
     return;
   }
   QPainter painter(this);
-  const QFont font = fittingFont(room.width());
-  painter.setFont(font);
+  painter.setFont(fittingFont(room.width()));
   painter.setPen(palette().color(foregroundRole()));
-  const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, room.width());
-  painter.drawText(room, static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
+  painter.drawText(room, static_cast<int>(alignment()) | Qt::TextSingleLine, shownText());
 }
 
 }  // namespace kiv::ui

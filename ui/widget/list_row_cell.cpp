@@ -1,5 +1,7 @@
 #include "widget/list_row_cell.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,6 +9,7 @@
 
 #include "pages/home/viewmodel/line_list_cells.h"
 #include "pages/home/viewmodel/list_cell_roles.h"
+#include "widget/cut_text_tip.h"
 #include "widget/theme_icons.h"
 #include "widget/theme_palette.h"
 
@@ -94,18 +97,31 @@ void ListRowCell::paintBackground(QPainter* painter, const QStyleOptionViewItem&
   painter->fillRect(option.rect, themeColor(shade, dark_));
 }
 
-void ListRowCell::paintText(QPainter* painter, const QStyleOptionViewItem& option,
-                            const QModelIndex& index) const {
-  QRect text = option.rect.adjusted(kCellInset, 0, -kEndRoom, 0);
+ListRowCell::ShownText ListRowCell::shownText(const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const {
+  QRect area = option.rect.adjusted(kCellInset, 0, -kEndRoom, 0);
   const QString flag = index.data(kCountryFlagRole).toString();
   if (!flag.isEmpty()) {
+    area.setLeft(area.left() + QFontMetrics(option.font).horizontalAdvance(flag) + kFlagGap);
+  }
+  const QString value = index.data(Qt::DisplayRole).toString();
+  const QFont font =
+      index.data(kCellFitRole).toBool() ? fitted(option.font, value, area.width()) : option.font;
+  return {area, font,
+          QFontMetrics(font).elidedText(value, Qt::ElideRight, std::max(0, area.width()))};
+}
+
+void ListRowCell::paintText(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+  const QString flag = index.data(kCountryFlagRole).toString();
+  if (!flag.isEmpty()) {
+    const QRect inside = option.rect.adjusted(kCellInset, 0, -kEndRoom, 0);
     const QPixmap& picture = flagPicture(flag, option.font, painter->device()->devicePixelRatioF());
     const QSize size = picture.deviceIndependentSize().toSize();
     painter->save();
-    painter->setClipRect(text);
-    painter->drawPixmap(text.left(), text.center().y() - size.height() / 2, picture);
+    painter->setClipRect(inside);
+    painter->drawPixmap(inside.left(), inside.center().y() - size.height() / 2, picture);
     painter->restore();
-    text.setLeft(text.left() + size.width() + kFlagGap);
   }
   const CellTone tone = index.data(kCellToneRole).value<CellTone>();
   const ThemeColor colour = tone == CellTone::Good  ? ThemeColor::Success
@@ -114,11 +130,22 @@ void ListRowCell::paintText(QPainter* painter, const QStyleOptionViewItem& optio
   // A cell may give a colour of its own instead of a tone.
   const QVariant own = index.data(Qt::ForegroundRole);
   painter->setPen(own.canConvert<QColor>() ? own.value<QColor>() : themeColor(colour, dark_));
-  const QString value = index.data(Qt::DisplayRole).toString();
-  if (index.data(kCellFitRole).toBool()) painter->setFont(fitted(option.font, value, text.width()));
-  painter->drawText(
-      text, Qt::AlignLeft | Qt::AlignVCenter,
-      painter->fontMetrics().elidedText(value, Qt::ElideRight, std::max(0, text.width())));
+  const ShownText shown = shownText(option, index);
+  painter->setFont(shown.font);
+  painter->drawText(shown.area, Qt::AlignLeft | Qt::AlignVCenter, shown.text);
+}
+
+bool ListRowCell::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                            const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || !index.isValid()) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  // Only a cut text has more to show than the cell.
+  const QString whole = index.data(Qt::DisplayRole).toString();
+  const bool cut = controlRect(option.rect, index, option.fontMetrics).isEmpty() &&
+                   !index.data(kCellStarRole).isValid() && shownText(option, index).text != whole;
+  showCutTextTip(event, view->viewport(), whole, cut, option.rect);
+  return true;
 }
 
 QFont ListRowCell::fitted(const QFont& font, const QString& text, int width) {

@@ -11,7 +11,8 @@ namespace kiv::ui {
 // under the pointer), then per cell either a small bordered button, an
 // underlined link, a favourite star, or the flag and text (in the cell's
 // own colour, Qt::ForegroundRole, or its tone's), on one line, cut with an
-// ellipsis or shrunk to fit. Subclasses draw cells of their own kind first.
+// ellipsis or shrunk to fit; the pointer on a cut text shows it whole.
+// Subclasses draw cells of their own kind first.
 class ListRowCell : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -38,6 +39,8 @@ class ListRowCell : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  protected:
   // Draws a cell of the subclass's own kind; false leaves it to this class.
@@ -46,6 +49,14 @@ class ListRowCell : public QStyledItemDelegate {
   }
   void paintText(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const;
+  // A text cell as it is drawn: where its text stands, in which font, and
+  // what of it shows.
+  struct ShownText {
+    QRect area;
+    QFont font;
+    QString text;
+  };
+  ShownText shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
   // The font made smaller so that the text fits the width, down to a
   // readable size.
   static QFont fitted(const QFont& font, const QString& text, int width);

@@ -112,14 +112,16 @@ void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {
   logIn_ = new QPushButton(this);
   logIn_->setObjectName(QStringLiteral("TopLogInButton"));
   logIn_->setCursor(Qt::PointingHandCursor);
-  logIn_->setMinimumSize(57, 28);
+  logIn_->setMinimumWidth(57);
+  logIn_->setFixedHeight(28);
   connect(logIn_, &QPushButton::clicked, &dialogs_, &DialogsPart::showLoginPage);
   row->addWidget(logIn_);
 
   register_ = new QPushButton(this);
   register_->setObjectName(QStringLiteral("TopRegisterButton"));
   register_->setCursor(Qt::PointingHandCursor);
-  register_->setMinimumSize(70, 28);
+  register_->setMinimumWidth(70);
+  register_->setFixedHeight(28);
   setStyleFlag(register_, "primary", true);
   connect(register_, &QPushButton::clicked, &dialogs_, &DialogsPart::showRegisterPage);
   row->addWidget(register_);

@@ -29,7 +29,11 @@ QList<SortListHeader::Column> invalidLineTitles() {
 }
 
 QList<ListColumnWidth> invalidLineWidths() {
-  return {{.share = 3}, {.share = 2}, {.share = 3}, {.share = 2}, {.share = 2}};
+  return {{.share = 3, .roomFor = "12-31 23:59:59"},
+          {.share = 2, .whole = kWidestPort},
+          {.share = 3},
+          {.share = 2},
+          {.share = 2}};
 }
 
 QLabel* label(const char* name, QWidget* parent) {

@@ -25,8 +25,10 @@ QList<SortListHeader::Column> portForwardTitles() {
 }
 
 QList<ListColumnWidth> portForwardWidths() {
-  return {{.share = 3}, {.share = 2}, {.share = 2}, {.share = 3},
-          {.share = 2}, {.share = 2}, {.share = 2}, {.share = 2}};
+  return {{.share = 3}, {.share = 2, .whole = kWidestPort},
+          {.share = 2}, {.share = 3},
+          {.share = 2}, {.share = 2},
+          {.share = 2}, {.share = 2}};
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ OverlayListTable::OverlayListTable(QList<SortListHeader::Column> titles,
 OverlayListTable::~OverlayListTable() { rows_->setModel(nullptr); }
 
 void OverlayListTable::applyColumnWidths() {
-  const QList<int> widths = header_->fitColumnWidths(widths_, rows_->rowsWidth());
+  const QList<int> widths =
+      header_->fitColumnWidths(widths_, rows_->rowsWidth(), rows_->fontMetrics());
   header_->setColumnWidths(widths);
   rows_->setColumnWidths(widths);
 }

@@ -75,9 +75,6 @@ QVariant todayListCell(const TodayListModel& entry, TodayColumn column, int role
   switch (role) {
     case Qt::DisplayRole:
       return todayCellText(entry, column);
-    // Narrow columns cut their texts; the pointer shows them whole.
-    case Qt::ToolTipRole:
-      return todayCellText(entry, column);
     case kCountryFlagRole:
       return column == TodayColumn::Country ? GetCountryFlagWithStirng(entry.country) : QVariant();
     case kCellToneRole:

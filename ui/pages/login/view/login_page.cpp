@@ -41,8 +41,9 @@ void LoginPage::buildLayout() {
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({18, 18});
   connect(closeButton_, &QToolButton::clicked, this, &LoginPage::closeDialog);
+  // The title follows the close icon at once; the free room stays above
+  // the registration line at the foot.
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
-  layout->addStretch(1);
 
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("LoginTitle"));

@@ -18,12 +18,11 @@
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "pages/home/viewmodel/tab_navigation_view_models.h"
 #include "widget/bindings.h"
-#include "widget/theme_icons.h"
+#include "widget/text_lines.h"
 
 namespace kiv::ui {
 namespace {
 
-constexpr int kHeight = 48;
 constexpr int kRowMargin = 12;
 constexpr int kTabGap = 14;
 constexpr int kTightTabGap = 6;
@@ -67,7 +66,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(RootPageChrome& chrome, TodayList
         // After the selected tab's bolder title has taken its width.
         fitRowLater();
       },
-      chrome_.isFavoriteTab, chrome_.isDark);
+      chrome_.isFavoriteTab);
 
   invalidButton_ = new QPushButton(this);
   invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
@@ -167,11 +166,15 @@ void IspProxyListTypeWidget::resizeEvent(QResizeEvent* event) {
   fitRow();
 }
 
+// From the roomiest row to the narrowest: the gaps between the tabs close
+// up, then the buttons take two lines, "Unfavorite All Offline IP" first.
+// Every text always shows whole.
 void IspProxyListTypeWidget::fitRow() {
-  const QString text = trKey("Unfavorite All Offline IP");
-  unfavoriteAllButton_->setToolTip(text);
-  unfavoriteAllButton_->setText(text);
-  unfavoriteAllButton_->setIcon(QIcon());
+  const std::pair<QPushButton*, const char*> buttons[] = {
+      {unfavoriteAllButton_, "Unfavorite All Offline IP"},
+      {portForwardButton_, "Port Forward List"},
+      {invalidButton_, "Invalid S5"}};
+  for (const auto& [button, key] : buttons) button->setText(trKey(key));
   row_->setSpacing(kTabGap);
   row_->setContentsMargins(kRowMargin, 0, kRowMargin, 0);
   const auto tooWide = [this] {
@@ -182,12 +185,12 @@ void IspProxyListTypeWidget::fitRow() {
     return row_->sizeHint().width() > width();
   };
   if (!tooWide()) return;
-  unfavoriteAllButton_->setText(QString());
-  unfavoriteAllButton_->setIcon(
-      themeIcon(QStringLiteral("star-off"), chrome_.isDark.value(), ThemeColor::Error));
-  if (!tooWide()) return;
   row_->setSpacing(kTightTabGap);
   row_->setContentsMargins(kTightTabGap, 0, kTightTabGap, 0);
+  for (const auto& [button, key] : buttons) {
+    if (!tooWide()) return;
+    button->setText(narrowestTwoLines(trKey(key), button->fontMetrics()).join(QLatin1Char('\n')));
+  }
 }
 
 bool IspProxyListTypeWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -200,9 +203,11 @@ bool IspProxyListTypeWidget::eventFilter(QObject* watched, QEvent* event) {
 
 void IspProxyListTypeWidget::retranslate() {
   for (int i = 0; i < kTabCount; ++i) tabs_[i]->setText(trKey(kTabKeys[i]));
-  invalidButton_->setText(trKey("Invalid S5"));
-  portForwardButton_->setText(trKey("Port Forward List"));
+  // The buttons' texts come with the fitting (one line or two), which runs
+  // again once the tabs' columns have learnt their new widths from their
+  // layouts.
   fitRow();
+  fitRowLater();
 }
 
 void IspProxyListTypeWidget::placeBadge() {

@@ -28,6 +28,8 @@ class IspProxyListTypeWidget : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kTabCount = ::kiv::ui::kTabCount;
+  // The static-IP pane's tab bar has the same height.
+  static constexpr int kHeight = 48;
 
   IspProxyListTypeWidget(RootPageChrome& chrome, TodayListPart& today, FavoritesPart& favorites,
                          DialogsPart& dialogs, NavigationPart& navigation,
@@ -52,8 +54,9 @@ class IspProxyListTypeWidget : public QWidget {
   void retranslate();
   // The badge sits over the top-right corner of "Invalid S5".
   void placeBadge();
-  // Where the row is too narrow for every text (the longer languages), the
-  // favourites' button shows its icon alone, then the tabs move closer.
+  // Sets the buttons' texts. Where the row is too narrow for every text
+  // (the longer languages), the tabs move closer, then the buttons take two
+  // lines.
   void fitRow();
   // Once the current restyling is over: a new theme sheet measures the
   // texts anew, and only then can the row be fitted.

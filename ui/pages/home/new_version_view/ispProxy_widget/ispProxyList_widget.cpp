@@ -88,7 +88,8 @@ void IspProxyListWidget::bindRows() {
 }
 
 void IspProxyListWidget::applyColumnWidths() {
-  const QList<int> widths = header_->fitColumnWidths(lineListWidths(), table_->rowsWidth());
+  const QList<int> widths =
+      header_->fitColumnWidths(lineListWidths(), table_->rowsWidth(), table_->fontMetrics());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

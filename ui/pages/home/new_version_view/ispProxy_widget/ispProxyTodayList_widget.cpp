@@ -45,14 +45,12 @@ QList<SortListHeader::Column> todayListTitles() {
 }
 
 // The columns' shares of the row, the star's and the tags' fixed widths,
-// and what the cells need whatever their titles: a whole address and bind
-// time, the "Check" button and the "Apply" link.
+// and what the cells need whatever their titles: a whole bound port, the
+// "Check" button and the "Apply" link; and, where the list has the room, a
+// whole address and bind time.
 QList<ListColumnWidth> todayListWidths(int tagWidth, const QFontMetrics& cells) {
-  const auto text = [&cells](const char* sample) {
-    return ListRowCell::cellWidthForText(QLatin1String(sample), cells);
-  };
   return {{.fixed = kStarColumnWidth},
-          {.share = 2, .least = text("255.255.255.255")},
+          {.share = 2, .roomFor = "255.255.255.255"},
           {.fixed = tagWidth},
           {.share = 1},
           {.share = 1},
@@ -60,8 +58,8 @@ QList<ListColumnWidth> todayListWidths(int tagWidth, const QFontMetrics& cells) 
           {.share = 1},
           {.share = 1},
           {.share = 2},
-          {.share = 2, .least = text("12-31 23:59:59")},
-          {.share = 1},
+          {.share = 2, .roomFor = "12-31 23:59:59"},
+          {.share = 1, .whole = kWidestPort},
           {.share = 1},
           {.share = 1},
           {.share = 1, .least = ListRowCell::cellWidthForButton(trKey("Check"), cells)},
@@ -167,8 +165,8 @@ void IspProxyTodayListWidget::applyColumnWidths() {
   const int tags = TodayListCell::tagColumnWidth(today_.todayHasBothTags.value(),
                                                  today_.todayHasTrafficTag.value(),
                                                  today_.todayHasApiTag.value());
-  const QList<int> widths =
-      header_->fitColumnWidths(todayListWidths(tags, table_->fontMetrics()), table_->rowsWidth());
+  const QList<int> widths = header_->fitColumnWidths(todayListWidths(tags, table_->fontMetrics()),
+                                                     table_->rowsWidth(), table_->fontMetrics());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

@@ -32,13 +32,14 @@ QList<SortListHeader::Column> favoriteListTitles() {
           {"Remark", 0}};
 }
 
-// The shares, the star's fixed width, and a whole bind time.
-QList<ListColumnWidth> favoriteListWidths(const QFontMetrics& cells) {
+// The shares, the star's fixed width, a whole bound port and, where the
+// list has the room, a whole bind time.
+QList<ListColumnWidth> favoriteListWidths() {
   QList<ListColumnWidth> widths;
   for (const int share : kFavoriteColumnShares) widths.append(ListColumnWidth{.share = share});
   widths.front().fixed = kFavoriteStarColumnWidth;
-  widths[int(FavoriteColumn::ExtractTime)].least =
-      ListRowCell::cellWidthForText(QLatin1String("12-31 23:59:59"), cells);
+  widths[int(FavoriteColumn::ExtractTime)].roomFor = "12-31 23:59:59";
+  widths[int(FavoriteColumn::BindPort)].whole = kWidestPort;
   return widths;
 }
 
@@ -104,7 +105,7 @@ void IspProxyFavoriteListView::bindRows() {
 
 void IspProxyFavoriteListView::applyColumnWidths() {
   const QList<int> widths =
-      header_->fitColumnWidths(favoriteListWidths(table_->fontMetrics()), table_->rowsWidth());
+      header_->fitColumnWidths(favoriteListWidths(), table_->rowsWidth(), table_->fontMetrics());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

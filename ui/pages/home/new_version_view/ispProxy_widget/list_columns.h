@@ -4,6 +4,9 @@
 
 namespace kiv::ui {
 
+// The widest port a list shows: every list shows a bound port whole.
+inline constexpr char kWidestPort[] = "65535";
+
 // One column of a list: a fixed width, or else a share of the width the
 // fixed columns leave; either way at least `least` wide (its title's room)
 // when the list is wide enough for every column's least.
@@ -11,6 +14,12 @@ struct ListColumnWidth {
   int share = 0;
   int fixed = 0;
   int least = 0;
+  // For a list header (SortListHeader::fitColumnWidths), texts measured in
+  // the rows' font: one the cells always show whole (a bound port), and one
+  // they show whole while the list has room for it (an address, a time);
+  // in a narrower list that one is cut, and the pointer shows it whole.
+  const char* whole = nullptr;
+  const char* roomFor = nullptr;
 };
 
 // Whether `width` holds every column at its least (or fixed) width.

@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 #include "lang/tr.h"
 #include "widget/bindings.h"
 #include "widget/list_row_cell.h"
+#include "widget/text_lines.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
@@ -19,10 +19,10 @@ namespace {
 
 constexpr int kIconSize = 10;
 constexpr int kIconGap = 2;
-// Titles start where their cells' texts start, and keep this much free at
-// their column's end.
+// Titles start where their cells' texts start. A title may run to its
+// column's end: the next column's inset keeps it apart from the next title.
 constexpr int kCellInset = ListRowCell::kCellInset;
-constexpr int kEndGap = 2;
+constexpr int kEndGap = 0;
 
 }  // namespace
 
@@ -70,33 +70,13 @@ int SortTitle::afterText(bool withIcon) const {
 }
 
 int SortTitle::blockWidth(const QStringList& lines, int after) const {
-  const QFontMetrics metrics = text_->fontMetrics();
-  int widest = 0;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const int line = metrics.horizontalAdvance(lines[i]) + 1;
-    widest = std::max(widest, line + (i + 1 == lines.size() ? after : 0));
-  }
-  return widest;
+  return textBlockWidth(lines, text_->fontMetrics(), after);
 }
 
+// The icon follows the last line, so a short last line leaves it room.
 QStringList SortTitle::linesOf(int lines, int after) const {
-  const QString whole = text();
-  QStringList best{whole};
-  if (lines < 2) return best;
-  int bestWidth = blockWidth(best, after);
-  // Where the line-breaking rules allow: after a blank, between CJK
-  // characters. The icon follows the last line, so a short last line
-  // leaves it room.
-  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, whole);
-  for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < whole.size();
-       at = breaks.toNextBoundary()) {
-    const QStringList split{whole.left(at).trimmed(), whole.mid(at).trimmed()};
-    if (const int width = blockWidth(split, after); width < bestWidth) {
-      best = split;
-      bestWidth = width;
-    }
-  }
-  return best;
+  if (lines < 2) return {text()};
+  return narrowestTwoLines(text(), text_->fontMetrics(), after);
 }
 
 int SortTitle::leastWidth(int lines, bool withIcon) const {
@@ -199,19 +179,37 @@ SortListHeader::SortListHeader(QList<Column> columns, QProperty<bool>& isDark, Q
   retranslate();
 }
 
-QList<int> SortListHeader::fitColumnWidths(QList<ListColumnWidth> columns, int width) const {
-  // From the roomiest way to show the titles to the narrowest; the cells'
-  // own needs stay in each.
-  const QList<ListColumnWidth> cells = columns;
-  const std::pair<int, bool> ways[] = {{1, true}, {2, true}, {1, false}, {2, false}};
-  for (const auto& [lines, withIcon] : ways) {
-    for (int i = 0; i < columns.size() && i < titles_.size(); ++i) {
-      const int title = titles_[i] != nullptr ? titles_[i]->leastWidth(lines, withIcon) : 0;
-      columns[i].least = std::max(cells[i].least, title);
+QList<int> SortListHeader::fitColumnWidths(QList<ListColumnWidth> columns, int width,
+                                           const QFontMetrics& cells) const {
+  const auto room = [&cells](const char* text) {
+    return text != nullptr ? ListRowCell::cellWidthForText(QLatin1String(text), cells) : 0;
+  };
+  QList<ListColumnWidth> needs = columns;
+  for (ListColumnWidth& column : needs) column.least = std::max(column.least, room(column.whole));
+  int wishes = 0;
+  for (const ListColumnWidth& column : needs) wishes += column.roomFor != nullptr ? 1 : 0;
+  // Titles on one line with their icons, else on two, each with every cut
+  // text whole; then the last of those texts are cut one by one (the
+  // pointer shows them whole); and only then do titles lose their icons.
+  const auto fits = [&](int lines, bool icon, int kept) {
+    int wish = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+      const int title =
+          i < titles_.size() && titles_[i] != nullptr ? titles_[i]->leastWidth(lines, icon) : 0;
+      const bool whole = needs[i].roomFor != nullptr && wish++ < kept;
+      columns[i].least = std::max({needs[i].least, title, whole ? room(needs[i].roomFor) : 0});
     }
-    if (leastWidthsFit(columns, width)) return listColumnWidths(columns, width);
+    return leastWidthsFit(columns, width);
+  };
+  for (int kept = wishes; kept >= 0; --kept) {
+    for (const int lines : {1, 2}) {
+      if (fits(lines, true, kept)) return listColumnWidths(columns, width);
+    }
   }
-  return listColumnWidths(cells, width);
+  for (const int lines : {1, 2}) {
+    if (fits(lines, false, 0)) return listColumnWidths(columns, width);
+  }
+  return listColumnWidths(needs, width);
 }
 
 void SortListHeader::setColumnWidths(const QList<int>& widths) {

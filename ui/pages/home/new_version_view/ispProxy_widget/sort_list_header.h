@@ -7,6 +7,7 @@
 
 #include "pages/home/new_version_view/ispProxy_widget/list_columns.h"
 
+class QFontMetrics;
 class QLabel;
 
 namespace kiv::ui {
@@ -75,10 +76,12 @@ class SortListHeader : public QWidget {
   SortListHeader(QList<Column> columns, QProperty<bool>& isDark, QWidget* parent = nullptr);
 
   // The widths of `columns` across `width`, each column wide enough for its
-  // whole title with its sort icon, on one line or else on two, when the
-  // list has room for that; else for its whole title alone. A column's own
-  // least width (what its cells need) counts as well.
-  QList<int> fitColumnWidths(QList<ListColumnWidth> columns, int width) const;
+  // whole title with its sort icon, on one line or else on two, and for
+  // what its cells need (`least` and `whole`, measured in `cells`), and,
+  // where the list has room for all of it, for their `roomFor` texts too.
+  // Only in a list too narrow for that do icons give way.
+  QList<int> fitColumnWidths(QList<ListColumnWidth> columns, int width,
+                             const QFontMetrics& cells) const;
   // Column widths from the left edge, one per column.
   void setColumnWidths(const QList<int>& widths);
   // The title of a column; none for a blank one.

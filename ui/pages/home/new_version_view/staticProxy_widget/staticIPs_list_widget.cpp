@@ -26,9 +26,11 @@ QList<SortListHeader::Column> staticIpTitles() {
           {"Usable"}, {"Expire Time"}, {"Days Remaining"}};
 }
 
+// The shares and a whole bound port.
 QList<ListColumnWidth> staticIpWidths() {
   QList<ListColumnWidth> widths;
   for (const int share : kStaticIpColumnShares) widths.append(ListColumnWidth{.share = share});
+  widths[int(StaticIpColumn::BindPort)].whole = kWidestPort;
   return widths;
 }
 
@@ -119,7 +121,8 @@ void StaticIPsListWidget::bindRows() {
 }
 
 void StaticIPsListWidget::applyColumnWidths() {
-  const QList<int> widths = header_->fitColumnWidths(staticIpWidths(), table_->rowsWidth());
+  const QList<int> widths =
+      header_->fitColumnWidths(staticIpWidths(), table_->rowsWidth(), table_->fontMetrics());
   header_->setColumnWidths(widths);
   table_->setColumnWidths(widths);
 }

@@ -23,8 +23,8 @@ StaticIPsTypeWidget::StaticIPsTypeWidget(NavigationPart& navigation, DialogsPart
   row->setContentsMargins(12, 0, 12, 0);
 
   auto* column = new QVBoxLayout();
-  column->setContentsMargins(0, 4, 0, 0);
-  column->setSpacing(2);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(4);
   tab_ = new QPushButton(this);
   tab_->setObjectName(QStringLiteral("StaticProxyListTab"));
   setStyleFlag(tab_, "selected", true);
