@@ -7,6 +7,7 @@
 #include "http/request_repository.h"
 #include "lib/tavrosk/tavrosk.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "settings/runtime_settings.h"
 #include "support/linked_engine_fixture.h"
 #include "support/qstring_printer.h"
@@ -78,8 +79,13 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
   ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
   ASSERT_FALSE(started->error.has_value()) << started->error->message.toStdString();
   ASSERT_GT(started->reportPort, 0) << "the host names where the engine's reports come from";
-  // The port table takes the reported lines' ports, as in the window.
-  PortBindings ports(services_.services(), {}, nullptr);
+  // The stored lists take the reported lines and the port table their
+  // ports, as in the window.
+  StoredTodayLists storedToday(services_.storage());
+  PortBindings ports(services_.services(), storedToday, {}, nullptr);
+  QObject::connect(
+      &udp_, &SocketUDPUtils::linesReported, &ports,
+      [&storedToday](const QList<TodayListModel>& lines) { storedToday.addReportedLines(lines); });
   QObject::connect(&udp_, &SocketUDPUtils::linesWithPortsReported, &ports,
                    &PortBindings::bindReportedLines);
   udp_.acceptReportsFrom(started->reportPort);

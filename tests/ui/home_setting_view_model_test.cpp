@@ -12,6 +12,7 @@
 
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_port_table.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
 #include "support/debug_capture.h"
 #include "support/qstring_printer.h"
@@ -38,7 +39,8 @@ class HomeSettingViewModelTest : public ::testing::Test {
 
   test::TestServices services_;
   HomeSettingViewModel model_{services_.services()};
-  PortBindings ports_{services_.services(), {}, nullptr};
+  StoredTodayLists storedToday_{services_.storage()};
+  PortBindings ports_{services_.services(), storedToday_, {}, nullptr};
 };
 
 TEST_F(HomeSettingViewModelTest, FirstStartStoresTheDefaultRangeAndBuildsItsRows) {
@@ -286,7 +288,8 @@ TEST(SettingsPaneSaves, OnAProfileThatCannotBeWrittenSayThatInsteadOfSuccess) {
   ASSERT_TRUE(QDir().mkpath(path));
   test::TestServices services({.settingsFile = path});
   HomeSettingViewModel model(services.services());
-  PortBindings ports(services.services(), {}, nullptr);
+  StoredTodayLists storedToday(services.storage());
+  PortBindings ports(services.services(), storedToday, {}, nullptr);
   const QList<CountryModel> countries = {{.code = "US", .name = "United States"}};
   const struct {
     const char* name;

@@ -12,6 +12,7 @@
 
 #include "common/shared_state.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "support/debug_capture.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
@@ -65,7 +66,11 @@ class UdpReports : public ::testing::Test {
     storage().saveBeginPort("50000");
     storage().savePortNum("10");
 
-    // The port table takes the reported lines' ports, as in the window.
+    // The stored lists take the reported lines and the port table their
+    // ports, as in the window.
+    QObject::connect(
+        &listener(), &SocketUDPUtils::linesReported, &context_,
+        [this](const QList<TodayListModel>& lines) { storedToday_.addReportedLines(lines); });
     QObject::connect(&listener(), &SocketUDPUtils::linesWithPortsReported, &ports_,
                      &PortBindings::bindReportedLines);
     services_.services().events.subscribe<ApiHistoryListEvent>(
@@ -99,7 +104,8 @@ class UdpReports : public ::testing::Test {
   }
 
   test::TestServices services_;
-  PortBindings ports_{services_.services(), {}, nullptr};
+  StoredTodayLists storedToday_{services_.storage()};
+  PortBindings ports_{services_.services(), storedToday_, {}, nullptr};
   QObject context_;
   QUdpSocket sender_;
   int events_ = 0;

@@ -253,7 +253,7 @@ void SocketUDPUtils::_addTodayListItems(const Json& items) {
   }
   if (entries.isEmpty()) return;
   // A report of 30 lines is stored as one: each list is read and written once.
-  sinks_.storage.addAPITodayEntries(entries);
+  emit linesReported(entries);
   storedLineCount_ += entries.size();
   if (std::none_of(entries.begin(), entries.end(), hasPort)) return;
   emit linesWithPortsReported(entries);

@@ -30,10 +30,10 @@ struct UdpReportSinks {
 };
 
 // The one listener of the engine's UDP reports (127.0.0.1, port 10003): lines
-// that the engine extracted and bound itself are stored in the API history
-// and the user's API today list (one write each per report), handed to the
-// port table with linesWithPortsReported, then announced with
-// ApiHistoryListEvent. The engine's notices
+// that the engine extracted and bound itself are stored in the API history,
+// handed with linesReported to the owner of the user's API today list (one
+// write each per report) and with linesWithPortsReported to the port table,
+// then announced with ApiHistoryListEvent. The engine's notices
 // that it freed ports (code 50 with the ports, code 100 for all) are passed
 // on as enginePortsFreed.
 //
@@ -44,6 +44,7 @@ struct UdpReportSinks {
 //   udp.acceptReportsFrom(reportPort);  // the engine's, from its start
 //   udp.waitUDPMsg();   // after each engine start
 //   udp.onSocketDone(); // at sign-out
+//   connect(&udp, &SocketUDPUtils::linesReported, ...);
 //   connect(&udp, &SocketUDPUtils::linesWithPortsReported, ...);
 //
 // UI thread only.
@@ -80,6 +81,9 @@ class SocketUDPUtils : public QObject {
   void _addTodayListItems(const Json& items);
 
  signals:
+  // Every reported line, to be stored in the user's API today list before
+  // anything else reads it: the receiver runs while isSavingUdpItems().
+  void linesReported(const QList<kiv::ui::TodayListModel>& entries);
   // Reported lines, some of them bound to a port; the port table gives
   // those their rows.
   void linesWithPortsReported(const QList<kiv::ui::TodayListModel>& entries);

@@ -35,13 +35,14 @@ QString digitsOnly(QString text) {
 
 AutoProxyPart::AutoProxyPart(Services& services, HomeSearchViewModel& search,
                              HomeSettingViewModel& settings, PortBindings& ports,
-                             AutoProxyHooks hooks, QObject* parent)
+                             StoredTodayLists& storedToday, AutoProxyHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       search_(search),
       settings_(settings),
       hooks_(std::move(hooks)) {
-  autoProxyRunner = new AutoProxyRunner(*this, services, search, settings, ports, hooks_);
+  autoProxyRunner =
+      new AutoProxyRunner(*this, services, search, settings, ports, storedToday, hooks_);
 }
 
 void AutoProxyPart::updateAutoProxyLink() {

@@ -18,6 +18,7 @@ class AutoProxyRunner;
 class HomeSearchViewModel;
 class HomeSettingViewModel;
 class PortBindings;
+class StoredTodayLists;
 struct Services;
 
 // What the auto-proxy form and its loop need from the rest of the window.
@@ -44,7 +45,8 @@ class AutoProxyPart : public QObject {
   using Done = std::function<void()>;
 
   AutoProxyPart(Services& services, HomeSearchViewModel& search, HomeSettingViewModel& settings,
-                PortBindings& ports, AutoProxyHooks hooks, QObject* parent = nullptr);
+                PortBindings& ports, StoredTodayLists& storedToday, AutoProxyHooks hooks,
+                QObject* parent = nullptr);
 
   // Typing in a location field narrows its drop-down; a typed text is no
   // condition until it is picked, except that emptying the ISP field drops

@@ -20,6 +20,7 @@
 #include "pages/home/controller/auto_proxy_lines.h"
 #include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
@@ -72,13 +73,15 @@ struct AutoProxyRunner::Cycle {
 
 AutoProxyRunner::AutoProxyRunner(AutoProxyPart& form, Services& services,
                                  HomeSearchViewModel& search, HomeSettingViewModel& settings,
-                                 PortBindings& ports, const AutoProxyHooks& hooks)
+                                 PortBindings& ports, StoredTodayLists& storedToday,
+                                 const AutoProxyHooks& hooks)
     : QObject(&form),
       form_(form),
       services_(services),
       search_(search),
       settings_(settings),
       ports_(ports),
+      storedToday_(storedToday),
       hooks_(hooks) {
   connect(&timer_, &QTimer::timeout, this, &AutoProxyRunner::tick);
   services_.events.subscribe<AutoProxyStopEvent>(
@@ -399,8 +402,8 @@ bool AutoProxyRunner::mirror(const EngineHolds& engine) {
   const std::optional<qint64> begin = readDecimalInteger(storage.getBeginPort());
   if (!begin) throw std::runtime_error("the stored begin port is not a number");
 
-  QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
-  QList<TodayListModel> today = storage.getTodayList().value_or(QList<TodayListModel>());
+  QList<TodayListModel> api = storedToday_.api().value_or(QList<TodayListModel>());
+  QList<TodayListModel> today = storedToday_.today().value_or(QList<TodayListModel>());
   if (api.isEmpty() && today.isEmpty()) {
     hooks_.clearTodayList();
     return false;
@@ -474,9 +477,9 @@ bool AutoProxyRunner::mirror(const EngineHolds& engine) {
           .arg(services_.shared.autoProxyAuthLock.value_or(QStringLiteral("null")),
                isRunning() ? QStringLiteral("true") : QStringLiteral("false")));
   if (fromApi) {
-    storage.updateAPITodayList(api);
+    storedToday_.replaceApi(api);
   } else {
-    storage.updateTodayList(today);
+    storedToday_.replaceToday(today);
   }
   log(QStringLiteral("[AutoProxy][fetchData][persist] update %1 size=%2")
           .arg(fromApi ? QStringLiteral("APITodayList") : QStringLiteral("TodayList"))

@@ -17,6 +17,7 @@ class EngineHolds;
 class HomeSearchViewModel;
 class HomeSettingViewModel;
 class PortBindings;
+class StoredTodayLists;
 struct AutoProxyHooks;
 struct Services;
 
@@ -49,7 +50,8 @@ class AutoProxyRunner : public QObject {
   Q_OBJECT
  public:
   AutoProxyRunner(AutoProxyPart& form, Services& services, HomeSearchViewModel& search,
-                  HomeSettingViewModel& settings, PortBindings& ports, const AutoProxyHooks& hooks);
+                  HomeSettingViewModel& settings, PortBindings& ports,
+                  StoredTodayLists& storedToday, const AutoProxyHooks& hooks);
   ~AutoProxyRunner() override;
 
   // The button: Stop while running, else Start.
@@ -100,6 +102,7 @@ class AutoProxyRunner : public QObject {
   HomeSearchViewModel& search_;
   HomeSettingViewModel& settings_;
   PortBindings& ports_;
+  StoredTodayLists& storedToday_;
   const AutoProxyHooks& hooks_;
   QTimer timer_;
   CyclePtr cycle_;

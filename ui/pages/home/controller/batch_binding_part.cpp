@@ -20,6 +20,7 @@
 #include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/line_list_query.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
@@ -212,20 +213,11 @@ QList<BatchSlot> slotsBoundIn(const BatchPlan& plan, const QList<EngineSession>&
 // The stored API today list takes each bound port on the first entry of its
 // address. It is a convenience copy: a list that cannot be read is left as
 // it is.
-void markApiTodayBatch(LocalStorage& storage, const QList<BatchSlot>& bound) {
+void markApiTodayBatch(StoredTodayLists& stored, const QList<BatchSlot>& bound) {
+  QList<QPair<QString, int>> ports;
+  for (const BatchSlot& slot : bound) ports.append({slot.line.ip, slot.port});
   try {
-    QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
-    if (list.isEmpty()) return;
-    for (const BatchSlot& slot : bound) {
-      for (TodayListModel& entry : list) {
-        if (entry.ip != slot.line.ip) continue;
-        entry.isBind = true;
-        entry.BindPort = QString::number(slot.port);
-        entry.port = slot.port;
-        break;
-      }
-    }
-    storage.updateAPITodayList(list);
+    stored.bindApiBatch(ports);
   } catch (const std::exception& error) {
     batchLog(QStringLiteral(" API today list left as it was: ") + QString::fromUtf8(error.what()));
   }
@@ -244,12 +236,13 @@ QSet<int> portsLeftEmpty(const BatchPlan& plan, const QList<EngineSession>& sess
 }  // namespace
 
 BatchBindingPart::BatchBindingPart(Services& services, const AccountSession& session,
-                                   PortBindings& ports, BindingPart& binding,
-                                   BatchBindingHooks hooks, QObject* parent)
+                                   PortBindings& ports, StoredTodayLists& storedToday,
+                                   BindingPart& binding, BatchBindingHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       session_(session),
       ports_(ports),
+      storedToday_(storedToday),
       binding_(binding),
       hooks_(std::move(hooks)) {}
 
@@ -302,7 +295,6 @@ void BatchBindingPart::auditBatchRange(int begin, int count) {
 void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>& bound,
                                    const QSet<int>& leftEmpty) {
   Effects& effects = services_.effects;
-  LocalStorage& storage = services_.storage;
   if (bound.size() < plan.count) {
     effects.showInfo(trKey("%1 of %2 ports were bound").arg(bound.size()).arg(plan.count));
   } else {
@@ -313,7 +305,7 @@ void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>
   QList<QPair<RowBinding, LineIdentity>> rows;
   for (const BatchSlot& slot : bound) {
     const TodayListModel entry = batchTodayEntry(slot, bindTime, hooks_.isIpBilling());
-    storage.addTodayList(entry);
+    storedToday_.prependToday(entry);
     hooks_.showTodayEntry(entry);
     // A line the batch bound leaves any other port it served.
     rows.append({{.type = kPortFromLine,
@@ -331,7 +323,7 @@ void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>
   }
   ports_.recordMovedLines(rows);
   hooks_.settleTodayList();
-  markApiTodayBatch(storage, bound);
+  markApiTodayBatch(storedToday_, bound);
   isBatchBinding = false;
 
   if (!reports.empty()) {

@@ -25,6 +25,7 @@ class PortBindings;
 struct BatchPlan;
 struct BatchSlot;
 struct EngineSession;
+class StoredTodayLists;
 struct Services;
 
 // What a batch needs from the account, the line list, the today list and
@@ -63,7 +64,8 @@ class BatchBindingPart : public QObject {
   using Done = std::function<void()>;
 
   BatchBindingPart(Services& services, const AccountSession& session, PortBindings& ports,
-                   BindingPart& binding, BatchBindingHooks hooks, QObject* parent);
+                   StoredTodayLists& storedToday, BindingPart& binding, BatchBindingHooks hooks,
+                   QObject* parent);
 
   // Binds `count` fresh lines of the line filter to the ports from
   // `beginPort`. Nothing while signed out, and nothing while another batch
@@ -118,6 +120,7 @@ class BatchBindingPart : public QObject {
   Services& services_;
   const AccountSession& session_;
   PortBindings& ports_;
+  StoredTodayLists& storedToday_;
   BindingPart& binding_;
   BatchBindingHooks hooks_;
 };

@@ -15,6 +15,7 @@
 #include "pages/home/controller/pending_binding.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/static_ips_part.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/line_identity.h"
@@ -31,20 +32,10 @@ int portNumber(const QString& port) {
 
 // Marks the stored API today entries of `ip` as bound to the port: all of
 // them, or only the first.
-void markApiTodayBound(LocalStorage& storage, const QString& ip, const QString& port,
+void markApiTodayBound(StoredTodayLists& stored, const QString& ip, const QString& port,
                        bool firstOnly) {
   try {
-    QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
-    bool changed = false;
-    for (TodayListModel& entry : list) {
-      if (entry.ip != ip) continue;
-      entry.isBind = true;
-      entry.BindPort = port;
-      entry.port = portNumber(port);
-      changed = true;
-      if (firstOnly) break;
-    }
-    if (changed) storage.updateAPITodayList(list);
+    stored.bindApiEntries(ip, port, firstOnly);
   } catch (const std::exception&) {
     // The API today list is a convenience copy; the binding itself stands.
   }
@@ -53,11 +44,13 @@ void markApiTodayBound(LocalStorage& storage, const QString& ip, const QString& 
 }  // namespace
 
 BindingPart::BindingPart(Services& services, const AccountSession& session, PortBindings& ports,
-                         StaticIpsPart& staticIps, BindingHooks hooks, QObject* parent)
+                         StoredTodayLists& storedToday, StaticIpsPart& staticIps,
+                         BindingHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       session_(session),
       ports_(ports),
+      storedToday_(storedToday),
       staticIps_(staticIps),
       hooks_(std::move(hooks)),
       rebindRetry_(new QTimer(this)) {
@@ -215,7 +208,7 @@ void BindingPart::keepChargedLine(const PendingBinding& binding) {
                  .arg(binding.port));
   if (binding.type == SetPortType::fromProxyList) {
     const TodayListModel entry = todayEntryOf(binding, false);
-    services_.storage.addTodayList(entry);
+    storedToday_.prependToday(entry);
     hooks_.showTodayEntry(entry);
   } else {
     hooks_.reloadTodayList();
@@ -232,7 +225,6 @@ void BindingPart::keepChargedLine(const PendingBinding& binding) {
 }
 
 void BindingPart::recordBinding(const PendingBinding& binding) {
-  LocalStorage& storage = services_.storage;
   const BindForm& form = binding.form;
   const QString& port = binding.port;
   const auto& [line, today, favorite] = binding.source;
@@ -260,7 +252,7 @@ void BindingPart::recordBinding(const PendingBinding& binding) {
     case SetPortType::fromProxyList: {
       if (binding.isLoading) hooks_.reloadLineList();
       const TodayListModel entry = todayEntryOf(binding, true);
-      storage.addTodayList(entry);
+      storedToday_.prependToday(entry);
       hooks_.showTodayEntry(entry);
       reportToProvider(binding, form.clientIp);
       laterInSession(1000, [this] { hooks_.refreshBalances(); });
@@ -270,7 +262,7 @@ void BindingPart::recordBinding(const PendingBinding& binding) {
     case SetPortType::fromTodayList: {
       hooks_.reloadTodayList();
       const QString ip = today && !today->ip.isEmpty() ? today->ip : form.clientIp;
-      markApiTodayBound(storage, ip, port, false);
+      markApiTodayBound(storedToday_, ip, port, false);
       reportToProvider(binding, ip);
       tellBound("Forward Port Success", bindRow(kPortFromToday));
       break;
@@ -286,8 +278,8 @@ void BindingPart::recordBinding(const PendingBinding& binding) {
               : today    ? kPortFromToday
               : favorite ? kPortFromFavorite
                          : kPortFromLine);
-      markApiTodayBound(storage, today && !today->ip.isEmpty() ? today->ip : form.clientIp, port,
-                        true);
+      markApiTodayBound(storedToday_, today && !today->ip.isEmpty() ? today->ip : form.clientIp,
+                        port, true);
       break;
     }
   }

@@ -24,6 +24,7 @@ namespace kiv::ui {
 
 class PortBindings;
 class StaticIpsPart;
+class StoredTodayLists;
 struct EngineAnswer;
 struct PendingBinding;
 struct Services;
@@ -63,7 +64,8 @@ class BindingPart : public QObject {
   using BindOptions = PortBindOptions;
 
   BindingPart(Services& services, const AccountSession& session, PortBindings& ports,
-              StaticIpsPart& staticIps, BindingHooks hooks, QObject* parent);
+              StoredTodayLists& storedToday, StaticIpsPart& staticIps, BindingHooks hooks,
+              QObject* parent);
 
   // Binds one line to a local port through the engine; yields whether the
   // engine answered code 0. When the engine can't be reached the engine
@@ -115,6 +117,7 @@ class BindingPart : public QObject {
   Services& services_;
   const AccountSession& session_;
   PortBindings& ports_;
+  StoredTodayLists& storedToday_;
   StaticIpsPart& staticIps_;
   BindingHooks hooks_;
   // The ports of the last start whose rebinding the engine refused, and

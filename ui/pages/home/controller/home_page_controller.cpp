@@ -32,6 +32,7 @@
 #include "pages/home/controller/settings_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
 #include "utils/event_bus.h"
@@ -55,20 +56,22 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       feedbackViewModel(new FeedbackViewModel(services, this)),
       ispProxyTopNavigationViewModel(new IspProxyTopNavigationViewModel(this)),
       apiProxyTopNavigationViewModel(new ApiProxyTopNavigationViewModel(this)),
-      services_(services) {
+      services_(services),
+      storedToday_(std::make_unique<StoredTodayLists>(services.storage)) {
   menus = new RootMenusPart(chrome, *homeSearchViewModel, this);
   portBindings = new PortBindings(
-      services,
+      services, *storedToday_,
       {.refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(false); },
        .localAddress = [this] { return localAddress.value(); },
        .forgetInvalidPort = [this](const QString& port) { today->dropInvalidOfPort(port); },
        .forgetAllInvalid = [this] { today->dropAllInvalid(); }},
       this);
-  today = new TodayListPart(services, *portBindings, session_, todayListHooks(), this);
+  today =
+      new TodayListPart(services, *portBindings, *storedToday_, session_, todayListHooks(), this);
   favorites = new FavoritesPart(services, *portBindings, *today, favoritesHooks(), this);
   staticIps = new StaticIpsPart(services, *portBindings, this);
   binding = new BindingPart(
-      services, session_, *portBindings, *staticIps,
+      services, session_, *portBindings, *storedToday_, *staticIps,
       {.isIpBilling = [this] { return account->isIpBilling.value(); },
        .storedAccount = [this] { return account->storedAccount(); },
        .chargeBinding =
@@ -92,7 +95,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); }},
       this);
   batchBinding = new BatchBindingPart(
-      services, session_, *portBindings, *binding,
+      services, session_, *portBindings, *storedToday_, *binding,
       {.isSignedIn = [this] { return account->isLogin.value(); },
        .isIpBilling = [this] { return account->isIpBilling.value(); },
        .storedAccount = [this] { return account->storedAccount(); },
@@ -148,7 +151,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
                              .updateAutoProxyLink = [this] { autoProxy->updateAutoProxyLink(); }},
                             this);
   autoProxy = new AutoProxyPart(
-      services, *homeSearchViewModel, *homeSettingViewModel, *portBindings,
+      services, *homeSearchViewModel, *homeSettingViewModel, *portBindings, *storedToday_,
       {.linkOrigin = [this] { return apiLink->linkOrigin(); },
        .isIpBilling = [this] { return account->isIpBilling.value(); },
        .getIpsNumber =
@@ -188,7 +191,11 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   // Rows the engine refused at the start are tried again at each Refresh.
   connect(ispProxyBottomViewModel, &IspProxyBottomViewModel::refreshed, binding,
           &BindingPart::retryRefusedRebinds);
-  // Lines the engine extracted and bound itself take their rows at once.
+  // Lines the engine extracted are stored before anything reads them, and
+  // those it bound take their rows at once.
+  connect(
+      &services.udp, &SocketUDPUtils::linesReported, this,
+      [this](const QList<TodayListModel>& entries) { storedToday_->addReportedLines(entries); });
   connect(&services.udp, &SocketUDPUtils::linesWithPortsReported, portBindings,
           &PortBindings::bindReportedLines);
 }

@@ -57,6 +57,7 @@ class ProviderPagesPart;
 class RootMenusPart;
 class SettingsPart;
 class StaticIpsPart;
+class StoredTodayLists;
 class TodayListPart;
 struct AccountHooks;
 struct ProviderDataHooks;
@@ -257,6 +258,8 @@ class HomePageController : public BaseGetController {
   ProviderDataHooks providerDataHooks();
 
   Services& services_;
+  // The stored today lists' one writer, which the parts below share.
+  std::unique_ptr<StoredTodayLists> storedToday_;
   bool eventBusSubscribed_ = false;
   AccountSession session_;
   EngineFreeNotices* engineNotices_ = nullptr;

@@ -12,6 +12,7 @@
 #include "lang/tr.h"
 #include "model/decimal_text.h"
 #include "model/port_table.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "utils/clock.h"
 #include "utils/debug_console.h"
 #include "utils/line_identity.h"
@@ -41,21 +42,6 @@ std::optional<int> carriedPort(const TodayListModel& entry) {
   return int(*number);
 }
 
-// After freeing: every stored API today entry counts as an extracted line
-// again, and the freed ports (all when `port` is none) are unbound.
-void releaseApiToday(LocalStorage& storage, const std::optional<QString>& port) {
-  QList<TodayListModel> list = storage.getAPITodayList().value_or(QList<TodayListModel>());
-  for (TodayListModel& entry : list) {
-    entry.type = 1;
-    if (!port || QString::number(entry.port.value_or(0)) == *port) {
-      entry.isBind = false;
-      entry.BindPort = QString();
-      entry.port = 0;
-    }
-  }
-  storage.updateAPITodayList(list);
-}
-
 int storedRangeValue(const QString& text) {
   const auto number = readDecimalInteger(text);
   return number && *number >= 0 && *number <= 65535 ? int(*number) : 0;
@@ -69,9 +55,11 @@ EngineHolds::EngineHolds(const QList<EngineSession>& sessions) {
 
 bool EngineHolds::holds(int port, const QString& ip) const { return held_.contains({port, ip}); }
 
-PortBindings::PortBindings(Services& services, PortTableHooks hooks, QObject* parent)
+PortBindings::PortBindings(Services& services, StoredTodayLists& storedToday, PortTableHooks hooks,
+                           QObject* parent)
     : QObject(parent),
       services_(services),
+      storedToday_(storedToday),
       hooks_(std::move(hooks)),
       table_(services.storage, services.clock) {}
 
@@ -150,12 +138,12 @@ void PortBindings::copyAll() {
 
 void PortBindings::onPortFreed(const QString& port) {
   hooks_.forgetInvalidPort(port);
-  releaseApiToday(services_.storage, port);
+  storedToday_.releaseApiPorts(port);
 }
 
 void PortBindings::onAllPortsFreed() {
   hooks_.forgetAllInvalid();
-  releaseApiToday(services_.storage, std::nullopt);
+  storedToday_.releaseApiPorts(std::nullopt);
 }
 
 void PortBindings::load(bool asStored) {
@@ -291,9 +279,9 @@ void PortBindings::syncPortForwardWithTodayApi(const EngineHolds& engine) {
     const int begin = storedRangeValue(storage.getBeginPort());
     const int count = storedRangeValue(storage.getPortNum());
     const int end = begin >= 1 && count >= 1 ? begin + count - 1 : 0;
-    const QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
+    const QList<TodayListModel> api = storedToday_.api().value_or(QList<TodayListModel>());
     const QList<TodayListModel> source =
-        api.isEmpty() ? storage.getTodayList().value_or(QList<TodayListModel>()) : api;
+        api.isEmpty() ? storedToday_.today().value_or(QList<TodayListModel>()) : api;
     coverRange(begin, end >= 1 ? end : begin);
     QList<RowBinding> bindings;
     for (const TodayListModel& entry : source) {

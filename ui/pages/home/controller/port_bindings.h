@@ -21,6 +21,7 @@
 namespace kiv::ui {
 
 class LineIdentity;
+class StoredTodayLists;
 struct EngineSession;
 struct Services;
 
@@ -63,7 +64,8 @@ struct PortTableHooks {
 class PortBindings : public QObject {
   Q_OBJECT
  public:
-  PortBindings(Services& services, PortTableHooks hooks, QObject* parent);
+  PortBindings(Services& services, StoredTodayLists& storedToday, PortTableHooks hooks,
+               QObject* parent);
 
   // Frees one port, or every port, in the engine and then in the table
   // (freeRow, freeAllRows), under the loading overlay. Without an engine of
@@ -144,6 +146,7 @@ class PortBindings : public QObject {
   void onAllPortsFreed();
 
   Services& services_;
+  StoredTodayLists& storedToday_;
   PortTableHooks hooks_;
   StoredPortTable table_;
   std::uint64_t bindingsRecorded_ = 0;

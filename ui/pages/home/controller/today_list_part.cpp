@@ -17,6 +17,7 @@
 #include "pages/home/controller/account_session.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/return_ip_requests.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "pages/home/controller/today_list_merge.h"
 #include "utils/clock.h"
 #include "utils/crypto_utils.h"
@@ -62,10 +63,12 @@ void logMergeSummary(const QList<TodayListModel>& list, int type, int effectiveT
 }  // namespace
 
 TodayListPart::TodayListPart(Services& services, PortBindings& portBindings,
-                             const AccountSession& session, TodayListHooks hooks, QObject* parent)
+                             StoredTodayLists& storedToday, const AccountSession& session,
+                             TodayListHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       portBindings_(portBindings),
+      storedToday_(storedToday),
       session_(session),
       hooks_(std::move(hooks)) {
   returnIps_ = new ReturnIpRequests(*this, services, [this] {
@@ -115,7 +118,6 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
                                    const std::function<void(const QList<TodayListModel>&)>& success,
                                    qint64 sentAt) {
   QList<TodayListModel> fetched = answer.records;
-  LocalStorage& storage = services_.storage;
   const qint64 now = services_.clock.unixSeconds();
   debugPrint(QStringLiteral("[TodayList][server] received=%1").arg(fetched.size()));
   debugPrint(QStringLiteral("[TodayList][server] isp_nonempty=%1")
@@ -131,7 +133,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   debugPrint(QStringLiteral("[TodayList][enrich_isp] filled=0"));
   todayListSortViewModel->clearSort();
 
-  const QList<TodayListModel> api = storage.getAPITodayList().value_or(QList<TodayListModel>());
+  const QList<TodayListModel> api = storedToday_.api().value_or(QList<TodayListModel>());
   QList<TodayListModel> merged = joinWithApiEntries(fetched, api, hooks_.isIpBilling());
   debugPrint(QStringLiteral("[TodayList][merge_api][type=%1] inserted_api_count=%2 total_api=%3 "
                             "bind_mode=%4")
@@ -156,12 +158,12 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   sortTodayListDefault();
   updateTodayTags();
   logMergeSummary(todayList.value(), type, effectiveTime, now);
-  storage.updateTodayList(todayList.value());
+  storedToday_.replaceToday(todayList.value());
   rebuildInvalidList();
 
   if (hooks_.takeBillingSwitch()) {
     debugPrint(QStringLiteral("[PortForward][auto_release] suppressed (billing switch)"));
-  } else if (storage.readWholeAPITodayList().isUnreadable()) {
+  } else if (storedToday_.wholeApi().isUnreadable()) {
     // Its entries might have told of a bound line that still works.
     debugPrint(
         QStringLiteral("[PortForward][auto_release] skipped: the stored API today list "
@@ -221,9 +223,8 @@ void TodayListPart::rebuildInvalidList() {
 }
 
 void TodayListPart::AddLoclTodayList() {
-  LocalStorage& storage = services_.storage;
-  const auto stored = storage.readWholeTodayList();
-  const auto api = storage.readWholeAPITodayList();
+  const auto stored = storedToday_.wholeToday();
+  const auto api = storedToday_.wholeApi();
   if (stored.isUnreadable() || api.isUnreadable()) {
     debugPrint(QStringLiteral("[TodayList][local_load] a stored list is unreadable; kept as is"));
     return;
@@ -236,7 +237,7 @@ void TodayListPart::AddLoclTodayList() {
   }
   if (api.state == State::Whole) {
     QList<TodayListModel> entries = api.records;
-    storage.removeAPIMoreThanSeconds(entries, effectiveTime);
+    storedToday_.keepApiYoungerThan(entries, effectiveTime);
     for (TodayListModel entry : entries) {
       entry.type = 1;
       list.prepend(entry);

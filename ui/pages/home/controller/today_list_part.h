@@ -22,6 +22,7 @@ namespace kiv::ui {
 class AccountSession;
 class PortBindings;
 class ReturnIpRequests;
+class StoredTodayLists;
 struct Services;
 
 // The today list: the provider's list of the lines extracted today merged
@@ -30,8 +31,8 @@ struct Services;
 // todayList and invalidList.
 class TodayListPart : public QObject {
  public:
-  TodayListPart(Services& services, PortBindings& portBindings, const AccountSession& session,
-                TodayListHooks hooks, QObject* parent = nullptr);
+  TodayListPart(Services& services, PortBindings& portBindings, StoredTodayLists& storedToday,
+                const AccountSession& session, TodayListHooks hooks, QObject* parent = nullptr);
   ~TodayListPart() override;
 
   ObservableList<TodayListModel> todayList;
@@ -152,6 +153,7 @@ class TodayListPart : public QObject {
 
   Services& services_;
   PortBindings& portBindings_;
+  StoredTodayLists& storedToday_;
   const AccountSession& session_;
   TodayListHooks hooks_;
   ReturnIpRequests* returnIps_ = nullptr;

@@ -5,34 +5,11 @@
 
 #include "common/services.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/stored_today_lists.h"
 #include "pages/home/controller/today_list_part.h"
 #include "utils/clock.h"
-#include "utils/local_storage.h"
 
 namespace kiv::ui {
-namespace {
-
-// The port an entry is bound to, 0 for none.
-int entryPort(const TodayListModel& entry) {
-  if (entry.BindPort && !entry.BindPort->isEmpty()) return entry.BindPort->toInt();
-  return entry.port.value_or(0);
-}
-
-// The entries bound to a port that is gone lose it; whether any did.
-bool clearPorts(QList<TodayListModel>& entries, const std::function<bool(int)>& gone) {
-  bool changed = false;
-  for (TodayListModel& entry : entries) {
-    const int port = entryPort(entry);
-    if (port <= 0 || !gone(port)) continue;
-    entry.isBind = false;
-    entry.BindPort = QString();
-    entry.port = 0;
-    changed = true;
-  }
-  return changed;
-}
-
-}  // namespace
 
 QStringList TodayListPart::resetPortForwardList(const QList<TodayListModel>& listed,
                                                 std::optional<qint64> keepBoundSince) {
@@ -58,49 +35,19 @@ void TodayListPart::clearShown() {
 
 void TodayListPart::forgetPorts(const std::function<bool(int port)>& gone) {
   QList<TodayListModel> shown = todayList.value();
-  if (clearPorts(shown, gone)) todayList = shown;
+  if (unbindGonePorts(shown, gone)) todayList = shown;
   invalidList.removeIf([&gone](const TodayListModel& entry) {
-    return entryPort(entry) > 0 && gone(entryPort(entry));
+    return todayEntryPort(entry) > 0 && gone(todayEntryPort(entry));
   });
   hasInvalidLines = !invalidList.value().isEmpty();
   invalidCountText = QString::number(invalidList.size());
 
-  // The stored lists, when they read whole: a partial read is not written back.
-  LocalStorage& storage = services_.storage;
-  auto today = storage.readWholeTodayList();
-  if (today.state == WholeRead<TodayListModel>::State::Whole && clearPorts(today.records, gone)) {
-    storage.updateTodayList(today.records);
-  }
-  auto api = storage.readWholeAPITodayList();
-  if (api.state == WholeRead<TodayListModel>::State::Whole && clearPorts(api.records, gone)) {
-    storage.updateAPITodayList(api.records);
-  }
+  storedToday_.forgetPorts(gone);
 }
 
 void TodayListPart::forgetAllPorts() {
-  const auto unbindAll = [](QList<TodayListModel>& entries) {
-    bool changed = false;
-    for (TodayListModel& entry : entries) {
-      const bool marked = entry.isBind.value_or(false) || entryPort(entry) > 0 ||
-                          !entry.BindPort.value_or(QString()).isEmpty();
-      if (!marked) continue;
-      entry.isBind = false;
-      entry.BindPort = QString();
-      entry.port = 0;
-      changed = true;
-    }
-    return changed;
-  };
   forgetPorts([](int) { return true; });
-  LocalStorage& storage = services_.storage;
-  auto today = storage.readWholeTodayList();
-  if (today.state == WholeRead<TodayListModel>::State::Whole && unbindAll(today.records)) {
-    storage.updateTodayList(today.records);
-  }
-  auto api = storage.readWholeAPITodayList();
-  if (api.state == WholeRead<TodayListModel>::State::Whole && unbindAll(api.records)) {
-    storage.updateAPITodayList(api.records);
-  }
+  storedToday_.dropAllBindingMarks();
 }
 
 // The table freed a port, or every port: its entries leave the invalid-line
