@@ -28,6 +28,7 @@
 #include "pages/home/new_version_view/staticProxy_widget/staticIPs_type_widget.h"
 #include "pages/home/view/home_page.h"
 #include "pages/home/viewmodel/line_list_cells.h"
+#include "support/part_probe.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
 #include "support/recording_browser.h"
@@ -84,9 +85,8 @@ TEST(StaticIpCells, UsableAndDaysRemainingFollowThePinnedClock) {
     ip.expire_time = kNow + expiry.expiresIn;
     ips.append(ip);
   }
-  controller.staticIps->staticIpList = ips;
+  PartProbe::showStaticIps(*controller.staticIps, ips, true);
   controller.account->isLogin = true;
-  controller.staticIps->isIdentityVerified = true;
 
   QTableView* table = list.table();
   ASSERT_NE(table->model(), nullptr);
@@ -150,7 +150,7 @@ class StaticIPsPaneTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
     c_ = root_->homePage()->controller();
     ASSERT_TRUE(waitUntil(
-        [&] { return c_->account->isLogin.value() && c_->staticIps->staticIpList.size() == 3; }));
+        [&] { return c_->account->isLogin.value() && c_->staticIps->staticIpList().size() == 3; }));
     // The bulletins come last after a sign-in; their card would cover the
     // tab bar's right end.
     ASSERT_TRUE(waitUntil([&] { return c_->chrome.showNoticeCard.value(); }));
@@ -193,7 +193,7 @@ TEST_F(StaticIPsPaneTest, GateDimsTheListUntilTheProviderConfirmsTheIdentity) {
   start(kUnverified);
   StaticIPsIdentityGate* gate = list()->gate();
   EXPECT_TRUE(gate->isVisible());
-  EXPECT_EQ(rows(), c_->staticIps->staticIpList.size()) << "the rows lie dimmed under the gate";
+  EXPECT_EQ(rows(), c_->staticIps->staticIpList().size()) << "the rows lie dimmed under the gate";
   EXPECT_EQ(gate->geometry(), list()->rect()) << "over the titles, rows and bottom bar";
   EXPECT_EQ(gate->card()->width(), StaticIPsIdentityGate::kCardMaxWidth);
 

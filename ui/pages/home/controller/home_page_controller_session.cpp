@@ -46,7 +46,7 @@ void HomePageController::clearShownLists() {
   lines->clearLines();
   today->clearShown();
   favorites->clearShown();
-  staticIps->staticIpList = QList<StaticIPModel>();
+  staticIps->clear();
 }
 
 void HomePageController::updateUserData() {

@@ -27,7 +27,7 @@ void StaticIpsPart::loadStaticProxyList(bool isLoading) {
       [self, isLoading](const Json& parsed) {
         if (!self) return;
         if (isLoading) self->services_.effects.dismissLoading();
-        self->isIdentityVerified = parsed.contains("msg") && parsed["msg"] == true;
+        self->isIdentityVerified_ = parsed.contains("msg") && parsed["msg"] == true;
 
         QList<StaticIPModel> list;
         if (const auto data = parsed.find("ret_data"); data != parsed.end() && data->is_array()) {
@@ -52,8 +52,10 @@ void StaticIpsPart::loadStaticProxyList(bool isLoading) {
             }
           }
         }
-        self->staticIpList = list;
+        self->staticIpList_ = list;
       });
 }
+
+void StaticIpsPart::clear() { staticIpList_ = QList<StaticIPModel>(); }
 
 }  // namespace kiv::ui

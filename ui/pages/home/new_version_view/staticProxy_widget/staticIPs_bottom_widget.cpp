@@ -54,7 +54,7 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(RootPageChrome& chrome, StaticIpsPa
   row->addWidget(expiringSoon_);
 
   showCounts();
-  connect(&staticIps_.staticIpList, &ObservableListBase::revisionChanged, this,
+  connect(&staticIps_.staticIpList(), &ObservableListBase::revisionChanged, this,
           &StaticIPsBottomWidget::showCounts);
   bindCall(
       refresh_,
@@ -67,7 +67,7 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(RootPageChrome& chrome, StaticIpsPa
 }
 
 void StaticIPsBottomWidget::showCounts() {
-  const QList<StaticIPModel>& list = staticIps_.staticIpList.value();
+  const QList<StaticIPModel>& list = staticIps_.staticIpList().value();
   count_->setText(QString::number(list.size()));
   const qint64 now = clock_.unixSeconds();
   expiringSoon_->setText(QString::number(expiringSoonCount(list, now)));

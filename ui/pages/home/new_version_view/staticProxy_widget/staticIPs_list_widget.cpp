@@ -71,7 +71,7 @@ StaticIPsListWidget::StaticIPsListWidget(RootPageChrome& chrome, AccountPart& ac
   bindCall(
       gate_,
       [this] {
-        const bool verified = staticIps_.isIdentityVerified.value();
+        const bool verified = staticIps_.isIdentityVerified().value();
         for (QWidget* beneath : {static_cast<QWidget*>(header_), static_cast<QWidget*>(table_),
                                  static_cast<QWidget*>(bottomBar_)}) {
           beneath->setEnabled(verified);
@@ -79,7 +79,7 @@ StaticIPsListWidget::StaticIPsListWidget(RootPageChrome& chrome, AccountPart& ac
         gate_->setVisible(!verified);
         gate_->raise();
       },
-      staticIps_.isIdentityVerified);
+      staticIps_.isIdentityVerified());
   bindRows();
 }
 
@@ -92,7 +92,7 @@ void StaticIPsListWidget::buildTable() {
   const Clock& clock = clock_;
   QProperty<bool>& isDark = chrome_.isDark;
   model_ = std::make_unique<StaticIpTableModel>(
-      staticIps_.staticIpList,
+      staticIps_.staticIpList(),
       [&clock, &isDark](const StaticIPModel& staticIp, StaticIpColumn column,
                         int role) -> QVariant {
         const qint64 now = clock.unixMilliseconds();
@@ -133,9 +133,10 @@ void StaticIPsListWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void StaticIPsListWidget::pressedRow(int row, QMouseEvent* event) {
-  if (row >= staticIps_.staticIpList.size()) return;
+  if (row >= staticIps_.staticIpList().size()) return;
   portMenu_.showIpMenu(event->globalPosition().toPoint(), event->buttons(),
-                       PortMenuPart::kStaticIpMenu, {.staticIp = staticIps_.staticIpList.at(row)});
+                       PortMenuPart::kStaticIpMenu,
+                       {.staticIp = staticIps_.staticIpList().at(row)});
 }
 
 }  // namespace kiv::ui
