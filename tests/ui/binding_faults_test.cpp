@@ -52,7 +52,7 @@ class BindingFaults : public SignedInEngineTest {
     return std::nullopt;
   }
   std::optional<TodayListModel> shownEntry(const QString& ip) {
-    return entryOf(controller_->today->todayList.value(), ip);
+    return entryOf(controller_->today->todayList().value(), ip);
   }
   std::optional<TodayListModel> storedEntry(const QString& ip) {
     return entryOf(services_.storage().getTodayList().value_or(QList<TodayListModel>()), ip);

@@ -195,7 +195,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   filter.country = "US";
   filter.port = "50000";
   c->lines->proxyListFilter = filter;
-  today_probe::filter(*c) = filter;
+  today_probe::setFilter(*c, filter);
   provider_.standin().requestLog().clear();
 
   c->menus->showChangIpView();

@@ -97,7 +97,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
   const QStringList lineTexts{"US", "TX", "dallas", "Comcast", "75001", "10.0.0.1", ""};
   const QStringList todayTexts{"JP", "", "", "KDDI", "", "", "10.9.9.9"};
   c->lines->proxyListFilter = filterOf(lineTexts);
-  today_probe::filter(*c) = filterOf(todayTexts);
+  today_probe::setFilter(*c, filterOf(todayTexts));
   typeIntoBar(c, {"typed", "but", "never", "searched"});
 
   // A saved empty state (not an absent one) still widens the cities.
@@ -127,7 +127,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
 TEST_F(FilterBarState, BackOnTheRotatingPaneTheBarShowsTheTabsFilterAgain) {
   auto* c = startWithTables();
   c->navigation->ispProxyTopNavigationClick(2, false);
-  today_probe::filter(*c) = filterOf({"CA"});
+  today_probe::setFilter(*c, filterOf({"CA"}));
   typeIntoBar(c, {"JP"});
   c->navigation->clickLeftButton(LeftNavigationViewModel::Setting, false);
   EXPECT_EQ(barTexts(c).front(), "JP") << "other panes leave the bar alone";

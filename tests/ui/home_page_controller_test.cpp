@@ -48,7 +48,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(controller->apiLink->apiProxyFilter.value().format, "txt");
   EXPECT_EQ(controller->autoProxy->autoProxyFilter.value().port, "40000");
   EXPECT_EQ(controller->homeSettingViewModel->autoSwitchTimeController.text(), "30");
-  EXPECT_EQ(controller->today->effectiveTime, 86400);
+  EXPECT_EQ(controller->today->effectiveTime(), 86400);
   EXPECT_EQ(controller->version.value(), getPackageVersionNum());
 
   // Signed out, the billing-mode check asks for the sign-in dialog instead of
@@ -78,7 +78,7 @@ TEST_P(ConfigEffectiveTime, IsAPositiveWholeNumberOrADay) {
   provider_.standin().account().content.mergeConfig({{"effective_time", GetParam().value}});
   storeSignIn();
   auto* controller = start();
-  EXPECT_EQ(controller->today->effectiveTime, GetParam().expected);
+  EXPECT_EQ(controller->today->effectiveTime(), GetParam().expected);
   ASSERT_TRUE(waitUntil([&] { return !callsOf("start").isEmpty(); })) << "the engine starts";
   EXPECT_EQ(callsOf("start").front().arguments.value("effectiveTime"), GetParam().engineArgument);
 }

@@ -165,7 +165,7 @@ TEST_F(FilterWidgetTest, OneTextAcrossTheCopiesAndEachTabRestoresItsOwn) {
   FilterModel today;
   today.country = "JP";
   today.ispName = "KDDI Corporation";
-  c_->today->todayListFilter = today;
+  c_->today->setFilter(today);
   const struct {
     int tab;
     QString country;
@@ -330,7 +330,7 @@ TEST_F(FilterWidgetTest, TheBarsSwitches) {
   EXPECT_TRUE(offline->isVisible()) << "only on the today tab";
   EXPECT_TRUE(offline->isChecked());
   click(offline);
-  EXPECT_FALSE(c_->today->showOfflineIp.value());
+  EXPECT_FALSE(c_->today->showOfflineIp().value());
 }
 
 TEST_F(FilterWidgetTest, DropDownAndFieldsFollowTheTheme) {

@@ -37,6 +37,7 @@
 #include "pages/home/view/home_page_panes.h"
 #include "pages/login/view/login_page.h"
 #include "support/debug_capture.h"
+#include "support/part_probe.h"
 #include "support/ports.h"
 #include "support/qstring_printer.h"
 #include "support/recording_browser.h"
@@ -167,11 +168,10 @@ TEST_F(IspProxyPaneTest, InvalidAndPortForwardButtonsFollowTheStoredSignInFlag) 
     }
   }
 
-  controller_->today->invalidCountText = "3";
-  controller_->today->hasInvalidLines = false;
+  PartProbe::markInvalidLines(*controller_->today, false, "3");
   EXPECT_FALSE(bar->invalidBadge()->isVisible()) << "a count alone shows no badge";
   EXPECT_FALSE(bar->invalidButton()->property("alert").toBool());
-  controller_->today->hasInvalidLines = true;
+  PartProbe::markInvalidLines(*controller_->today, true, "3");
   EXPECT_TRUE(bar->invalidBadge()->isVisible());
   EXPECT_EQ(bar->invalidBadge()->text(), "3");
   EXPECT_TRUE(bar->invalidButton()->property("alert").toBool());
@@ -444,8 +444,7 @@ TEST_F(IspProxyPaneTest, AThousandLinesArriveAsOneChangeOfTheRows) {
 TEST_F(IspProxyPaneTest, DISABLED_ScreensForALook) {
   ASSERT_TRUE(waitForRows());
   const QString folder = qEnvironmentVariable("KIV_SHOTS", QDir::tempPath());
-  controller_->today->hasInvalidLines = true;
-  controller_->today->invalidCountText = "12";
+  PartProbe::markInvalidLines(*controller_->today, true, "12");
   registerInsufficientIpBalanceDialog(*root_->dialogs(), controller_->chrome, *controller_->pages);
   const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
   for (const TextLocale& locale : locales) {

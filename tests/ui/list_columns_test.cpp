@@ -148,7 +148,7 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
     TranslationMgr::updateLocale(locale);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     for (const auto& list : lists) {
-      today_probe::hasBothTags(*c_) = list.bothTags;
+      today_probe::markBothTags(*c_, list.bothTags);
       c_->navigation->ispProxyTopNavigationClick(list.tab, false);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       SortListHeader* header = headerOf(list.tab);
@@ -157,7 +157,7 @@ TEST_F(ListHeadersInTheWindow, ShowEveryTitleWholeWithItsSortIcon) {
       test::expectTitlesWhole(*header);
     }
   }
-  today_probe::hasBothTags(*c_) = false;
+  today_probe::markBothTags(*c_, false);
   TranslationMgr::updateLocale(englishLocale());
 }
 

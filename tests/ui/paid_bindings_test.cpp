@@ -127,7 +127,7 @@ class PaidBindings : public ::testing::Test {
   }
 
   std::optional<TodayListModel> todayEntryOf(const QString& ip) {
-    for (const TodayListModel& entry : c_->today->todayList.value()) {
+    for (const TodayListModel& entry : c_->today->todayList().value()) {
       if (entry.ip == ip) return entry;
     }
     return std::nullopt;
@@ -198,8 +198,8 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
 
   // The star works on every today row.
   refreshToday();
-  ASSERT_EQ(c_->today->todayList.size(), 3);
-  for (const TodayListModel& entry : c_->today->todayList.value()) {
+  ASSERT_EQ(c_->today->todayList().size(), 3);
+  for (const TodayListModel& entry : c_->today->todayList().value()) {
     effects_.toasts.clear();
     c_->favorites->toggleTodayFavorite(entry);
     ASSERT_TRUE(waitUntil([&] { return !effects_.toasts.isEmpty(); }));

@@ -59,7 +59,7 @@ class SignOutWithEngine : public SignedInEngineTest {
   void expectNothingRecorded() {
     EXPECT_EQ(usedRows(controller_->portBindings->portForwardList.value()), 0);
     EXPECT_EQ(usedRows(services_.storage().getPortForwardList()), 0);
-    EXPECT_TRUE(controller_->today->todayList.value().isEmpty());
+    EXPECT_TRUE(controller_->today->todayList().value().isEmpty());
     EXPECT_FALSE(effects_.toasts.contains("Extract Ip Success"));
     EXPECT_FALSE(effects_.toasts.contains("bacthbind"));
   }
@@ -176,18 +176,18 @@ TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   controller_->today->MgetTodayListRequest(0, false,
                                            [&](const QList<TodayListModel>&) { merged = true; });
   ASSERT_TRUE(waitUntil([&] { return merged; }));
-  ASSERT_FALSE(controller_->today->todayList.value().isEmpty());
+  ASSERT_FALSE(controller_->today->todayList().value().isEmpty());
 
   // A today answer on its way when the account signs out is not shown.
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 1s);
   controller_->today->MgetTodayListRequest(0);
   controller_->logout();
   EXPECT_TRUE(controller_->lines->lineList.value().isEmpty());
-  EXPECT_TRUE(controller_->today->todayList.value().isEmpty());
+  EXPECT_TRUE(controller_->today->todayList().value().isEmpty());
   EXPECT_TRUE(controller_->favorites->favoriteList.value().isEmpty());
-  EXPECT_TRUE(controller_->today->invalidList.value().isEmpty());
+  EXPECT_TRUE(controller_->today->invalidList().value().isEmpty());
   QTest::qWait(1500);
-  EXPECT_TRUE(controller_->today->todayList.value().isEmpty()) << "the late answer was dropped";
+  EXPECT_TRUE(controller_->today->todayList().value().isEmpty()) << "the late answer was dropped";
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 0s);
 }
 

@@ -37,8 +37,8 @@ class TodayListWithEngine : public SignedInEngineTest {
   // The check's result for an entry, once it is in.
   QString checked(const TodayListModel& entry) {
     controller_->today->detectPortWithAutoRebind(entry);
-    EXPECT_TRUE(waitUntil([&] { return !controller_->today->isDetecting.value(); }));
-    return controller_->today->detectResultText.value();
+    EXPECT_TRUE(waitUntil([&] { return !controller_->today->isDetecting().value(); }));
+    return controller_->today->detectResultText().value();
   }
 };
 
@@ -57,8 +57,8 @@ TEST_F(TodayListWithEngine, ThePortCheckPassesThroughABoundPortOnly) {
   empty.BindPort = QString();
   empty.port = bound.toInt();
   controller_->today->detectPortWithAutoRebind(empty);
-  EXPECT_FALSE(controller_->today->isDetecting.value());
-  EXPECT_EQ(controller_->today->detectResultText.value(), trKey("Detection failed"));
+  EXPECT_FALSE(controller_->today->isDetecting().value());
+  EXPECT_EQ(controller_->today->detectResultText().value(), trKey("Detection failed"));
 }
 
 TEST_F(TodayListWithEngine, ABindingThatLandsWhileTheListIsFetchedSurvivesTheMerge) {
@@ -75,7 +75,7 @@ TEST_F(TodayListWithEngine, ABindingThatLandsWhileTheListIsFetchedSurvivesTheMer
   EXPECT_EQ(boundIpOf(controller_->portBindings->portForwardList.value(), port), line.ip);
   EXPECT_EQ(boundIpOf(services_.storage().getPortForwardList(), port), line.ip);
   bool listed = false;
-  for (const TodayListModel& entry : controller_->today->todayList.value()) {
+  for (const TodayListModel& entry : controller_->today->todayList().value()) {
     if (entry.ip == line.ip) listed = entry.isBind == true && entry.BindPort == port;
   }
   EXPECT_TRUE(listed) << "the merge shows the line bound to its port";

@@ -73,10 +73,10 @@ TEST_P(TodayListSearch, NarrowsTheStoredEntries) {
 
   controller->ispProxyFilterViewModel->reloadTodayList();
   QStringList shown;
-  for (const auto& e : controller->today->todayList.value()) shown.append(e.ip);
+  for (const auto& e : controller->today->todayList().value()) shown.append(e.ip);
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(effects_.toasts, c.toast ? QStringList{c.toast} : QStringList{});
-  EXPECT_EQ(controller->today->todayListFilter.value().country,
+  EXPECT_EQ(controller->today->todayListFilter().value().country,
             QString::fromLatin1(c.texts.country));
 }
 

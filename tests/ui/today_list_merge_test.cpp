@@ -156,7 +156,7 @@ TEST_P(TodayListMerge, ShowsTheEntriesOfTheBillingModeOncePerAddressAndPort) {
   for (const auto& [port, ip] : c.rows) bindRow(controller, port, ip);
 
   ASSERT_TRUE(merge(controller, c.ipBilling ? 0 : 3));
-  EXPECT_EQ(shownList(controller->today->todayList.value()), c.expected);
+  EXPECT_EQ(shownList(controller->today->todayList().value()), c.expected);
   EXPECT_EQ(shownList(storage().readWholeTodayList().records), c.expected)
       << "the merged list is stored";
   for (const auto& [port, ip] : c.rowsAfter) {
@@ -219,7 +219,7 @@ TEST_F(TodayListMerge, AFailedFetchChangesNothing) {
   provide({"10.0.4.1", 100});
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.4.1"));
   ASSERT_TRUE(merge(controller, 0));
-  const QStringList before = shownList(controller->today->todayList.value());
+  const QStringList before = shownList(controller->today->todayList().value());
   ASSERT_EQ(before, QStringList{"10.0.4.1@40001"});
 
   // The line is gone at the provider, but the answer never arrives.
@@ -228,7 +228,7 @@ TEST_F(TodayListMerge, AFailedFetchChangesNothing) {
       "/v2/get_today_info",
       standin::HttpReply::json({{"code", 7}, {"msg", "Service busy"}, {"data", nullptr}}));
   EXPECT_FALSE(merge(controller, 0));
-  EXPECT_EQ(shownList(controller->today->todayList.value()), before);
+  EXPECT_EQ(shownList(controller->today->todayList().value()), before);
   EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), before);
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.4.1");
 }
@@ -242,7 +242,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   provide({"10.0.8.1", 100});
   bindRow(controller, QStringLiteral("40001"), QStringLiteral("10.0.8.1"));
   ASSERT_TRUE(merge(controller, 0));
-  const QStringList shownBefore = shownList(controller->today->todayList.value());
+  const QStringList shownBefore = shownList(controller->today->todayList().value());
   ASSERT_EQ(shownBefore, QStringList{"10.0.8.1@40001"});
   LineModel line;
   line.ip = QStringLiteral("10.0.9.1");
@@ -288,7 +288,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
     EXPECT_FALSE(merge(controller, 0)) << "a failed fetch";
     refreshLines();
     refreshFavourites();
-    EXPECT_EQ(shownList(controller->today->todayList.value()), shownBefore);
+    EXPECT_EQ(shownList(controller->today->todayList().value()), shownBefore);
     EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), shownBefore);
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
     EXPECT_EQ(controller->lines->lineList.size(), 1);
@@ -314,7 +314,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   effects_.errors.clear();
   ASSERT_TRUE(merge(controller, 0));
   refreshLines();
-  EXPECT_EQ(shownList(controller->today->todayList.value()), QStringList{"10.0.8.1 stale"});
+  EXPECT_EQ(shownList(controller->today->todayList().value()), QStringList{"10.0.8.1 stale"});
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
   ASSERT_EQ(controller->lines->lineList.size(), 1);
   EXPECT_EQ(controller->lines->lineList.at(0).ip, "10.0.9.3");
@@ -325,7 +325,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   ASSERT_TRUE(merge(controller, 0));
   refreshLines();
   refreshFavourites();
-  EXPECT_TRUE(controller->today->todayList.value().isEmpty());
+  EXPECT_TRUE(controller->today->todayList().value().isEmpty());
   EXPECT_TRUE(controller->lines->lineList.value().isEmpty());
   EXPECT_TRUE(controller->favorites->favoriteList.value().isEmpty());
   Json many = Json::array();
@@ -337,7 +337,7 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   }
   faults.set("/v2/get_today_info", standin::HttpReply::json({{"code", 0}, {"data", many}}));
   ASSERT_TRUE(merge(controller, 0));
-  EXPECT_EQ(controller->today->todayList.size(), 3000);
+  EXPECT_EQ(controller->today->todayList().size(), 3000);
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
   EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('\n').toStdString();
 }
@@ -416,11 +416,11 @@ TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {
   bindRow(controller, QStringLiteral("40002"), QStringLiteral("10.0.6.9"));
   bindRow(controller, QStringLiteral("40003"), QStringLiteral("10.0.6.8"));
   controller->today->AddLoclTodayList();
-  EXPECT_EQ(shownList(controller->today->todayList.value()),
+  EXPECT_EQ(shownList(controller->today->todayList().value()),
             (QStringList{"10.0.6.2 api", "10.0.6.1", "10.0.6.9 api"}))
       << "the API entry of the other mode shows until the next merge; the old one is gone";
-  EXPECT_TRUE(controller->today->todayHasApiTag.value());
-  EXPECT_FALSE(controller->today->todayHasTrafficTag.value());
+  EXPECT_TRUE(controller->today->todayHasApiTag().value());
+  EXPECT_FALSE(controller->today->todayHasTrafficTag().value());
   EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "10.0.6.2");
   EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40002"), "")
       << "the stored list names the line offline";

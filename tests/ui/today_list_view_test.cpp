@@ -16,6 +16,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyTodayList_widget.h"
 #include "pages/home/new_version_view/ispProxy_widget/todayList_cell.h"
 #include "pages/home/view/return_ip_result_dialog.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/root_page_fixture.h"
 #include "widget/overlay_widget.h"
@@ -75,9 +76,9 @@ class TodayListViewTest : public RootPageTest {
 };
 
 TEST_F(TodayListViewTest, RowsFollowTheSignInAndTheOfflineSwitch) {
-  c_->today->todayList = QList<TodayListModel>{
+  c_->today->showEntries(QList<TodayListModel>{
       todayEntry("10.1.0.1", "Online", 4), todayEntry("10.1.0.2", "Offline", 1),
-      todayEntry("10.1.0.3", "online", 0), todayEntry("10.1.0.4", "", 3)};
+      todayEntry("10.1.0.3", "online", 0), todayEntry("10.1.0.4", "", 3)});
   EXPECT_EQ(shownRows(), 0) << "signed out: no rows";
   c_->account->isLogin = true;
   EXPECT_EQ(shownRows(), 4);
@@ -85,7 +86,7 @@ TEST_F(TodayListViewTest, RowsFollowTheSignInAndTheOfflineSwitch) {
   // Each list tab has its filter bar; the today tab's shows the switch.
   QWidget* offlineSwitch = find("TodayListTab")->findChild<QWidget*>("ShowOfflineIpCheck");
   clickOn(offlineSwitch);
-  ASSERT_FALSE(c_->today->showOfflineIp.value());
+  ASSERT_FALSE(c_->today->showOfflineIp().value());
   EXPECT_EQ(shownRows(), 1) << "only the exact status Online stays";
   EXPECT_EQ(list_->entryAt(0).ip, "10.1.0.1");
   clickOn(offlineSwitch);
@@ -101,15 +102,14 @@ TEST_F(TodayListViewTest, TheTagColumnTakesTheRoomOfTheTagsPresent) {
   for (const auto& c : cases) {
     QList<TodayListModel> list;
     for (int type : c.types) list.append(todayEntry("10.2.0.1", "Online", type));
-    c_->today->todayList = list;
+    c_->today->showEntries(list);
     c_->today->sortTodayListDefault();
     // The tag flags come with a merge or a load of the stored lists.
-    c_->today->todayHasApiTag = std::any_of(
-        list.begin(), list.end(), [](const auto& e) { return e.type == 1 || e.type == 4; });
-    c_->today->todayHasTrafficTag = std::any_of(
-        list.begin(), list.end(), [](const auto& e) { return e.type == 3 || e.type == 4; });
-    c_->today->todayHasBothTags =
-        c_->today->todayHasApiTag.value() && c_->today->todayHasTrafficTag.value();
+    const bool api = std::any_of(list.begin(), list.end(),
+                                 [](const auto& e) { return e.type == 1 || e.type == 4; });
+    const bool traffic = std::any_of(list.begin(), list.end(),
+                                     [](const auto& e) { return e.type == 3 || e.type == 4; });
+    PartProbe::markTodayTags(*c_->today, api, traffic, api && traffic);
     EXPECT_EQ(tagWidth(), c.width) << c.types.size();
   }
 }
@@ -120,8 +120,8 @@ TEST_F(TodayListViewTest, ARowOpensItsMenuChecksItsPortAndAsksForARefund) {
   // would be freed by the next refresh.
   TodayListModel overAge = todayEntry("10.3.0.3", "Online", 0);
   overAge.bind_time = QString::number(QDateTime::currentSecsSinceEpoch() - 86400 - 60);
-  c_->today->todayList = QList<TodayListModel>{todayEntry("10.3.0.1", "Online", 0, true),
-                                               todayEntry("10.3.0.2", "Offline", 0), overAge};
+  c_->today->showEntries(QList<TodayListModel>{todayEntry("10.3.0.1", "Online", 0, true),
+                                               todayEntry("10.3.0.2", "Offline", 0), overAge});
   // An expired line opens no menu.
   for (int row : {1, 2}) {
     SCOPED_TRACE(list_->entryAt(row).ip.toStdString());
@@ -160,8 +160,8 @@ TEST_F(TodayListViewTest, TheReturnResultsStayUntilTheirOk) {
   dead.online = false;
   provider_.standin().account().lists.addToday(kUser, dead);
   provider_.standin().controls().setIpBalance(41);
-  c_->today->todayList = QList<TodayListModel>{todayEntry("10.4.0.1", "Online", 0),
-                                               todayEntry("10.4.0.2", "Offline", 0)};
+  c_->today->showEntries(QList<TodayListModel>{todayEntry("10.4.0.1", "Online", 0),
+                                               todayEntry("10.4.0.2", "Offline", 0)});
   provider_.standin().requestLog().clear();
 
   const auto resultDialog = [&] {
@@ -213,7 +213,7 @@ TEST_F(TodayListViewTest, TheInvalidListCountsBoundPortsAsItOpens) {
 
   TodayListModel dead = todayEntry("10.5.0.1", "Offline", 0, true);
   dead.invalidTime = QStringLiteral("01-02 03:04:05");
-  c_->today->invalidList = QList<TodayListModel>{dead, dead};
+  PartProbe::showInvalidLines(*c_->today, QList<TodayListModel>{dead, dead});
   EXPECT_EQ(count("InvalidPortsCount"), "2");
   auto* rows = invalid->findChild<RowTable*>("InvalidLineRows");
   ASSERT_EQ(body->currentWidget(), rows->parentWidget());

@@ -158,7 +158,7 @@ TEST_F(EveryScreen, IsDrawnInBothThemesInEveryLanguage) {
   c_->chrome.showNoticeCard = false;  // a customer closes it first
   // The today list at its narrowest: wide lines and both tags.
   ASSERT_TRUE(waitUntil([&] { return today_probe::shown(*c_).size() == 2; }));
-  today_probe::hasBothTags(*c_) = true;
+  today_probe::markBothTags(*c_, true);
   const TextLocale locales[] = {{"en", ""}, {"zh", "tw"}, {"vi", ""}, {"id", ""}};
   for (const TextLocale& locale : locales) {
     TranslationMgr::updateLocale(locale);

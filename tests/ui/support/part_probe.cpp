@@ -1,6 +1,7 @@
 #include "part_probe.h"
 
 #include "pages/home/controller/static_ips_part.h"
+#include "pages/home/controller/today_list_part.h"
 
 namespace kiv::ui {
 
@@ -8,6 +9,21 @@ void PartProbe::showStaticIps(StaticIpsPart& part, const QList<StaticIPModel>& i
                               bool identityVerified) {
   part.staticIpList_ = ips;
   part.isIdentityVerified_ = identityVerified;
+}
+
+void PartProbe::markTodayTags(TodayListPart& part, bool api, bool traffic, bool both) {
+  part.todayHasApiTag_ = api;
+  part.todayHasTrafficTag_ = traffic;
+  part.todayHasBothTags_ = both;
+}
+
+void PartProbe::markInvalidLines(TodayListPart& part, bool any, const QString& count) {
+  part.hasInvalidLines_ = any;
+  part.invalidCountText_ = count;
+}
+
+void PartProbe::showInvalidLines(TodayListPart& part, const QList<TodayListModel>& entries) {
+  part.invalidList_ = entries;
 }
 
 }  // namespace kiv::ui

@@ -8,16 +8,24 @@
 #include <QList>
 
 #include "model/staticIP_model.h"
+#include "model/todayList_model.h"
 
 namespace kiv::ui {
 
 class StaticIpsPart;
+class TodayListPart;
 
 class PartProbe {
  public:
   // The static IPs as if the provider had listed them.
   static void showStaticIps(StaticIpsPart& part, const QList<StaticIPModel>& ips,
                             bool identityVerified);
+
+  // The today list's tag marks and invalid-line marks as a merge would set
+  // them, and the invalid lines as a rebuild would list them.
+  static void markTodayTags(TodayListPart& part, bool api, bool traffic, bool both);
+  static void markInvalidLines(TodayListPart& part, bool any, const QString& count);
+  static void showInvalidLines(TodayListPart& part, const QList<TodayListModel>& entries);
 };
 
 }  // namespace kiv::ui

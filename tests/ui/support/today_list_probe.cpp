@@ -2,23 +2,30 @@
 
 #include "pages/home/controller/home_page_controller.h"
 #include "pages/home/controller/today_list_part.h"
+#include "part_probe.h"
 
 namespace kiv::ui::today_probe {
 
 QList<TodayListModel> shown(const HomePageController& controller) {
-  return controller.today->todayList.value();
+  return controller.today->todayList().value();
 }
 
 void show(HomePageController& controller, const QList<TodayListModel>& entries) {
-  controller.today->todayList = entries;
+  controller.today->showEntries(entries);
 }
 
-QProperty<FilterModel>& filter(HomePageController& controller) {
-  return controller.today->todayListFilter;
+const QProperty<FilterModel>& filter(const HomePageController& controller) {
+  return controller.today->todayListFilter();
 }
 
-QProperty<bool>& hasBothTags(HomePageController& controller) {
-  return controller.today->todayHasBothTags;
+void setFilter(HomePageController& controller, const FilterModel& filter) {
+  controller.today->setFilter(filter);
+}
+
+void markBothTags(HomePageController& controller, bool both) {
+  const TodayListPart& today = *controller.today;
+  PartProbe::markTodayTags(*controller.today, today.todayHasApiTag().value(),
+                           today.todayHasTrafficTag().value(), both);
 }
 
 void openInvalidList(HomePageController& controller) { controller.today->openInvalidList(); }

@@ -20,8 +20,10 @@ namespace today_probe {
 QList<TodayListModel> shown(const HomePageController& controller);
 // Shows these entries, as a merge would.
 void show(HomePageController& controller, const QList<TodayListModel>& entries);
-QProperty<FilterModel>& filter(HomePageController& controller);
-QProperty<bool>& hasBothTags(HomePageController& controller);
+const QProperty<FilterModel>& filter(const HomePageController& controller);
+void setFilter(HomePageController& controller, const FilterModel& filter);
+// The mark that the list holds entries with both tags, as a merge would set it.
+void markBothTags(HomePageController& controller, bool both);
 void openInvalidList(HomePageController& controller);
 
 }  // namespace today_probe

@@ -63,7 +63,7 @@ void FavoritesPart::NewFavoerite(const QString& ip, const QString& sn) {
           MiangetCollectListRequest();
         }));
   };
-  for (const TodayListModel& entry : today_.todayList.value()) {
+  for (const TodayListModel& entry : today_.todayList().value()) {
     if (entry.ip == ip && entry.sn == sn) {
       collect(sn);
       return;
@@ -181,5 +181,7 @@ void FavoritesPart::showEntries(const QList<FavoriteListModel>& favorites) {
 }
 
 void FavoritesPart::clearShown() { favoriteList = QList<FavoriteListModel>(); }
+
+void FavoritesPart::setFilter(const FilterModel& filter) { favoriteListFilter = filter; }
 
 }  // namespace kiv::ui

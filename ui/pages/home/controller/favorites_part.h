@@ -89,6 +89,8 @@ class FavoritesPart : public QObject {
   // at sign-out.
   void showEntries(const QList<FavoriteListModel>& favorites);
   void clearShown();
+  // The filter bar's criteria that the favourites tab last searched with.
+  void setFilter(const FilterModel& filter);
 
  private:
   // Wraps a callback that outlives this call so that it does nothing once

@@ -333,7 +333,7 @@ ProviderDataHooks HomePageController::providerDataHooks() {
       .isSignedIn = [this] { return account->isLogin.value(); },
       .isIpBilling = [this] { return account->isIpBilling.value(); },
       .buildNumber = [this] { return buildNumber.value(); },
-      .setEffectiveTime = [this](int seconds) { today->effectiveTime = seconds; },
+      .setEffectiveTime = [this](int seconds) { today->setEffectiveTime(seconds); },
       .refreshLocations =
           [this] {
             refreshLocationTables();

@@ -42,19 +42,20 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
   HomeSearchViewModel& search = *homeSearchViewModel;
   search.lineListPicker.clearTexts();
   // Only the location and range fields: port, count and format stay.
-  for (QProperty<FilterModel>* filter :
-       {&lines->proxyListFilter, &today->todayListFilter, &favorites->favoriteListFilter}) {
-    FilterModel cleared = filter->value();
-    cleared.country = QString();
-    cleared.state = QString();
-    cleared.city = QString();
-    cleared.isp = QString();
-    cleared.ispName = QString();
-    cleared.zip = QString();
-    cleared.startIp = QString();
-    cleared.endIp = QString();
-    *filter = cleared;
-  }
+  const auto withoutPlace = [](FilterModel filter) {
+    filter.country = QString();
+    filter.state = QString();
+    filter.city = QString();
+    filter.isp = QString();
+    filter.ispName = QString();
+    filter.zip = QString();
+    filter.startIp = QString();
+    filter.endIp = QString();
+    return filter;
+  };
+  lines->setFilter(withoutPlace(lines->proxyListFilter.value()));
+  today->setFilter(withoutPlace(today->todayListFilter().value()));
+  favorites->setFilter(withoutPlace(favorites->favoriteListFilter.value()));
   search.lineListPicker.offerEverything();
   apiLink->clearApiFilters();
   autoProxy->clearAutoProxyFilters();

@@ -16,7 +16,7 @@ void KIVProxyTypeSwitchUtil::kivProxyTypeClick(HomePageController& controller, i
       search.lineListPicker.restore(controller.lines->proxyListFilter.value());
       return;
     case Tab::TodayList:
-      search.lineListPicker.restore(controller.today->todayListFilter.value());
+      search.lineListPicker.restore(controller.today->todayListFilter().value());
       return;
     case Tab::Favorites:
       search.lineListPicker.restore(controller.favorites->favoriteListFilter.value());

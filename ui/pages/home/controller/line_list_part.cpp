@@ -141,4 +141,6 @@ void LineListPart::chooseExtractNum(const QString& count) {
 
 void LineListPart::clearLines() { lineList = QList<LineModel>(); }
 
+void LineListPart::setFilter(const FilterModel& filter) { proxyListFilter = filter; }
+
 }  // namespace kiv::ui

@@ -60,6 +60,8 @@ class LineListPart : public QObject {
   void chooseExtractNum(const QString& count);
   // Sign-out: the account's lines are no longer shown.
   void clearLines();
+  // The filter bar's criteria that the next search and refresh use.
+  void setFilter(const FilterModel& filter);
 
   // Published list: the screens show it through a table model.
   ObservableList<LineModel> lineList;

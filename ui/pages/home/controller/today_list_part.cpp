@@ -87,7 +87,7 @@ void TodayListPart::MgetTodayListRequest(int type, bool isLoading,
                  .arg(type)
                  .arg(boolText(hooks_.isSignedIn()))
                  .arg(hooks_.isIpBilling() ? QStringLiteral("IP") : QStringLiteral("Flow"))
-                 .arg(boolText(showOfflineIp.value())));
+                 .arg(boolText(showOfflineIp_.value())));
   // The repository answers an empty list after a failure; that one is no
   // answer of the provider and must not empty the list.
   auto failed = std::make_shared<bool>(false);
@@ -128,10 +128,10 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   const QList<PortForwardModel> rows = portBindings_.portForwardList.value();
   for (TodayListModel& entry : fetched) {
     entry.ping = drawnPing(services_.random);
-    markFetched(entry, rows, effectiveTime, now);
+    markFetched(entry, rows, effectiveTime_, now);
   }
   debugPrint(QStringLiteral("[TodayList][enrich_isp] filled=0"));
-  todayListSortViewModel->clearSort();
+  todayListSortViewModel_->clearSort();
 
   const QList<TodayListModel> api = storedToday_.api().value_or(QList<TodayListModel>());
   QList<TodayListModel> merged = joinWithApiEntries(fetched, api, hooks_.isIpBilling());
@@ -141,7 +141,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
                  .arg(merged.size() - fetched.size())
                  .arg(api.size())
                  .arg(boolText(hooks_.isIpBilling())));
-  unbindStale(merged, effectiveTime, now);
+  unbindStale(merged, effectiveTime_, now);
   const QList<TodayListModel> perAddress = onePerAddress(merged);
   merged = onePerPort(perAddress, type);
   QSet<int> ports;
@@ -154,11 +154,11 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
                  .arg(perAddress.size() - merged.size())
                  .arg(ports.size()));
 
-  todayList = merged;
+  todayList_ = merged;
   sortTodayListDefault();
   updateTodayTags();
-  logMergeSummary(todayList.value(), type, effectiveTime, now);
-  storedToday_.replaceToday(todayList.value());
+  logMergeSummary(todayList_.value(), type, effectiveTime_, now);
+  storedToday_.replaceToday(todayList_.value());
   rebuildInvalidList();
 
   if (hooks_.takeBillingSwitch()) {
@@ -174,7 +174,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
                               "could not be read")
                    .arg(answer.leftOut));
   } else {
-    const QStringList released = resetPortForwardList(todayList.value(), sentAt);
+    const QStringList released = resetPortForwardList(todayList_.value(), sentAt);
     debugPrint(
         QStringLiteral("[PortForward][auto_release] applied after TodayList type=%1").arg(type));
     // A paid port that stops serving is never freed without a word.
@@ -192,21 +192,21 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   if (success) success(fetched);
 }
 
-void TodayListPart::sortTodayListDefault() { todayList.sortInPlace(defaultOrderBefore); }
+void TodayListPart::sortTodayListDefault() { todayList_.sortInPlace(defaultOrderBefore); }
 
 void TodayListPart::updateTodayTags() {
-  const bool api = hasApiTag(todayList.value());
-  const bool traffic = hasTrafficTag(todayList.value());
-  todayHasApiTag = api;
-  todayHasTrafficTag = traffic;
-  todayHasBothTags = api && traffic;
+  const bool api = hasApiTag(todayList_.value());
+  const bool traffic = hasTrafficTag(todayList_.value());
+  todayHasApiTag_ = api;
+  todayHasTrafficTag_ = traffic;
+  todayHasBothTags_ = api && traffic;
 }
 
 void TodayListPart::rebuildInvalidList() {
   const QString stamp =
       QDateTime::fromSecsSinceEpoch(services_.clock.unixSeconds()).toString("MM-dd HH:mm:ss");
   QList<TodayListModel> invalid;
-  for (TodayListModel entry : todayList.value()) {
+  for (TodayListModel entry : todayList_.value()) {
     if (entry.status != QLatin1String("Offline") || !entry.isBind.value_or(false)) continue;
     if (!entry.invalidTimeSet.value_or(false)) {
       entry.invalidTime = stamp;
@@ -214,12 +214,12 @@ void TodayListPart::rebuildInvalidList() {
     }
     invalid.append(entry);
   }
-  invalidList = invalid;
-  hasInvalidLines = !invalid.isEmpty();
-  invalidCountText = QString::number(invalid.size());
+  invalidList_ = invalid;
+  hasInvalidLines_ = !invalid.isEmpty();
+  invalidCountText_ = QString::number(invalid.size());
   debugPrint(QStringLiteral("[InvalidList] count=%1 red=%2")
                  .arg(invalid.size())
-                 .arg(boolText(hasInvalidLines.value())));
+                 .arg(boolText(hasInvalidLines_.value())));
 }
 
 void TodayListPart::AddLoclTodayList() {
@@ -230,23 +230,23 @@ void TodayListPart::AddLoclTodayList() {
     return;
   }
   using State = WholeRead<TodayListModel>::State;
-  QList<TodayListModel> list = todayList.value();
+  QList<TodayListModel> list = todayList_.value();
   if (stored.state == State::Whole) {
     list = stored.records;
-    removeMoreThanSeconds(list, effectiveTime, services_.clock.unixSeconds());
+    removeMoreThanSeconds(list, effectiveTime_, services_.clock.unixSeconds());
   }
   if (api.state == State::Whole) {
     QList<TodayListModel> entries = api.records;
-    storedToday_.keepApiYoungerThan(entries, effectiveTime);
+    storedToday_.keepApiYoungerThan(entries, effectiveTime_);
     for (TodayListModel entry : entries) {
       entry.type = 1;
       list.prepend(entry);
     }
   }
-  todayList = list;
+  todayList_ = list;
   sortTodayListDefault();
   updateTodayTags();
-  resetPortForwardList(todayList.value());
+  resetPortForwardList(todayList_.value());
   debugPrint(QStringLiteral("[PortForward][auto_release] applied on local load"));
 }
 

@@ -27,35 +27,39 @@ struct Services;
 
 // The today list: the provider's list of the lines extracted today merged
 // with the stored API today list, the bound lines that went offline, the
-// port check of a row and the return of a dead line. The only writer of
-// todayList and invalidList.
+// port check of a row and the return of a dead line. Its state is read
+// through the const accessors and changed only by its operations.
 class TodayListPart : public QObject {
  public:
   TodayListPart(Services& services, PortBindings& portBindings, StoredTodayLists& storedToday,
                 const AccountSession& session, TodayListHooks hooks, QObject* parent = nullptr);
   ~TodayListPart() override;
 
-  ObservableList<TodayListModel> todayList;
-  ObservableList<TodayListModel> invalidList;
+  const ObservableList<TodayListModel>& todayList() const { return todayList_; }
+  const ObservableList<TodayListModel>& invalidList() const { return invalidList_; }
   // The today list holds bound lines that went offline, and how many.
-  QProperty<bool> hasInvalidLines{false};
-  QProperty<QString> invalidCountText;
+  const QProperty<bool>& hasInvalidLines() const { return hasInvalidLines_; }
+  const QProperty<QString>& invalidCountText() const { return invalidCountText_; }
   // Some today entry carries the API tag, the traffic tag, both.
-  QProperty<bool> todayHasApiTag{false};
-  QProperty<bool> todayHasTrafficTag{false};
-  QProperty<bool> todayHasBothTags{false};
-  QProperty<FilterModel> todayListFilter;
+  const QProperty<bool>& todayHasApiTag() const { return todayHasApiTag_; }
+  const QProperty<bool>& todayHasTrafficTag() const { return todayHasTrafficTag_; }
+  const QProperty<bool>& todayHasBothTags() const { return todayHasBothTags_; }
+  const QProperty<FilterModel>& todayListFilter() const { return todayListFilter_; }
   // The today list shows its offline entries too; the filter bar's check
   // box on the today tab.
-  QProperty<bool> showOfflineIp{true};
+  const QProperty<bool>& showOfflineIp() const { return showOfflineIp_; }
   // What the port-check tip shows.
-  QProperty<bool> isDetecting{true};
-  QProperty<QString> detectResultText;
-  // Number of the latest port check; an older check's time limit passes it by.
-  int detectSerial = 0;
+  const QProperty<bool>& isDetecting() const { return isDetecting_; }
+  const QProperty<QString>& detectResultText() const { return detectResultText_; }
   // Seconds a today entry stays listed, from the configuration.
-  int effectiveTime = 86400;
-  TodayListSortViewModel* todayListSortViewModel = new TodayListSortViewModel(this);
+  int effectiveTime() const { return effectiveTime_; }
+  // The configuration's effective time arrived.
+  void setEffectiveTime(int seconds);
+  // The filter bar's criteria that the today tab last searched with.
+  void setFilter(const FilterModel& filter);
+  // The filter bar's check box on the today tab: offline entries shown too.
+  void setShowOffline(bool shown);
+  const TodayListSortViewModel& todayListSortViewModel() const { return *todayListSortViewModel_; }
 
   // Fetches the account's today list (type 0 in IP billing, 3 in traffic
   // billing) and merges it with the stored API today list into todayList,
@@ -137,6 +141,24 @@ class TodayListPart : public QObject {
   void openInvalidList();
 
  private:
+  friend class PartProbe;  // Tests set a case up through it.
+
+  ObservableList<TodayListModel> todayList_;
+  ObservableList<TodayListModel> invalidList_;
+  QProperty<bool> hasInvalidLines_{false};
+  QProperty<QString> invalidCountText_;
+  QProperty<bool> todayHasApiTag_{false};
+  QProperty<bool> todayHasTrafficTag_{false};
+  QProperty<bool> todayHasBothTags_{false};
+  QProperty<FilterModel> todayListFilter_;
+  QProperty<bool> showOfflineIp_{true};
+  QProperty<bool> isDetecting_{true};
+  QProperty<QString> detectResultText_;
+  // Number of the latest port check; an older check's time limit passes it by.
+  int detectSerial_ = 0;
+  int effectiveTime_ = 86400;
+  TodayListSortViewModel* todayListSortViewModel_ = new TodayListSortViewModel(this);
+
   // Wraps a callback that outlives this call so that it does nothing once
   // the part is gone, as at shutdown.
   template <class Callback>

@@ -14,33 +14,33 @@ namespace kiv::ui {
 QStringList TodayListPart::resetPortForwardList(const QList<TodayListModel>& listed,
                                                 std::optional<qint64> keepBoundSince) {
   const QStringList released =
-      portBindings_.releaseListedRows(listed, {.effectiveTime = effectiveTime,
+      portBindings_.releaseListedRows(listed, {.effectiveTime = effectiveTime_,
                                                .now = services_.clock.unixSeconds(),
                                                .keepBoundSince = keepBoundSince});
   for (const QString& port : released) portBindings_.freePort(port);
   return released;
 }
 
-void TodayListPart::prependEntry(const TodayListModel& entry) { todayList.prepend(entry); }
+void TodayListPart::prependEntry(const TodayListModel& entry) { todayList_.prepend(entry); }
 
-void TodayListPart::showEntries(const QList<TodayListModel>& entries) { todayList = entries; }
+void TodayListPart::showEntries(const QList<TodayListModel>& entries) { todayList_ = entries; }
 
 void TodayListPart::clearShown() {
-  todayList = QList<TodayListModel>();
-  invalidList = QList<TodayListModel>();
-  hasInvalidLines = false;
-  invalidCountText = QStringLiteral("0");
+  todayList_ = QList<TodayListModel>();
+  invalidList_ = QList<TodayListModel>();
+  hasInvalidLines_ = false;
+  invalidCountText_ = QStringLiteral("0");
   updateTodayTags();
 }
 
 void TodayListPart::forgetPorts(const std::function<bool(int port)>& gone) {
-  QList<TodayListModel> shown = todayList.value();
-  if (unbindGonePorts(shown, gone)) todayList = shown;
-  invalidList.removeIf([&gone](const TodayListModel& entry) {
+  QList<TodayListModel> shown = todayList_.value();
+  if (unbindGonePorts(shown, gone)) todayList_ = shown;
+  invalidList_.removeIf([&gone](const TodayListModel& entry) {
     return todayEntryPort(entry) > 0 && gone(todayEntryPort(entry));
   });
-  hasInvalidLines = !invalidList.value().isEmpty();
-  invalidCountText = QString::number(invalidList.size());
+  hasInvalidLines_ = !invalidList_.value().isEmpty();
+  invalidCountText_ = QString::number(invalidList_.size());
 
   storedToday_.forgetPorts(gone);
 }
@@ -53,9 +53,15 @@ void TodayListPart::forgetAllPorts() {
 // The table freed a port, or every port: its entries leave the invalid-line
 // list (the count and the red mark follow at the list's next rebuild).
 void TodayListPart::dropInvalidOfPort(const QString& port) {
-  invalidList.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
+  invalidList_.removeIf([&port](const TodayListModel& entry) { return entry.BindPort == port; });
 }
 
-void TodayListPart::dropAllInvalid() { invalidList = QList<TodayListModel>(); }
+void TodayListPart::dropAllInvalid() { invalidList_ = QList<TodayListModel>(); }
+
+void TodayListPart::setEffectiveTime(int seconds) { effectiveTime_ = seconds; }
+
+void TodayListPart::setFilter(const FilterModel& filter) { todayListFilter_ = filter; }
+
+void TodayListPart::setShowOffline(bool shown) { showOfflineIp_ = shown; }
 
 }  // namespace kiv::ui

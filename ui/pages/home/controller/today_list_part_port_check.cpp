@@ -40,15 +40,15 @@ QString TodayListPart::checkAddress() const {
 }
 
 void TodayListPart::detectPortWithAutoRebind(const TodayListModel& entry) {
-  detectResultText = QString();
-  isDetecting = true;
-  const int serial = ++detectSerial;
+  detectResultText_ = QString();
+  isDetecting_ = true;
+  const int serial = ++detectSerial_;
   const QString port = entry.BindPort ? *entry.BindPort
                        : entry.port   ? QString::number(*entry.port)
                                       : QString();
   const auto settle = [this](const char* resultKey) {
-    detectResultText = trKey(resultKey);
-    isDetecting = false;
+    detectResultText_ = trKey(resultKey);
+    isDetecting_ = false;
   };
   if (port.isEmpty()) {
     settle("Detection failed");
@@ -56,7 +56,7 @@ void TodayListPart::detectPortWithAutoRebind(const TodayListModel& entry) {
   }
   debugPrint(QStringLiteral("[PortCheck] start port=%1 serial=%2").arg(port).arg(serial));
   QTimer::singleShot(kCheckLimitMs, this, [this, serial, settle] {
-    if (serial == detectSerial && isDetecting.value()) settle("Detection failed");
+    if (serial == detectSerial_ && isDetecting_.value()) settle("Detection failed");
   });
   cheakIPisWork(
       checkAddress(), port, [settle](int, const QString&) { settle("Detection failed"); },
@@ -64,7 +64,7 @@ void TodayListPart::detectPortWithAutoRebind(const TodayListModel& entry) {
 }
 
 void TodayListPart::checkTodayEntry(const TodayListModel& entry) {
-  isDetecting = true;
+  isDetecting_ = true;
   hooks_.showPortCheckTip();
   detectPortWithAutoRebind(entry);
 }

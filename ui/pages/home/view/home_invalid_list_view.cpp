@@ -73,7 +73,7 @@ HomeInvalidListView::HomeInvalidListView(RootPageChrome& chrome, PortBindings& p
         showCounts();
       },
       chrome_.showInvalidList);
-  connect(&today_.invalidList, &ObservableListBase::revisionChanged, this,
+  connect(&today_.invalidList(), &ObservableListBase::revisionChanged, this,
           &HomeInvalidListView::showCounts);
   bindCall(
       this,
@@ -129,7 +129,7 @@ QWidget* HomeInvalidListView::emptyState() {
 QWidget* HomeInvalidListView::rows() {
   list_ = new OverlayListTable(
       invalidLineTitles(), invalidLineWidths(),
-      std::make_unique<InvalidLineTableModel>(today_.invalidList, &invalidLineCell,
+      std::make_unique<InvalidLineTableModel>(today_.invalidList(), &invalidLineCell,
                                               [](InvalidColumn, int) { return QVariant(); }),
       chrome_.isDark);
   table()->setObjectName(QStringLiteral("InvalidLineRows"));
@@ -138,7 +138,7 @@ QWidget* HomeInvalidListView::rows() {
 }
 
 void HomeInvalidListView::clickedControl(int row, int column) {
-  const TodayListModel entry = today_.invalidList.at(row);
+  const TodayListModel entry = today_.invalidList().at(row);
   if (InvalidColumn(column) == InvalidColumn::Operate) {
     today_.returnIp(entry, TodayListPart::ReturnIpFrom::InvalidList);
   } else if (InvalidColumn(column) == InvalidColumn::Release) {
@@ -148,7 +148,7 @@ void HomeInvalidListView::clickedControl(int row, int column) {
 
 void HomeInvalidListView::showCounts() {
   boundCount_->setText(QString::number(boundPorts_));
-  const qsizetype invalid = today_.invalidList.size();
+  const qsizetype invalid = today_.invalidList().size();
   invalidCount_->setText(QString::number(invalid));
   body_->setCurrentIndex(invalid == 0 ? 0 : 1);
 }

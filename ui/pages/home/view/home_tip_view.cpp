@@ -38,7 +38,7 @@ HomeTipView::HomeTipView(RootPageChrome& chrome, ProviderDataPart& providerData,
   layout->addWidget(okButton_);
 
   bindCall(
-      message_, [this] { retranslate(); }, today_.isDetecting, today_.detectResultText);
+      message_, [this] { retranslate(); }, today_.isDetecting(), today_.detectResultText());
   // Each opening asks for the bulletins again, as the bulletin dialog does.
   bindCall(
       this,
@@ -55,10 +55,10 @@ void HomeTipView::changeEvent(QEvent* event) {
 
 void HomeTipView::retranslate() {
   titleBar()->setTitle(trKey("Tips"));
-  const QString result = today_.detectResultText.value();
-  message_->setText(today_.isDetecting.value() ? trKey("Detecting, please wait...")
-                    : result.isEmpty()         ? trKey("The network proxy is successfully used.")
-                                               : result);
+  const QString result = today_.detectResultText().value();
+  message_->setText(today_.isDetecting().value() ? trKey("Detecting, please wait...")
+                    : result.isEmpty()           ? trKey("The network proxy is successfully used.")
+                                                 : result);
 }
 
 }  // namespace kiv::ui

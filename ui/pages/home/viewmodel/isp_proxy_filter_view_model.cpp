@@ -30,19 +30,36 @@ IspProxyFilterViewModel::IspProxyFilterViewModel(Services& services, RootPageChr
       favorites_(favorites),
       refresher_(refresher) {}
 
-QProperty<FilterModel>* IspProxyFilterViewModel::filterOfTab(int tab) {
+std::optional<FilterModel> IspProxyFilterViewModel::filterOfTab(int tab) const {
   switch (static_cast<Tab>(tab)) {
     case Tab::LineList:
-      return &lines_.proxyListFilter;
+      return lines_.proxyListFilter.value();
     case Tab::TodayList:
-      return &today_.todayListFilter;
+      return today_.todayListFilter().value();
     case Tab::Favorites:
-      return &favorites_.favoriteListFilter;
+      return favorites_.favoriteListFilter.value();
     case Tab::AutoProxy:
     case Tab::ApiProxy:
       break;
   }
-  return nullptr;
+  return std::nullopt;
+}
+
+void IspProxyFilterViewModel::setFilterOfTab(int tab, const FilterModel& filter) {
+  switch (static_cast<Tab>(tab)) {
+    case Tab::LineList:
+      lines_.setFilter(filter);
+      return;
+    case Tab::TodayList:
+      today_.setFilter(filter);
+      return;
+    case Tab::Favorites:
+      favorites_.setFilter(filter);
+      return;
+    case Tab::AutoProxy:
+    case Tab::ApiProxy:
+      return;
+  }
 }
 
 void IspProxyFilterViewModel::reloadLineList(bool suppressToast) {
@@ -50,7 +67,7 @@ void IspProxyFilterViewModel::reloadLineList(bool suppressToast) {
   FilterModel filter = lines_.proxyListFilter.value();
   s.lineListPicker.fill(filter);
   if (filter.ispName->isEmpty()) filter.isp = QString();
-  lines_.proxyListFilter = filter;
+  lines_.setFilter(filter);
 
   Effects& effects = services_.effects;
   if (!s.isZipValid(s.lineListPicker.zipController.text())) {
@@ -69,9 +86,9 @@ void IspProxyFilterViewModel::reloadLineList(bool suppressToast) {
 }
 
 void IspProxyFilterViewModel::reloadTodayList() {
-  FilterModel filter = today_.todayListFilter.value();
+  FilterModel filter = today_.todayListFilter().value();
   search_.lineListPicker.fill(filter);
-  today_.todayListFilter = filter;
+  today_.setFilter(filter);
 
   const auto given = [](const std::optional<QString>& text) {
     return !text.value_or(QString()).trimmed().isEmpty();
@@ -86,7 +103,7 @@ void IspProxyFilterViewModel::reloadTodayList() {
     return;
   }
   const QList<TodayListModel> found = TodayListFilterUtils::filterTodayList(
-      services_.storage.getTodayList().value_or(QList<TodayListModel>()), today_.effectiveTime,
+      services_.storage.getTodayList().value_or(QList<TodayListModel>()), today_.effectiveTime(),
       services_.clock.unixSeconds(), filter);
   today_.showEntries(found);
   today_.sortTodayListDefault();
@@ -101,7 +118,7 @@ void IspProxyFilterViewModel::reloadTodayList() {
 void IspProxyFilterViewModel::reloadFavoriteList() {
   FilterModel filter = favorites_.favoriteListFilter.value();
   search_.lineListPicker.fill(filter);
-  favorites_.favoriteListFilter = filter;
+  favorites_.setFilter(filter);
   favorites_.MiangetCollectListRequest(true, [this](const QList<FavoriteListModel>&) {
     // The filter as it stands when the favourites arrive.
     const FilterModel now = favorites_.favoriteListFilter.value();
@@ -141,14 +158,14 @@ void IspProxyFilterViewModel::search() {
 
 void IspProxyFilterViewModel::clearFilters() {
   const int tab = chrome_.ispProxyTabIndex.value();
-  QProperty<FilterModel>* saved = filterOfTab(tab);
+  const std::optional<FilterModel> saved = filterOfTab(tab);
   if (!saved) return;
   HomeSearchViewModel& s = search_;
   s.lineListPicker.clearTexts();
   s.lineListPicker.search(LocationLevel::Country, QString());
-  FilterModel cleared = saved->value();
+  FilterModel cleared = *saved;
   s.lineListPicker.fill(cleared);
-  *saved = cleared;
+  setFilterOfTab(tab, cleared);
   if (tab == Tab::LineList) reloadLineList(true);
   if (tab == Tab::TodayList) reloadTodayList();
   if (tab == Tab::Favorites) reloadFavoriteList();
@@ -174,7 +191,7 @@ void IspProxyFilterViewModel::ispTextEdited(const QString& text) {
   search_.lineListPicker.search(LocationLevel::Isp, text);
   FilterModel filter = lines_.proxyListFilter.value();
   filter.isp = QString();
-  lines_.proxyListFilter = filter;
+  lines_.setFilter(filter);
 }
 
 void IspProxyFilterViewModel::pickLocation(LocationLevel level, int row) {
@@ -187,7 +204,7 @@ void IspProxyFilterViewModel::pickLocation(LocationLevel level, int row) {
   if (!ispOnLineList) return;
   FilterModel filter = lines_.proxyListFilter.value();
   filter.isp = ispCode;
-  lines_.proxyListFilter = filter;
+  lines_.setFilter(filter);
 }
 
 }  // namespace kiv::ui

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 #include "pages/home/viewmodel/home_search_view_model.h"
 
 namespace kiv::ui {
@@ -66,8 +68,10 @@ class IspProxyFilterViewModel : public QObject {
   void pickLocation(LocationLevel level, int row);
 
  private:
-  // The saved filter of a list tab; none on the other tabs.
-  QProperty<FilterModel>* filterOfTab(int tab);
+  // The saved filter of a list tab; none on the other tabs. Set through the
+  // tab's part.
+  std::optional<FilterModel> filterOfTab(int tab) const;
+  void setFilterOfTab(int tab, const FilterModel& filter);
 
   Services& services_;
   RootPageChrome& chrome_;

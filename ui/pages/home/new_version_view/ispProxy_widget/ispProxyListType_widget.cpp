@@ -72,7 +72,7 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(RootPageChrome& chrome, TodayList
   invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
   invalidButton_->setCursor(Qt::PointingHandCursor);
   connect(invalidButton_, &QPushButton::clicked, this, [this] { today_.openInvalidList(); });
-  bindStyleFlag(invalidButton_, "alert", today_.hasInvalidLines);
+  bindStyleFlag(invalidButton_, "alert", today_.hasInvalidLines());
   invalidButton_->installEventFilter(this);
   auto* buttons = new QHBoxLayout();
   buttons_ = buttons;
@@ -97,14 +97,14 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(RootPageChrome& chrome, TodayList
   invalidBadge_->setObjectName(QStringLiteral("InvalidBadge"));
   invalidBadge_->setAlignment(Qt::AlignCenter);
   invalidBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  bindVisible(invalidBadge_, today_.hasInvalidLines);
+  bindVisible(invalidBadge_, today_.hasInvalidLines());
   bindCall(
       invalidBadge_,
       [this] {
-        invalidBadge_->setText(today_.invalidCountText.value());
+        invalidBadge_->setText(today_.invalidCountText().value());
         placeBadge();
       },
-      today_.invalidCountText);
+      today_.invalidCountText());
 
   bindMarks();
   retranslate();

@@ -112,18 +112,18 @@ IspProxyTodayListWidget::~IspProxyTodayListWidget() {
 }
 
 const TodayListModel& IspProxyTodayListWidget::entryAt(int row) const {
-  return today_.todayList.at(rows_->mapToSource(rows_->index(row, 0)).row());
+  return today_.todayList().at(rows_->mapToSource(rows_->index(row, 0)).row());
 }
 
 void IspProxyTodayListWidget::buildTable() {
   model_ = std::make_unique<TodayListTableModel>(
-      today_.todayList,
+      today_.todayList(),
       [this](const TodayListModel& entry, TodayColumn column, int role) {
         return todayListCell(entry, column, role,
                              column == TodayColumn::Star && favorites_.isFavoriteIp(entry.ip));
       },
       [](TodayColumn, int) { return QVariant(); });
-  rows_ = std::make_unique<TodayRowsFilter>(today_.todayList);
+  rows_ = std::make_unique<TodayRowsFilter>(today_.todayList());
   rows_->setSourceModel(model_.get());
   table_ = new RowTable(new TodayListCell(), this);
   connect(header_, &SortListHeader::titlesChanged, this, [this] { applyColumnWidths(); });
@@ -144,7 +144,8 @@ void IspProxyTodayListWidget::bindRows() {
       },
       account_.isLogin);
   bindCall(
-      this, [this] { rows_->setShowOffline(today_.showOfflineIp.value()); }, today_.showOfflineIp);
+      this, [this] { rows_->setShowOffline(today_.showOfflineIp().value()); },
+      today_.showOfflineIp());
   bindCall(
       this,
       [this] {
@@ -157,14 +158,14 @@ void IspProxyTodayListWidget::bindRows() {
   connect(&favorites_.favoriteList, &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);
   bindCall(
-      this, [this] { applyColumnWidths(); }, today_.todayHasBothTags, today_.todayHasTrafficTag,
-      today_.todayHasApiTag);
+      this, [this] { applyColumnWidths(); }, today_.todayHasBothTags(), today_.todayHasTrafficTag(),
+      today_.todayHasApiTag());
 }
 
 void IspProxyTodayListWidget::applyColumnWidths() {
-  const int tags = TodayListCell::tagColumnWidth(today_.todayHasBothTags.value(),
-                                                 today_.todayHasTrafficTag.value(),
-                                                 today_.todayHasApiTag.value());
+  const int tags = TodayListCell::tagColumnWidth(today_.todayHasBothTags().value(),
+                                                 today_.todayHasTrafficTag().value(),
+                                                 today_.todayHasApiTag().value());
   const QList<int> widths = header_->fitColumnWidths(todayListWidths(tags, table_->fontMetrics()),
                                                      table_->rowsWidth(), table_->fontMetrics());
   header_->setColumnWidths(widths);

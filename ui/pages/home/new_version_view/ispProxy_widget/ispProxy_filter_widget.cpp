@@ -149,8 +149,8 @@ void IspProxyFilterWidget::bindActions() {
   connect(gearButton_, &QToolButton::clicked, this, [menus] { menus->toggleAutoRefreshBox(); });
   connect(autoRefreshButton_, &QToolButton::clicked, this, [menus] { menus->showAutoRef(); });
   connect(offlineCheck_, &QCheckBox::clicked, this,
-          [today = &today_](bool checked) { today->showOfflineIp = checked; });
-  bindChecked(offlineCheck_, today_.showOfflineIp);
+          [today = &today_](bool checked) { today->setShowOffline(checked); });
+  bindChecked(offlineCheck_, today_.showOfflineIp());
   bindVisible(offlineCheck_, chrome_.isTodayTab);
   RootPageChrome* c = &chrome_;
 
