@@ -154,7 +154,7 @@ int run(int runs) {
   root.show();
   QTableView* table = pane->lineList()->table();
   if (!waitFor([&] { return table->model() && table->model()->rowCount() > 0; })) return 1;
-  ListClock clock(controller->lines->lineList, table->viewport());
+  ListClock clock(controller->lines->lineList(), table->viewport());
   Figures toScreen, asking, reading;
   // The first answer grows the list from 100 rows; every later one replaces
   // the 1,000 rows with 1,000 others.
@@ -168,12 +168,12 @@ int run(int runs) {
     table->scrollToTop();
     QCoreApplication::processEvents();
     clock.reset();
-    controller->lines->MaingetLineListRequest(controller->lines->proxyListFilter.value());
+    controller->lines->MaingetLineListRequest(controller->lines->proxyListFilter().value());
     const auto shown = msToScreen(clock);
     if (!shown) return 1;
     toScreen.ms.push_back(shown->fromPublish);
     asking.ms.push_back(shown->fromAsking);
-    reading.ms.push_back(msToReadAnswer(controller->lines->lineList.value()));
+    reading.ms.push_back(msToReadAnswer(controller->lines->lineList().value()));
   }
   std::printf("rows: %d, runs: %d\n", table->model()->rowCount(), runs);
   std::printf(

@@ -40,7 +40,7 @@ class ApiProxyPaneTest : public RootPageTest {
     start(true);
     // The start's line list comes under the loading overlay, whose end would
     // also take away a toast this test looks for.
-    ASSERT_TRUE(waitUntil([&] { return !c_->lines->lineList.value().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c_->lines->lineList().value().isEmpty(); }));
     HomeSearchViewModel& s = *c_->homeSearchViewModel;
     ASSERT_TRUE(waitUntil([&] { return s.apiPicker.cityModels.size() == 23; }));
     clickOn(find<IspProxyListTypeWidget>("IspProxyListTypeWidget")->tab(5));

@@ -97,7 +97,7 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
   ASSERT_TRUE(waitUntil(
-      [&] { return !c->account->isIpBilling.value() && !c->lines->lineList.value().isEmpty(); }));
+      [&] { return !c->account->isIpBilling.value() && !c->lines->lineList().value().isEmpty(); }));
   provider_.standin().controls().setLinePatches(realShapes());
   provider_.standin().requestLog().clear();
 
@@ -194,7 +194,7 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
   c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil(
-      [&] { return !c->account->isIpBilling.value() && !c->lines->lineList.value().isEmpty(); }));
+      [&] { return !c->account->isIpBilling.value() && !c->lines->lineList().value().isEmpty(); }));
   for (const BatchCase& batch : cases) {
     SCOPED_TRACE(batch.name);
     const int begin = test::freeTcpPortRange(kRange);
@@ -266,7 +266,7 @@ TEST_F(BatchThroughTheEngine, ARepeatedLineIsSentOnceAndNoRowKeepsAReplacedLine)
   c->account->loginPasswordController.setText(kPassword);
   c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return c->lines->lineList.size() >= 2; }));
+  ASSERT_TRUE(waitUntil([&] { return c->lines->lineList().size() >= 2; }));
   const int begin = test::freeTcpPortRange(kRange);
   storage.saveBeginPort(QString::number(begin));
   storage.savePortNum(QString::number(kRange));
@@ -274,7 +274,7 @@ TEST_F(BatchThroughTheEngine, ARepeatedLineIsSentOnceAndNoRowKeepsAReplacedLine)
   for (int i = 0; i < 2; ++i) {
     std::optional<bool> bound;
     c->binding->MiansetPortSession(QString::number(begin + i), SetPortType::fromProxyList,
-                                   std::nullopt, c->lines->lineList.at(i), std::nullopt, {},
+                                   std::nullopt, c->lines->lineList().at(i), std::nullopt, {},
                                    [&](bool ok) { bound = ok; });
     ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
     ASSERT_TRUE(*bound);
@@ -322,7 +322,7 @@ class BatchConfirmation : public HomePageControllerTest {
     storage().saveBeginPort("50000");
     storage().savePortNum(QString::number(count));
     auto* c = start();
-    EXPECT_TRUE(waitUntil([&] { return !c->lines->lineList.value().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !c->lines->lineList().value().isEmpty(); }));
     // The sign-in's balance requests are over.
     EXPECT_TRUE(waitUntil([&] { return c->account->currentBalance.value() > 0; }));
     QTest::qWait(200);

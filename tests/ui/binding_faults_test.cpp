@@ -99,11 +99,11 @@ TEST_F(BindingFaults, ATodayAnswerThatSaysNothingOfABoundLineFreesNothing) {
       {"null", std::nullopt, false, false},
       {"an empty list", std::nullopt, false, false},
   };
-  ASSERT_GE(controller_->lines->lineList.size(), qsizetype(std::size(cases)));
+  ASSERT_GE(controller_->lines->lineList().size(), qsizetype(std::size(cases)));
   int row = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LineModel line = controller_->lines->lineList.at(row++);
+    const LineModel line = controller_->lines->lineList().at(row++);
     const QString port = bindLine(row - 1);
     ASSERT_TRUE(refreshToday());
     ASSERT_TRUE(shownEntry(line.ip).has_value());
@@ -163,7 +163,7 @@ TEST_F(BindingFaults, ATodayAnswerThatSaysNothingOfABoundLineFreesNothing) {
 // used and keeps the charged line in the today list unbound, and binding it
 // again costs nothing.
 TEST_F(BindingFaults, APortFreedDuringItsChargeLeavesTheChargedLineInTheTodayList) {
-  const LineModel line = controller_->lines->lineList.at(0);
+  const LineModel line = controller_->lines->lineList().at(0);
   const QString port = QString::number(test::freeTcpPort());
   const qint64 balance = controls().ipBalance(test::kTestUser);
   controls().setGatewayFault({.mode = standin::GatewayFault::HoldGreeting});

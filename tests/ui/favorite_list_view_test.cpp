@@ -46,8 +46,8 @@ class FavoriteListViewTest : public RootPageTest {
   QTableView* table() const { return list()->table(); }
   int rows() const { return table()->model() ? table()->model()->rowCount() : 0; }
   int rowOf(const QString& ip) const {
-    for (int row = 0; row < c_->favorites->favoriteList.size(); ++row) {
-      if (c_->favorites->favoriteList.at(row).ip == ip) return row;
+    for (int row = 0; row < c_->favorites->favoriteList().size(); ++row) {
+      if (c_->favorites->favoriteList().at(row).ip == ip) return row;
     }
     return -1;
   }

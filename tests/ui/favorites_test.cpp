@@ -26,9 +26,9 @@ class FavoritesTest : public HomePageControllerTest {
   HomePageController* signedIn() {
     storeSignIn();
     auto* c = start();
-    EXPECT_TRUE(waitUntil([&] { return c->lines->lineList.size() >= 3; }));
+    EXPECT_TRUE(waitUntil([&] { return c->lines->lineList().size() >= 3; }));
     for (int i = 0; i < 3; ++i) {
-      const LineModel& line = c->lines->lineList.at(i);
+      const LineModel& line = c->lines->lineList().at(i);
       provider_.extract(kUser, line.ip.toStdString(),
                         CryptoUtils::tavroskDecrypto(line.sn).toStdString());
     }
@@ -61,25 +61,25 @@ class FavoritesTest : public HomePageControllerTest {
 
 TEST_F(FavoritesTest, AddSaveARemarkAndRemove) {
   auto* c = signedIn();
-  const LineModel line = c->lines->lineList.at(0);
+  const LineModel line = c->lines->lineList().at(0);
 
   c->favorites->NewFavoerite(line.ip, line.sn);
-  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList().size() == 1; }));
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains("IP collection succeeded"));
-  const FavoriteListModel favorite = c->favorites->favoriteList.at(0);
+  const FavoriteListModel favorite = c->favorites->favoriteList().at(0);
   EXPECT_EQ(favorite.ip, line.ip);
   const int ping = favorite.ping.value_or("0").toInt();
   EXPECT_TRUE(ping >= 30 && ping <= 98) << ping;
 
   // The remark dialog opens with the current remark, and closes at once.
-  c->favorites->editFavoriteRemark(favorite);
+  c->favorites->openRemark(favorite);
   EXPECT_TRUE(c->chrome.showNoteView.value());
   EXPECT_EQ(c->favorites->remarkController.text(), favorite.remark.value_or(QString()));
   c->favorites->remarkController.setText("fast one");
   c->favorites->confirmRemark();
   EXPECT_FALSE(c->chrome.showNoteView.value());
-  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.at(0).remark == "fast one"; }));
-  const FavoriteListModel saved = c->favorites->favoriteList.at(0);
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList().at(0).remark == "fast one"; }));
+  const FavoriteListModel saved = c->favorites->favoriteList().at(0);
   EXPECT_EQ(saved.status, "Online");
   EXPECT_FALSE(saved.ping.has_value()) << "no latency until the next fetch";
   EXPECT_EQ(saved.postal, favorite.postal) << "the favourite keeps its own place";
@@ -88,11 +88,11 @@ TEST_F(FavoritesTest, AddSaveARemarkAndRemove) {
 
   // The provider kept it.
   c->favorites->MiangetCollectListRequest();
-  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.at(0).ping.has_value(); }));
-  EXPECT_EQ(c->favorites->favoriteList.at(0).remark, "fast one");
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList().at(0).ping.has_value(); }));
+  EXPECT_EQ(c->favorites->favoriteList().at(0).remark, "fast one");
 
   c->favorites->NewCancelFavorite(favorite.ip, favorite.sn);
-  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList().value().isEmpty(); }));
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains("Unfavorite succeeded"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(FavoritesTest, AddingTakesTheSerialFromTheProvidersTodayListWhenNeeded) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     const LineModel line =
-        row.line >= 0 ? c->lines->lineList.at(row.line) : LineModel{.ip = "192.0.2.1"};
+        row.line >= 0 ? c->lines->lineList().at(row.line) : LineModel{.ip = "192.0.2.1"};
     TodayListModel shown;
     shown.ip = line.ip;
     shown.sn = line.sn;
@@ -154,7 +154,7 @@ TEST_F(FavoritesTest, UnfavoritingTheOfflineOnesSparesOnlyTheExactlyOnline) {
     favorite.status = f.status;
     list.append(favorite);
   }
-  c->favorites->favoriteList = list;
+  c->favorites->showEntries(list);
   provider_.standin().requestLog().clear();
 
   c->favorites->unfavoriteAllOffline();
@@ -164,7 +164,7 @@ TEST_F(FavoritesTest, UnfavoritingTheOfflineOnesSparesOnlyTheExactlyOnline) {
   removed.sort();
   EXPECT_EQ(removed, QStringList({"192.0.2.2", "192.0.2.3", "192.0.2.4"}));
 
-  c->favorites->favoriteList = QList<FavoriteListModel>{list.front()};
+  c->favorites->showEntries(QList<FavoriteListModel>{list.front()});
   provider_.standin().requestLog().clear();
   c->favorites->unfavoriteAllOffline();
   QTest::qWait(100);
@@ -195,7 +195,7 @@ TEST_F(FavoritesTest, SearchKeepsTheMatchingFavouritesAndSaysHowMany) {
   auto* c = signedIn();
   for (const char* ip : {"192.0.2.10", "192.0.2.20", "198.51.100.30"}) collectAtTheProvider(ip);
   c->navigation->ispProxyTopNavigationClick(3, false);
-  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList().size() == 3; }));
   HomeSearchViewModel& bar = *c->homeSearchViewModel;
   const struct {
     const char* name;
@@ -216,10 +216,10 @@ TEST_F(FavoritesTest, SearchKeepsTheMatchingFavouritesAndSaysHowMany) {
     provider_.standin().requestLog().clear();
     c->ispProxyFilterViewModel->search();
     ASSERT_TRUE(waitUntil([&] { return countOf("/api/fetch_collect_ips") == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList.size() == search.shown; }));
+    ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList().size() == search.shown; }));
     QTest::qWait(50);
     EXPECT_EQ(effects_.toasts, search.toast ? QStringList{search.toast} : QStringList());
-    EXPECT_EQ(c->favorites->favoriteListFilter.value().startIp, search.start);
+    EXPECT_EQ(c->favorites->favoriteListFilter().value().startIp, search.start);
   }
 }
 

@@ -58,11 +58,11 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   controller->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
-  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList().value().isEmpty(); }));
   ASSERT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() > 0; }));
 
   // Bind the first line as the line list's port menu does.
-  const LineModel line = controller->lines->lineList.value().first();
+  const LineModel line = controller->lines->lineList().value().first();
   const QString port = QString::number(test::freeTcpPort());
   std::optional<bool> bound;
   controller->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt, line,
@@ -152,9 +152,9 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
   EXPECT_FALSE(controller->account->isProxyStarted);
 
   std::optional<bool> bound;
-  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList().value().isEmpty(); }));
   controller->binding->MiansetPortSession(QString::number(port + 1), SetPortType::fromProxyList,
-                                          std::nullopt, controller->lines->lineList.at(0),
+                                          std::nullopt, controller->lines->lineList().at(0),
                                           std::nullopt, {.isLoading = true},
                                           [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
@@ -176,14 +176,14 @@ TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
   controller->account->loginPasswordController.setText("secret-pw");
   controller->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList.value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList().value().isEmpty(); }));
   QTcpServer holder;
   ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, quint16(test::freeTcpPort())));
   const QString port = QString::number(holder.serverPort());
 
   std::optional<bool> bound;
   controller->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                          controller->lines->lineList.at(0), std::nullopt,
+                                          controller->lines->lineList().at(0), std::nullopt,
                                           {.isLoading = true}, [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_FALSE(*bound);

@@ -142,13 +142,13 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   storeSignIn();
   auto* c = start();
   ASSERT_TRUE(waitUntil(
-      [&] { return c->account->isLogin.value() && !c->lines->lineList.value().isEmpty(); }));
+      [&] { return c->account->isLogin.value() && !c->lines->lineList().value().isEmpty(); }));
   provider_.standin().requestLog().clear();
 
   c->menus->showChangNumSel();
   c->lines->chooseExtractNum("500");
   EXPECT_FALSE(c->chrome.showExtractNumMenu.value());
-  EXPECT_EQ(c->lines->extractNumText.value(), "500");
+  EXPECT_EQ(c->lines->extractNumText().value(), "500");
   EXPECT_EQ(storage().getEXNum(), 500);
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());
@@ -194,7 +194,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   FilterModel filter;
   filter.country = "US";
   filter.port = "50000";
-  c->lines->proxyListFilter = filter;
+  c->lines->setFilter(filter);
   today_probe::setFilter(*c, filter);
   provider_.standin().requestLog().clear();
 
@@ -208,8 +208,8 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_EQ(c->account->balanceUnit.value(), "G");
   EXPECT_FALSE(c->chrome.showBillingPanel.value());
   EXPECT_TRUE(c->account->isBillingSwitching);
-  EXPECT_EQ(c->lines->proxyListFilter.value().country, "");
-  EXPECT_EQ(c->lines->proxyListFilter.value().port, "50000") << "ports, counts and formats stay";
+  EXPECT_EQ(c->lines->proxyListFilter().value().country, "");
+  EXPECT_EQ(c->lines->proxyListFilter().value().port, "50000") << "ports, counts and formats stay";
   EXPECT_EQ(today_probe::filter(*c).value().country, "");
   const auto lineList = provider_.requestFor("/v2/get_line_list");
   ASSERT_TRUE(lineList.has_value());

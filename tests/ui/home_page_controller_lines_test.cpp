@@ -124,7 +124,7 @@ TEST_P(RangeCompletion, HalfGivenRangesCoverTheFirstOctet) {
   EXPECT_EQ(form.value("endip", "?"), GetParam().sentEnd);
   EXPECT_EQ(form.value("country", "?"), "US");
   EXPECT_EQ(form.value("num", "?"), "100");
-  EXPECT_EQ(controller->lines->proxyListFilter.value().startIp, std::nullopt)
+  EXPECT_EQ(controller->lines->proxyListFilter().value().startIp, std::nullopt)
       << "the filter is untouched";
 }
 
@@ -141,9 +141,9 @@ TEST_F(LineList, FullPageIsIncompleteAndEveryLineGetsADrawnPing) {
   auto* controller = signedInController();
   setLineList({.fixedCount = 100});
   fetch(controller);
-  ASSERT_EQ(controller->lines->lineList.value().size(), 100);
-  EXPECT_FALSE(controller->lines->isLineListComplete.value());
-  for (const LineModel& line : controller->lines->lineList.value()) {
+  ASSERT_EQ(controller->lines->lineList().value().size(), 100);
+  EXPECT_FALSE(controller->lines->isLineListComplete().value());
+  for (const LineModel& line : controller->lines->lineList().value()) {
     const int ping = line.ping.value_or("0").toInt();
     EXPECT_GE(ping, 30);
     EXPECT_LE(ping, 98);
@@ -151,26 +151,26 @@ TEST_F(LineList, FullPageIsIncompleteAndEveryLineGetsADrawnPing) {
 
   setLineList({.fixedCount = 99});
   fetch(controller);
-  EXPECT_EQ(controller->lines->lineList.value().size(), 99);
-  EXPECT_TRUE(controller->lines->isLineListComplete.value());
+  EXPECT_EQ(controller->lines->lineList().value().size(), 99);
+  EXPECT_TRUE(controller->lines->isLineListComplete().value());
 }
 
 TEST_F(LineList, EmptyAnswerEmptiesTheListWithoutAToast) {
   auto* controller = signedInController();
   fetch(controller);
-  ASSERT_FALSE(controller->lines->lineList.value().isEmpty());
+  ASSERT_FALSE(controller->lines->lineList().value().isEmpty());
   setLineList({.fault = standin::LineListFault::EmptyData});
   effects_.toasts.clear();
   fetch(controller);
-  EXPECT_TRUE(controller->lines->lineList.value().isEmpty());
-  EXPECT_TRUE(controller->lines->isLineListComplete.value());
+  EXPECT_TRUE(controller->lines->lineList().value().isEmpty());
+  EXPECT_TRUE(controller->lines->isLineListComplete().value());
   EXPECT_TRUE(effects_.toasts.isEmpty());
 }
 
 TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
   auto* controller = signedInController();
   fetch(controller);
-  ASSERT_FALSE(controller->lines->lineList.value().isEmpty());
+  ASSERT_FALSE(controller->lines->lineList().value().isEmpty());
   setLineList({.fault = standin::LineListFault::CodeMinusOne});
   std::optional<int> seenCode;
   bool done = false;
@@ -178,7 +178,7 @@ TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
       {}, false, {}, [&](int code, const QString&) { seenCode = code; }, [&] { done = true; });
   ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_EQ(seenCode, -1);
-  EXPECT_TRUE(controller->lines->lineList.value().isEmpty());
+  EXPECT_TRUE(controller->lines->lineList().value().isEmpty());
   EXPECT_TRUE(effects_.toasts.contains(trKey("No matching IP found")));
 }
 
@@ -188,7 +188,7 @@ TEST_F(LineList, RefusalEmptiesTheListAndSaysSo) {
 TEST_F(LineList, ATransportFailureKeepsTheShownListAndSaysWhy) {
   auto* controller = signedInController();
   fetch(controller);
-  const QList<LineModel> shown = controller->lines->lineList.value();
+  const QList<LineModel> shown = controller->lines->lineList().value();
   ASSERT_FALSE(shown.isEmpty());
   const struct {
     const char* name;
@@ -204,8 +204,8 @@ TEST_F(LineList, ATransportFailureKeepsTheShownListAndSaysWhy) {
     effects_.errors.clear();
     effects_.toasts.clear();
     fetch(controller);
-    EXPECT_EQ(controller->lines->lineList.value().size(), shown.size());
-    EXPECT_EQ(controller->lines->lineList.value().front().ip, shown.front().ip);
+    EXPECT_EQ(controller->lines->lineList().value().size(), shown.size());
+    EXPECT_EQ(controller->lines->lineList().value().front().ip, shown.front().ip);
     EXPECT_EQ(effects_.errors.size(), 1) << effects_.errors.join('\n').toStdString();
     EXPECT_FALSE(effects_.toasts.contains(trKey("No matching IP found")));
   }
@@ -218,7 +218,7 @@ TEST_F(LineList, ATransportFailureKeepsTheShownListAndSaysWhy) {
 TEST_F(LineList, WhatAnAnswerLeavesAndWhatItSays) {
   auto* controller = signedInController();
   fetch(controller);
-  ASSERT_EQ(controller->lines->lineList.value().size(), 100);
+  ASSERT_EQ(controller->lines->lineList().value().size(), 100);
   ResettingServer resetting;
   const QString network = trKey("Network exception, please check your network!");
   const struct {
@@ -239,7 +239,7 @@ TEST_F(LineList, WhatAnAnswerLeavesAndWhatItSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QList<LineModel> shown = controller->lines->lineList.value();
+    const QList<LineModel> shown = controller->lines->lineList().value();
     test::DebugCapture log;
     effects_.errors.clear();
     c.prepare();
@@ -250,7 +250,7 @@ TEST_F(LineList, WhatAnAnswerLeavesAndWhatItSays) {
       controller->lines->MaingetLineListRequest({}, false, {}, {}, [&] { done = true; });
       ASSERT_TRUE(waitUntil([&] { return done; }, 60000));
     }
-    const QList<LineModel> kept = controller->lines->lineList.value();
+    const QList<LineModel> kept = controller->lines->lineList().value();
     ASSERT_EQ(kept.size(), 100);
     EXPECT_EQ(kept.front().ip == shown.front().ip, c.keepsShown);
     EXPECT_EQ(effects_.errors, c.errors);
@@ -278,7 +278,7 @@ TEST_F(LineList, ATimeOutIsAskedAgainUntilLinesCome) {
     }));
   }
   // A later repeat reaches the provider again.
-  EXPECT_TRUE(waitUntil([&] { return controller->lines->lineList.value().size() == 100; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->lines->lineList().value().size() == 100; }));
   EXPECT_TRUE(effects_.errors.isEmpty()) << effects_.errors.join('|').toStdString();
 }
 
@@ -286,25 +286,25 @@ TEST_F(LineList, RateLimitIsAskedAgainUntilLinesCome) {
   delays().rateLimitRetryMs = 100;
   auto* controller = signedInController();
   fetch(controller);
-  const int before = controller->lines->lineList.value().size();
+  const int before = controller->lines->lineList().value().size();
   ASSERT_GT(before, 0);
   setLineList({.fault = standin::LineListFault::RateLimited});
   fetch(controller);
-  EXPECT_EQ(controller->lines->lineList.value().size(), before) << "kept while rate limited";
+  EXPECT_EQ(controller->lines->lineList().value().size(), before) << "kept while rate limited";
   ASSERT_TRUE(waitUntil([&] { return countOf("/v2/get_line_list") >= 3; }));
   setLineList({.fixedCount = 7});
-  EXPECT_TRUE(waitUntil([&] { return controller->lines->lineList.value().size() == 7; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->lines->lineList().value().size() == 7; }));
 }
 
 TEST_F(LineList, SignedOutSendsNothing) {
   auto* controller = signedInController();
   fetch(controller);
-  const int before = controller->lines->lineList.value().size();
+  const int before = controller->lines->lineList().value().size();
   controller->account->isLogin = false;
   fetch(controller);
   QTest::qWait(100);
   EXPECT_EQ(countOf("/v2/get_line_list"), 1);
-  EXPECT_EQ(controller->lines->lineList.value().size(), before);
+  EXPECT_EQ(controller->lines->lineList().value().size(), before);
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ class FilterBarState : public HomePageControllerTest {
   // has been published (every answer draws new pings, so the list changes).
   std::optional<standin::LogEntry> fetchedBy(HomePageController* c,
                                              const std::function<void()>& action) {
-    const quint64 before = c->lines->lineList.revision();
+    const quint64 before = c->lines->lineList().revision();
     action();
     const auto entry = provider_.requestFor("/v2/get_line_list");
-    EXPECT_TRUE(waitUntil([&] { return c->lines->lineList.revision() != before; }));
+    EXPECT_TRUE(waitUntil([&] { return c->lines->lineList().revision() != before; }));
     return entry;
   }
 };
@@ -96,7 +96,7 @@ TEST_F(FilterBarState, EachTabRestoresItsOwnFilterAndTheDropDownsFollow) {
   auto* c = startWithTables();
   const QStringList lineTexts{"US", "TX", "dallas", "Comcast", "75001", "10.0.0.1", ""};
   const QStringList todayTexts{"JP", "", "", "KDDI", "", "", "10.9.9.9"};
-  c->lines->proxyListFilter = filterOf(lineTexts);
+  c->lines->setFilter(filterOf(lineTexts));
   today_probe::setFilter(*c, filterOf(todayTexts));
   typeIntoBar(c, {"typed", "but", "never", "searched"});
 
@@ -143,12 +143,12 @@ TEST_F(FilterBarState, BillingSwitchEmptiesTheBarAndListsTheLimitedCountries) {
   typeIntoBar(c, {"JP", "13", "tokyo", "KDDI", "100-0001", "1.1.1.1", "1.1.1.9"});
   FilterModel favourite = filterOf({"JP"});
   favourite.port = "40000";
-  c->favorites->favoriteListFilter = favourite;
+  c->favorites->setFilter(favourite);
 
   c->clearAllFiltersOnBillingSwitch();
   EXPECT_EQ(barTexts(c), QStringList(7, QString()));
-  EXPECT_EQ(c->favorites->favoriteListFilter.value().country, "");
-  EXPECT_EQ(c->favorites->favoriteListFilter.value().port, "40000");
+  EXPECT_EQ(c->favorites->favoriteListFilter().value().country, "");
+  EXPECT_EQ(c->favorites->favoriteListFilter().value().port, "40000");
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.cityModels.size(), 10);
   EXPECT_TRUE(waitUntil([&] {
     return codes(c->homeSearchViewModel->lineListPicker.countryModels) == QStringList{"JP", "US"};
@@ -160,7 +160,7 @@ TEST_F(FilterBarState, LineListSearchSendsTheBarsTextsAndSaysWhatCame) {
   IspProxyFilterViewModel& bar = *c->ispProxyFilterViewModel;
   c->homeSearchViewModel->lineListPicker.select(LocationLevel::Country, "US");
   bar.pickLocation(LocationLevel::Isp, 1);  // AT&T
-  ASSERT_EQ(c->lines->proxyListFilter.value().isp, "7018");
+  ASSERT_EQ(c->lines->proxyListFilter().value().isp, "7018");
   typeIntoBar(c, {"US", "TX", "dallas", "AT&T", "75001", "10.0.0.1", "10.0.0.9"});
 
   const auto entry = fetchedBy(c, [&] { bar.search(); });
@@ -173,7 +173,7 @@ TEST_F(FilterBarState, LineListSearchSendsTheBarsTextsAndSaysWhatCame) {
   EXPECT_EQ(form.value("postal", "?"), "75001");
   EXPECT_EQ(form.value("startip", "?"), "10.0.0.1");
   EXPECT_EQ(form.value("endip", "?"), "10.0.0.9");
-  EXPECT_EQ(c->lines->proxyListFilter.value().ispName, "AT&T");
+  EXPECT_EQ(c->lines->proxyListFilter().value().ispName, "AT&T");
   EXPECT_EQ(effects_.toasts, QStringList{trKey("ProxyList search success")});
 }
 
@@ -182,7 +182,7 @@ TEST_F(FilterBarState, UnknownZipNeverReachesTheProvider) {
   typeIntoBar(c, {"JP", "", "", "", "75001"});
   c->ispProxyFilterViewModel->search();
   EXPECT_EQ(effects_.toasts, QStringList{trKey("No matching IP found")});
-  EXPECT_EQ(c->lines->proxyListFilter.value().zip, "75001") << "the filter takes the texts first";
+  EXPECT_EQ(c->lines->proxyListFilter().value().zip, "75001") << "the filter takes the texts first";
   c->ispProxyFilterViewModel->reloadLineList(true);
   EXPECT_EQ(effects_.toasts.size(), 1) << "no toast when suppressed";
   QTest::qWait(200);
@@ -193,22 +193,22 @@ TEST_F(FilterBarState, IspCodeFollowsOnlyTheLineListsPicksAndGoesWithAnyEdit) {
   auto* c = startWithTables();
   IspProxyFilterViewModel& bar = *c->ispProxyFilterViewModel;
   bar.pickLocation(LocationLevel::Isp, 0);
-  EXPECT_EQ(c->lines->proxyListFilter.value().isp, "7922");
+  EXPECT_EQ(c->lines->proxyListFilter().value().isp, "7922");
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "Comcast");
 
   c->navigation->ispProxyTopNavigationClick(2, false);
   bar.ispTextEdited("KD");
-  EXPECT_EQ(c->lines->proxyListFilter.value().isp, "") << "an edit on any tab forgets the code";
+  EXPECT_EQ(c->lines->proxyListFilter().value().isp, "") << "an edit on any tab forgets the code";
   bar.pickLocation(LocationLevel::Isp, 0);
   EXPECT_EQ(c->homeSearchViewModel->lineListPicker.ispController.text(), "KDDI");
-  EXPECT_EQ(c->lines->proxyListFilter.value().isp, "") << "the today list filters by the text";
+  EXPECT_EQ(c->lines->proxyListFilter().value().isp, "") << "the today list filters by the text";
 }
 
 TEST_F(FilterBarState, ClearFiltersReloadsTheLineListWithoutAToast) {
   auto* c = signedIn();
   FilterModel searched = filterOf({"US", "TX"});
   searched.isp = "7922";
-  c->lines->proxyListFilter = searched;
+  c->lines->setFilter(searched);
   typeIntoBar(c, {"US", "TX"});
 
   const auto entry = fetchedBy(c, [&] { c->ispProxyFilterViewModel->clearFilters(); });
@@ -221,7 +221,7 @@ TEST_F(FilterBarState, ClearFiltersReloadsTheLineListWithoutAToast) {
 
 TEST_F(FilterBarState, RefreshUsesWhatWasLastSearched) {
   auto* c = signedIn();
-  c->lines->proxyListFilter = filterOf({"JP"});
+  c->lines->setFilter(filterOf({"JP"}));
   typeIntoBar(c, {"US"});
   const auto entry = fetchedBy(c, [&] { c->ispProxyFilterViewModel->refresh(); });
   ASSERT_TRUE(entry.has_value());

@@ -367,7 +367,7 @@ TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
 TEST_F(HomePageTest, AMenuRowTakesItsOwnTap) {
   for (QProperty<bool>* flag : menuFlags()) *flag = true;
   clickOn(find("ExtractNum_500"));
-  EXPECT_EQ(c_->lines->extractNumText.value(), "500");
+  EXPECT_EQ(c_->lines->extractNumText().value(), "500");
   EXPECT_FALSE(c_->chrome.showExtractNumMenu.value());
   EXPECT_TRUE(c_->chrome.showLocalAddressMenu.value()) << "the tap went on to the background";
   EXPECT_TRUE(c_->homeSearchViewModel->showCountrySearch.value());

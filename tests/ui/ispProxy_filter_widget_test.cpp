@@ -160,7 +160,7 @@ TEST_F(FilterWidgetTest, OneTextAcrossTheCopiesAndEachTabRestoresItsOwn) {
     EXPECT_EQ(copy->field(LocationLevel::Country)->input()->text(), "US");
   }
   click(child<QPushButton>("SearchButton"));
-  EXPECT_EQ(c_->lines->proxyListFilter.value().country, "US");
+  EXPECT_EQ(c_->lines->proxyListFilter().value().country, "US");
 
   FilterModel today;
   today.country = "JP";

@@ -242,8 +242,8 @@ TEST(LineListCells, AddressesAreMaskedAfterTheirSecondPart) {
 TEST_F(IspProxyPaneTest, RowsShowOnlyWhileSignedInAndARightPressOpensThePortMenu) {
   ASSERT_TRUE(waitForRows());
   QAbstractItemModel* model = table()->model();
-  EXPECT_EQ(model->rowCount(), controller_->lines->lineList.size());
-  const LineModel first = controller_->lines->lineList.at(0);
+  EXPECT_EQ(model->rowCount(), controller_->lines->lineList().size());
+  const LineModel first = controller_->lines->lineList().at(0);
   EXPECT_EQ(model->index(0, 0).data().toString(), maskedLineIp(first.ip));
   EXPECT_NE(model->index(0, 0).data().toString(), first.ip);
 
@@ -271,11 +271,11 @@ TEST_F(IspProxyPaneTest, RowsShowOnlyWhileSignedInAndARightPressOpensThePortMenu
 
   controller_->account->isLogin = false;
   EXPECT_TRUE(table()->model() == nullptr || table()->model()->rowCount() == 0);
-  EXPECT_GT(controller_->lines->lineList.size(), 0) << "the lines are still held";
+  EXPECT_GT(controller_->lines->lineList().size(), 0) << "the lines are still held";
   EXPECT_TRUE(lines()->header()->isVisible());
   EXPECT_EQ(lines()->header()->titleAt(0)->text(), "ProxyIP");
   controller_->account->isLogin = true;
-  EXPECT_EQ(table()->model()->rowCount(), controller_->lines->lineList.size());
+  EXPECT_EQ(table()->model()->rowCount(), controller_->lines->lineList().size());
 }
 
 // One step of a pull: a wheel or touchpad event (upward is positive), or
@@ -291,9 +291,9 @@ struct PullStep {
 // too short reloads nothing.
 TEST_F(IspProxyPaneTest, PullingTheListDownAtItsTopReloadsItOncePerGesture) {
   ASSERT_TRUE(waitForRows());
-  FilterModel filter = controller_->lines->proxyListFilter.value();
+  FilterModel filter = controller_->lines->proxyListFilter().value();
   filter.country = QStringLiteral("US");
-  controller_->lines->proxyListFilter = filter;
+  controller_->lines->setFilter(filter);
   using S = PullStep;
   const struct {
     const char* name;
@@ -342,7 +342,7 @@ TEST_F(IspProxyPaneTest, PullingTheListDownAtItsTopReloadsItOncePerGesture) {
   // none replaces the rows under its gesture.
   int asked = 0;
   int answered = 0;
-  QObject::connect(&controller_->lines->lineList, &ObservableListBase::revisionChanged, pane_,
+  QObject::connect(&controller_->lines->lineList(), &ObservableListBase::revisionChanged, pane_,
                    [&] { ++answered; });
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -408,16 +408,16 @@ TEST_F(IspProxyPaneTest, SortTitlesSortTheLineListAndANewListClearsTheirMarks) {
   QStringList descending = ascending;
   std::reverse(descending.begin(), descending.end());
   EXPECT_EQ(pings().first(), descending.first());
-  EXPECT_TRUE(controller_->lines->proxyListSortViewModel->descending(kSortPing).value());
+  EXPECT_TRUE(controller_->lines->proxyListSortViewModel().descending(kSortPing).value());
   EXPECT_EQ(header->titleAt(6)->property("sortable").toBool(), true);
 
   bool fetched = false;
-  controller_->lines->MaingetLineListRequest(controller_->lines->proxyListFilter.value(), false, {},
-                                             {}, [&] { fetched = true; });
+  controller_->lines->MaingetLineListRequest(controller_->lines->proxyListFilter().value(), false,
+                                             {}, {}, [&] { fetched = true; });
   ASSERT_TRUE(waitUntil([&] { return fetched; }));
-  EXPECT_FALSE(controller_->lines->proxyListSortViewModel->descending(kSortPing).value());
+  EXPECT_FALSE(controller_->lines->proxyListSortViewModel().descending(kSortPing).value());
   QTest::mouseClick(header->titleAt(1), Qt::LeftButton);
-  EXPECT_TRUE(controller_->lines->proxyListSortViewModel->ascending(kSortPing).value())
+  EXPECT_TRUE(controller_->lines->proxyListSortViewModel().ascending(kSortPing).value())
       << "the first press after a new list ascends";
 }
 

@@ -60,7 +60,7 @@ class LinePortBindingTest : public LinkedRootTest {
 };
 
 TEST_F(LinePortBindingTest, APortChosenFromTheRowMenuCarriesCurlToTheTarget) {
-  const LineModel line = c_->lines->lineList.at(0);
+  const LineModel line = c_->lines->lineList().at(0);
   bindFirstRowThroughTheMenu();
   EXPECT_EQ(curlThrough(port_, target()), std::optional<std::string>(kTargetBody));
   EXPECT_EQ(today_probe::shown(*c_).front().ip, line.ip);

@@ -172,10 +172,10 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   c_->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 3; }));
-  const LineModel fromList = c_->lines->lineList.at(0);
-  const LineModel forToday = c_->lines->lineList.at(1);
-  const LineModel forFavourite = c_->lines->lineList.at(2);
+  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList().size() >= 3; }));
+  const LineModel fromList = c_->lines->lineList().at(0);
+  const LineModel forToday = c_->lines->lineList().at(1);
+  const LineModel forFavourite = c_->lines->lineList().at(2);
   const int first = test::freeTcpPortRange(3);
   const QString listPort = QString::number(first);
   const QString todayPort = QString::number(first + 1);
@@ -207,7 +207,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
     ASSERT_TRUE(waitUntil([&] { return c_->favorites->isFavoriteIp(entry.ip); }));
   }
   std::optional<FavoriteListModel> favourite;
-  for (const FavoriteListModel& f : c_->favorites->favoriteList.value()) {
+  for (const FavoriteListModel& f : c_->favorites->favoriteList().value()) {
     if (f.ip == forFavourite.ip) favourite = f;
   }
   ASSERT_TRUE(favourite.has_value());
@@ -243,7 +243,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   refreshToday();
   refreshToday();
   expectAllBound("after the restart");
-  ASSERT_TRUE(waitUntil([&] { return c_->favorites->favoriteList.size() == 3; }))
+  ASSERT_TRUE(waitUntil([&] { return c_->favorites->favoriteList().size() == 3; }))
       << "the favourites are the provider's";
 
   // Until the customer frees one.
@@ -262,8 +262,8 @@ TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
   c_->account->loginPasswordController.setText("secret-pw");
   c_->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 1; }));
-  const LineModel line = c_->lines->lineList.at(0);
+  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList().size() >= 1; }));
+  const LineModel line = c_->lines->lineList().at(0);
   const int first = test::freeTcpPortRange(2);
   const QString oldPort = QString::number(first);
   const QString newPort = QString::number(first + 1);
@@ -305,8 +305,8 @@ TEST_F(PaidBindings, ARowTheStartCouldNotBindIsBoundOnceItsPortIsFree) {
   c_->account->loginPasswordController.setText("secret-pw");
   c_->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 1; }));
-  const LineModel line = c_->lines->lineList.at(0);
+  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList().size() >= 1; }));
+  const LineModel line = c_->lines->lineList().at(0);
   const QString port = QString::number(test::freeTcpPort());
   ASSERT_TRUE(bind(port, SetPortType::fromProxyList, std::nullopt, line, std::nullopt));
   stopProgram();

@@ -33,7 +33,7 @@ class PortForwardListTest : public LinkedRootTest {
     rootStorage().saveBeginPort(QString::number(test::freeTcpPort()));
     rootStorage().savePortNum("1");
     startSignedIn();
-    ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList().size() >= 2; }));
     c_->chooseLocalAddress(QStringLiteral("127.0.0.1"));
   }
 
@@ -41,7 +41,7 @@ class PortForwardListTest : public LinkedRootTest {
     const QString port = QString::number(test::freeTcpPort());
     std::optional<bool> bound;
     c_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                    c_->lines->lineList.at(row), std::nullopt, {},
+                                    c_->lines->lineList().at(row), std::nullopt, {},
                                     [&](bool ok) { bound = ok; });
     EXPECT_TRUE(waitUntil([&] { return bound.value_or(false); }));
     return port;
@@ -93,7 +93,7 @@ TEST_F(PortForwardListTest, FreeOneCopyAndFreeAllThroughTheEngine) {
   const QString spare = root_->services().storage.getBeginPort();
   EXPECT_EQ(cellText(first, PortColumn::Status), "Used");
   EXPECT_EQ(cellText(first, PortColumn::LocalIp), "127.0.0.1");
-  EXPECT_EQ(cellText(first, PortColumn::BindIp), c_->lines->lineList.at(0).ip);
+  EXPECT_EQ(cellText(first, PortColumn::BindIp), c_->lines->lineList().at(0).ip);
   EXPECT_TRUE(hasButton(first, PortColumn::Operate));
   EXPECT_EQ(cellText(spare, PortColumn::Status), "Free");
   EXPECT_EQ(cellText(spare, PortColumn::BindIp), "");

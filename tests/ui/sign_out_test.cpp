@@ -69,7 +69,7 @@ TEST_F(SignOutWithEngine, ABindingAnsweredAfterTheSignOutRecordsNothingAndItsPor
   const QString port = QString::number(test::freeTcpPortRange(1));
   std::optional<bool> bound;
   controller_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                           controller_->lines->lineList.at(0), std::nullopt,
+                                           controller_->lines->lineList().at(0), std::nullopt,
                                            {.isLoading = true}, [&](bool ok) { bound = ok; });
   controller_->logout();
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
@@ -86,7 +86,7 @@ TEST_F(SignOutWithEngine, TheReBindingAfterAStartStopsAtTheSignOut) {
   // Three rows stored as bound, as a restart finds them.
   const int first = test::freeTcpPortRange(3);
   for (int i = 0; i < 3; ++i) {
-    const LineModel line = controller_->lines->lineList.at(i);
+    const LineModel line = controller_->lines->lineList().at(i);
     controller_->portBindings->bindRows({{.type = kPortFromLine,
                                           .port = QString::number(first + i),
                                           .ip = line.ip,
@@ -156,7 +156,7 @@ TEST_F(SignOutWithEngine, ASignInRightAfterASignOutKeepsItsEngine) {
   const QString port = QString::number(test::freeTcpPortRange(1));
   std::optional<bool> bound;
   controller_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                           controller_->lines->lineList.at(1), std::nullopt, {},
+                                           controller_->lines->lineList().at(1), std::nullopt, {},
                                            [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   EXPECT_TRUE(*bound);
@@ -167,11 +167,11 @@ TEST_F(SignOutWithEngine, ASignInRightAfterASignOutKeepsItsEngine) {
 TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   // Lists of every kind are shown.
   provider_.extract(
-      test::kTestUser, controller_->lines->lineList.at(0).ip.toStdString(),
-      CryptoUtils::tavroskDecrypto(controller_->lines->lineList.at(0).sn).toStdString());
-  controller_->favorites->NewFavoerite(controller_->lines->lineList.at(0).ip,
-                                       controller_->lines->lineList.at(0).sn);
-  ASSERT_TRUE(waitUntil([&] { return !controller_->favorites->favoriteList.value().isEmpty(); }));
+      test::kTestUser, controller_->lines->lineList().at(0).ip.toStdString(),
+      CryptoUtils::tavroskDecrypto(controller_->lines->lineList().at(0).sn).toStdString());
+  controller_->favorites->NewFavoerite(controller_->lines->lineList().at(0).ip,
+                                       controller_->lines->lineList().at(0).sn);
+  ASSERT_TRUE(waitUntil([&] { return !controller_->favorites->favoriteList().value().isEmpty(); }));
   bool merged = false;
   controller_->today->MgetTodayListRequest(0, false,
                                            [&](const QList<TodayListModel>&) { merged = true; });
@@ -182,9 +182,9 @@ TEST_F(SignOutWithEngine, TheSignedOutAccountIsNeitherShownNorAskedFor) {
   provider_.standin().account().faults.setDelay("/v2/get_today_info", 1s);
   controller_->today->MgetTodayListRequest(0);
   controller_->logout();
-  EXPECT_TRUE(controller_->lines->lineList.value().isEmpty());
+  EXPECT_TRUE(controller_->lines->lineList().value().isEmpty());
   EXPECT_TRUE(controller_->today->todayList().value().isEmpty());
-  EXPECT_TRUE(controller_->favorites->favoriteList.value().isEmpty());
+  EXPECT_TRUE(controller_->favorites->favoriteList().value().isEmpty());
   EXPECT_TRUE(controller_->today->invalidList().value().isEmpty());
   QTest::qWait(1500);
   EXPECT_TRUE(controller_->today->todayList().value().isEmpty()) << "the late answer was dropped";

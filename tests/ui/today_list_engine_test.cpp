@@ -67,7 +67,7 @@ TEST_F(TodayListWithEngine, ABindingThatLandsWhileTheListIsFetchedSurvivesTheMer
   bool merged = false;
   controller_->today->MgetTodayListRequest(0, false,
                                            [&](const QList<TodayListModel>&) { merged = true; });
-  const LineModel line = controller_->lines->lineList.at(1);
+  const LineModel line = controller_->lines->lineList().at(1);
   const QString port = bindLine(1);
   ASSERT_FALSE(merged) << "the binding landed before the answer";
   ASSERT_TRUE(waitUntil([&] { return merged; }));
@@ -112,11 +112,11 @@ TEST_F(TodayListWithEngine, AMergeFreesAPaidPortOnlyOnEvidenceThatItsLineIsOver)
       {"missing, the row bound longer ago than the effective time", Says::Nothing, false, false,
        true, false},
   };
-  ASSERT_GE(controller_->lines->lineList.size(), qsizetype(std::size(cases)));
+  ASSERT_GE(controller_->lines->lineList().size(), qsizetype(std::size(cases)));
   int row = 0;
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const LineModel line = controller_->lines->lineList.at(row++);
+    const LineModel line = controller_->lines->lineList().at(row++);
     const qint64 now = SystemClock().unixSeconds();
     // The answer, made now: the line as the case says, after any other entry.
     Json entry{{"sn", line.sn.toStdString()},
@@ -285,7 +285,7 @@ TEST_F(TodayListWithEngine, EveryIpReturnGetsItsOwnResult) {
   dead.isBind = true;
   dead.BindPort = QString::number(holding.serverPort());
   TodayListModel alive = dead;
-  alive.ip = controller_->lines->lineList.at(0).ip;
+  alive.ip = controller_->lines->lineList().at(0).ip;
   alive.status = QStringLiteral("Online");
   alive.BindPort = working;
 

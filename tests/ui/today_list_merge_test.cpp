@@ -13,6 +13,7 @@
 #include "pages/home/controller/stored_port_table.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 
 namespace kiv::ui {
@@ -246,10 +247,10 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   ASSERT_EQ(shownBefore, QStringList{"10.0.8.1@40001"});
   LineModel line;
   line.ip = QStringLiteral("10.0.9.1");
-  controller->lines->lineList = QList<LineModel>{line};
+  PartProbe::showLines(*controller->lines, QList<LineModel>{line});
   FavoriteListModel favourite;
   favourite.ip = QStringLiteral("10.0.9.2");
-  controller->favorites->favoriteList = QList<FavoriteListModel>{favourite};
+  controller->favorites->showEntries(QList<FavoriteListModel>{favourite});
 
   // The line list is asked of the account API's stand-in, where answers are scripted.
   ::setenv("KIV_LINE_API_URL", provider_.standin().accountApiUrl().c_str(), 1);
@@ -261,8 +262,8 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   };
   const auto refreshLines = [&] {
     bool done = false;
-    controller->lines->MaingetLineListRequest(controller->lines->proxyListFilter.value(), false, {},
-                                              {}, [&] { done = true; });
+    controller->lines->MaingetLineListRequest(controller->lines->proxyListFilter().value(), false,
+                                              {}, {}, [&] { done = true; });
     EXPECT_TRUE(waitUntil([&] { return done; }));
   };
   const auto refreshFavourites = [&] {
@@ -291,8 +292,8 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
     EXPECT_EQ(shownList(controller->today->todayList().value()), shownBefore);
     EXPECT_EQ(shownList(storage().getTodayList().value_or(QList<TodayListModel>())), shownBefore);
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
-    EXPECT_EQ(controller->lines->lineList.size(), 1);
-    EXPECT_EQ(controller->favorites->favoriteList.size(), 1);
+    EXPECT_EQ(controller->lines->lineList().size(), 1);
+    EXPECT_EQ(controller->favorites->favoriteList().size(), 1);
     EXPECT_EQ(effects_.errors,
               (QStringList{"Data parsing error\n-get_today_info-", "Data parsing error",
                            "Data parsing error\n-fetch_collect_ips-"}));
@@ -316,8 +317,8 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   refreshLines();
   EXPECT_EQ(shownList(controller->today->todayList().value()), QStringList{"10.0.8.1 stale"});
   EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.8.1");
-  ASSERT_EQ(controller->lines->lineList.size(), 1);
-  EXPECT_EQ(controller->lines->lineList.at(0).ip, "10.0.9.3");
+  ASSERT_EQ(controller->lines->lineList().size(), 1);
+  EXPECT_EQ(controller->lines->lineList().at(0).ip, "10.0.9.3");
 
   // Null is an empty list; a huge list is read whole. A line missing from
   // them keeps its port.
@@ -326,8 +327,8 @@ TEST_F(TodayListMerge, AnswersOfAnotherShapeChangeNothing) {
   refreshLines();
   refreshFavourites();
   EXPECT_TRUE(controller->today->todayList().value().isEmpty());
-  EXPECT_TRUE(controller->lines->lineList.value().isEmpty());
-  EXPECT_TRUE(controller->favorites->favoriteList.value().isEmpty());
+  EXPECT_TRUE(controller->lines->lineList().value().isEmpty());
+  EXPECT_TRUE(controller->favorites->favoriteList().value().isEmpty());
   Json many = Json::array();
   for (int i = 0; i < 3000; ++i) {
     Json entry = offline;

@@ -8,8 +8,8 @@
 namespace kiv::ui {
 
 LazyLoadScrollView::LazyLoadScrollView(QAbstractScrollArea* list, int endDistance,
-                                       QProperty<bool>& isLoading, std::function<void()> onReachEnd,
-                                       QObject* parent)
+                                       const QProperty<bool>& isLoading,
+                                       std::function<void()> onReachEnd, QObject* parent)
     : QObject(parent), endDistance_(endDistance), onReachEnd_(std::move(onReachEnd)) {
   QScrollBar* bar = list->verticalScrollBar();
   connect(bar, &QScrollBar::valueChanged, this,

@@ -15,11 +15,11 @@ namespace kiv::ui {
 // to within `endDistance` pixels of its end; then it waits (LOADING) until
 // the owner's loading flag turns false before it fires again (STABLE).
 //
-//   new LazyLoadScrollView(table, 20, controller->lines->isLineListComplete, [] {}, table);
+//   new LazyLoadScrollView(table, 20, controller->lines->isLineListComplete(), [] {}, table);
 class LazyLoadScrollView : public QObject {
   Q_OBJECT
  public:
-  LazyLoadScrollView(QAbstractScrollArea* list, int endDistance, QProperty<bool>& isLoading,
+  LazyLoadScrollView(QAbstractScrollArea* list, int endDistance, const QProperty<bool>& isLoading,
                      std::function<void()> onReachEnd, QObject* parent);
 
   LoadingStatus status() const { return status_; }

@@ -1,9 +1,14 @@
 #include "part_probe.h"
 
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/today_list_part.h"
 
 namespace kiv::ui {
+
+void PartProbe::showLines(LineListPart& part, const QList<LineModel>& lines) {
+  part.lineList_ = lines;
+}
 
 void PartProbe::showStaticIps(StaticIpsPart& part, const QList<StaticIPModel>& ips,
                               bool identityVerified) {

@@ -7,16 +7,20 @@
 
 #include <QList>
 
+#include "model/line_model.h"
 #include "model/staticIP_model.h"
 #include "model/todayList_model.h"
 
 namespace kiv::ui {
 
+class LineListPart;
 class StaticIpsPart;
 class TodayListPart;
 
 class PartProbe {
  public:
+  // The lines as if the provider had answered them.
+  static void showLines(LineListPart& part, const QList<LineModel>& lines);
   // The static IPs as if the provider had listed them.
   static void showStaticIps(StaticIpsPart& part, const QList<StaticIPModel>& ips,
                             bool identityVerified);

@@ -43,7 +43,7 @@ class SignedInEngineTest : public LinkedEngineTest {
     ASSERT_TRUE(test::waitUntil([&] { return signedIn; }));
     ASSERT_TRUE(test::waitUntil([&] { return engineServes(); }, 30000))
         << "sign-in starts the engine";
-    ASSERT_TRUE(test::waitUntil([&] { return controller_->lines->lineList.size() >= lines; }));
+    ASSERT_TRUE(test::waitUntil([&] { return controller_->lines->lineList().size() >= lines; }));
   }
 
   // Binds a line of the list to a fresh local port; the port.
@@ -51,8 +51,8 @@ class SignedInEngineTest : public LinkedEngineTest {
     const QString port = QString::number(test::freeTcpPort());
     std::optional<bool> bound;
     controller_->binding->MiansetPortSession(port, SetPortType::fromProxyList, std::nullopt,
-                                             controller_->lines->lineList.at(row), std::nullopt, {},
-                                             [&](bool ok) { bound = ok; });
+                                             controller_->lines->lineList().at(row), std::nullopt,
+                                             {}, [&](bool ok) { bound = ok; });
     EXPECT_TRUE(test::waitUntil([&] { return bound.has_value(); }));
     EXPECT_TRUE(bound.value_or(false)) << effects_.errors.join('\n').toStdString();
     return port;

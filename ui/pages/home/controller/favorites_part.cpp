@@ -46,8 +46,8 @@ void FavoritesPart::MiangetCollectListRequest(
         QList<FavoriteListModel> list = fetched;
         // The provider measures nothing: the list shows a drawn latency.
         for (FavoriteListModel& favorite : list) favorite.ping = drawnPing(services_.random);
-        favoriteList = list;
-        favoriteListSortViewModel->clearSort();
+        favoriteList_ = list;
+        favoriteListSortViewModel_->clearSort();
         if (success) success(list);
       }),
       !hooks_.isIpBilling());
@@ -116,16 +116,16 @@ void FavoritesPart::MianaddCollectRemarkRequest(const QString& ip, const QString
       ip, remark, sn, whileAlive([this, saved](const Json&) {
         // Read and written in this one turn, so a fetch that
         // landed meanwhile is edited, not overwritten.
-        QList<FavoriteListModel> list = favoriteList.value();
+        QList<FavoriteListModel> list = favoriteList_.value();
         const auto moved =
             list.removeIf([&](const FavoriteListModel& f) { return f.ip == saved.ip; });
         for (qsizetype i = 0; i < moved; ++i) list.prepend(saved);
-        favoriteList = list;
+        favoriteList_ = list;
       }));
 }
 
 void FavoritesPart::unfavoriteAllOffline() {
-  const QList<FavoriteListModel> favorites = favoriteList.value();
+  const QList<FavoriteListModel> favorites = favoriteList_.value();
   for (const FavoriteListModel& favorite : favorites) {
     if (favorite.status != kFavoriteOnline) NewCancelFavorite(favorite.ip, favorite.sn);
   }
@@ -138,8 +138,8 @@ QString FavoritesPart::favoriteBindPort(const FavoriteListModel& favorite) const
   return QString();
 }
 
-void FavoritesPart::editFavoriteRemark(const FavoriteListModel& favorite) {
-  remarkFavorite = favorite;
+void FavoritesPart::openRemark(const FavoriteListModel& favorite) {
+  remarkFavorite_ = favorite;
   // The field starts from the current remark, so "Confirm" without an edit
   // keeps it.
   remarkController.setText(favorite.remark.value_or(QString()));
@@ -147,7 +147,7 @@ void FavoritesPart::editFavoriteRemark(const FavoriteListModel& favorite) {
 }
 
 void FavoritesPart::confirmRemark() {
-  const FavoriteListModel& f = remarkFavorite;
+  const FavoriteListModel& f = remarkFavorite_;
   // The favourite's own postal code, so that the record rebuilt from these
   // values shows the same place until the next fetch.
   MianaddCollectRemarkRequest(f.ip, remarkController.text(), f.sn, f.server, f.country, f.state,
@@ -158,7 +158,7 @@ void FavoritesPart::confirmRemark() {
 void FavoritesPart::closeRemarkEditor() { hooks_.showRemarkEditor(false); }
 
 bool FavoritesPart::isFavoriteIp(const QString& ip) const {
-  const auto& favorites = favoriteList.value();
+  const auto& favorites = favoriteList_.value();
   return std::any_of(favorites.begin(), favorites.end(),
                      [&ip](const FavoriteListModel& favorite) { return favorite.ip == ip; });
 }
@@ -172,16 +172,16 @@ void FavoritesPart::toggleTodayFavorite(const TodayListModel& entry) {
 }
 
 void FavoritesPart::sortFavoriteList(int code) {
-  FavoriteListSortViewModel& marks = *favoriteListSortViewModel;
-  marks.favoriteListSort(favoriteList, code, marks.nextDirection(code));
+  FavoriteListSortViewModel& marks = *favoriteListSortViewModel_;
+  marks.favoriteListSort(favoriteList_, code, marks.nextDirection(code));
 }
 
 void FavoritesPart::showEntries(const QList<FavoriteListModel>& favorites) {
-  favoriteList = favorites;
+  favoriteList_ = favorites;
 }
 
-void FavoritesPart::clearShown() { favoriteList = QList<FavoriteListModel>(); }
+void FavoritesPart::clearShown() { favoriteList_ = QList<FavoriteListModel>(); }
 
-void FavoritesPart::setFilter(const FilterModel& filter) { favoriteListFilter = filter; }
+void FavoritesPart::setFilter(const FilterModel& filter) { favoriteListFilter_ = filter; }
 
 }  // namespace kiv::ui

@@ -32,7 +32,8 @@ struct FavoritesHooks {
 
 // The user's favourites: the provider keeps them per account; this part
 // holds the last fetched copy and edits it only when a remark was saved.
-// The only writer of favoriteList.
+// Its state is read through the const accessors and changed only by its
+// operations.
 class FavoritesPart : public QObject {
   Q_OBJECT
  public:
@@ -40,9 +41,11 @@ class FavoritesPart : public QObject {
                 FavoritesHooks hooks, QObject* parent = nullptr);
 
   // The user's favourites, shown by the favourites tab.
-  ObservableList<FavoriteListModel> favoriteList;
-  QProperty<FilterModel> favoriteListFilter;
-  FavoriteListSortViewModel* favoriteListSortViewModel = new FavoriteListSortViewModel(this);
+  const ObservableList<FavoriteListModel>& favoriteList() const { return favoriteList_; }
+  const QProperty<FilterModel>& favoriteListFilter() const { return favoriteListFilter_; }
+  const FavoriteListSortViewModel& favoriteListSortViewModel() const {
+    return *favoriteListSortViewModel_;
+  }
 
   // Fetches the account's favourites into favoriteList (only while signed in).
   void MiangetCollectListRequest(bool isLoading = false,
@@ -70,12 +73,10 @@ class FavoritesPart : public QObject {
   // favourite, its field showing the current remark. "Confirm" sends the
   // field's text and closes the dialog at once; "Cancel" and the close icon
   // only close it.
-  void editFavoriteRemark(const FavoriteListModel& favorite);
+  void openRemark(const FavoriteListModel& favorite);
   void confirmRemark();
   void closeRemarkEditor();
   TextEditingController remarkController;
-  // The favourite the remark dialog edits.
-  FavoriteListModel remarkFavorite;
 
   // Whether the address is among the favourites; the star of a today row.
   bool isFavoriteIp(const QString& ip) const;
@@ -93,6 +94,12 @@ class FavoritesPart : public QObject {
   void setFilter(const FilterModel& filter);
 
  private:
+  ObservableList<FavoriteListModel> favoriteList_;
+  QProperty<FilterModel> favoriteListFilter_;
+  // The favourite the remark dialog edits.
+  FavoriteListModel remarkFavorite_;
+  FavoriteListSortViewModel* favoriteListSortViewModel_ = new FavoriteListSortViewModel(this);
+
   // Wraps a callback that outlives this call so that it does nothing once
   // the part is gone, as at shutdown.
   template <class Callback>

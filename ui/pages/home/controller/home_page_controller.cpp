@@ -89,7 +89,8 @@ HomePageController::HomePageController(Services& services, QObject* parent)
              account->getIpsNumber();
              account->getFlowNumber();
            },
-       .reloadLineList = [this] { lines->MaingetLineListRequest(lines->proxyListFilter.value()); },
+       .reloadLineList =
+           [this] { lines->MaingetLineListRequest(lines->proxyListFilter().value()); },
        .reloadTodayList =
            [this] { today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
        .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); }},
@@ -99,7 +100,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       {.isSignedIn = [this] { return account->isLogin.value(); },
        .isIpBilling = [this] { return account->isIpBilling.value(); },
        .storedAccount = [this] { return account->storedAccount(); },
-       .lineFilter = [this] { return lines->proxyListFilter.value(); },
+       .lineFilter = [this] { return lines->proxyListFilter().value(); },
        .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
        .askIpBalance =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
@@ -120,7 +121,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
              account->getFlowNumber();
            },
        .reloadLineList =
-           [this] { lines->MaingetLineListRequest(lines->proxyListFilter.value(), true); }},
+           [this] { lines->MaingetLineListRequest(lines->proxyListFilter().value(), true); }},
       this);
   portMenu = new PortMenuPart(
       services, *portBindings, *binding, *batchBinding,
@@ -337,7 +338,7 @@ ProviderDataHooks HomePageController::providerDataHooks() {
       .refreshLocations =
           [this] {
             refreshLocationTables();
-            lines->MaingetLineListRequest(lines->proxyListFilter.value());
+            lines->MaingetLineListRequest(lines->proxyListFilter().value());
           },
       .refreshToday = [this] { today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
       .jumpBrowser = [this](const QString& url) { pages->jumpBrowser(url); },

@@ -35,7 +35,7 @@ void HomePageController::afterBillingSwitch() {
   clearAllFiltersOnBillingSwitch();
   apiLink->updateExtractionLinks();
   favorites->MiangetCollectListRequest();
-  lines->MaingetLineListRequest(lines->proxyListFilter.value());
+  lines->MaingetLineListRequest(lines->proxyListFilter().value());
 }
 
 void HomePageController::clearAllFiltersOnBillingSwitch() {
@@ -53,9 +53,9 @@ void HomePageController::clearAllFiltersOnBillingSwitch() {
     filter.endIp = QString();
     return filter;
   };
-  lines->setFilter(withoutPlace(lines->proxyListFilter.value()));
+  lines->setFilter(withoutPlace(lines->proxyListFilter().value()));
   today->setFilter(withoutPlace(today->todayListFilter().value()));
-  favorites->setFilter(withoutPlace(favorites->favoriteListFilter.value()));
+  favorites->setFilter(withoutPlace(favorites->favoriteListFilter().value()));
   search.lineListPicker.offerEverything();
   apiLink->clearApiFilters();
   autoProxy->clearAutoProxyFilters();

@@ -51,7 +51,7 @@ void HomePageController::clearShownLists() {
 
 void HomePageController::updateUserData() {
   refreshLocationTables();
-  lines->MaingetLineListRequest(lines->proxyListFilter.value(), true);
+  lines->MaingetLineListRequest(lines->proxyListFilter().value(), true);
   account->getIpsNumber();
   account->getFlowNumber();
   today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);

@@ -13,13 +13,13 @@ void KIVProxyTypeSwitchUtil::kivProxyTypeClick(HomePageController& controller, i
   HomeSearchViewModel& search = *controller.homeSearchViewModel;
   switch (static_cast<Tab>(type)) {
     case Tab::LineList:
-      search.lineListPicker.restore(controller.lines->proxyListFilter.value());
+      search.lineListPicker.restore(controller.lines->proxyListFilter().value());
       return;
     case Tab::TodayList:
       search.lineListPicker.restore(controller.today->todayListFilter().value());
       return;
     case Tab::Favorites:
-      search.lineListPicker.restore(controller.favorites->favoriteListFilter.value());
+      search.lineListPicker.restore(controller.favorites->favoriteListFilter().value());
       return;
     // The auto-proxy tab, not the API tab, puts the extraction-link form's
     // filter back, and the API tab restores nothing: the tab switch has

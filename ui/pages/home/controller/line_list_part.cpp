@@ -53,7 +53,7 @@ void LineListPart::MaingetLineListRequest(const FilterModel& filter, bool isLoad
     if (done) done();
     return;
   }
-  isLineListComplete = false;
+  isLineListComplete_ = false;
 
   const LineListQuery query =
       lineListQueryFor(filter, hooks_.storedAccount(), services_.storage.getEXNum());
@@ -83,7 +83,7 @@ void LineListPart::MaingetLineListRequest(const FilterModel& filter, bool isLoad
 void LineListPart::onRefused(int code, const QString& message) {
   if (code == NetError::kTimeout) {
     debugLine(QStringLiteral("time-out, asking again"));
-    MaingetLineListRequest(proxyListFilter.value(), true);
+    MaingetLineListRequest(proxyListFilter_.value(), true);
     return;
   }
   if (NetError::isTransport(code)) {
@@ -96,11 +96,11 @@ void LineListPart::onRefused(int code, const QString& message) {
   if (isRateLimited(code, message)) {
     debugLine(QStringLiteral("rate limited, asking again in 2 s"));
     QTimer::singleShot(services_.delays.rateLimitRetryMs, this,
-                       [this] { MaingetLineListRequest(proxyListFilter.value(), true); });
+                       [this] { MaingetLineListRequest(proxyListFilter_.value(), true); });
     return;
   }
   debugLine(QStringLiteral("not repeated; the list is emptied"));
-  lineList = QList<LineModel>();
+  lineList_ = QList<LineModel>();
   services_.effects.showInfo(trKey("No matching IP found"));
 }
 
@@ -115,32 +115,32 @@ QList<LineModel> LineListPart::onLines(const QList<LineModel>& received, int ask
                   .arg(received.size() - lines.size()));
   }
   for (LineModel& line : lines) line.ping = drawnPing(services_.random);
-  if (lines.size() < kFullPage) isLineListComplete = true;
+  if (lines.size() < kFullPage) isLineListComplete_ = true;
   debugLine(
       QStringLiteral("success received=%1 complete=%2")
           .arg(lines.size())
-          .arg(isLineListComplete.value() ? QStringLiteral("true") : QStringLiteral("false")));
-  lineList = lines;
+          .arg(isLineListComplete_.value() ? QStringLiteral("true") : QStringLiteral("false")));
+  lineList_ = lines;
   // The new list comes in the provider's order.
-  proxyListSortViewModel->clearSort();
-  debugLine(QStringLiteral("list length=%1").arg(lineList.value().size()));
+  proxyListSortViewModel_->clearSort();
+  debugLine(QStringLiteral("list length=%1").arg(lineList_.value().size()));
   return lines;
 }
 
 void LineListPart::sortLineList(int code) {
-  ProxyListSortViewModel& marks = *proxyListSortViewModel;
-  marks.proxyListSort(lineList, code, marks.nextDirection(code));
+  ProxyListSortViewModel& marks = *proxyListSortViewModel_;
+  marks.proxyListSort(lineList_, code, marks.nextDirection(code));
 }
 
 void LineListPart::chooseExtractNum(const QString& count) {
   hooks_.closeExtractNumMenu();
-  extractNumText = count;
+  extractNumText_ = count;
   services_.storage.saveEXNum(count.toInt());
-  MaingetLineListRequest(proxyListFilter.value(), true);
+  MaingetLineListRequest(proxyListFilter_.value(), true);
 }
 
-void LineListPart::clearLines() { lineList = QList<LineModel>(); }
+void LineListPart::clearLines() { lineList_ = QList<LineModel>(); }
 
-void LineListPart::setFilter(const FilterModel& filter) { proxyListFilter = filter; }
+void LineListPart::setFilter(const FilterModel& filter) { proxyListFilter_ = filter; }
 
 }  // namespace kiv::ui

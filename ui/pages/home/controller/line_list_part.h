@@ -31,8 +31,8 @@ struct LineListHooks {
 };
 
 // The rotating-IP pane's line list: the provider's exit lines for the
-// filter bar's criteria, their sort marks and the line count. The only
-// writer of lineList.
+// filter bar's criteria, their sort marks and the line count. Its state is
+// read through the const accessors and changed only by its operations.
 class LineListPart : public QObject {
   Q_OBJECT
  public:
@@ -64,16 +64,24 @@ class LineListPart : public QObject {
   void setFilter(const FilterModel& filter);
 
   // Published list: the screens show it through a table model.
-  ObservableList<LineModel> lineList;
+  const ObservableList<LineModel>& lineList() const { return lineList_; }
   // The last answer held fewer lines than a full page.
-  QProperty<bool> isLineListComplete{false};
+  const QProperty<bool>& isLineListComplete() const { return isLineListComplete_; }
   // The filter bar's criteria for the line list.
-  QProperty<FilterModel> proxyListFilter;
+  const QProperty<FilterModel>& proxyListFilter() const { return proxyListFilter_; }
   // The line count as its menu shows it.
-  QProperty<QString> extractNumText{QStringLiteral("100")};
-  ProxyListSortViewModel* proxyListSortViewModel = new ProxyListSortViewModel(this);
+  const QProperty<QString>& extractNumText() const { return extractNumText_; }
+  const ProxyListSortViewModel& proxyListSortViewModel() const { return *proxyListSortViewModel_; }
 
  private:
+  friend class PartProbe;  // Tests set a case up through it.
+
+  ObservableList<LineModel> lineList_;
+  QProperty<bool> isLineListComplete_{false};
+  QProperty<FilterModel> proxyListFilter_;
+  QProperty<QString> extractNumText_{QStringLiteral("100")};
+  ProxyListSortViewModel* proxyListSortViewModel_ = new ProxyListSortViewModel(this);
+
   // Wraps an answer's callback so that it does nothing once the part is
   // gone, as at shutdown.
   template <class Callback>

@@ -40,7 +40,7 @@ void IspProxyBottomViewModel::refreshLineList() {
   emit refreshed();
   Effects& effects = services_.effects;
   lines_.MaingetLineListRequest(
-      lines_.proxyListFilter.value(), true,
+      lines_.proxyListFilter().value(), true,
       [&effects](const QList<LineModel>&) { effects.showSuccess(trKey("refresh successful")); },
       [&effects](int, const QString&) { effects.showError(trKey("refresh failed")); });
 }

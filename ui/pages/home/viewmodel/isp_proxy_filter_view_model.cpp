@@ -33,11 +33,11 @@ IspProxyFilterViewModel::IspProxyFilterViewModel(Services& services, RootPageChr
 std::optional<FilterModel> IspProxyFilterViewModel::filterOfTab(int tab) const {
   switch (static_cast<Tab>(tab)) {
     case Tab::LineList:
-      return lines_.proxyListFilter.value();
+      return lines_.proxyListFilter().value();
     case Tab::TodayList:
       return today_.todayListFilter().value();
     case Tab::Favorites:
-      return favorites_.favoriteListFilter.value();
+      return favorites_.favoriteListFilter().value();
     case Tab::AutoProxy:
     case Tab::ApiProxy:
       break;
@@ -64,7 +64,7 @@ void IspProxyFilterViewModel::setFilterOfTab(int tab, const FilterModel& filter)
 
 void IspProxyFilterViewModel::reloadLineList(bool suppressToast) {
   const HomeSearchViewModel& s = search_;
-  FilterModel filter = lines_.proxyListFilter.value();
+  FilterModel filter = lines_.proxyListFilter().value();
   s.lineListPicker.fill(filter);
   if (filter.ispName->isEmpty()) filter.isp = QString();
   lines_.setFilter(filter);
@@ -116,14 +116,14 @@ void IspProxyFilterViewModel::reloadTodayList() {
 }
 
 void IspProxyFilterViewModel::reloadFavoriteList() {
-  FilterModel filter = favorites_.favoriteListFilter.value();
+  FilterModel filter = favorites_.favoriteListFilter().value();
   search_.lineListPicker.fill(filter);
   favorites_.setFilter(filter);
   favorites_.MiangetCollectListRequest(true, [this](const QList<FavoriteListModel>&) {
     // The filter as it stands when the favourites arrive.
-    const FilterModel now = favorites_.favoriteListFilter.value();
+    const FilterModel now = favorites_.favoriteListFilter().value();
     const QList<FavoriteListModel> matched =
-        FavoriteListFilterUtils::filterFavoriteList(favorites_.favoriteList.value(), now);
+        FavoriteListFilterUtils::filterFavoriteList(favorites_.favoriteList().value(), now);
     favorites_.showEntries(matched);
     bool asked = false;
     for (const auto& text :
@@ -189,7 +189,7 @@ void IspProxyFilterViewModel::refresh() {
 
 void IspProxyFilterViewModel::ispTextEdited(const QString& text) {
   search_.lineListPicker.search(LocationLevel::Isp, text);
-  FilterModel filter = lines_.proxyListFilter.value();
+  FilterModel filter = lines_.proxyListFilter().value();
   filter.isp = QString();
   lines_.setFilter(filter);
 }
@@ -202,7 +202,7 @@ void IspProxyFilterViewModel::pickLocation(LocationLevel level, int row) {
   const QString ispCode = ispOnLineList ? s.lineListPicker.ispModels.at(row).code : QString();
   s.lineListPicker.pick(level, row);
   if (!ispOnLineList) return;
-  FilterModel filter = lines_.proxyListFilter.value();
+  FilterModel filter = lines_.proxyListFilter().value();
   filter.isp = ispCode;
   lines_.setFilter(filter);
 }

@@ -51,12 +51,12 @@ ListSortViewModel::ListSortViewModel(int codeCount, QObject* parent)
       ascending_(std::make_unique<QProperty<bool>[]>(codeCount)),
       descending_(std::make_unique<QProperty<bool>[]>(codeCount)) {}
 
-QProperty<bool>& ListSortViewModel::ascending(int code) {
+const QProperty<bool>& ListSortViewModel::ascending(int code) const {
   Q_ASSERT(code >= 1 && code <= codeCount_);
   return ascending_[code - 1];
 }
 
-QProperty<bool>& ListSortViewModel::descending(int code) {
+const QProperty<bool>& ListSortViewModel::descending(int code) const {
   Q_ASSERT(code >= 1 && code <= codeCount_);
   return descending_[code - 1];
 }

@@ -49,8 +49,8 @@ class ListSortViewModel : public QObject {
 
   int codeCount() const { return codeCount_; }
   // Codes 1 to codeCount().
-  QProperty<bool>& ascending(int code);
-  QProperty<bool>& descending(int code);
+  const QProperty<bool>& ascending(int code) const;
+  const QProperty<bool>& descending(int code) const;
   // A press on a title sorts ascending, unless the list was last sorted by
   // that code ascending: then descending.
   bool nextDirection(int code);

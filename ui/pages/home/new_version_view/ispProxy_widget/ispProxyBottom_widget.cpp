@@ -110,11 +110,11 @@ void IspProxyBottomWidget::bindValues() {
       extractNumBox_,
       [this] {
         // "IPs" is shown as written.
-        extractNumBox_->setText(lines_.extractNumText.value() + QStringLiteral(" IPs"));
+        extractNumBox_->setText(lines_.extractNumText().value() + QStringLiteral(" IPs"));
         extractNumBox_->setIcon(
             themeIcon(arrowIcon(chrome_.showExtractNumMenu.value()), chrome_.isDark.value()));
       },
-      lines_.extractNumText, chrome_.showExtractNumMenu, chrome_.isDark);
+      lines_.extractNumText(), chrome_.showExtractNumMenu, chrome_.isDark);
   bindCall(
       localAddressBox_,
       [this] {

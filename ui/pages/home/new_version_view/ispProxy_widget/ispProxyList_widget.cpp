@@ -51,14 +51,14 @@ IspProxyListWidget::IspProxyListWidget(RootPageChrome& chrome, AccountPart& acco
   bindRows();
   // Reaching the end loads nothing more: the whole list came in one answer.
   new LazyLoadScrollView(
-      table_, kEndDistance, lines_.isLineListComplete, [] {}, table_);
+      table_, kEndDistance, lines_.isLineListComplete(), [] {}, table_);
   new PullToRefresh(
       table_, [this] { refresh(); }, table_);
 }
 
 // Quietly: no loading overlay, and nothing waits for the answer.
 void IspProxyListWidget::refresh() {
-  lines_.MaingetLineListRequest(lines_.proxyListFilter.value());
+  lines_.MaingetLineListRequest(lines_.proxyListFilter().value());
 }
 
 IspProxyListWidget::~IspProxyListWidget() {
@@ -67,7 +67,7 @@ IspProxyListWidget::~IspProxyListWidget() {
 }
 
 void IspProxyListWidget::buildTable() {
-  model_ = std::make_unique<LineListTableModel>(lines_.lineList, &lineListCell,
+  model_ = std::make_unique<LineListTableModel>(lines_.lineList(), &lineListCell,
                                                 [](LineColumn, int) { return QVariant(); });
   // The country flags are drawn once and kept by the cell: the list holds
   // a thousand lines and more.
@@ -95,9 +95,9 @@ void IspProxyListWidget::applyColumnWidths() {
 }
 
 void IspProxyListWidget::pressedRow(int row, QMouseEvent* event) {
-  if (row >= lines_.lineList.size()) return;
+  if (row >= lines_.lineList().size()) return;
   portMenu_.showIpMenu(event->globalPosition().toPoint(), event->buttons(), PortMenuPart::kRowMenu,
-                       {.line = lines_.lineList.at(row)});
+                       {.line = lines_.lineList().at(row)});
 }
 
 }  // namespace kiv::ui

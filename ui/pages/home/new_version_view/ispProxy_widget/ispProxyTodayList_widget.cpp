@@ -155,7 +155,7 @@ void IspProxyTodayListWidget::bindRows() {
       },
       chrome_.isDark);
   // The stars follow the favourites.
-  connect(&favorites_.favoriteList, &ObservableListBase::revisionChanged, table_,
+  connect(&favorites_.favoriteList(), &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);
   bindCall(
       this, [this] { applyColumnWidths(); }, today_.todayHasBothTags(), today_.todayHasTrafficTag(),

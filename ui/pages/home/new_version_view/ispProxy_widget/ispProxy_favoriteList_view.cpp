@@ -77,7 +77,7 @@ IspProxyFavoriteListView::~IspProxyFavoriteListView() {
 
 void IspProxyFavoriteListView::buildTable() {
   model_ = std::make_unique<FavoriteListTableModel>(
-      favorites_.favoriteList,
+      favorites_.favoriteList(),
       [this](const FavoriteListModel& favorite, FavoriteColumn column, int role) {
         const bool port = column == FavoriteColumn::BindPort && role == Qt::DisplayRole;
         return favoriteListCell(favorite, column, role,
@@ -111,8 +111,8 @@ void IspProxyFavoriteListView::applyColumnWidths() {
 }
 
 void IspProxyFavoriteListView::pressedRow(int row, QMouseEvent* event) {
-  if (row >= favorites_.favoriteList.size()) return;
-  const FavoriteListModel favorite = favorites_.favoriteList.at(row);
+  if (row >= favorites_.favoriteList().size()) return;
+  const FavoriteListModel favorite = favorites_.favoriteList().at(row);
   // The port-menu part opens the menu for the right button alone.
   portMenu_.showIpMenu(event->globalPosition().toPoint(), event->buttons(), PortMenuPart::kRowMenu,
                        {.favorite = favorite});
@@ -125,7 +125,7 @@ void IspProxyFavoriteListView::pressedRow(int row, QMouseEvent* event) {
     favorites_.NewCancelFavorite(favorite.ip, favorite.sn);
   } else if (column == FavoriteColumn::Remark &&
              FavoriteListCell::editIconRect(cell).contains(at)) {
-    favorites_.editFavoriteRemark(favorite);
+    favorites_.openRemark(favorite);
   }
 }
 
