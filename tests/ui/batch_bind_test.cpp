@@ -101,10 +101,10 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   provider_.standin().controls().setLinePatches(realShapes());
   provider_.standin().requestLog().clear();
 
-  c->batchBinding->batchBindCountText = QString::number(kPorts);
+  c->batchBinding->showBatchBindTip(QString::number(kPorts));
   c->batchBinding->confirmBatchBind();
-  EXPECT_TRUE(c->batchBinding->isBatchBinding.value());
-  ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
+  EXPECT_TRUE(c->batchBinding->isBatchBinding().value());
+  ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding().value(); }));
 
   // The port rows: one per port, in the order of the lines.
   QList<PortForwardModel> rows;
@@ -215,7 +215,7 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
     effects_.toasts.clear();
 
     c->batchBinding->confirmBatchBind();
-    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding().value(); }));
     EXPECT_EQ(effects_.toasts.value(0), batch.toast);
 
     const QMap<int, Json> sessions = engineSessions();
@@ -291,7 +291,7 @@ TEST_F(BatchThroughTheEngine, ARepeatedLineIsSentOnceAndNoRowKeepsAReplacedLine)
   effects_.toasts.clear();
 
   c->batchBinding->confirmBatchBind();
-  ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding().value(); }));
   EXPECT_EQ(effects_.toasts.value(0), "bacthbind");
 
   const QMap<int, Json> sessions = engineSessions();
@@ -366,7 +366,7 @@ TEST_F(BatchConfirmation, InIpBillingTheBalanceMustCoverTheRange) {
     c->batchBinding->confirmBatchBind();
     EXPECT_FALSE(c->chrome.showGroupTipView.value()) << "the confirmation closes first";
     ASSERT_TRUE(waitUntil([&] { return countOf("/api/get_ip_balance") == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding().value(); }));
     EXPECT_EQ(effects_.dialogs.contains(DialogKind::InsufficientIpBalance), row.asksForARecharge)
         << "only a balance that was read and is too low asks for a recharge";
     EXPECT_EQ(batchLineRequests(kPorts), row.binds ? 1 : 0);
@@ -389,7 +389,7 @@ TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
     c->account->isIpBilling = ipBilling;
     provider_.standin().requestLog().clear();
     c->batchBinding->confirmBatchBind();
-    ASSERT_TRUE(c->batchBinding->isBatchBinding.value());
+    ASSERT_TRUE(c->batchBinding->isBatchBinding().value());
 
     c->chrome.showGroupTipView = true;
     c->batchBinding->confirmBatchBind();
@@ -402,7 +402,7 @@ TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
     EXPECT_FALSE(c->chrome.showGroupTipView.value());
     c->batchBinding->BatchStarBind(50000, 3);
 
-    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding().value(); }));
     EXPECT_EQ(batchLineRequests(3), 1);
   }
 }

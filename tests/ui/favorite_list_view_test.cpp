@@ -162,8 +162,7 @@ TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     c_->account->isIpBilling = row.ipBilling;
-    c_->batchBinding->batchBindCountText = "10";
-    c_->chrome.showGroupTipView = true;
+    c_->batchBinding->showBatchBindTip("10");
     ASSERT_TRUE(tip->isVisible());
     const QRect panel = placeOf(find("HomeGroupTipViewPanel"));
     EXPECT_EQ(panel.size(), HomeGroupTipView::kPanelSize);
@@ -171,7 +170,7 @@ TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
     EXPECT_EQ(find<QLabel>("BatchCountLine")->text(), row.line);
     clickOn(find(row.closeWith));
     EXPECT_FALSE(tip->isVisible());
-    EXPECT_FALSE(c_->batchBinding->isBatchBinding.value()) << "closing binds nothing";
+    EXPECT_FALSE(c_->batchBinding->isBatchBinding().value()) << "closing binds nothing";
   }
 }
 

@@ -111,13 +111,14 @@ TEST_F(SignOutWithEngine, ABatchOnItsWayWhenTheAccountSignsOutRecordsNothing) {
   controller_->account->isIpBilling = false;  // no balance check: the batch goes out at once
   // Sign out the moment the batch's request to the engine goes out.
   effects_.onLoading = [&] {
-    if (controller_->batchBinding->isBatchBinding.value() && controller_->account->isLogin.value())
+    if (controller_->batchBinding->isBatchBinding().value() &&
+        controller_->account->isLogin.value())
       controller_->logout();
   };
   controller_->batchBinding->confirmBatchBind();
   ASSERT_TRUE(waitUntil([&] { return !controller_->account->isLogin.value(); }));
   effects_.onLoading = {};
-  EXPECT_FALSE(controller_->batchBinding->isBatchBinding.value());
+  EXPECT_FALSE(controller_->batchBinding->isBatchBinding().value());
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); })) << "the batch's ports went";
   QTest::qWait(300);
   expectNothingRecorded();
@@ -135,7 +136,7 @@ TEST_F(SignOutWithEngine, ABatchWhoseLinesComeAfterTheSignOutSendsNothing) {
   const auto balance = provider_.standin().controls().ipBalance(test::kTestUser);
   // The batch asks for its lines; the account signs out before they come.
   controller_->batchBinding->confirmBatchBind();
-  ASSERT_TRUE(controller_->batchBinding->isBatchBinding.value());
+  ASSERT_TRUE(controller_->batchBinding->isBatchBinding().value());
   controller_->logout();
   // The lines arrive a second later; nothing goes to the engine then, and
   // nothing is charged.

@@ -324,7 +324,7 @@ void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>
   ports_.recordMovedLines(rows);
   hooks_.settleTodayList();
   markApiTodayBatch(storedToday_, bound);
-  isBatchBinding = false;
+  isBatchBinding_ = false;
 
   if (!reports.empty()) {
     services_.repository.MianAddTodayListBatchRequest(
@@ -357,7 +357,7 @@ void BatchBindingPart::confirmBatch(std::shared_ptr<BatchPlan> plan, AccountSess
                      .arg(code)
                      .arg(message));
         if (!self || !self->session_.isCurrent(session)) return;
-        self->isBatchBinding = false;
+        self->isBatchBinding_ = false;
         self->services_.effects.showError(message);
       },
       [self, plan, session](const QList<EngineSession>& sessions) {
@@ -388,15 +388,15 @@ void BatchBindingPart::bindBatch(std::shared_ptr<BatchPlan> plan, AccountSession
       },
       [self, answered, session](const PostResult&) {
         if (self && !*answered && self->session_.isCurrent(session)) {
-          self->isBatchBinding = false;
+          self->isBatchBinding_ = false;
         }
       });
 }
 
 void BatchBindingPart::BatchStarBind(int beginPort, int count) {
-  if (isBatchBinding.value()) return;
+  if (isBatchBinding_.value()) return;
   if (!hooks_.isSignedIn()) return;
-  isBatchBinding = true;
+  isBatchBinding_ = true;
   const QString userSession = CryptoUtils::tavroskEncrypto(hooks_.storedAccount().username);
   const QString device = getUUID(services_.storage, services_.device);
   const AccountSession::Id session = session_.current();
@@ -406,7 +406,7 @@ void BatchBindingPart::BatchStarBind(int beginPort, int count) {
                             // Signed out meanwhile: nothing goes to the engine.
                             if (!session_.isCurrent(session)) return;
                             if (lines.isEmpty()) {
-                              isBatchBinding = false;
+                              isBatchBinding_ = false;
                               services_.effects.showInfo(trKey("No matching IP found"));
                               return;
                             }
@@ -416,7 +416,7 @@ void BatchBindingPart::BatchStarBind(int beginPort, int count) {
                             bindBatch(std::make_shared<BatchPlan>(std::move(plan)), session);
                           }),
                           whileAlive([this, session] {
-                            if (session_.isCurrent(session)) isBatchBinding = false;
+                            if (session_.isCurrent(session)) isBatchBinding_ = false;
                           }));
 }
 
@@ -452,7 +452,7 @@ void BatchBindingPart::BatchGetLinelistRequest(
 
 void BatchBindingPart::confirmBatchBind() {
   hooks_.showBatchBindTip(false);
-  if (isBatchBinding.value()) return;
+  if (isBatchBinding_.value()) return;
   LocalStorage& storage = services_.storage;
   const auto begin = readDecimalInteger(storage.getBeginPort());
   const auto count = readDecimalInteger(storage.getPortNum());
@@ -464,10 +464,10 @@ void BatchBindingPart::confirmBatchBind() {
   }
   // Held while the balance is asked for, so a second confirmation meanwhile
   // starts nothing.
-  isBatchBinding = true;
+  isBatchBinding_ = true;
   hooks_.askIpBalance(
       whileAlive([this, first = int(*begin), ports = int(*count)](std::optional<int> ips) {
-        isBatchBinding = false;
+        isBatchBinding_ = false;
         // A balance that could not be read binds nothing and is no
         // reason to ask for a recharge.
         if (!ips) {
@@ -482,13 +482,20 @@ void BatchBindingPart::confirmBatchBind() {
       }));
 }
 
+void BatchBindingPart::showBatchBindTip(const QString& count) {
+  batchBindCountText_ = count;
+  hooks_.showBatchBindTip(true);
+}
+
 void BatchBindingPart::closeBatchBindTip() { hooks_.showBatchBindTip(false); }
+
+void BatchBindingPart::forgetRunningBatch() { isBatchBinding_ = false; }
 
 QString BatchBindingPart::batchBindCountLine() const {
   if (hooks_.isIpBilling()) {
-    return trKey("The current number of IPs to be extracted is:") + batchBindCountText.value();
+    return trKey("The current number of IPs to be extracted is:") + batchBindCountText_.value();
   }
-  return trKey("Batch-bound IP count:") + batchBindCountText.value() + trKey("itemsSuffix");
+  return trKey("Batch-bound IP count:") + batchBindCountText_.value() + trKey("itemsSuffix");
 }
 
 }  // namespace kiv::ui

@@ -78,6 +78,12 @@ class BatchBindingPart : public QObject {
                                std::function<void(const QList<LineModel>&)> successBlock,
                                Done done = {});
 
+  // Raises the batch-bind confirmation for `count` ports, the stored port
+  // count as its text.
+  void showBatchBindTip(const QString& count);
+  // A sign-out: a batch under way no longer holds off the next one (its
+  // late answer records nothing).
+  void forgetRunningBatch();
   // The batch-bind confirmation. "Confirm" binds the stored port range; in
   // IP billing only when the IP balance covers it, else the
   // insufficient-balance dialog follows. "Cancel" and the close icon only
@@ -87,14 +93,17 @@ class BatchBindingPart : public QObject {
   // The confirmation's count line, in the words of the billing mode.
   QString batchBindCountLine() const;
 
-  // What the batch-bind confirmation and the port-check tip show.
-  QProperty<QString> batchBindCountText;
+  // The port count the batch-bind confirmation shows.
+  const QProperty<QString>& batchBindCountText() const { return batchBindCountText_; }
   // A batch runs: from its confirmation until its bindings are recorded or
   // it failed. The range row of the port menu and the confirmation start no
   // second one meanwhile, which would charge the range twice.
-  QProperty<bool> isBatchBinding{false};
+  const QProperty<bool>& isBatchBinding() const { return isBatchBinding_; }
 
  private:
+  QProperty<QString> batchBindCountText_;
+  QProperty<bool> isBatchBinding_{false};
+
   template <class Callback>
   auto whileAlive(Callback callback) {
     return

@@ -127,7 +127,6 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       services, *portBindings, *binding, *batchBinding,
       {.isIpBilling = [this] { return account->isIpBilling.value(); },
        .closeMenus = [this] { menus->closeAllPopupView(); },
-       .showBatchBindTip = [this] { chrome.showGroupTipView = true; },
        .askIpBalance =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
        .askFlowBalance =

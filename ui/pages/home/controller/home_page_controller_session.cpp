@@ -23,7 +23,7 @@ void HomePageController::logout() {
   // nothing more, and the next account is not charged for it.
   session_.begin();
   account->storedSignInRetry->stop();
-  batchBinding->isBatchBinding = false;
+  batchBinding->forgetRunningBatch();
   // The next account signed in here must not be charged by this one's loop.
   autoProxy->stopAutoProxy();
   providerData->stopProviderTimers();

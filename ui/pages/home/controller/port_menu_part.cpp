@@ -92,7 +92,7 @@ QList<MenuEntry> PortMenuPart::portMenuEntries(int menuType, const PortMenuRow& 
 }
 
 void PortMenuPart::askToBindPortRange() {
-  if (batch_.isBatchBinding.value()) return;
+  if (batch_.isBatchBinding().value()) return;
   LocalStorage& storage = services_.storage;
   const auto range = storedPortRange(storage);
   debugPrint(QStringLiteral("[CustomRenderView] SonTap: isHidden=true, portNum=%1, "
@@ -100,8 +100,7 @@ void PortMenuPart::askToBindPortRange() {
                  .arg(storage.getPortNum())
                  .arg(range ? range->first : 0)
                  .arg(range ? range->last() : 0));
-  batch_.batchBindCountText = storage.getPortNum();
-  hooks_.showBatchBindTip();
+  batch_.showBatchBindTip(storage.getPortNum());
 }
 
 void PortMenuPart::choosePortFor(const QString& port, int menuType, const PortMenuRow& row) {

@@ -27,8 +27,6 @@ struct PortMenuHooks {
   std::function<bool()> isIpBilling;
   // Every menu and drop-down of the root page lowered.
   std::function<void()> closeMenus;
-  // The batch-bind confirmation shown.
-  std::function<void()> showBatchBindTip;
   // A balance under the overlay, without a success toast; none when it
   // could not be read.
   std::function<void(std::function<void(std::optional<int>)> done)> askIpBalance;
