@@ -58,7 +58,8 @@ class ApiProxyPaneTest : public RootPageTest {
   QString link() const { return field("ApiLinkField"); }
   // The link after the engine's address and path.
   QString query() const {
-    const QString start = "http://" + c_->apiLink->extractionAddress.value() + "/api/batch_get_ip";
+    const QString start =
+        "http://" + c_->apiLink->extractionAddress().value() + "/api/batch_get_ip";
     return link().startsWith(start) ? link().mid(start.size()) : "not at the engine: " + link();
   }
 

@@ -17,6 +17,7 @@
 #include "standin/asio_common.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 
 namespace kiv::ui {
@@ -249,13 +250,11 @@ class AutoProxyForm : public ::testing::Test {
     engine_.answer({{200, "", 5000}});
     fillForm(c, "40000", "10", "30");
     c->autoProxy->tapAutoProxyButton();
-    ASSERT_TRUE(waitUntil([&] { return c->autoProxy->autoProxyRunner->isTimerArmed(); }));
+    ASSERT_TRUE(waitUntil([&] { return c->autoProxy->autoProxyRunner().isTimerArmed(); }));
     ASSERT_TRUE(running(c));
   }
 
-  static bool running(HomePageController* c) {
-    return c->homeSearchViewModel->isAutoProxyRunning.value();
-  }
+  static bool running(HomePageController* c) { return c->autoProxy->isAutoProxyRunning().value(); }
   static QString link(HomePageController* c) { return c->homeSearchViewModel->autoApiUrl.value(); }
 
   EngineScript engine_;
@@ -286,18 +285,18 @@ TEST_F(AutoProxyForm, PortFieldsClampTheirTextsAndPauseTheLoop) {
       {"the count keeps digits only", "40000", "1a2", "40000", "12"},
   };
   for (const auto& k : cases) {
-    c->homeSearchViewModel->isAutoProxyRunning = true;
+    PartProbe::markAutoProxyRunning(*c->autoProxy, true);
     if (k.begin) c->autoProxy->editAutoBeginPort(k.begin);
     if (k.count) c->autoProxy->editAutoPortNum(k.count);
     EXPECT_EQ(form.autoBeginPortController.text(), k.shownBegin) << k.name;
     EXPECT_EQ(form.autoPortNumController.text(), k.shownCount) << k.name;
-    EXPECT_EQ(c->autoProxy->autoProxyFilter.value().port, QString(k.shownBegin)) << k.name;
-    EXPECT_EQ(c->autoProxy->autoProxyFilter.value().num, QString(k.shownCount)) << k.name;
+    EXPECT_EQ(c->autoProxy->autoProxyFilter().value().port, QString(k.shownBegin)) << k.name;
+    EXPECT_EQ(c->autoProxy->autoProxyFilter().value().num, QString(k.shownCount)) << k.name;
     const QString num = QString(k.shownCount).isEmpty() ? "10" : QString(k.shownCount);
     EXPECT_TRUE(link(c).contains("?num=" + num + "&")) << k.name << " " << link(c).toStdString();
     EXPECT_FALSE(running(c)) << k.name;
   }
-  c->homeSearchViewModel->isAutoProxyRunning = true;
+  PartProbe::markAutoProxyRunning(*c->autoProxy, true);
   c->autoProxy->editAutoSwitchTime("4x5");
   EXPECT_EQ(form.autoSwitchTimeController.text(), "45");
   EXPECT_FALSE(running(c));
@@ -315,7 +314,7 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
   c->homeSearchViewModel->autoPicker.ispController.setText("Comcast");
   c->homeSearchViewModel->autoPicker.zipController.setText("75001");
   c->autoProxy->editAutoIpRange(true, "1.2.3.4");
-  c->homeSearchViewModel->isAutoProxyRunning = true;
+  PartProbe::markAutoProxyRunning(*c->autoProxy, true);
   s.showCitySearch = true;
 
   c->autoProxy->pickAutoLocation(LocationLevel::City, rowOf(s.autoPicker.cityModels, "dallas"));
@@ -326,7 +325,7 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
                              c->homeSearchViewModel->autoPicker.zipController.text(),
                              c->homeSearchViewModel->autoPicker.startIpController.text()};
   EXPECT_EQ(texts, (QStringList{"US", "TX", "dallas", "", "", "1.2.3.4"}));
-  const FilterModel& f = c->autoProxy->autoProxyFilter.value();
+  const FilterModel& f = c->autoProxy->autoProxyFilter().value();
   EXPECT_EQ(f.country, "US");
   EXPECT_EQ(f.state, "TX");
   EXPECT_EQ(f.city, "dallas");
@@ -341,19 +340,19 @@ TEST_F(AutoProxyForm, APickFillsTheFieldsAboveEmptiesThoseBelowAndPausesTheLoop)
   c->autoProxy->pickAutoLocation(LocationLevel::Country, rowOf(s.autoPicker.countryModels, "JP"));
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.stateController.text(), "");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.cityController.text(), "");
-  EXPECT_EQ(c->autoProxy->autoProxyFilter.value().city, "");
+  EXPECT_EQ(c->autoProxy->autoProxyFilter().value().city, "");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.startIpController.text(), "1.2.3.4");
 
   // Clearing leaves the port fields, the running flag and the stored lines.
   TodayListModel stored = entry("10.0.0.1", "JP", "13", "tokyo");
   stored.bind_time = QString::number(QDateTime::currentSecsSinceEpoch());
   storage().updateAPITodayList({stored});
-  c->homeSearchViewModel->isAutoProxyRunning = true;
+  PartProbe::markAutoProxyRunning(*c->autoProxy, true);
   c->autoProxy->clearAutoProxyFilters();
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.startIpController.text(), "");
-  EXPECT_EQ(c->autoProxy->autoProxyFilter.value().country, "");
-  EXPECT_EQ(c->autoProxy->autoProxyFilter.value().port, "40000");
+  EXPECT_EQ(c->autoProxy->autoProxyFilter().value().country, "");
+  EXPECT_EQ(c->autoProxy->autoProxyFilter().value().port, "40000");
   EXPECT_TRUE(running(c));
   EXPECT_EQ(storage().getAPITodayList().value_or(QList<TodayListModel>()).size(), 1);
   EXPECT_TRUE(link(c).contains("country=random&state=random&city=random")) << link(c).toStdString();
@@ -541,7 +540,7 @@ TEST_F(AutoProxyForm, TheFirstRequestOfACityDecidesWhetherTheRunStarts) {
     }
     EXPECT_FALSE(running(c));
     EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
-    EXPECT_FALSE(c->autoProxy->autoProxyRunner->isTimerArmed());
+    EXPECT_FALSE(c->autoProxy->autoProxyRunner().isTimerArmed());
     EXPECT_EQ(engine_.calls() - callsBefore, 1) << "one extraction per Start";
     EXPECT_EQ(storage().getBeginPort(), "40000");
     EXPECT_EQ(storage().getPortNum(), "10");
@@ -552,13 +551,13 @@ TEST_F(AutoProxyForm, ARefusalEndsTheRunAndAMissingAnswerDoesNot) {
   auto* c = start();
   startAnUnansweredRun(c);
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
-  EXPECT_EQ(c->autoProxy->autoProxyRunner->timerPeriodMs(), 30 * 60000);
+  EXPECT_EQ(c->autoProxy->autoProxyRunner().timerPeriodMs(), 30 * 60000);
   EXPECT_TRUE(effects_.toasts.isEmpty()) << effects_.toasts.join("|").toStdString();
 
   // The next tick gets a refusal: the run is over, and says why.
   delays().autoProxyRequestLimitMs = 5000;
   engine_.answer({{404, "404 page not found"}});
-  c->autoProxy->autoProxyRunner->stop();
+  c->autoProxy->stopAutoProxy();
   fillForm(c, "40000", "10", "30");
   const int callsBefore = engine_.calls();
   c->autoProxy->tapAutoProxyButton();
@@ -566,9 +565,9 @@ TEST_F(AutoProxyForm, ARefusalEndsTheRunAndAMissingAnswerDoesNot) {
   EXPECT_EQ(effects_.errors, QStringList{"404 page not found"});
   EXPECT_EQ(engine_.calls(), callsBefore + 1);
   EXPECT_FALSE(running(c));
-  EXPECT_FALSE(c->autoProxy->autoProxyRunner->isCycleUnderWay());
+  EXPECT_FALSE(c->autoProxy->autoProxyRunner().isCycleUnderWay());
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
-  EXPECT_FALSE(c->autoProxy->autoProxyRunner->isTimerArmed());
+  EXPECT_FALSE(c->autoProxy->autoProxyRunner().isTimerArmed());
 }
 
 TEST_F(AutoProxyForm, SigningOutStopsTheLoop) {
@@ -577,7 +576,7 @@ TEST_F(AutoProxyForm, SigningOutStopsTheLoop) {
   c->logout();
   EXPECT_FALSE(running(c));
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
-  EXPECT_FALSE(c->autoProxy->autoProxyRunner->isTimerArmed());
+  EXPECT_FALSE(c->autoProxy->autoProxyRunner().isTimerArmed());
 }
 
 TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
@@ -591,7 +590,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   QTest::qWait(50);
   EXPECT_TRUE(c->account->isIpBilling.value());
   EXPECT_TRUE(running(c));
-  EXPECT_TRUE(c->autoProxy->autoProxyRunner->isTimerArmed());
+  EXPECT_TRUE(c->autoProxy->autoProxyRunner().isTimerArmed());
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "US");
   EXPECT_TRUE(c->chrome.showBillingPanel.value());
@@ -603,7 +602,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
   EXPECT_TRUE(link(c).contains("&auth=1")) << link(c).toStdString();
-  EXPECT_TRUE(waitUntil([&] { return !c->autoProxy->autoProxyRunner->isTimerArmed(); }));
+  EXPECT_TRUE(waitUntil([&] { return !c->autoProxy->autoProxyRunner().isTimerArmed(); }));
 
   // Without a run the switch asks nothing and clears the form all the same.
   c->homeSearchViewModel->autoPicker.zipController.setText("75001");

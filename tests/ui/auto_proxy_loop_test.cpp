@@ -118,8 +118,8 @@ class AutoProxyLoop : public LinkedRootTest {
     return count;
   }
 
-  bool running() const { return c_->homeSearchViewModel->isAutoProxyRunning.value(); }
-  AutoProxyRunner& runner() const { return *c_->autoProxy->autoProxyRunner; }
+  bool running() const { return c_->autoProxy->isAutoProxyRunning().value(); }
+  const AutoProxyRunner& runner() const { return c_->autoProxy->autoProxyRunner(); }
   LocalStorage& storage() { return root_->services().storage; }
 
   test::DebugCapture log_;

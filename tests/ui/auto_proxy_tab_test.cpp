@@ -13,6 +13,7 @@
 #include "pages/home/controller/navigation_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_autoProxy_filter_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/root_page_fixture.h"
 #include "widget/home_search_view.h"
@@ -54,7 +55,7 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   type("AutoBeginPortField", "65000");
   type("AutoPortNumField", "600");
   EXPECT_EQ(shown<QLineEdit>("AutoPortNumField")->text(), "536");
-  EXPECT_EQ(c_->autoProxy->autoProxyFilter.value().num, "536");
+  EXPECT_EQ(c_->autoProxy->autoProxyFilter().value().num, "536");
 
   // The second row comes and goes with the toggle; its values stay.
   EXPECT_EQ(shown("AutoZipBox"), nullptr);
@@ -62,7 +63,7 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   ASSERT_NE(shown("AutoZipBox"), nullptr);
   EXPECT_EQ(shown<QToolButton>("AutoExpandToggle")->text(), "Retract");
   type("AutoStartIpField", "1921");
-  EXPECT_EQ(c_->autoProxy->autoProxyFilter.value().startIp, "192.");
+  EXPECT_EQ(c_->autoProxy->autoProxyFilter().value().startIp, "192.");
   clickOn(shown("AutoExpandToggle"));
   EXPECT_EQ(shown("AutoZipBox"), nullptr);
   EXPECT_EQ(c_->homeSearchViewModel->autoPicker.startIpController.text(), "192.");
@@ -79,12 +80,12 @@ TEST_F(AutoProxyTab, TheWidgetsWorkTheFormAndShowTheRun) {
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                     rows->visualRect(rows->model()->index(0, 0)).center());
   EXPECT_EQ(c_->homeSearchViewModel->autoPicker.countryController.text(), first);
-  EXPECT_EQ(c_->autoProxy->autoProxyFilter.value().country, first);
+  EXPECT_EQ(c_->autoProxy->autoProxyFilter().value().country, first);
   EXPECT_FALSE(countries->isVisible());
 
   auto* button = shown<QPushButton>("AutoProxyStartButton");
   EXPECT_EQ(button->text(), "Start Auto Proxy");
-  c_->homeSearchViewModel->isAutoProxyRunning = true;
+  PartProbe::markAutoProxyRunning(*c_->autoProxy, true);
   EXPECT_EQ(button->text(), "Stop Auto Proxy");
   EXPECT_TRUE(button->property("running").toBool());
 }
@@ -156,7 +157,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   auto* button = shown<QPushButton>("AutoProxyStartButton");
   expectWhole(button, button->text());
   // Running, and a drop-down open over the form.
-  c_->homeSearchViewModel->isAutoProxyRunning = true;
+  PartProbe::markAutoProxyRunning(*c_->autoProxy, true);
   shot(language + QStringLiteral("-running-dark"));
   expectWhole(button, button->text());
   c_->chrome.isDark = false;

@@ -17,6 +17,7 @@
 #include "pages/home/controller/settings_part.h"
 #include "pages/home/controller/stored_port_table.h"
 #include "support/home_controller_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/today_list_probe.h"
 #include "utils/balance_text.h"
@@ -237,7 +238,7 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
   QObject context;
   services_.services().events.subscribe<AutoProxyStopEvent>(
       &context, [&](const AutoProxyStopEvent&) { ++stops; });
-  c->homeSearchViewModel->isAutoProxyRunning = true;
+  PartProbe::markAutoProxyRunning(*c->autoProxy, true);
   services_.services().shared.autoProxyAuthLock = "0";
   c->chrome.showBillingPanel = true;
 
@@ -245,7 +246,7 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
   c->account->switchBillingMode(false);
   EXPECT_TRUE(c->account->isIpBilling.value());
-  EXPECT_TRUE(c->homeSearchViewModel->isAutoProxyRunning.value());
+  EXPECT_TRUE(c->autoProxy->isAutoProxyRunning().value());
   EXPECT_TRUE(c->chrome.showBillingPanel.value());
 
   // Another dialog open: no confirmation and no switch.
@@ -259,7 +260,7 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
   c->account->switchBillingMode(false);
   EXPECT_FALSE(c->account->isIpBilling.value());
-  EXPECT_FALSE(c->homeSearchViewModel->isAutoProxyRunning.value());
+  EXPECT_FALSE(c->autoProxy->isAutoProxyRunning().value());
   EXPECT_FALSE(services_.services().shared.autoProxyAuthLock.has_value());
   EXPECT_FALSE(c->chrome.showBillingPanel.value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));

@@ -43,10 +43,10 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(rows.back().port, "50009");
   EXPECT_FALSE(controller->autoRefreshModel.value().isAutoRefresh);
   EXPECT_EQ(controller->autoRefreshModel.value().refreshTime, 5);
-  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().port, "50000");
-  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().num, "10");
-  EXPECT_EQ(controller->apiLink->apiProxyFilter.value().format, "txt");
-  EXPECT_EQ(controller->autoProxy->autoProxyFilter.value().port, "40000");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter().value().port, "50000");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter().value().num, "10");
+  EXPECT_EQ(controller->apiLink->apiProxyFilter().value().format, "txt");
+  EXPECT_EQ(controller->autoProxy->autoProxyFilter().value().port, "40000");
   EXPECT_EQ(controller->homeSettingViewModel->autoSwitchTimeController.text(), "30");
   EXPECT_EQ(controller->today->effectiveTime(), 86400);
   EXPECT_EQ(controller->version.value(), getPackageVersionNum());

@@ -21,6 +21,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/root_menus_part.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/recording_browser.h"
 #include "support/root_page_fixture.h"
@@ -110,7 +111,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
   int stops = 0;
   root_->services().events.subscribe<AutoProxyStopEvent>(
       root_.get(), [&](const AutoProxyStopEvent&) { ++stops; });
-  c_->homeSearchViewModel->isAutoProxyRunning = true;
+  PartProbe::markAutoProxyRunning(*c_->autoProxy, true);
 
   // Its "Close", its close icon and a tap beside it only close the dialog.
   const std::function<void()> closers[] = {
@@ -130,7 +131,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
     close();
     EXPECT_EQ(dialogCard(), nullptr);
     EXPECT_TRUE(c_->account->isIpBilling.value());
-    EXPECT_TRUE(c_->homeSearchViewModel->isAutoProxyRunning.value());
+    EXPECT_TRUE(c_->autoProxy->isAutoProxyRunning().value());
     EXPECT_TRUE(c_->chrome.showBillingPanel.value()) << "the panel stays open";
   }
 
@@ -139,7 +140,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
   clickOn(dialogCard()->findChild<QWidget*>("PauseConfirmButton"));
   EXPECT_EQ(dialogCard(), nullptr);
   EXPECT_FALSE(c_->account->isIpBilling.value());
-  EXPECT_FALSE(c_->homeSearchViewModel->isAutoProxyRunning.value());
+  EXPECT_FALSE(c_->autoProxy->isAutoProxyRunning().value());
   EXPECT_FALSE(c_->chrome.showBillingPanel.value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
 }

@@ -16,6 +16,7 @@
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
+#include "support/part_probe.h"
 #include "support/root_page_fixture.h"
 #include "widget/theme_palette.h"
 
@@ -240,14 +241,14 @@ TEST_F(HomePageTest, ADialogDimsTheBillingPanelAsTheRest) {
   const QPoint inTopBar(860, 35);
   const auto colourAt = [this](QPoint point) { return root_->grab().toImage().pixel(point); };
   ASSERT_EQ(colourAt(inPanel), colourAt(inTopBar)) << "both are cards";
-  c_->homeSearchViewModel->isAutoProxyRunning = true;
+  PartProbe::markAutoProxyRunning(*c_->autoProxy, true);
   c_->account->switchBillingMode(false);
   ASSERT_TRUE(waitUntil([&] { return root_->dialogs()->isOpen(); }));
   EXPECT_TRUE(panel->isVisible());
   EXPECT_NE(colourAt(inTopBar), themeColor(ThemeColor::Card, false).rgb()) << "dimmed";
   EXPECT_EQ(colourAt(inPanel), colourAt(inTopBar));
   root_->dialogs()->closeTop();
-  c_->homeSearchViewModel->isAutoProxyRunning = false;
+  PartProbe::markAutoProxyRunning(*c_->autoProxy, false);
 }
 
 // The overlays that are no menus keep their distances from the window's edges.

@@ -1,10 +1,15 @@
 #include "part_probe.h"
 
+#include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/today_list_part.h"
 
 namespace kiv::ui {
+
+void PartProbe::markAutoProxyRunning(AutoProxyPart& part, bool running) {
+  part.isAutoProxyRunning_ = running;
+}
 
 void PartProbe::showLines(LineListPart& part, const QList<LineModel>& lines) {
   part.lineList_ = lines;

@@ -13,12 +13,15 @@
 
 namespace kiv::ui {
 
+class AutoProxyPart;
 class LineListPart;
 class StaticIpsPart;
 class TodayListPart;
 
 class PartProbe {
  public:
+  // The auto-proxy loop's running mark, as a Start would set it.
+  static void markAutoProxyRunning(AutoProxyPart& part, bool running);
   // The lines as if the provider had answered them.
   static void showLines(LineListPart& part, const QList<LineModel>& lines);
   // The static IPs as if the provider had listed them.

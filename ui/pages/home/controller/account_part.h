@@ -46,9 +46,8 @@ struct AccountHooks {
   std::function<QString()> localAddress;
   // The stored port rows bound again after an engine start.
   Done rebindStoredRows;
-  // Whether the auto-proxy loop runs; asks whether it may pause, and once
-  // paused runs `paused`.
-  std::function<bool()> isAutoProxyRunning;
+  // A billing switch: a running auto-proxy loop is asked whether it may
+  // pause first; `paused` runs once it has, or at once when none runs.
   std::function<void(bool toIpBilling, Done paused)> pauseAutoProxy;
   // The lists and forms of the new billing mode after a switch.
   Done billingModeSwitched;

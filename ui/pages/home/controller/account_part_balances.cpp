@@ -140,10 +140,6 @@ void AccountPart::ChekBM(Done done) {
 }
 
 void AccountPart::switchBillingMode(bool toIpBilling) {
-  if (!hooks_.isAutoProxyRunning()) {
-    applyBillingMode(toIpBilling);
-    return;
-  }
   hooks_.pauseAutoProxy(toIpBilling, [this, toIpBilling] { applyBillingMode(toIpBilling); });
 }
 

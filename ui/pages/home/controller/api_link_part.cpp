@@ -45,14 +45,14 @@ LinkOrigin ApiLinkPart::linkOrigin() const {
 
 void ApiLinkPart::updateExtractionLinks() {
   const LinkOrigin origin = linkOrigin();
-  extractionAddress = origin.host + QLatin1Char(':') + QString::number(origin.apiPort);
-  search_.updateApiURL(apiProxyFilter.value(), origin);
+  extractionAddress_ = origin.host + QLatin1Char(':') + QString::number(origin.apiPort);
+  search_.updateApiURL(apiProxyFilter_.value(), origin);
   hooks_.updateAutoProxyLink();
 }
 
 void ApiLinkPart::editApiLocation(LocationLevel level, const QString& text) {
   search_.apiPicker.search(level, text);
-  editForm(apiProxyFilter, [level, &text](FilterModel& f) {
+  editForm(apiProxyFilter_, [level, &text](FilterModel& f) {
     switch (level) {
       case LocationLevel::Country:
         f.country = text;
@@ -84,7 +84,7 @@ void ApiLinkPart::pickApiLocation(LocationLevel level, int row) {
   }
   s.apiPicker.pick(level, row);
   // Whatever the pick filled or emptied, the form now says what the fields show.
-  editForm(apiProxyFilter, [&s, &pickedIsp](FilterModel& f) {
+  editForm(apiProxyFilter_, [&s, &pickedIsp](FilterModel& f) {
     s.apiPicker.fillPlace(f);
     if (pickedIsp) {
       f.isp = pickedIsp->code;
@@ -109,7 +109,7 @@ void ApiLinkPart::editApiStartPort(const QString& text) {
   // No port is numbered 0: a field showing it asks for no particular start
   // port, and the link takes the engine's default.
   const bool none = shown.isEmpty() || shown.toInt() == 0;
-  editForm(apiProxyFilter, [&](FilterModel& f) { f.port = none ? QString() : shown; });
+  editForm(apiProxyFilter_, [&](FilterModel& f) { f.port = none ? QString() : shown; });
   recomposeApiLink();
 }
 
@@ -122,7 +122,7 @@ void ApiLinkPart::editApiExtractNum(const QString& text) {
   const qlonglong lines = shown.toLongLong(&isNumber);
   if (!shown.isEmpty() && (!isNumber || lines > kMostLines)) shown = QStringLiteral("1");
   search_.apiExtractNumController.setText(shown);
-  editForm(apiProxyFilter, [&shown](FilterModel& f) { f.num = shown; });
+  editForm(apiProxyFilter_, [&shown](FilterModel& f) { f.num = shown; });
   recomposeApiLink();
 }
 
@@ -130,7 +130,7 @@ void ApiLinkPart::chooseApiDataType(int index) {
   if (index != 1 && index != 2) return;
   search_.dataTypeIndex = index;
   const QString format = index == 2 ? QStringLiteral("json") : QStringLiteral("txt");
-  editForm(apiProxyFilter, [&format](FilterModel& f) { f.format = format; });
+  editForm(apiProxyFilter_, [&format](FilterModel& f) { f.format = format; });
   debugPrint(QStringLiteral("Radio%1.value == %1").arg(index));
   recomposeApiLink();
 }
@@ -138,7 +138,7 @@ void ApiLinkPart::chooseApiDataType(int index) {
 void ApiLinkPart::clearApiFilters() {
   HomeSearchViewModel& s = search_;
   s.apiPicker.clearTexts();
-  editForm(apiProxyFilter, [](FilterModel& f) {
+  editForm(apiProxyFilter_, [](FilterModel& f) {
     for (std::optional<QString>* value :
          {&f.country, &f.state, &f.city, &f.isp, &f.ispName, &f.zip, &f.startIp, &f.endIp}) {
       *value = QString();
@@ -148,7 +148,9 @@ void ApiLinkPart::clearApiFilters() {
   recomposeApiLink();
 }
 
-void ApiLinkPart::recomposeApiLink() { search_.updateApiURL(apiProxyFilter.value(), linkOrigin()); }
+void ApiLinkPart::recomposeApiLink() {
+  search_.updateApiURL(apiProxyFilter_.value(), linkOrigin());
+}
 
 void ApiLinkPart::generateApiLink() {
   services_.effects.showSuccess(trKey("Successfully generated"));
@@ -165,6 +167,17 @@ void ApiLinkPart::openApiLink() {
     return;
   }
   hooks_.jumpBrowser(search_.apiLinkController.text());
+}
+
+void ApiLinkPart::fillFormDefaults(const QString& beginPort) {
+  FilterModel form = apiProxyFilter_.value();
+  form.port = beginPort;
+  form.num = QStringLiteral("10");
+  form.format = QStringLiteral("txt");
+  apiProxyFilter_ = form;
+  search_.apiPortController.setText(QString::number(services_.engine.apiPort()));
+  search_.apiStartPortController.setText(beginPort);
+  search_.apiExtractNumController.setText(QStringLiteral("10"));
 }
 
 }  // namespace kiv::ui

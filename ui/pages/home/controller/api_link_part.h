@@ -43,6 +43,9 @@ class ApiLinkPart : public QObject {
   LinkOrigin linkOrigin() const;
   // Both links again from the extraction-link form and the auto-proxy form.
   void updateExtractionLinks();
+  // The form's first values: ten lines as text from the stored begin port,
+  // asked of the engine's control port.
+  void fillFormDefaults(const QString& beginPort);
 
   // The link follows the fields as they are shown: every edit and pick
   // writes the form's values from the fields, then the link is composed
@@ -76,11 +79,14 @@ class ApiLinkPart : public QObject {
 
   // "host:port" of the engine's control API that the extraction links and
   // the pane's examples name; follows every rebuild of the links.
-  QProperty<QString> extractionAddress;
+  const QProperty<QString>& extractionAddress() const { return extractionAddress_; }
   // The link form's values.
-  QProperty<FilterModel> apiProxyFilter;
+  const QProperty<FilterModel>& apiProxyFilter() const { return apiProxyFilter_; }
 
  private:
+  QProperty<QString> extractionAddress_;
+  QProperty<FilterModel> apiProxyFilter_;
+
   Services& services_;
   HomeSearchViewModel& search_;
   ApiLinkHooks hooks_;

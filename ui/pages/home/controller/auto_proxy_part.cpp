@@ -2,12 +2,14 @@
 // question; the loop itself is AutoProxyRunner.
 #include "pages/home/controller/auto_proxy_part.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 #include "common/effects.h"
 #include "common/services.h"
+#include "common/shared_state.h"
 #include "model/decimal_text.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
@@ -41,17 +43,17 @@ AutoProxyPart::AutoProxyPart(Services& services, HomeSearchViewModel& search,
       search_(search),
       settings_(settings),
       hooks_(std::move(hooks)) {
-  autoProxyRunner =
-      new AutoProxyRunner(*this, services, search, settings, ports, storedToday, hooks_);
+  autoProxyRunner_ = new AutoProxyRunner(*this, services, search, settings, ports, storedToday,
+                                         hooks_, isAutoProxyRunning_);
 }
 
 void AutoProxyPart::updateAutoProxyLink() {
-  search_.updateAutoApiURL(autoProxyFilter.value(), hooks_.linkOrigin());
+  search_.updateAutoApiURL(autoProxyFilter_.value(), hooks_.linkOrigin());
 }
 
 void AutoProxyPart::editAutoLocation(LocationLevel level, const QString& text) {
   search_.autoPicker.search(level, text);
-  FilterModel filter = autoProxyFilter.value();
+  FilterModel filter = autoProxyFilter_.value();
   if (level == LocationLevel::Isp && text.isEmpty()) {
     filter.isp = QString();
   } else if (level == LocationLevel::Postal) {
@@ -59,7 +61,7 @@ void AutoProxyPart::editAutoLocation(LocationLevel level, const QString& text) {
   } else {
     return;
   }
-  autoProxyFilter = filter;
+  autoProxyFilter_ = filter;
   updateAutoProxyLink();
 }
 
@@ -68,9 +70,9 @@ void AutoProxyPart::editAutoIpRange(bool start, const QString& text) {
   TextEditingController& field = start ? autoPicker.startIpController : autoPicker.endIpController;
   field.setText(text);
   correctInputIp(text, field);
-  FilterModel filter = autoProxyFilter.value();
+  FilterModel filter = autoProxyFilter_.value();
   (start ? filter.startIp : filter.endIp) = field.text();
-  autoProxyFilter = filter;
+  autoProxyFilter_ = filter;
   updateAutoProxyLink();
 }
 
@@ -84,10 +86,10 @@ void AutoProxyPart::editAutoBeginPort(const QString& text) {
     if (clamped != shown) shown = clamped;
   }
   field.setText(shown);
-  FilterModel filter = autoProxyFilter.value();
+  FilterModel filter = autoProxyFilter_.value();
   filter.port = shown;
-  autoProxyFilter = filter;
-  search_.isAutoProxyRunning = false;
+  autoProxyFilter_ = filter;
+  isAutoProxyRunning_ = false;
   updateAutoProxyLink();
 }
 
@@ -100,22 +102,22 @@ void AutoProxyPart::editAutoPortNum(const QString& text) {
     shown = QString::number(std::clamp(kLastPort + 1 - begin, 0LL, kLastPort));
   }
   field.setText(shown);
-  FilterModel filter = autoProxyFilter.value();
+  FilterModel filter = autoProxyFilter_.value();
   filter.num = shown;
-  autoProxyFilter = filter;
-  search_.isAutoProxyRunning = false;
+  autoProxyFilter_ = filter;
+  isAutoProxyRunning_ = false;
   updateAutoProxyLink();
 }
 
 void AutoProxyPart::editAutoSwitchTime(const QString& text) {
   settings_.autoSwitchTimeController.setText(digitsOnly(text));
-  search_.isAutoProxyRunning = false;
+  isAutoProxyRunning_ = false;
 }
 
 void AutoProxyPart::pickAutoLocation(LocationLevel level, int row) {
   HomeSearchViewModel& s = search_;
   LocationPicker& autoPicker = s.autoPicker;
-  FilterModel filter = autoProxyFilter.value();
+  FilterModel filter = autoProxyFilter_.value();
   const auto inList = [row](const auto& list) { return row >= 0 && row < list.size(); };
   // Everything below the picked level is emptied, text and condition.
   const auto emptyBelow = [&](LocationLevel picked) {
@@ -190,10 +192,10 @@ void AutoProxyPart::pickAutoLocation(LocationLevel level, int row) {
       break;
     }
   }
-  autoProxyFilter = filter;
+  autoProxyFilter_ = filter;
   updateAutoProxyLink();
   s.dropDownFlag(level) = false;
-  s.isAutoProxyRunning = false;
+  isAutoProxyRunning_ = false;
 }
 
 // The stored lines stay: they are the day's record, and the port rows take
@@ -202,20 +204,20 @@ void AutoProxyPart::clearAutoProxyFilters() {
   HomeSearchViewModel& s = search_;
   s.autoPicker.clearTexts();
   s.autoPicker.offerEverything();
-  FilterModel filter = autoProxyFilter.value();
+  FilterModel filter = autoProxyFilter_.value();
   for (std::optional<QString>* field : {&filter.country, &filter.state, &filter.city, &filter.isp,
                                         &filter.zip, &filter.startIp, &filter.endIp}) {
     *field = QString();
   }
-  autoProxyFilter = filter;
+  autoProxyFilter_ = filter;
   updateAutoProxyLink();
   debugPrint(QStringLiteral("[AutoProxy][clear] reset filters and AutoAPIUrl=") +
              s.autoApiUrl.value());
 }
 
-void AutoProxyPart::tapAutoProxyButton() { autoProxyRunner->startOrStop(); }
+void AutoProxyPart::tapAutoProxyButton() { autoProxyRunner_->startOrStop(); }
 
-void AutoProxyPart::stopAutoProxy() { autoProxyRunner->stop(); }
+void AutoProxyPart::stopAutoProxy() { autoProxyRunner_->stop(); }
 
 void AutoProxyPart::showAutoProxyPauseConfirm(Done onConfirmed) {
   Effects& effects = services_.effects;
@@ -229,6 +231,34 @@ void AutoProxyPart::showAutoProxyPauseConfirm(Done onConfirmed) {
                        self->clearAutoProxyFilters();
                        if (onConfirmed) onConfirmed();
                      });
+}
+
+void AutoProxyPart::pauseForBillingSwitch(bool toIpBilling, Done paused) {
+  if (!isAutoProxyRunning_.value()) {
+    paused();
+    return;
+  }
+  showAutoProxyPauseConfirm([this, toIpBilling, paused = std::move(paused)] {
+    debugPrint(
+        QStringLiteral("[BillingSwitch][pause_auto_proxy] to=%1 isopen=%2 lock=%3 time=%4")
+            .arg(toIpBilling ? QStringLiteral("IP") : QStringLiteral("TRAFFIC"))
+            .arg(isAutoProxyRunning_.value() ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(services_.shared.autoProxyAuthLock.value_or(QStringLiteral("null")))
+            .arg(QDateTime::currentDateTime().toString(Qt::ISODate)));
+    isAutoProxyRunning_ = false;
+    services_.shared.autoProxyAuthLock.reset();
+    paused();
+  });
+}
+
+void AutoProxyPart::fillFormDefaults() {
+  settings_.autoSwitchTimeController.setText(QStringLiteral("30"));
+  settings_.autoBeginPortController.setText(QStringLiteral("40000"));
+  settings_.autoPortNumController.setText(QStringLiteral("10"));
+  FilterModel form = autoProxyFilter_.value();
+  form.num = QStringLiteral("10");
+  form.port = QStringLiteral("40000");
+  autoProxyFilter_ = form;
 }
 
 }  // namespace kiv::ui

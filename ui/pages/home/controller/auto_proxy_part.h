@@ -76,13 +76,29 @@ class AutoProxyPart : public QObject {
   // When no dialog is open, asks whether the running auto-proxy may pause;
   // "Confirm" stops it and runs `onConfirmed`.
   void showAutoProxyPauseConfirm(Done onConfirmed);
+  // A billing switch: while the loop runs, asks whether it may pause and,
+  // once it has, runs `paused`; else runs `paused` at once.
+  void pauseForBillingSwitch(bool toIpBilling, Done paused);
+  // The form's first values: a switch time of 30 minutes and ports 40000
+  // to 40009.
+  void fillFormDefaults();
+
+  // The loop runs: from a Start until a Stop, a sign-out, a billing switch
+  // or an edit of the form.
+  const QProperty<bool>& isAutoProxyRunning() const { return isAutoProxyRunning_; }
 
   // The form's conditions.
-  QProperty<FilterModel> autoProxyFilter;
+  const QProperty<FilterModel>& autoProxyFilter() const { return autoProxyFilter_; }
   // The loop behind the form's Start/Stop button.
-  AutoProxyRunner* autoProxyRunner = nullptr;
+  const AutoProxyRunner& autoProxyRunner() const { return *autoProxyRunner_; }
 
  private:
+  friend class PartProbe;  // Tests set a case up through it.
+
+  QProperty<FilterModel> autoProxyFilter_;
+  QProperty<bool> isAutoProxyRunning_{false};
+  AutoProxyRunner* autoProxyRunner_ = nullptr;
+
   Services& services_;
   HomeSearchViewModel& search_;
   HomeSettingViewModel& settings_;

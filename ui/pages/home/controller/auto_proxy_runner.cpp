@@ -74,9 +74,10 @@ struct AutoProxyRunner::Cycle {
 AutoProxyRunner::AutoProxyRunner(AutoProxyPart& form, Services& services,
                                  HomeSearchViewModel& search, HomeSettingViewModel& settings,
                                  PortBindings& ports, StoredTodayLists& storedToday,
-                                 const AutoProxyHooks& hooks)
+                                 const AutoProxyHooks& hooks, QProperty<bool>& running)
     : QObject(&form),
       form_(form),
+      running_(running),
       services_(services),
       search_(search),
       settings_(settings),
@@ -90,7 +91,7 @@ AutoProxyRunner::AutoProxyRunner(AutoProxyPart& form, Services& services,
 
 AutoProxyRunner::~AutoProxyRunner() = default;
 
-bool AutoProxyRunner::isRunning() const { return search_.isAutoProxyRunning.value(); }
+bool AutoProxyRunner::isRunning() const { return running_.value(); }
 
 void AutoProxyRunner::startOrStop() {
   if (!formIsComplete()) return;
@@ -149,7 +150,7 @@ bool AutoProxyRunner::formIsComplete() {
 }
 
 void AutoProxyRunner::stop() {
-  search_.isAutoProxyRunning = false;
+  running_ = false;
   timer_.stop();
   starting_ = false;
   cycle_.reset();
@@ -160,7 +161,7 @@ void AutoProxyRunner::stop() {
 }
 
 void AutoProxyRunner::onStopEvent() {
-  search_.isAutoProxyRunning = false;
+  running_ = false;
   timer_.stop();
   starting_ = false;
   cycle_.reset();
@@ -191,7 +192,7 @@ void AutoProxyRunner::beginRun() {
     precheck(cycle);
     return;
   }
-  search_.isAutoProxyRunning = true;
+  running_ = true;
   runCycle([this] { afterFirstCycle(); });
 }
 
@@ -252,7 +253,7 @@ void AutoProxyRunner::precheck(const CyclePtr& cycle) {
                services_.effects.showError(failure.value_or(trKey("No matching IP found")));
                return;
              }
-             search_.isAutoProxyRunning = true;
+             running_ = true;
              awaitReports(cycle, lines);
            });
 }
@@ -285,7 +286,7 @@ void AutoProxyRunner::runCycle(std::function<void()> done) {
   cycle_ = cycle;
   form_.updateAutoProxyLink();
   const QUrl url(search_.autoApiUrl.value());
-  const FilterModel& filter = form_.autoProxyFilter.value();
+  const FilterModel& filter = form_.autoProxyFilter().value();
   log(QStringLiteral("[AutoProxy][fetchData][begin] url=") + url.toString() +
       auto_proxy::LineConditions(filter).describe());
   cycle->reportsBefore = services_.udp.storedLineCount();
@@ -419,7 +420,7 @@ bool AutoProxyRunner::mirror(const EngineHolds& engine) {
                              [](const TodayListModel& e) { return e.port.value_or(0) > 0; })));
 
   const qint64 time = services_.clock.unixSeconds();
-  const auto_proxy::LineConditions conditions(form_.autoProxyFilter.value());
+  const auto_proxy::LineConditions conditions(form_.autoProxyFilter().value());
   QList<int> recent;
   QList<int> chosen;
   for (int i = 0; i < source.size(); ++i) {
@@ -495,7 +496,7 @@ void AutoProxyRunner::finish(const CyclePtr& cycle) {
 }
 
 void AutoProxyRunner::endRun() {
-  search_.isAutoProxyRunning = false;
+  running_ = false;
   services_.shared.autoProxyAuthLock.reset();
   timer_.stop();
 }

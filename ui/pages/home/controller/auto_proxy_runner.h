@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProperty>
 #include <QString>
 #include <QTimer>
 
@@ -42,7 +43,8 @@ struct Services;
 // time); "No matching IP found" is for a provider that had no line.
 //
 // One cycle at a time: a tick while a cycle runs is skipped. The running
-// flag is HomeSearchViewModel::isAutoProxyRunning: the form's edits clear it
+// flag is the form's (AutoProxyPart::isAutoProxyRunning), handed to the loop
+// it runs for, which alone sets it; the form's edits clear it
 // (ticks then do nothing until the next Start); Stop, signing out and the
 // billing switch's stop event end the run, and the cycle under way changes
 // nothing after that.
@@ -51,7 +53,8 @@ class AutoProxyRunner : public QObject {
  public:
   AutoProxyRunner(AutoProxyPart& form, Services& services, HomeSearchViewModel& search,
                   HomeSettingViewModel& settings, PortBindings& ports,
-                  StoredTodayLists& storedToday, const AutoProxyHooks& hooks);
+                  StoredTodayLists& storedToday, const AutoProxyHooks& hooks,
+                  QProperty<bool>& running);
   ~AutoProxyRunner() override;
 
   // The button: Stop while running, else Start.
@@ -98,6 +101,7 @@ class AutoProxyRunner : public QObject {
   void log(const QString& line) const;
 
   AutoProxyPart& form_;
+  QProperty<bool>& running_;
   Services& services_;
   HomeSearchViewModel& search_;
   HomeSettingViewModel& settings_;

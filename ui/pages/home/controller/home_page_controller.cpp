@@ -229,22 +229,8 @@ void HomePageController::onInit() {
   navigation->ispProxyTopNavigationClick(1, chrome.isDark.value());
 
   // Defaults of the extraction-link form and of the auto-proxy form.
-  const QString beginPort = storage.getBeginPort();
-  FilterModel api = apiLink->apiProxyFilter.value();
-  api.port = beginPort;
-  api.num = QStringLiteral("10");
-  api.format = QStringLiteral("txt");
-  apiLink->apiProxyFilter = api;
-  homeSearchViewModel->apiPortController.setText(QString::number(services_.engine.apiPort()));
-  homeSearchViewModel->apiStartPortController.setText(beginPort);
-  homeSearchViewModel->apiExtractNumController.setText(QStringLiteral("10"));
-  homeSettingViewModel->autoSwitchTimeController.setText(QStringLiteral("30"));
-  homeSettingViewModel->autoBeginPortController.setText(QStringLiteral("40000"));
-  homeSettingViewModel->autoPortNumController.setText(QStringLiteral("10"));
-  FilterModel autoForm = autoProxy->autoProxyFilter.value();
-  autoForm.num = QStringLiteral("10");
-  autoForm.port = QStringLiteral("40000");
-  autoProxy->autoProxyFilter = autoForm;
+  apiLink->fillFormDefaults(storage.getBeginPort());
+  autoProxy->fillFormDefaults();
   apiLink->updateExtractionLinks();
 
   homeSearchViewModel->getLocalJsonFile();
@@ -361,10 +347,10 @@ AccountHooks HomePageController::accountHooks() {
       .updateExtractionLinks = [this] { apiLink->updateExtractionLinks(); },
       .localAddress = [this] { return localAddress.value(); },
       .rebindStoredRows = [this] { binding->setLastPortsSession(); },
-      .isAutoProxyRunning = [this] { return homeSearchViewModel->isAutoProxyRunning.value(); },
-      .pauseAutoProxy = [this](
-                            bool toIpBilling,
-                            Done paused) { pauseAutoProxyForBillingSwitch(toIpBilling, paused); },
+      .pauseAutoProxy =
+          [this](bool toIpBilling, Done paused) {
+            autoProxy->pauseForBillingSwitch(toIpBilling, std::move(paused));
+          },
       .billingModeSwitched = [this] { afterBillingSwitch(); },
   };
 }

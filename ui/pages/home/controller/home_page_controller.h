@@ -244,9 +244,6 @@ class HomePageController : public BaseGetController {
   // The hooks through which the account reaches the other areas.
   AccountHooks accountHooks();
   void refreshLocationTables();
-  // A billing switch while the auto-proxy loop runs: asks whether it may
-  // pause, pauses it and runs `paused`.
-  void pauseAutoProxyForBillingSwitch(bool toIpBilling, Done paused);
   // The lists and forms of the billing mode just switched to.
   void afterBillingSwitch();
   // What the today list and the favourites ask of the rest of the window.

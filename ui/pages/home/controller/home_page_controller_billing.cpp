@@ -15,20 +15,6 @@
 
 namespace kiv::ui {
 
-void HomePageController::pauseAutoProxyForBillingSwitch(bool toIpBilling, Done paused) {
-  autoProxy->showAutoProxyPauseConfirm([this, toIpBilling, paused = std::move(paused)] {
-    debugPrint(QStringLiteral("[BillingSwitch][pause_auto_proxy] to=%1 isopen=%2 lock=%3 time=%4")
-                   .arg(toIpBilling ? QStringLiteral("IP") : QStringLiteral("TRAFFIC"))
-                   .arg(homeSearchViewModel->isAutoProxyRunning.value() ? QStringLiteral("true")
-                                                                        : QStringLiteral("false"))
-                   .arg(services_.shared.autoProxyAuthLock.value_or(QStringLiteral("null")))
-                   .arg(QDateTime::currentDateTime().toString(Qt::ISODate)));
-    homeSearchViewModel->isAutoProxyRunning = false;
-    services_.shared.autoProxyAuthLock.reset();
-    paused();
-  });
-}
-
 void HomePageController::afterBillingSwitch() {
   // The today list and the favourites of the new mode; the switch does not wait for them.
   ispProxyBottomViewModel->refreshTodayList(true);

@@ -25,7 +25,7 @@ void KIVProxyTypeSwitchUtil::kivProxyTypeClick(HomePageController& controller, i
     // filter back, and the API tab restores nothing: the tab switch has
     // always worked so, and the auto-proxy form keeps its own texts.
     case Tab::AutoProxy: {
-      const FilterModel filter = controller.apiLink->apiProxyFilter.value();
+      const FilterModel filter = controller.apiLink->apiProxyFilter().value();
       search.apiPicker.restore(filter);
       search.apiStartPortController.setText(filter.port.value_or(QString()));
       search.apiExtractNumController.setText(filter.num.value_or(QString()));

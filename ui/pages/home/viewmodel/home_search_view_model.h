@@ -119,8 +119,6 @@ class HomeSearchViewModel : public QObject {
   QProperty<QString> autoApiUrl;
   // The extraction link's data type: 1 TXT, 2 JSON.
   QProperty<int> dataTypeIndex{1};
-  // The auto-proxy loop runs; the billing switch asks before it pauses it.
-  QProperty<bool> isAutoProxyRunning{false};
 
  private:
   friend class LocationPicker;

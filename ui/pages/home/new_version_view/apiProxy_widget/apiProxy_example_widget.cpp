@@ -42,7 +42,7 @@ ApiProxyExampleWidget::ApiProxyExampleWidget(ApiLinkPart* apiLink, QWidget* pare
   layout->addWidget(scroll, 1);
 
   bindCall(
-      this, [this] { showRequests(); }, apiLink_->extractionAddress);
+      this, [this] { showRequests(); }, apiLink_->extractionAddress());
   retranslate();
 }
 
@@ -83,7 +83,7 @@ QString ApiProxyExampleWidget::requestLine(int example) const {
 }
 
 void ApiProxyExampleWidget::showRequests() {
-  const QList<ApiExample> examples = apiExamples(apiLink_->extractionAddress.value());
+  const QList<ApiExample> examples = apiExamples(apiLink_->extractionAddress().value());
   for (int i = 0; i < examples_.size() && i < examples.size(); ++i) {
     examples_[i].request->setText(QStringLiteral("- ") + examples.at(i).request);
     examples_[i].varying->setText(examples.at(i).varying);

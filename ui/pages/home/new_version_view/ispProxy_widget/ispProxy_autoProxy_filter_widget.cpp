@@ -116,7 +116,7 @@ void IspproxyAutoproxyFilterWidget::bindButtons() {
   connect(clearButton_, &QToolButton::clicked, this,
           [this] { autoProxy_.clearAutoProxyFilters(); });
   connect(expandToggle_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
-  QProperty<bool>& running = search_.isAutoProxyRunning;
+  const QProperty<bool>& running = autoProxy_.isAutoProxyRunning();
   bindStyleFlag(startButton_, "running", running);
   bindCall(
       startButton_,
@@ -148,7 +148,7 @@ void IspproxyAutoproxyFilterWidget::changeEvent(QEvent* event) {
 
 void IspproxyAutoproxyFilterWidget::retranslate() {
   startButton_->setText(
-      trKey(search_.isAutoProxyRunning.value() ? "StopAutoProxy" : "StartAutoProxy"));
+      trKey(autoProxy_.isAutoProxyRunning().value() ? "StopAutoProxy" : "StartAutoProxy"));
   clearButton_->setText(trKey("Clearfilters"));
   showExpandToggle(expandToggle_, expanded_, chrome_.isDark.value());
   retranslateIpRange(startIpField_, endIpField_);
