@@ -223,8 +223,8 @@ class AutoProxyForm : public ::testing::Test {
     storage().saveLoginModel(*login);
     test::storeFixtureTables(storage());
     auto* c = registry_.find<HomePageController>();
-    EXPECT_TRUE(
-        waitUntil([&] { return c->providerData->configModel.value().flush_country.has_value(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return c->providerData->configModel().value().flush_country.has_value(); }));
     // The signed-out start asks for a sign-in; the start-up's toasts are not the form's.
     EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
     while (effects_.isDialogOpen()) effects_.closeTopDialog();

@@ -92,7 +92,7 @@ class AutoProxyLoop : public LinkedRootTest {
 
   Bindings rowsOf(int begin, int count) const {
     Bindings shown;
-    for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
+    for (const PortForwardModel& row : c_->portBindings->portForwardList().value()) {
       const int port = row.port.toInt();
       if (port >= begin && port < begin + count) shown[port] = row.bindIP.value_or(QString());
     }
@@ -179,7 +179,7 @@ TEST_F(AutoProxyLoop, AStartWithACityShowsTheLinesOfItsOnlyExtraction) {
 
   Bindings shown;
   expectRowsMatchTheEngine(begin, 3, &shown);
-  for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
+  for (const PortForwardModel& row : c_->portBindings->portForwardList().value()) {
     if (row.port.toInt() >= begin && row.port.toInt() < begin + 3) {
       EXPECT_EQ(row.city, "dallas");
     }
@@ -277,7 +277,7 @@ TEST_F(AutoProxyLoop, AfterASignOutNoListShowsThePortsItFreed) {
   startThroughTheForm(begin, 2);
   ASSERT_TRUE(waitUntil([&] { return cyclesShown() >= 1; }, 30000));
   const Bindings bound = engineBindings();
-  for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
+  for (const PortForwardModel& row : c_->portBindings->portForwardList().value()) {
     if (!row.isUsed()) continue;
     const int port = row.port.toInt();
     ASSERT_TRUE(bound.count(port)) << "row " << port << " shows a line nothing serves";

@@ -109,7 +109,7 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   // The port rows: one per port, in the order of the lines.
   QList<PortForwardModel> rows;
   for (int i = 0; i < kPorts; ++i) {
-    const PortForwardModel* row = rowOf(c->portBindings->portForwardList.value(), begin + i);
+    const PortForwardModel* row = rowOf(c->portBindings->portForwardList().value(), begin + i);
     ASSERT_NE(row, nullptr) << begin + i;
     ASSERT_TRUE(row->isUsed()) << begin + i;
     ASSERT_TRUE(row->lineModel.has_value());
@@ -221,7 +221,7 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
     const QMap<int, Json> sessions = engineSessions();
     int recorded = 0;
     for (int i = 0; i < kRange; ++i) {
-      const PortForwardModel* row = rowOf(c->portBindings->portForwardList.value(), begin + i);
+      const PortForwardModel* row = rowOf(c->portBindings->portForwardList().value(), begin + i);
       const bool held = sessions.contains(begin + i);
       EXPECT_EQ(row && row->isUsed(), held)
           << "port " << begin + i << " recorded as the engine holds it";
@@ -301,7 +301,7 @@ TEST_F(BatchThroughTheEngine, ARepeatedLineIsSentOnceAndNoRowKeepsAReplacedLine)
     serials.insert(sessions[begin + i]["sn"].get<std::string>());
   }
   EXPECT_EQ(serials.size(), kRange) << "four lines, each on one port";
-  for (const PortForwardModel& row : c->portBindings->portForwardList.value()) {
+  for (const PortForwardModel& row : c->portBindings->portForwardList().value()) {
     if (!row.isUsed()) continue;
     const int port = row.port.toInt();
     ASSERT_TRUE(sessions.contains(port)) << "row " << port << " shows a line nothing serves";

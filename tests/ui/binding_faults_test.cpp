@@ -38,7 +38,7 @@ class BindingFaults : public SignedInEngineTest {
   }
 
   bool rowUsed(const QString& port) {
-    for (const PortForwardModel& row : controller_->portBindings->portForwardList.value()) {
+    for (const PortForwardModel& row : controller_->portBindings->portForwardList().value()) {
       if (row.port == port) return row.isUsed();
     }
     return false;

@@ -23,7 +23,7 @@ class EngineNotices : public SignedInEngineTest {
   }
 
   bool rowBound(const QString& port) {
-    for (const PortForwardModel& row : controller_->portBindings->portForwardList.value()) {
+    for (const PortForwardModel& row : controller_->portBindings->portForwardList().value()) {
       if (row.port == port) return row.isUsed();
     }
     return false;
@@ -66,7 +66,7 @@ TEST_F(EngineNotices, FreedPortsAreFreedInTheTableAndTheTodayList) {
   ASSERT_TRUE(waitUntil([&] { return !rowBound(second); })) << "code 100 frees every row";
   EXPECT_FALSE(todayCarries(second));
   EXPECT_EQ(services_.storage().getPortForwardList().size(),
-            controller_->portBindings->portForwardList.value().size());
+            controller_->portBindings->portForwardList().value().size());
   for (const PortForwardModel& row : services_.storage().getPortForwardList()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }

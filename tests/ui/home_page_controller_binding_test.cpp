@@ -70,7 +70,7 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
                                           [&](bool ok) { bound = ok; });
   ASSERT_TRUE(waitUntil([&] { return bound.has_value(); }));
   ASSERT_TRUE(*bound) << effects_.errors.join('\n').toStdString();
-  const PortForwardModel* row = rowOf(controller->portBindings->portForwardList.value(), port);
+  const PortForwardModel* row = rowOf(controller->portBindings->portForwardList().value(), port);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->type, kPortFromLine);
   EXPECT_EQ(row->bindIP, line.ip);
@@ -93,7 +93,7 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   // Freeing the port ends it in the engine and in the table.
   controller->portBindings->freePort(port);
   ASSERT_TRUE(waitUntil([&] {
-    const PortForwardModel* now = rowOf(controller->portBindings->portForwardList.value(), port);
+    const PortForwardModel* now = rowOf(controller->portBindings->portForwardList().value(), port);
     return now == nullptr || !now->isUsed();
   }));
   EXPECT_FALSE(curlThrough(port, target()).has_value());
@@ -191,7 +191,7 @@ TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
       effects_.toastsOf(ToastKind::Info)
           .contains("The port you entered is occupied, please change another port to input!"))
       << effects_.toasts.join('\n').toStdString();
-  const PortForwardModel* row = rowOf(controller->portBindings->portForwardList.value(), port);
+  const PortForwardModel* row = rowOf(controller->portBindings->portForwardList().value(), port);
   EXPECT_TRUE(row == nullptr || !row->isUsed());
 }
 
@@ -245,7 +245,7 @@ TEST_F(ControllerMainRoad, ARowBoundWhileTheEnginesSessionsAreReadStaysBound) {
   const RowBinding row{.type = kPortFromLine, .port = port, .ip = QStringLiteral("10.0.0.1")};
   controller->portBindings->bindRows({row});
   const auto rowUsed = [&] {
-    const PortForwardModel* now = rowOf(controller->portBindings->portForwardList.value(), port);
+    const PortForwardModel* now = rowOf(controller->portBindings->portForwardList().value(), port);
     return now != nullptr && now->isUsed();
   };
   ASSERT_TRUE(rowUsed());

@@ -231,7 +231,7 @@ TEST_P(UpdateOffer, ForcedStaysOptionalGoesAndTheDownloadPageOpens) {
   provider_.standin().account().content.setUpdateOffer(offer);
   auto* c = start();
   ASSERT_TRUE(waitUntil([&] { return c->chrome.showUpdateView.value(); }));
-  EXPECT_TRUE(c->providerData->updateModel.value().desc->contains("2.0.0"));
+  EXPECT_TRUE(c->providerData->updateModel().value().desc->contains("2.0.0"));
 
   const QStringList required =
       GetParam().stays ? QStringList{"Please update it before using"} : QStringList{};
@@ -272,40 +272,40 @@ TEST_F(HomePageControllerTest, ReadMarksFollowTheBulletinIdAcrossARefetch) {
                    bulletin(3, "three", "<p>3</p>")}));
   auto* c = start();
   c->providerData->GetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return c->providerData->messageList.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->messageList().size() == 3; }));
 
   // The notice card's "View Details": the first bulletin, once.
   c->providerData->viewNoticeDetails();
   c->providerData->autoSelectFirstMessage();
-  EXPECT_EQ(c->providerData->messageDetail.value(), "<p>first</p>");
+  EXPECT_EQ(c->providerData->messageDetail().value(), "<p>first</p>");
   EXPECT_FALSE(c->chrome.autoSelectMessage.value());
   c->providerData->selectMessage(1);
-  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "no body, an empty pane";
+  EXPECT_EQ(c->providerData->messageDetail().value(), "") << "no body, an empty pane";
   c->providerData->autoSelectFirstMessage();
-  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "asked once";
+  EXPECT_EQ(c->providerData->messageDetail().value(), "") << "asked once";
 
   // Bulletin 2 moves up, 1 is gone, 4 is new.
   content.setBulletins(Json::array({bulletin(2, "two", "<p>2</p>"), bulletin(4, "four", "<p>4</p>"),
                                     bulletin(3, "three", "<p>3</p>")}));
   c->providerData->GetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return c->providerData->messageList.at(0).id == 2; }));
-  EXPECT_TRUE(c->providerData->messageList.at(0).isRead);
-  EXPECT_FALSE(c->providerData->messageList.at(1).isRead);
-  EXPECT_FALSE(c->providerData->messageList.at(2).isRead);
-  EXPECT_EQ(c->providerData->messageDetail.value(), "") << "the refetch leaves the pane";
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->messageList().at(0).id == 2; }));
+  EXPECT_TRUE(c->providerData->messageList().at(0).isRead);
+  EXPECT_FALSE(c->providerData->messageList().at(1).isRead);
+  EXPECT_FALSE(c->providerData->messageList().at(2).isRead);
+  EXPECT_EQ(c->providerData->messageDetail().value(), "") << "the refetch leaves the pane";
 
   c->providerData->readAllMessages();
-  for (const auto& message : c->providerData->messageList.value()) EXPECT_TRUE(message.isRead);
+  for (const auto& message : c->providerData->messageList().value()) EXPECT_TRUE(message.isRead);
   // A failed refetch leaves the list and its marks.
   refuse(provider_, "/api/bulletin", 5, "Service busy");
   c->providerData->GetHomeMeeage();
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
-  EXPECT_EQ(c->providerData->messageList.size(), 3);
-  EXPECT_TRUE(c->providerData->messageList.at(2).isRead);
+  EXPECT_EQ(c->providerData->messageList().size(), 3);
+  EXPECT_TRUE(c->providerData->messageList().at(2).isRead);
   // The bulletins of a new sign-in start unread.
   provider_.standin().account().faults.clear("/api/bulletin");
   c->providerData->XGetHomeMeeage();
-  ASSERT_TRUE(waitUntil([&] { return !c->providerData->messageList.at(0).isRead; }));
+  ASSERT_TRUE(waitUntil([&] { return !c->providerData->messageList().at(0).isRead; }));
   c->providerData->closeMessageView();
   EXPECT_FALSE(c->chrome.showMessageView.value());
 }

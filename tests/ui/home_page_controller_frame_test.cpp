@@ -302,26 +302,24 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
       {"id", 3}, {"img", "http://127.0.0.1:1/popup.svg"}, {"jump_url", "https://example.com/a"}});
   storeSignIn();
   auto* c = start();
-  EXPECT_TRUE(waitUntil([&] { return c->providerData->partnerList.size() == 2; }));
+  EXPECT_TRUE(waitUntil([&] { return c->providerData->partnerList().size() == 2; }));
   EXPECT_TRUE(waitUntil([&] { return c->chrome.showActivePopup.value(); }));
-  EXPECT_EQ(c->providerData->popupModel.value().jump_url, "https://example.com/a");
-  EXPECT_TRUE(waitUntil([&] { return c->providerData->localIp.value() != "----"; }));
+  EXPECT_EQ(c->providerData->popupModel().value().jump_url, "https://example.com/a");
+  EXPECT_TRUE(waitUntil([&] { return c->providerData->localIp().value() != "----"; }));
   // The bulletins after the automatic sign-in raise the notice card.
   EXPECT_TRUE(waitUntil([&] { return c->chrome.showNoticeCard.value(); }));
-  EXPECT_EQ(c->providerData->noticeTitle.value(), "More US lines");
-  EXPECT_EQ(c->providerData->noticeSubtitle.value(), "Twice as many lines in three US states");
-  EXPECT_EQ(c->providerData->messageList.size(), 2);
+  EXPECT_EQ(c->providerData->noticeTitle().value(), "More US lines");
+  EXPECT_EQ(c->providerData->noticeSubtitle().value(), "Twice as many lines in three US states");
+  EXPECT_EQ(c->providerData->messageList().size(), 2);
   EXPECT_EQ(countOf("/api/check_update"), 1);
 
   // A refresh keeps the read marks of the bulletins it lists again.
-  HomeMessageModel first = c->providerData->messageList.at(0);
-  first.isRead = true;
-  c->providerData->messageList.replace(0, first);
+  c->providerData->selectMessage(0);
   c->providerData->GetHomeMeeage();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/bulletin") >= 2; }));
   QTest::qWait(100);
-  EXPECT_TRUE(c->providerData->messageList.at(0).isRead);
-  EXPECT_FALSE(c->providerData->messageList.at(1).isRead);
+  EXPECT_TRUE(c->providerData->messageList().at(0).isRead);
+  EXPECT_FALSE(c->providerData->messageList().at(1).isRead);
 
   c->providerData->viewNoticeDetails();
   EXPECT_FALSE(c->chrome.showNoticeCard.value());
@@ -337,7 +335,7 @@ TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefau
   auto* c = registry_.find<HomePageController>();
   EXPECT_EQ(c->providerData->promotionImageUrl(), "")
       << "no picture before the configuration arrives";
-  ASSERT_TRUE(waitUntil([&] { return c->providerData->isConfigLoaded.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return c->providerData->isConfigLoaded().value(); }));
 
   ConfigModel named;
   named.ip_price_image_url = "https://cdn.example/ip.png";
@@ -354,7 +352,7 @@ TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefau
               {"ip, none named", ConfigModel{}, true, ipDefault},
               {"traffic, none named", ConfigModel{}, false, flowDefault}};
   for (const auto& row : rows) {
-    c->providerData->configModel = row.config;
+    PartProbe::takeConfig(*c->providerData, row.config);
     c->account->isIpBilling = row.ipBilling;
     EXPECT_EQ(c->providerData->promotionImageUrl(), row.expected) << row.name;
   }
@@ -388,7 +386,7 @@ TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) 
   for (const PortForwardModel& row : storage().getPortForwardList()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }
-  for (const PortForwardModel& row : c->portBindings->portForwardList.value()) {
+  for (const PortForwardModel& row : c->portBindings->portForwardList().value()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }
 }

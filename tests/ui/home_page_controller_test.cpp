@@ -17,6 +17,7 @@
 #include "support/debug_capture.h"
 #include "support/full_backlog_listener.h"
 #include "support/home_controller_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "utils/event_bus.h"
 #include "utils/local_storage.h"
@@ -28,7 +29,7 @@ namespace {
 TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   auto* controller = registry_.find<HomePageController>();
   ASSERT_TRUE(waitUntil(
-      [&] { return controller->providerData->configModel.value().flush_country.has_value(); }));
+      [&] { return controller->providerData->configModel().value().flush_country.has_value(); }));
 
   EXPECT_EQ(controller->chrome.languageCode.value(), "en");
   EXPECT_FALSE(controller->account->isLogin.value());
@@ -37,7 +38,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(storage().getEXNum(), 100);
   EXPECT_EQ(storage().getBeginPort(), "50000");
   EXPECT_EQ(storage().getPortNum(), "10");
-  const auto rows = controller->portBindings->portForwardList.value();
+  const auto rows = controller->portBindings->portForwardList().value();
   ASSERT_EQ(rows.size(), 10);
   EXPECT_EQ(rows.front().port, "50000");
   EXPECT_EQ(rows.back().port, "50009");
@@ -109,11 +110,11 @@ TEST_F(HomePageControllerTest, AnEmptyCheckAddressCountsAsNone) {
   auto* controller = start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigModel config = controller->providerData->configModel.value();
+    ConfigModel config = controller->providerData->configModel().value();
     config.check_ip_url = c.configured.is_null()
                               ? std::nullopt
                               : std::optional<QString>(QString::fromStdString(c.configured));
-    controller->providerData->configModel = config;
+    PartProbe::takeConfig(*controller->providerData, config);
     EXPECT_EQ(controller->today->checkAddress(), c.used);
   }
 }
@@ -129,7 +130,7 @@ TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
   ASSERT_TRUE(waitUntil([&] { return effects_.errors.contains("Connection timed out!"); }));
   ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
   EXPECT_TRUE(waitUntil(
-      [&] { return controller->providerData->configModel.value().flush_country.has_value(); }));
+      [&] { return controller->providerData->configModel().value().flush_country.has_value(); }));
 }
 
 TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordCountsAsSignedOut) {
@@ -494,7 +495,7 @@ TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
   services_.services().events.publish(ApiHistoryListEvent{});
   ASSERT_TRUE(waitUntil([&] { return controller->apiHistoryList.value().size() == 1; }));
   EXPECT_EQ(controller->apiHistoryList.value().front().ip, "203.0.113.7");
-  EXPECT_EQ(controller->portBindings->portForwardList.value().size(), 10);
+  EXPECT_EQ(controller->portBindings->portForwardList().value().size(), 10);
   EXPECT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() == 999; }));
 }
 

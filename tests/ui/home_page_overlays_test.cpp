@@ -247,8 +247,8 @@ TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
 
 TEST_F(OverlaysTest, NoticeCardButtons) {
   start(true);
-  EXPECT_EQ(find<ElidedLabel>("NoticeTitle")->text(), c_->providerData->noticeTitle.value());
-  EXPECT_FALSE(c_->providerData->noticeTitle.value().isEmpty());
+  EXPECT_EQ(find<ElidedLabel>("NoticeTitle")->text(), c_->providerData->noticeTitle().value());
+  EXPECT_FALSE(c_->providerData->noticeTitle().value().isEmpty());
   EXPECT_EQ(find("NoticeKnownButton")->size(), QSize(88, 30));
   for (const char* hides : {"NoticeKnownButton", "NoticeCloseButton"}) {
     c_->chrome.showNoticeCard = true;
@@ -301,7 +301,7 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
       {{"id", 3}, {"img", logo}},
   }));
   start(true);
-  ASSERT_TRUE(waitUntil([&] { return c_->providerData->partnerList.size() == 3; }));
+  ASSERT_TRUE(waitUntil([&] { return c_->providerData->partnerList().size() == 3; }));
   c_->chrome.showNoticeCard = false;
   c_->chrome.showPartnerView = true;
   ASSERT_NE(find("PartnerRow_2"), nullptr);

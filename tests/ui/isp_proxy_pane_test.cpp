@@ -192,12 +192,12 @@ TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
   EXPECT_EQ(root_->overlay()->text(),
             "Other devices in the local network can use this IP address for network proxy");
 
-  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->localIp.value() != "----"; }));
-  controller_->providerData->localIp = "----";
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->localIp().value() != "----"; }));
+  PartProbe::showPublicAddress(*controller_->providerData, "----");
   QTest::mouseClick(bottom->checkButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->localIp.value() != "----"; }));
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->localIp().value() != "----"; }));
   EXPECT_EQ(bottom->localIpLabel()->text(),
-            "Local IP: " + controller_->providerData->localIp.value());
+            "Local IP: " + controller_->providerData->localIp().value());
 
   QTest::mouseClick(bottom->countryCodeButton(), Qt::LeftButton);
   ASSERT_EQ(browser_.opened.size(), 1);

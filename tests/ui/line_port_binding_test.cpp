@@ -25,7 +25,7 @@ namespace {
 using test::waitUntil;
 
 bool isBound(HomePageController* controller, const QString& port) {
-  for (const PortForwardModel& row : controller->portBindings->portForwardList.value()) {
+  for (const PortForwardModel& row : controller->portBindings->portForwardList().value()) {
     if (row.port == port) return row.isUsed();
   }
   return false;

@@ -307,7 +307,7 @@ TEST_F(MainFrameTest, PromotionPictureOfTheActiveModeComesFromTheConfiguration) 
   ASSERT_TRUE(waitUntil([&] { return !picture->pixmap().isNull(); }));
   EXPECT_TRUE(picture->address().path().endsWith("/assets/ip-price.svg"))
       << picture->address().toString().toStdString();
-  const QString configured = *c_->providerData->configModel.value().ip_price_image_url;
+  const QString configured = *c_->providerData->configModel().value().ip_price_image_url;
   EXPECT_FALSE(debug_.startingWith("Current promotion link " + configured).isEmpty());
 
   c_->account->switchBillingMode(false);

@@ -114,7 +114,7 @@ class PaidBindings : public ::testing::Test {
   }
 
   bool rowBoundTo(const QString& port, const QString& ip) {
-    for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
+    for (const PortForwardModel& row : c_->portBindings->portForwardList().value()) {
       if (row.port == port) return row.bindIP.value_or(QString()) == ip;
     }
     return false;

@@ -50,8 +50,8 @@ class PortForwardListTest : public LinkedRootTest {
   RowTable* rows() const { return root_->findChild<RowTable*>("PortForwardRows"); }
 
   int rowOf(const QString& port) const {
-    for (int row = 0; row < c_->portBindings->portForwardList.size(); ++row) {
-      if (c_->portBindings->portForwardList.at(row).port == port) return row;
+    for (int row = 0; row < c_->portBindings->portForwardList().size(); ++row) {
+      if (c_->portBindings->portForwardList().at(row).port == port) return row;
     }
     return -1;
   }
@@ -128,7 +128,7 @@ TEST_F(PortForwardListTest, FreeOneCopyAndFreeAllThroughTheEngine) {
   QTest::mouseClick(root_->findChild<QPushButton*>("FreeAllButton"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return isFree(second); }));
   EXPECT_FALSE(curlThrough(second, target()).has_value()) << "the engine freed every port";
-  for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) {
+  for (const PortForwardModel& row : c_->portBindings->portForwardList().value()) {
     EXPECT_FALSE(row.isUsed()) << row.port.toStdString();
   }
   EXPECT_TRUE(rows()->isVisible()) << "freeing does not close the list";

@@ -31,7 +31,7 @@ class PortSubmenu : public RootPageTest {
     c_->homeSettingViewModel->beginPortController.setText(QStringLiteral("50000"));
     c_->homeSettingViewModel->portNumController.setText(QString::number(count));
     c_->settingsPane->savePortRange();
-    ASSERT_EQ(c_->portBindings->portForwardList.size(), count);
+    ASSERT_EQ(c_->portBindings->portForwardList().size(), count);
   }
 
   QTableView* lineRows() const { return qobject_cast<QTableView*>(onScreen("LineListView")); }

@@ -111,7 +111,7 @@ TEST_F(SettingsPaneTest, PortRangeIsFixedUpAsTypedAndUsedForThePortTable) {
   EXPECT_EQ(storage().getBeginPort(), "65000");
   EXPECT_EQ(storage().getPortNum(), "3");
   QStringList ports;
-  for (const PortForwardModel& row : c_->portBindings->portForwardList.value()) ports << row.port;
+  for (const PortForwardModel& row : c_->portBindings->portForwardList().value()) ports << row.port;
   EXPECT_EQ(ports, (QStringList{"65000", "65001", "65002"}));
 }
 

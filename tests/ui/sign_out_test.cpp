@@ -57,7 +57,7 @@ class SignOutWithEngine : public SignedInEngineTest {
   // Nothing of the signed-out account is left in the table, the stored
   // lists or the shown ones.
   void expectNothingRecorded() {
-    EXPECT_EQ(usedRows(controller_->portBindings->portForwardList.value()), 0);
+    EXPECT_EQ(usedRows(controller_->portBindings->portForwardList().value()), 0);
     EXPECT_EQ(usedRows(services_.storage().getPortForwardList()), 0);
     EXPECT_TRUE(controller_->today->todayList().value().isEmpty());
     EXPECT_FALSE(effects_.toasts.contains("Extract Ip Success"));
@@ -205,7 +205,7 @@ TEST_F(SignOutWithEngine, TheProvidersTimersFollowTheSignIn) {
   InitialBinding::dependencies(registry_, services_.services());
   controller_ = registry_.find<HomePageController>();
   controller_->localAddress = "127.0.0.1";
-  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->isConfigLoaded.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller_->providerData->isConfigLoaded().value(); }));
   const auto asked = [&] {
     return provider_.countOf("/v2/get_today_info") + provider_.countOf("/v2/get_asn_list");
   };

@@ -291,7 +291,7 @@ TEST_F(StaticIPsPaneTest, OnlyARightPressOnARowOpensThePortMenu) {
   EXPECT_EQ(menu->actions().front()->text(), "Forward Port To Proxy");
   auto* ports = menu->findChild<QMenu*>("ContextSubmenu");
   ASSERT_NE(ports, nullptr);
-  EXPECT_EQ(ports->actions().size(), c_->portBindings->portForwardList.size());
+  EXPECT_EQ(ports->actions().size(), c_->portBindings->portForwardList().size());
   menu->close();
   QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
 }

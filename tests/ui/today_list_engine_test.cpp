@@ -72,7 +72,7 @@ TEST_F(TodayListWithEngine, ABindingThatLandsWhileTheListIsFetchedSurvivesTheMer
   ASSERT_FALSE(merged) << "the binding landed before the answer";
   ASSERT_TRUE(waitUntil([&] { return merged; }));
 
-  EXPECT_EQ(boundIpOf(controller_->portBindings->portForwardList.value(), port), line.ip);
+  EXPECT_EQ(boundIpOf(controller_->portBindings->portForwardList().value(), port), line.ip);
   EXPECT_EQ(boundIpOf(services_.storage().getPortForwardList(), port), line.ip);
   bool listed = false;
   for (const TodayListModel& entry : controller_->today->todayList().value()) {
@@ -159,12 +159,12 @@ TEST_F(TodayListWithEngine, AMergeFreesAPaidPortOnlyOnEvidenceThatItsLineIsOver)
     ASSERT_TRUE(waitUntil([&] { return merged; }));
 
     if (c.kept) {
-      EXPECT_EQ(boundIpOf(controller_->portBindings->portForwardList.value(), port), line.ip);
+      EXPECT_EQ(boundIpOf(controller_->portBindings->portForwardList().value(), port), line.ip);
       EXPECT_EQ(boundIpOf(services_.storage().getPortForwardList(), port), line.ip);
       EXPECT_EQ(curlThrough(port, target()), std::optional<std::string>(kTargetBody))
           << "the engine still serves the line";
     } else {
-      EXPECT_EQ(boundIpOf(controller_->portBindings->portForwardList.value(), port), "");
+      EXPECT_EQ(boundIpOf(controller_->portBindings->portForwardList().value(), port), "");
       EXPECT_TRUE(waitUntil([&] { return !curlThrough(port, target()).has_value(); }))
           << "the engine let the port go";
     }

@@ -161,7 +161,7 @@ TEST_P(TodayListMerge, ShowsTheEntriesOfTheBillingModeOncePerAddressAndPort) {
   EXPECT_EQ(shownList(storage().readWholeTodayList().records), c.expected)
       << "the merged list is stored";
   for (const auto& [port, ip] : c.rowsAfter) {
-    EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), port), ip)
+    EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList().value(), port), ip)
         << "row " << port;
   }
 }
@@ -353,7 +353,7 @@ TEST_F(TodayListMerge, AnUnreadableStoredListFreesNoPort) {
     SCOPED_TRACE(unreadable.toStdString());
     storage().store().setText(apiKey, unreadable);
     ASSERT_TRUE(merge(controller, 0));
-    EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "10.0.5.1");
+    EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList().value(), "40001"), "10.0.5.1");
     EXPECT_EQ(boundIpOf(storage().getPortForwardList(), "40001"), "10.0.5.1");
   }
   // Once the list reads again, the offline line's port is freed; a static IP's never is.
@@ -362,8 +362,8 @@ TEST_F(TodayListMerge, AnUnreadableStoredListFreesNoPort) {
                                        .ip = QStringLiteral("10.0.5.9")}});
   storage().updateAPITodayList({});
   ASSERT_TRUE(merge(controller, 0));
-  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "");
-  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40002"), "10.0.5.9");
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList().value(), "40001"), "");
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList().value(), "40002"), "10.0.5.9");
 }
 
 TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
@@ -381,7 +381,7 @@ TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
                             {.port = 50000, .sn = "S2", .clientIp = "10.0.7.2"},
                             {.port = 40006, .sn = "S9", .clientIp = "10.0.9.9"}});
   controller->portBindings->syncPortForwardWithTodayApi(engine);
-  const auto& rows = controller->portBindings->portForwardList.value();
+  const auto& rows = controller->portBindings->portForwardList().value();
   EXPECT_EQ(rows.size(), 11) << "the range and the bound row outside it";
   EXPECT_EQ(boundIpOf(rows, "40003"), "10.0.7.1");
   EXPECT_EQ(boundIpOf(rows, "50000"), "10.0.7.2");
@@ -399,8 +399,8 @@ TEST_F(TodayListMerge, TheRowsFollowTheStoredEntriesThatCarryAPort) {
   storage().updateTodayList({});
   StoredPortTable(storage(), services_.clock).freePortForwardList();
   controller->portBindings->syncPortForwardWithTodayApi(EngineHolds({}));
-  EXPECT_EQ(controller->portBindings->portForwardList.size(), 1);
-  EXPECT_EQ(controller->portBindings->portForwardList.at(0).port, "40000");
+  EXPECT_EQ(controller->portBindings->portForwardList().size(), 1);
+  EXPECT_EQ(controller->portBindings->portForwardList().at(0).port, "40000");
 }
 
 TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {
@@ -422,10 +422,10 @@ TEST_F(TodayListMerge, TheStoredListsLoadInEitherBillingMode) {
       << "the API entry of the other mode shows until the next merge; the old one is gone";
   EXPECT_TRUE(controller->today->todayHasApiTag().value());
   EXPECT_FALSE(controller->today->todayHasTrafficTag().value());
-  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40001"), "10.0.6.2");
-  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40002"), "")
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList().value(), "40001"), "10.0.6.2");
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList().value(), "40002"), "")
       << "the stored list names the line offline";
-  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList.value(), "40003"), "10.0.6.8")
+  EXPECT_EQ(boundIpOf(controller->portBindings->portForwardList().value(), "40003"), "10.0.6.8")
       << "a line the stored lists lack keeps its port";
 }
 

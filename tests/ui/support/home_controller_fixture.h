@@ -58,7 +58,7 @@ class HomePageControllerTest : public ::testing::Test {
   HomePageController* start() {
     auto* controller = registry_.find<HomePageController>();
     EXPECT_TRUE(waitUntil(
-        [&] { return controller->providerData->configModel.value().flush_country.has_value(); }));
+        [&] { return controller->providerData->configModel().value().flush_country.has_value(); }));
     return controller;
   }
 

@@ -2,6 +2,7 @@
 
 #include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/line_list_part.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/static_ips_part.h"
 #include "pages/home/controller/today_list_part.h"
 
@@ -13,6 +14,14 @@ void PartProbe::markAutoProxyRunning(AutoProxyPart& part, bool running) {
 
 void PartProbe::showLines(LineListPart& part, const QList<LineModel>& lines) {
   part.lineList_ = lines;
+}
+
+void PartProbe::takeConfig(ProviderDataPart& part, const ConfigModel& config) {
+  part.configModel_ = config;
+}
+
+void PartProbe::showPublicAddress(ProviderDataPart& part, const QString& address) {
+  part.localIp_ = address;
 }
 
 void PartProbe::showStaticIps(StaticIpsPart& part, const QList<StaticIPModel>& ips,

@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include "model/config_model.h"
 #include "model/line_model.h"
 #include "model/staticIP_model.h"
 #include "model/todayList_model.h"
@@ -15,6 +16,7 @@ namespace kiv::ui {
 
 class AutoProxyPart;
 class LineListPart;
+class ProviderDataPart;
 class StaticIpsPart;
 class TodayListPart;
 
@@ -24,6 +26,10 @@ class PartProbe {
   static void markAutoProxyRunning(AutoProxyPart& part, bool running);
   // The lines as if the provider had answered them.
   static void showLines(LineListPart& part, const QList<LineModel>& lines);
+  // The configuration as if the provider had sent it (nothing it sets off).
+  static void takeConfig(ProviderDataPart& part, const ConfigModel& config);
+  // The public address as if the provider had not told it yet ("----").
+  static void showPublicAddress(ProviderDataPart& part, const QString& address);
   // The static IPs as if the provider had listed them.
   static void showStaticIps(StaticIpsPart& part, const QList<StaticIPModel>& ips,
                             bool identityVerified);

@@ -52,8 +52,8 @@ class RootPageTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
     page_ = root_->homePage();
     c_ = page_->controller();
-    ASSERT_TRUE(
-        waitUntil([&] { return c_->providerData->configModel.value().flush_country.has_value(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return c_->providerData->configModel().value().flush_country.has_value(); }));
     if (signedIn) {
       // The bulletins come last after a sign-in; they raise the notice card.
       ASSERT_TRUE(waitUntil(

@@ -220,7 +220,7 @@ bool AutoProxyRunner::storeRange() {
     PortBindings& ports = ports_;
     ports.coverRange(static_cast<int>(begin), static_cast<int>(begin + count - 1));
     log(QStringLiteral("[AutoProxy][range_sync] portForwardList.size=%1")
-            .arg(ports.portForwardList.size()));
+            .arg(ports.portForwardList().size()));
   } catch (const std::exception& e) {
     log(QStringLiteral("[AutoProxy][range_sync] error=") + QString::fromUtf8(e.what()));
   }

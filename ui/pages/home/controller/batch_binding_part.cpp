@@ -257,7 +257,7 @@ void BatchBindingPart::auditBatchRange(int begin, int count) {
   QList<QString> missing;
   QHash<QString, int> boundIps;
   int bound = 0;
-  for (const PortForwardModel& row : ports_.portForwardList.value()) {
+  for (const PortForwardModel& row : ports_.portForwardList().value()) {
     const qint64 port = readDecimalInteger(row.port).value_or(-1);
     if (port < begin || port > end) continue;
     if (row.isUsed()) {

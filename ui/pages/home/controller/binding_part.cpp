@@ -130,7 +130,7 @@ void BindingPart::dropLateBinding(const QString& port, const EngineAnswer& answe
 }
 
 void BindingPart::releaseLatePort(const QString& port) {
-  for (const PortForwardModel& row : ports_.portForwardList.value()) {
+  for (const PortForwardModel& row : ports_.portForwardList().value()) {
     if (row.port == port && row.isUsed()) return;
   }
   services_.engine.delPortSession(

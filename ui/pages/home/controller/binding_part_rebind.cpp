@@ -41,7 +41,7 @@ QString portList(const QSet<QString>& ports) {
 
 void BindingPart::setLastPortsSession(Done done) {
   QList<PortForwardModel> candidates;
-  for (const PortForwardModel& row : ports_.portForwardList.value()) {
+  for (const PortForwardModel& row : ports_.portForwardList().value()) {
     if (row.isUsed()) candidates.append(row);
   }
   debugPrint(QStringLiteral("[AutoRebind] candidates=%1").arg(candidates.size()));
@@ -70,7 +70,7 @@ void BindingPart::retryRefusedRebinds() {
   // The rows as they stand now: a row freed meanwhile (by the customer, or
   // because its line's day ended) is no longer tried.
   QList<PortForwardModel> rows;
-  for (const PortForwardModel& row : ports_.portForwardList.value()) {
+  for (const PortForwardModel& row : ports_.portForwardList().value()) {
     if (refusedRebinds_.contains(row.port) && row.isUsed()) rows.append(row);
   }
   refusedRebinds_.clear();

@@ -132,7 +132,7 @@ void FavoritesPart::unfavoriteAllOffline() {
 }
 
 QString FavoritesPart::favoriteBindPort(const FavoriteListModel& favorite) const {
-  for (const PortForwardModel& row : portBindings_.portForwardList.value()) {
+  for (const PortForwardModel& row : portBindings_.portForwardList().value()) {
     if (row.isUsed() && row.bindIP == favorite.ip) return row.port;
   }
   return QString();

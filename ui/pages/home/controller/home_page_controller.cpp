@@ -333,8 +333,8 @@ ProviderDataHooks HomePageController::providerDataHooks() {
 AccountHooks HomePageController::accountHooks() {
   return {
       .showLoginPage = [this] { dialogs->showLoginPage(); },
-      .isConfigLoaded = [this] { return providerData->isConfigLoaded.value(); },
-      .configModel = [this] { return providerData->configModel.value(); },
+      .isConfigLoaded = [this] { return providerData->isConfigLoaded().value(); },
+      .configModel = [this] { return providerData->configModel().value(); },
       .startProviderTimers = [this] { providerData->_startTimer(); },
       .loadStoredTodayList = [this] { today->AddLoclTodayList(); },
       .loadUserData = [this] { updateUserData(); },

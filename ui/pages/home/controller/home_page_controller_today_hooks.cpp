@@ -18,7 +18,7 @@ TodayListHooks HomePageController::todayListHooks() {
       .storedUserName = [this] { return account->storedAccount().username; },
       .takeBillingSwitch = [this] { return std::exchange(account->isBillingSwitching, false); },
       .configuredCheckUrl =
-          [this] { return providerData->configModel.value().check_ip_url.value_or(QString()); },
+          [this] { return providerData->configModel().value().check_ip_url.value_or(QString()); },
       .openPortMenu =
           [this](const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry) {
             portMenu->showIpMenu(at, buttons, PortMenuPart::kRowMenu, {.today = entry});

@@ -148,13 +148,13 @@ void PortBindings::onAllPortsFreed() {
 
 void PortBindings::load(bool asStored) {
   LocalStorage& storage = services_.storage;
-  portForwardList =
+  portForwardList_ =
       asStored ? storage.readWholePortForwardList().records : storage.getPortForwardList();
 }
 
 bool PortBindings::repairUnreadable() {
   if (!table_.rebuildUnreadablePortForwardList()) return false;
-  portForwardList = services_.storage.getPortForwardList();
+  portForwardList_ = services_.storage.getPortForwardList();
   return true;
 }
 
@@ -167,17 +167,17 @@ int PortBindings::storedBoundRowCount() const {
 }
 
 int PortBindings::boundPortCount() const {
-  const auto& rows = portForwardList.value();
+  const auto& rows = portForwardList_.value();
   return int(std::count_if(rows.begin(), rows.end(), [](const PortForwardModel& row) {
     return row.type.value_or(kPortFree) != kPortFree;
   }));
 }
 
 void PortBindings::coverRange(int first, int last) {
-  portForwardList = table_.updateBeginPortAndEndPort(first, last);
+  portForwardList_ = table_.updateBeginPortAndEndPort(first, last);
 }
 
-void PortBindings::dropFreeRowsOutsideRange() { portForwardList = table_.updateSetPort(); }
+void PortBindings::dropFreeRowsOutsideRange() { portForwardList_ = table_.updateSetPort(); }
 
 void PortBindings::bindRows(const QList<RowBinding>& bindings) {
   if (bindings.isEmpty()) return;
@@ -187,15 +187,15 @@ void PortBindings::bindRows(const QList<RowBinding>& bindings) {
     rows = table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country,
                                         row.binding);
   }
-  portForwardList = rows;
+  portForwardList_ = rows;
 }
 
 QStringList PortBindings::recordMovedLine(const RowBinding& row, const LineIdentity& line) {
   ++bindingsRecorded_;
   table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
   QStringList left;
-  portForwardList = table_.freeOtherRowsOfLine(row.port, line, &left);
-  logTable(portForwardList.value());
+  portForwardList_ = table_.freeOtherRowsOfLine(row.port, line, &left);
+  logTable(portForwardList_.value());
   return left;
 }
 
@@ -207,14 +207,14 @@ void PortBindings::recordMovedLines(const QList<QPair<RowBinding, LineIdentity>>
     table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
     rows = table_.freeOtherRowsOfLine(row.port, line);
   }
-  portForwardList = rows;
+  portForwardList_ = rows;
   logTable(rows);
 }
 
 void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
   ++bindingsRecorded_;
   try {
-    portForwardList = table_.bindReportedLines(entries);
+    portForwardList_ = table_.bindReportedLines(entries);
   } catch (const std::exception& e) {
     // The rows stay as they were; the next report rebuilds them.
     debugPrint(QStringLiteral("[UDP][port_forward_sync] error: ") + QString::fromUtf8(e.what()));
@@ -223,30 +223,30 @@ void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
 
 void PortBindings::freeRow(const QString& port) {
   table_.updatePortForwardList(kPortFree, port, std::nullopt, std::nullopt, std::nullopt);
-  portForwardList = table_.updateSetPort();
+  portForwardList_ = table_.updateSetPort();
   debugPrint(QStringLiteral("[PortForward][controller][free_one_after_reload] port=%1 size=%2")
                  .arg(port)
-                 .arg(portForwardList.value().size()));
+                 .arg(portForwardList_.value().size()));
 }
 
 void PortBindings::freeAllRows() {
   table_.freePortForwardList();
-  portForwardList = table_.updateSetPort();
+  portForwardList_ = table_.updateSetPort();
 }
 
 void PortBindings::freeRowInPlace(const QString& port) {
-  portForwardList = table_.freePortForward(port);
+  portForwardList_ = table_.freePortForward(port);
 }
 
 bool PortBindings::freeRowsWhere(const std::function<bool(int port)>& gone) {
   bool freedRow = false;
-  for (const PortForwardModel& row : portForwardList.value()) {
+  for (const PortForwardModel& row : portForwardList_.value()) {
     if (!row.isUsed() || !gone(row.port.toInt())) continue;
     debugPrint(QStringLiteral("[PortForward][engine_let_go] row freed port=") + row.port);
     table_.freePortForward(row.port);
     freedRow = true;
   }
-  if (freedRow) portForwardList = table_.updateSetPort();
+  if (freedRow) portForwardList_ = table_.updateSetPort();
   return freedRow;
 }
 
@@ -269,7 +269,7 @@ QStringList PortBindings::releaseListedRows(const QList<TodayListModel>& listed,
   PortTable releasedRows(rows);
   releasedRows.releaseRows(released);
   services_.storage.storePortForwardList(releasedRows.rows());
-  portForwardList = releasedRows.rows();
+  portForwardList_ = releasedRows.rows();
   return released;
 }
 
@@ -299,7 +299,7 @@ void PortBindings::syncPortForwardWithTodayApi(const EngineHolds& engine) {
     }
     bindRows(bindings);
     dropFreeRowsOutsideRange();
-    const auto& rows = portForwardList.value();
+    const auto& rows = portForwardList_.value();
     debugPrint(QStringLiteral("[PortForward][sync] range=%1-%2 src_total=%3 src_bound=%4 "
                               "size=%5 used=%6")
                    .arg(begin)

@@ -84,8 +84,8 @@ class PortBindings : public QObject {
   void copyPort(const QString& port);
   void copyAll();
 
-  // The rows the screens show; written only by this part.
-  ObservableList<PortForwardModel> portForwardList;
+  // The rows the screens show; changed only by the operations below.
+  const ObservableList<PortForwardModel>& portForwardList() const { return portForwardList_; }
 
   // The stored table, a missing one rebuilt from the range; with
   // `asStored` exactly what is stored, rebuilding nothing.
@@ -140,6 +140,8 @@ class PortBindings : public QObject {
   void syncPortForwardWithTodayApi(const EngineHolds& engine);
 
  private:
+  ObservableList<PortForwardModel> portForwardList_;
+
   // A port, or every port, was freed: its entries leave the invalid-line
   // list and the stored API today list forgets its port.
   void onPortFreed(const QString& port);

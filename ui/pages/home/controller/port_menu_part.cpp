@@ -74,7 +74,7 @@ QList<MenuEntry> PortMenuPart::portMenuEntries(int menuType, const PortMenuRow& 
   MenuEntry forward{.id = QString(),
                     .text = trKey("Forward Port To Proxy"),
                     .submenuMaxHeight = kPortListMaxHeight};
-  for (const PortForwardModel& port : ports_.portForwardList.value()) {
+  for (const PortForwardModel& port : ports_.portForwardList().value()) {
     const char* mark = port.isUsed() ? "(used)" : "(free)";
     forward.submenu.append({QLatin1String(kPortPrefix) + port.port, port.port + trKey(mark)});
   }
@@ -82,7 +82,7 @@ QList<MenuEntry> PortMenuPart::portMenuEntries(int menuType, const PortMenuRow& 
 
   const auto range = storedPortRange(services_.storage);
   const bool showForwarding =
-      range && !ports_.portForwardList.value().isEmpty() && isLineList && !isStatic;
+      range && !ports_.portForwardList().value().isEmpty() && isLineList && !isStatic;
   if (showForwarding) {
     entries.append(
         {QLatin1String(kForwardingId),

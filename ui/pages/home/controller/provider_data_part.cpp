@@ -41,8 +41,8 @@ void ProviderDataPart::configRequest() {
         if (code == NetError::kTimeout) configRequest();
       }),
       whileAlive([this](const ConfigModel& model) {
-        configModel = model;
-        isConfigLoaded = true;
+        configModel_ = model;
+        isConfigLoaded_ = true;
         const ConfigModel::Seconds effective = model.effectiveSeconds();
         const int effectiveTime = effective.seconds.value_or(kDefaultEffectiveTime);
         hooks_.setEffectiveTime(effectiveTime);
@@ -56,7 +56,7 @@ void ProviderDataPart::configRequest() {
 
 void ProviderDataPart::_startTimer() {
   if (!hooks_.isSignedIn()) return;
-  const std::optional<int> period = configModel.value().flush_country;
+  const std::optional<int> period = configModel_.value().flush_country;
   if (period && !locationRefreshTimer_) {
     locationRefreshTimer_ = std::make_unique<QTimer>();
     locationRefreshTimer_->setInterval(providerPeriodMs(*period));
@@ -64,7 +64,7 @@ void ProviderDataPart::_startTimer() {
             [this] { hooks_.refreshLocations(); });
     locationRefreshTimer_->start();
   }
-  const std::optional<int> todayPeriod = configModel.value().flush_today;
+  const std::optional<int> todayPeriod = configModel_.value().flush_today;
   if (todayPeriod && !todayRefreshTimer_) {
     todayRefreshTimer_ = std::make_unique<QTimer>();
     todayRefreshTimer_->setInterval(providerPeriodMs(*todayPeriod));
@@ -84,7 +84,7 @@ void ProviderDataPart::checkUpdateRequest() {
         if (NetError::isTimeout(code)) checkUpdateRequest();
       }),
       whileAlive([this](const std::optional<UpdateModel>& update) {
-        if (update) updateModel = *update;
+        if (update) updateModel_ = *update;
         chrome_.showUpdateView = update.has_value();
       }),
       hooks_.buildNumber());
@@ -95,7 +95,7 @@ void ProviderDataPart::activePopupRequest() {
                                       if (NetError::isTimeout(code)) activePopupRequest();
                                     }),
                                     whileAlive([this](const std::optional<PopupModel>& popup) {
-                                      if (popup) popupModel = *popup;
+                                      if (popup) popupModel_ = *popup;
                                       chrome_.showActivePopup = popup.has_value();
                                     }));
 }
@@ -105,7 +105,7 @@ void ProviderDataPart::GetHomepatren() {
       whileAlive([this](int code, const QString&) {
         if (NetError::isTimeout(code)) GetHomepatren();
       }),
-      whileAlive([this](const QList<HomePartnerModel>& partners) { partnerList = partners; }));
+      whileAlive([this](const QList<HomePartnerModel>& partners) { partnerList_ = partners; }));
 }
 
 void ProviderDataPart::XGetHomeMeeage() {
@@ -114,11 +114,11 @@ void ProviderDataPart::XGetHomeMeeage() {
         if (NetError::isTimeout(code)) XGetHomeMeeage();
       }),
       whileAlive([this](const QList<HomeMessageModel>& messages) {
-        messageList = messages;
+        messageList_ = messages;
         chrome_.showNoticeCard = !messages.isEmpty();
         if (messages.isEmpty()) return;
-        noticeTitle = messages.first().title.value_or(QString());
-        noticeSubtitle = messages.first().subtitle.value_or(QString());
+        noticeTitle_ = messages.first().title.value_or(QString());
+        noticeSubtitle_ = messages.first().subtitle.value_or(QString());
       }));
 }
 
@@ -131,11 +131,11 @@ void ProviderDataPart::GetHomeMeeage() {
         // A bulletin already listed keeps its read mark across the refresh.
         QList<HomeMessageModel> messages = received;
         for (HomeMessageModel& message : messages) {
-          for (const HomeMessageModel& known : messageList.value()) {
+          for (const HomeMessageModel& known : messageList_.value()) {
             if (message.id && known.id == message.id) message.isRead = known.isRead;
           }
         }
-        messageList = messages;
+        messageList_ = messages;
       }));
 }
 
@@ -148,7 +148,7 @@ void ProviderDataPart::checkIp(bool isLoading) {
         if (isLoading) {
           services_.effects.showSuccess(trKey("The local IP address is refreshed successfully"));
         }
-        localIp = address;
+        localIp_ = address;
       }));
 }
 

@@ -42,8 +42,9 @@ struct ProviderDataHooks {
 
 // What the provider publishes for everyone: the service configuration, the
 // update and the activity pop-up, partners, bulletins and the public
-// address, and the periodic refreshes the configuration sets. The only
-// writer of that state. UI thread only.
+// address, and the periodic refreshes the configuration sets. Its state is
+// read through the const accessors and changed only by its operations. UI
+// thread only.
 class ProviderDataPart : public QObject {
   Q_OBJECT
  public:
@@ -98,19 +99,32 @@ class ProviderDataPart : public QObject {
   // in the browser (nothing for an empty address).
   void acceptUpdate();
 
-  QProperty<ConfigModel> configModel;
+  const QProperty<ConfigModel>& configModel() const { return configModel_; }
   // The provider's configuration has arrived at least once.
-  QProperty<bool> isConfigLoaded{false};
-  QProperty<UpdateModel> updateModel;
-  QProperty<PopupModel> popupModel;
-  ObservableList<HomeMessageModel> messageList;
-  ObservableList<HomePartnerModel> partnerList;
-  QProperty<QString> noticeTitle;
-  QProperty<QString> noticeSubtitle;
-  QProperty<QString> messageDetail;
-  QProperty<QString> localIp{QStringLiteral("----")};
+  const QProperty<bool>& isConfigLoaded() const { return isConfigLoaded_; }
+  const QProperty<UpdateModel>& updateModel() const { return updateModel_; }
+  const QProperty<PopupModel>& popupModel() const { return popupModel_; }
+  const ObservableList<HomeMessageModel>& messageList() const { return messageList_; }
+  const ObservableList<HomePartnerModel>& partnerList() const { return partnerList_; }
+  const QProperty<QString>& noticeTitle() const { return noticeTitle_; }
+  const QProperty<QString>& noticeSubtitle() const { return noticeSubtitle_; }
+  const QProperty<QString>& messageDetail() const { return messageDetail_; }
+  const QProperty<QString>& localIp() const { return localIp_; }
 
  private:
+  friend class PartProbe;  // Tests set a case up through it.
+
+  QProperty<ConfigModel> configModel_;
+  QProperty<bool> isConfigLoaded_{false};
+  QProperty<UpdateModel> updateModel_;
+  QProperty<PopupModel> popupModel_;
+  ObservableList<HomeMessageModel> messageList_;
+  ObservableList<HomePartnerModel> partnerList_;
+  QProperty<QString> noticeTitle_;
+  QProperty<QString> noticeSubtitle_;
+  QProperty<QString> messageDetail_;
+  QProperty<QString> localIp_{QStringLiteral("----")};
+
   // Wraps a callback that outlives this call so that it does nothing once
   // the part is gone, as at shutdown.
   template <class Callback>

@@ -11,8 +11,8 @@
 namespace kiv::ui {
 
 QString ProviderDataPart::promotionImageUrl() const {
-  if (!isConfigLoaded.value()) return {};
-  const ConfigModel& config = configModel.value();
+  if (!isConfigLoaded_.value()) return {};
+  const ConfigModel& config = configModel_.value();
   if (hooks_.isIpBilling()) {
     return config.ip_price_image_url.value_or(QString::fromUtf8(build::kDefaultIpPriceImageUrl));
   }
@@ -26,21 +26,21 @@ void ProviderDataPart::viewNoticeDetails() {
 }
 
 void ProviderDataPart::selectMessage(int row) {
-  if (row < 0 || row >= messageList.size()) return;
-  HomeMessageModel message = messageList.at(row);
-  messageDetail = message.describe.value_or(QString());
+  if (row < 0 || row >= messageList_.size()) return;
+  HomeMessageModel message = messageList_.at(row);
+  messageDetail_ = message.describe.value_or(QString());
   message.isRead = true;
-  messageList.replace(row, message);
+  messageList_.replace(row, message);
 }
 
 void ProviderDataPart::readAllMessages() {
-  QList<HomeMessageModel> messages = messageList.value();
+  QList<HomeMessageModel> messages = messageList_.value();
   for (HomeMessageModel& message : messages) message.isRead = true;
-  messageList = messages;
+  messageList_ = messages;
 }
 
 void ProviderDataPart::autoSelectFirstMessage() {
-  if (!chrome_.autoSelectMessage.value() || messageList.size() == 0) return;
+  if (!chrome_.autoSelectMessage.value() || messageList_.size() == 0) return;
   // Lowered first: the selection redraws the rows, which ask again.
   chrome_.autoSelectMessage = false;
   debugPrint(QStringLiteral("Details clicked"));
@@ -50,7 +50,7 @@ void ProviderDataPart::autoSelectFirstMessage() {
 void ProviderDataPart::closeMessageView() { chrome_.showMessageView = false; }
 
 bool ProviderDataPart::isUpdateForced() const {
-  return updateModel.value().force_update == QStringLiteral("true");
+  return updateModel_.value().force_update == QStringLiteral("true");
 }
 
 void ProviderDataPart::dismissUpdate() {
@@ -63,7 +63,7 @@ void ProviderDataPart::dismissUpdate() {
 
 void ProviderDataPart::acceptUpdate() {
   dismissUpdate();
-  hooks_.jumpBrowser(updateModel.value().down_url.value_or(QString()));
+  hooks_.jumpBrowser(updateModel_.value().down_url.value_or(QString()));
 }
 
 }  // namespace kiv::ui

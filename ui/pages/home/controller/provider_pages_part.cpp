@@ -46,13 +46,13 @@ void ProviderPagesPart::openShop() {
 }
 
 void ProviderPagesPart::openPopupLink() {
-  jumpBrowser(providerData_.popupModel.value().jump_url.value_or(QString()));
+  jumpBrowser(providerData_.popupModel().value().jump_url.value_or(QString()));
   chrome_.showActivePopup = false;
 }
 
 void ProviderPagesPart::openPartner(int index) {
-  if (index < 0 || index >= providerData_.partnerList.size()) return;
-  jumpBrowser(providerData_.partnerList.at(index).jump_url.value_or(QString()));
+  if (index < 0 || index >= providerData_.partnerList().size()) return;
+  jumpBrowser(providerData_.partnerList().at(index).jump_url.value_or(QString()));
 }
 
 void ProviderPagesPart::openReferralPage() {

@@ -42,7 +42,7 @@ void StaticIpsPart::loadStaticProxyList(bool isLoading) {
             }
           }
         }
-        const QList<PortForwardModel> rows = self->ports_.portForwardList.value();
+        const QList<PortForwardModel> rows = self->ports_.portForwardList().value();
         for (StaticIPModel& model : list) {
           for (const PortForwardModel& row : rows) {
             if (row.type == kPortFromStaticIP && row.staticIPModel &&

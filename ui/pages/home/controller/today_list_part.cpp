@@ -125,7 +125,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
                    return !e.isp.value_or(QString()).trimmed().isEmpty();
                  })));
 
-  const QList<PortForwardModel> rows = portBindings_.portForwardList.value();
+  const QList<PortForwardModel> rows = portBindings_.portForwardList().value();
   for (TodayListModel& entry : fetched) {
     entry.ping = drawnPing(services_.random);
     markFetched(entry, rows, effectiveTime_, now);

@@ -47,9 +47,9 @@ ActivePopupView::ActivePopupView(RootPageChrome& chrome, ProviderDataPart& provi
       this,
       [this] {
         // An address that is absent loads nothing: the placeholder stays.
-        image_->setAddress(QUrl(providerData_.popupModel.value().img.value_or(QString())));
+        image_->setAddress(QUrl(providerData_.popupModel().value().img.value_or(QString())));
       },
-      providerData_.popupModel);
+      providerData_.popupModel());
   bindCall(
       this,
       [this] {

@@ -100,12 +100,12 @@ void Kivporxymiantopview::addPromotionImage(QHBoxLayout* row) {
   bindCall(
       picture,
       [picture, this] {
-        debugPrint(
-            QStringLiteral("Current promotion link ") +
-            providerData_.configModel.value().ip_price_image_url.value_or(QStringLiteral("null")));
+        debugPrint(QStringLiteral("Current promotion link ") +
+                   providerData_.configModel().value().ip_price_image_url.value_or(
+                       QStringLiteral("null")));
         picture->setAddress(QUrl(providerData_.promotionImageUrl()));
       },
-      providerData_.configModel, providerData_.isConfigLoaded, account_.isIpBilling);
+      providerData_.configModel(), providerData_.isConfigLoaded(), account_.isIpBilling);
 }
 
 void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {

@@ -143,10 +143,10 @@ HomeMessageView::HomeMessageView(RootPageChrome& chrome, ProviderDataPart& provi
       detail_,
       [this] {
         detail_->setLinkColor(themeColor(ThemeColor::Accent, chrome_.isDark.value()));
-        detail_->setHtml(providerData_.messageDetail.value());
+        detail_->setHtml(providerData_.messageDetail().value());
       },
-      providerData_.messageDetail, chrome_.isDark);
-  connect(&providerData_.messageList, &ObservableListBase::revisionChanged, this,
+      providerData_.messageDetail(), chrome_.isDark);
+  connect(&providerData_.messageList(), &ObservableListBase::revisionChanged, this,
           &HomeMessageView::syncRows);
   syncRows();
   retranslate();
@@ -198,7 +198,7 @@ QWidget* HomeMessageView::listColumn() {
 QList<QWidget*> HomeMessageView::rows() const { return {rows_.begin(), rows_.end()}; }
 
 void HomeMessageView::syncRows() {
-  const QList<HomeMessageModel>& messages = providerData_.messageList.value();
+  const QList<HomeMessageModel>& messages = providerData_.messageList().value();
   QWidget* list = rowsLayout_->parentWidget();
   while (rows_.size() > messages.size()) {
     MessageRow* gone = rows_.takeLast();

@@ -76,14 +76,14 @@ HomePartnerView::HomePartnerView(RootPageChrome& chrome, ProviderDataPart& provi
       chrome_.isDark);
 
   rebuildRows();
-  connect(&providerData_.partnerList, &ObservableListBase::revisionChanged, this,
+  connect(&providerData_.partnerList(), &ObservableListBase::revisionChanged, this,
           &HomePartnerView::rebuildRows);
 }
 
 void HomePartnerView::rebuildRows() {
   // Everything but the closing stretch goes; the list is short.
   while (rows_->count() > 1) delete rows_->takeAt(0)->widget();
-  const QList<HomePartnerModel>& partners = providerData_.partnerList.value();
+  const QList<HomePartnerModel>& partners = providerData_.partnerList().value();
   for (int index = 0; index < partners.size(); ++index) {
     auto* row = new TapTarget(rows_->parentWidget());
     row->setObjectName(QStringLiteral("PartnerRow_%1").arg(index));

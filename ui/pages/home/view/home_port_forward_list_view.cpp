@@ -46,7 +46,7 @@ HomePortForwardListView::HomePortForwardListView(RootPageChrome& chrome, PortBin
   list_ = new OverlayListTable(
       portForwardTitles(), portForwardWidths(),
       std::make_unique<PortForwardTableModel>(
-          portBindings_.portForwardList,
+          portBindings_.portForwardList(),
           [address = &localAddress_](const PortForwardModel& row, PortColumn column, int role) {
             return portForwardCell(row, column, role, address->value());
           },
@@ -61,7 +61,7 @@ HomePortForwardListView::HomePortForwardListView(RootPageChrome& chrome, PortBin
   // The addresses in the rows follow the local address.
   bindCall(
       table(), [this] { table()->redraw(); }, localAddress_);
-  connect(&portBindings_.portForwardList, &ObservableListBase::revisionChanged, this,
+  connect(&portBindings_.portForwardList(), &ObservableListBase::revisionChanged, this,
           &HomePortForwardListView::logRows);
   retranslate();
 }
@@ -89,7 +89,7 @@ QLayout* HomePortForwardListView::buttonRow() {
 }
 
 void HomePortForwardListView::clickedControl(int row, int column) {
-  const QString port = portBindings_.portForwardList.at(row).port;
+  const QString port = portBindings_.portForwardList().at(row).port;
   if (PortColumn(column) == PortColumn::Operate) portBindings_.freePortAndRefresh(port);
   if (PortColumn(column) == PortColumn::Copy) portBindings_.copyPort(port);
 }
@@ -97,7 +97,7 @@ void HomePortForwardListView::clickedControl(int row, int column) {
 void HomePortForwardListView::logRows() const {
   // The rows redraw only while the list is open.
   if (!isVisible()) return;
-  const auto& rows = portBindings_.portForwardList.value();
+  const auto& rows = portBindings_.portForwardList().value();
   const auto used =
       std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.isUsed(); });
   debugPrint(

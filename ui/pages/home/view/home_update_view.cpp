@@ -59,8 +59,8 @@ HomeUpdateView::HomeUpdateView(ProviderDataPart& providerData, ProviderPagesPart
   notes_->setLinkColor(themeColor(ThemeColor::Accent, false));
   bindCall(
       notes_,
-      [this] { notes_->setHtml(providerData_.updateModel.value().desc.value_or(QString())); },
-      providerData_.updateModel);
+      [this] { notes_->setHtml(providerData_.updateModel().value().desc.value_or(QString())); },
+      providerData_.updateModel());
   retranslate();
 }
 

@@ -69,11 +69,11 @@ NoticeCardView::NoticeCardView(RootPageChrome& chrome, ProviderDataPart& provide
   }
 
   bindCall(
-      this, [this] { title_->setText(providerData_.noticeTitle.value()); },
-      providerData_.noticeTitle);
+      this, [this] { title_->setText(providerData_.noticeTitle().value()); },
+      providerData_.noticeTitle());
   bindCall(
-      this, [this] { subtitle_->setText(providerData_.noticeSubtitle.value()); },
-      providerData_.noticeSubtitle);
+      this, [this] { subtitle_->setText(providerData_.noticeSubtitle().value()); },
+      providerData_.noticeSubtitle());
   bindCall(
       this,
       [this] {

@@ -120,7 +120,7 @@ std::optional<QList<PortForwardModel>> HomeSettingViewModel::portUpdateUsed(bool
   tellSaved(trKey("Port Set succeeded"));
   ports.coverRange(static_cast<int>(numberOf(begin)),
                    static_cast<int>(numberOf(begin) + numberOf(count) - 1));
-  return ports.portForwardList.value();
+  return ports.portForwardList().value();
 }
 
 bool HomeSettingViewModel::checkPortRange(const QString& begin, const QString& count) {

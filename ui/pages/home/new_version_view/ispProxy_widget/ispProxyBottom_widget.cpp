@@ -125,8 +125,8 @@ void IspProxyBottomWidget::bindValues() {
       localAddress_, chrome_.showLocalAddressMenu, chrome_.isDark);
   bindCall(
       localIpLabel_,
-      [this] { localIpLabel_->setText(trKey("Local IP: ") + providerData_.localIp.value()); },
-      providerData_.localIp);
+      [this] { localIpLabel_->setText(trKey("Local IP: ") + providerData_.localIp().value()); },
+      providerData_.localIp());
   bindCall(
       lanHelpButton_,
       [this] {
@@ -161,7 +161,7 @@ void IspProxyBottomWidget::changeEvent(QEvent* event) {
 
 void IspProxyBottomWidget::retranslate() {
   exhibitionLabel_->setText(trKey("Exhibition"));
-  localIpLabel_->setText(trKey("Local IP: ") + providerData_.localIp.value());
+  localIpLabel_->setText(trKey("Local IP: ") + providerData_.localIp().value());
   checkButton_->setText(trKey("Check"));
   countryCodeButton_->setText(trKey("Country Code"));
 }

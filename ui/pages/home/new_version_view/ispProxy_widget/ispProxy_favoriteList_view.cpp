@@ -99,7 +99,7 @@ void IspProxyFavoriteListView::bindRows() {
   bindCall(
       this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
   // The port column follows every binding and release at once.
-  connect(&portBindings_.portForwardList, &ObservableListBase::revisionChanged, table_,
+  connect(&portBindings_.portForwardList(), &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);
 }
 
