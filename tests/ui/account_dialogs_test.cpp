@@ -152,8 +152,8 @@ TEST_F(DialogsRootTest, RegistrationChecksItsFieldsThenSignsTheNewAccountIn) {
   QTest::keyClicks(page->codeField(), QString::fromStdString(*answer));
   QTest::mouseClick(page->signUpButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return !isOpen(DialogKind::Register); }));
-  EXPECT_TRUE(controller_->account->isLogin.value());
-  EXPECT_EQ(controller_->account->loginModel.value().info->email, "new@user.example");
+  EXPECT_TRUE(controller_->account->isLogin().value());
+  EXPECT_EQ(controller_->account->loginModel().value().info->email, "new@user.example");
 }
 
 TEST_F(DialogsRootTest, ReopenedRegistrationAsksForANewCaptchaAndOpensThePrivacyPolicy) {
@@ -208,7 +208,7 @@ TEST_F(DialogsRootTest, CdKeyDialogRefusesAnEmptyKeyAndClosesOnceRedeemed) {
   QTest::keyClick(card->keyField(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return !isOpen(DialogKind::CdKey); }));
   EXPECT_EQ(toast(), "Exchange successfully");
-  EXPECT_TRUE(waitUntil([&] { return controller_->account->ipBalance.value() == 1100; }));
+  EXPECT_TRUE(waitUntil([&] { return controller_->account->ipBalance().value() == 1100; }));
   EXPECT_EQ(countOf("/user/exchange_ent_cdk_to_ip"), 2);
 }
 

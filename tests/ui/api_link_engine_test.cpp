@@ -25,7 +25,7 @@ class ApiLinkEngineTest : public SignedInEngineTest {
  protected:
   void SetUp() override {
     SignedInEngineTest::SetUp();
-    ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance.value() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance().value() > 0; }));
 
     pane_ =
         std::make_unique<ApiProxyWidget>(controller_->chrome, *controller_->apiLink,

@@ -108,7 +108,7 @@ class ApiProxyPaneTest : public RootPageTest {
     // An open list lies over the rows below its field.
     click(child<QLabel>("ApiParameterHeading"));
     services().shared.autoProxyAuthLock.reset();
-    if (!c_->account->isIpBilling.value()) c_->account->switchBillingMode(true);
+    if (!c_->account->isIpBilling().value()) c_->account->switchBillingMode(true);
     click(child<QToolButton>("ApiClearFiltersButton"));
     retype("ApiStartPortField", "50000");
     retype("ApiExtractNumField", "10");

@@ -231,7 +231,7 @@ class AutoProxyForm : public ::testing::Test {
     effects_.toasts.clear();
     effects_.errors.clear();
     storage().saveIsLogin(true);
-    c->account->isLogin = true;
+    PartProbe::markSignedIn(*c->account, true);
     return c;
   }
 
@@ -588,7 +588,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
   c->account->switchBillingMode(false);
   QTest::qWait(50);
-  EXPECT_TRUE(c->account->isIpBilling.value());
+  EXPECT_TRUE(c->account->isIpBilling().value());
   EXPECT_TRUE(running(c));
   EXPECT_TRUE(c->autoProxy->autoProxyRunner().isTimerArmed());
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
@@ -597,7 +597,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
   c->account->switchBillingMode(false);
-  EXPECT_FALSE(c->account->isIpBilling.value());
+  EXPECT_FALSE(c->account->isIpBilling().value());
   EXPECT_FALSE(running(c));
   EXPECT_FALSE(shared().autoProxyAuthLock.has_value());
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "");
@@ -607,7 +607,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   // Without a run the switch asks nothing and clears the form all the same.
   c->homeSearchViewModel->autoPicker.zipController.setText("75001");
   c->account->switchBillingMode(true);
-  EXPECT_TRUE(c->account->isIpBilling.value());
+  EXPECT_TRUE(c->account->isIpBilling().value());
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.zipController.text(), "");
   EXPECT_EQ(effects_.dialogs.count(DialogKind::AutoProxyPauseConfirm), 2);
 }

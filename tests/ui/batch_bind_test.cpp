@@ -20,6 +20,7 @@
 #include "pages/home/controller/port_menu_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/linked_engine_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/today_list_probe.h"
 #include "utils/local_storage.h"
@@ -96,8 +97,9 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   c->account->loginPasswordController.setText(kPassword);
   c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
-  ASSERT_TRUE(waitUntil(
-      [&] { return !c->account->isIpBilling.value() && !c->lines->lineList().value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return !c->account->isIpBilling().value() && !c->lines->lineList().value().isEmpty();
+  }));
   provider_.standin().controls().setLinePatches(realShapes());
   provider_.standin().requestLog().clear();
 
@@ -193,8 +195,9 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
   c->account->loginPasswordController.setText(kPassword);
   c->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil(
-      [&] { return !c->account->isIpBilling.value() && !c->lines->lineList().value().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return !c->account->isIpBilling().value() && !c->lines->lineList().value().isEmpty();
+  }));
   for (const BatchCase& batch : cases) {
     SCOPED_TRACE(batch.name);
     const int begin = test::freeTcpPortRange(kRange);
@@ -324,7 +327,7 @@ class BatchConfirmation : public HomePageControllerTest {
     auto* c = start();
     EXPECT_TRUE(waitUntil([&] { return !c->lines->lineList().value().isEmpty(); }));
     // The sign-in's balance requests are over.
-    EXPECT_TRUE(waitUntil([&] { return c->account->currentBalance.value() > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return c->account->currentBalance().value() > 0; }));
     QTest::qWait(200);
     return c;
   }
@@ -386,7 +389,7 @@ TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
   provider_.standin().controls().setLineListSettings(slow);
   for (const bool ipBilling : {true, false}) {
     SCOPED_TRACE(ipBilling ? "IP billing" : "traffic billing");
-    c->account->isIpBilling = ipBilling;
+    PartProbe::markIpBilling(*c->account, ipBilling);
     provider_.standin().requestLog().clear();
     c->batchBinding->confirmBatchBind();
     ASSERT_TRUE(c->batchBinding->isBatchBinding().value());

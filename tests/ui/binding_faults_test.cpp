@@ -226,7 +226,7 @@ TEST_F(LowBalance, TheExtractionLinkFollowsTheBalanceAfterACdKey) {
 
   controller_->account->cdkController.setText("KIV-DEMO-0100");
   controller_->account->exchangeCdk();
-  ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance.value() == 102; }));
+  ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance().value() == 102; }));
   // A refused extraction costs nothing: ask until the engine has the count.
   std::string lines;
   EXPECT_TRUE(waitUntil([&] {

@@ -22,6 +22,7 @@
 #include "pages/home/new_version_view/ispProxy_widget/ispProxy_pane.h"
 #include "pages/home/view/home_group_tip_view.h"
 #include "standin/user_lists.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/root_page_fixture.h"
 
@@ -117,7 +118,7 @@ TEST_F(FavoriteListViewTest, RowsTheirPortsAndTheirActions) {
         << "the closed dialog sent nothing";
   }
 
-  c_->account->isLogin = false;
+  PartProbe::markSignedIn(*c_->account, false);
   EXPECT_EQ(rows(), 0) << "no rows signed out";
 }
 
@@ -161,7 +162,7 @@ TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    c_->account->isIpBilling = row.ipBilling;
+    PartProbe::markIpBilling(*c_->account, row.ipBilling);
     c_->batchBinding->showBatchBindTip("10");
     ASSERT_TRUE(tip->isVisible());
     const QRect panel = placeOf(find("HomeGroupTipViewPanel"));

@@ -9,6 +9,7 @@
 #include "pages/home/viewmodel/favorite_list_filter_utils.h"
 #include "standin/user_lists.h"
 #include "support/home_controller_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/today_list_probe.h"
 #include "utils/crypto_utils.h"
@@ -176,7 +177,7 @@ TEST_F(FavoritesTest, TheFavouritesTabFetchesTheFavouritesOfTheBillingMode) {
   collectAtTheProvider("192.0.2.10");
   for (const bool ipBilling : {true, false}) {
     SCOPED_TRACE(ipBilling ? "IP billing" : "traffic billing");
-    c->account->isIpBilling = ipBilling;
+    PartProbe::markIpBilling(*c->account, ipBilling);
     provider_.standin().requestLog().clear();
     effects_.events.clear();
     c->navigation->ispProxyTopNavigationClick(3, false);

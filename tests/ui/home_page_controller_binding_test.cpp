@@ -59,7 +59,7 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
   ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList().value().isEmpty(); }));
-  ASSERT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->ipBalance().value() > 0; }));
 
   // Bind the first line as the line list's port menu does.
   const LineModel line = controller->lines->lineList().value().first();
@@ -149,7 +149,7 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
                   .front()
                   .contains(QString::number(ports_.apiPort)))
       << effects_.errors.join('\n').toStdString();
-  EXPECT_FALSE(controller->account->isProxyStarted);
+  EXPECT_FALSE(controller->account->isProxyStarted());
 
   std::optional<bool> bound;
   ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList().value().isEmpty(); }));

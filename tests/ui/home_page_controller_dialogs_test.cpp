@@ -76,7 +76,7 @@ TEST_P(RegistrationChecks, ReportTheFirstEmptyFieldAndSendNothing) {
   EXPECT_TRUE(effects_.errors.front().endsWith("\n-register-"))
       << effects_.errors.front().toStdString();
   EXPECT_FALSE(registered);
-  EXPECT_FALSE(c->account->isLogin.value());
+  EXPECT_FALSE(c->account->isLogin().value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +112,7 @@ TEST_F(HomePageControllerTest, RegistrationWithTheCaptchaSignsTheNewAccountIn) {
   int closed = 0;
   form->registerAccount([&] { ++closed; });
   ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
-  EXPECT_TRUE(c->account->isLogin.value());
+  EXPECT_TRUE(c->account->isLogin().value());
   EXPECT_TRUE(storage().getIsLogin());
   ASSERT_TRUE(storage().getLoginModel().has_value());
   EXPECT_EQ(storage().getLoginModel()->info->email, "new@user.example");
@@ -173,7 +173,7 @@ TEST_F(HomePageControllerTest, FeedbackNeedsADescriptionAndClosesItsDialogWhenSe
 TEST_F(HomePageControllerTest, CdKeyIsRefusedEmptySentAsTypedAndRedeemedOnCodeZeroOrOne) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->account->ipBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->ipBalance().value() == 1000; }));
   const auto redeem = [&](const QString& key) {
     c->dialogs->showCdkViewAlert();
     c->account->cdkController.setText(key);
@@ -201,7 +201,7 @@ TEST_F(HomePageControllerTest, CdKeyIsRefusedEmptySentAsTypedAndRedeemedOnCodeZe
   redeem(standin::kDemoCdKey);
   ASSERT_TRUE(waitUntil([&] { return effects_.openDialogs().isEmpty(); }));
   EXPECT_EQ(effects_.toastsOf(ToastKind::Success), QStringList{"Exchange successfully"});
-  EXPECT_TRUE(waitUntil([&] { return c->account->ipBalance.value() == 1100; }));
+  EXPECT_TRUE(waitUntil([&] { return c->account->ipBalance().value() == 1100; }));
 
   // The provider's code 1 counts as redeemed too.
   refuse(provider_, "/user/exchange_ent_cdk_to_ip", 1, "Exchange successfully");
@@ -316,7 +316,7 @@ TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls)
   effects_.browserAvailable = false;
   c->account->signInWithBrowser([&] { ++closed; });
   EXPECT_EQ(effects_.errors, QStringList{"Could not open the browser"});
-  EXPECT_FALSE(c->account->googleLoginPoll.isRunning()) << "nobody could finish it";
+  EXPECT_FALSE(c->account->googleLoginPoll().isRunning()) << "nobody could finish it";
 
   effects_.browserAvailable = true;
   {
@@ -332,12 +332,12 @@ TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls)
   }
   const QString device = c->uuid();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") >= 2; }));
-  EXPECT_FALSE(c->account->isLogin.value());
+  EXPECT_FALSE(c->account->isLogin().value());
   EXPECT_EQ(effects_.errors.size(), 1) << "not yet is silent";
 
   provider_.standin().account().sessions.markDeviceSignedIn(device.toStdString(), kUser);
-  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin.value(); }));
-  EXPECT_TRUE(waitUntil([&] { return !c->account->googleLoginPoll.isRunning(); }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin().value(); }));
+  EXPECT_TRUE(waitUntil([&] { return !c->account->googleLoginPoll().isRunning(); }));
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(waitUntil([&] { return countOf("/api/bulletin") == 1; })) << "and the bulletins";
 }
@@ -345,7 +345,7 @@ TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls)
 TEST_F(HomePageControllerTest, SignOutEmptiesThePasswordFieldAndKeepsTheEmail) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin().value(); }));
   ASSERT_TRUE(waitUntil([&] { return c->account->loginPasswordController.text() == kPassword; }));
   c->logout();
   EXPECT_EQ(c->account->loginEmailController.text(), kUser);

@@ -143,7 +143,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   storeSignIn();
   auto* c = start();
   ASSERT_TRUE(waitUntil(
-      [&] { return c->account->isLogin.value() && !c->lines->lineList().value().isEmpty(); }));
+      [&] { return c->account->isLogin().value() && !c->lines->lineList().value().isEmpty(); }));
   provider_.standin().requestLog().clear();
 
   c->menus->showChangNumSel();
@@ -171,8 +171,8 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
 
   c->chrome.showDefaultBillingMenu = true;
   c->settingsPane->chooseDefaultBilling(1);
-  EXPECT_EQ(c->account->defaultBillingCode.value(), "1");
-  EXPECT_EQ(c->account->defaultBillingMode.value(), 1);
+  EXPECT_EQ(c->account->defaultBillingCode().value(), "1");
+  EXPECT_EQ(c->account->defaultBillingMode().value(), 1);
   EXPECT_FALSE(c->chrome.showDefaultBillingMenu.value());
   EXPECT_EQ(storage().LocaGetDefualDM(), 0) << "only the settings pane's Save stores it";
 
@@ -190,8 +190,8 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   provider_.standin().controls().setIpBalance(1000);
   provider_.standin().controls().setFlowBalance(2500);
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->account->currentBalance.value() == 1000; }));
-  ASSERT_TRUE(waitUntil([&] { return c->account->flowBalance.value() == 2500; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->currentBalance().value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->flowBalance().value() == 2500; }));
   FilterModel filter;
   filter.country = "US";
   filter.port = "50000";
@@ -201,14 +201,14 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
 
   c->menus->showChangIpView();
   c->account->switchBillingMode(false);
-  EXPECT_EQ(c->account->billingType.value(), "2");
-  EXPECT_FALSE(c->account->isIpBilling.value());
-  EXPECT_TRUE(c->account->isFlowBilling.value());
+  EXPECT_EQ(c->account->billingType().value(), "2");
+  EXPECT_FALSE(c->account->isIpBilling().value());
+  EXPECT_TRUE(c->account->isFlowBilling().value());
   EXPECT_FALSE(services_.services().shared.ipBillingActive);
-  EXPECT_EQ(c->account->currentBalance.value(), 2500);
-  EXPECT_EQ(c->account->balanceUnit.value(), "G");
+  EXPECT_EQ(c->account->currentBalance().value(), 2500);
+  EXPECT_EQ(c->account->balanceUnit().value(), "G");
   EXPECT_FALSE(c->chrome.showBillingPanel.value());
-  EXPECT_TRUE(c->account->isBillingSwitching);
+  EXPECT_TRUE(c->account->isBillingSwitching());
   EXPECT_EQ(c->lines->proxyListFilter().value().country, "");
   EXPECT_EQ(c->lines->proxyListFilter().value().port, "50000") << "ports, counts and formats stay";
   EXPECT_EQ(today_probe::filter(*c).value().country, "");
@@ -224,9 +224,9 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_EQ((*favourites)["form"]["type"], "flow") << "the favourites of the new mode reload";
 
   c->account->switchBillingMode(true);
-  EXPECT_EQ(c->account->billingType.value(), "1");
-  EXPECT_EQ(c->account->currentBalance.value(), 1000);
-  EXPECT_EQ(c->account->balanceUnit.value(), "IPS");
+  EXPECT_EQ(c->account->billingType().value(), "1");
+  EXPECT_EQ(c->account->currentBalance().value(), 1000);
+  EXPECT_EQ(c->account->balanceUnit().value(), "IPS");
   EXPECT_TRUE(services_.services().shared.ipBillingActive);
 }
 
@@ -245,21 +245,21 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
   // "Close": nothing changes, the panel stays open.
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
   c->account->switchBillingMode(false);
-  EXPECT_TRUE(c->account->isIpBilling.value());
+  EXPECT_TRUE(c->account->isIpBilling().value());
   EXPECT_TRUE(c->autoProxy->isAutoProxyRunning().value());
   EXPECT_TRUE(c->chrome.showBillingPanel.value());
 
   // Another dialog open: no confirmation and no switch.
   effects_.openDialog(DialogKind::SignIn);
   c->account->switchBillingMode(false);
-  EXPECT_TRUE(c->account->isIpBilling.value());
+  EXPECT_TRUE(c->account->isIpBilling().value());
   EXPECT_EQ(effects_.dialogs.count(DialogKind::AutoProxyPauseConfirm), 1);
   effects_.closeTopDialog();
 
   // "Confirm": the loop is told to stop and the switch runs.
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
   c->account->switchBillingMode(false);
-  EXPECT_FALSE(c->account->isIpBilling.value());
+  EXPECT_FALSE(c->account->isIpBilling().value());
   EXPECT_FALSE(c->autoProxy->isAutoProxyRunning().value());
   EXPECT_FALSE(services_.services().shared.autoProxyAuthLock.has_value());
   EXPECT_FALSE(c->chrome.showBillingPanel.value());
@@ -353,7 +353,7 @@ TEST_F(HomePageControllerTest, PromotionPictureOfTheActiveModeWithTheBuildsDefau
               {"traffic, none named", ConfigModel{}, false, flowDefault}};
   for (const auto& row : rows) {
     PartProbe::takeConfig(*c->providerData, row.config);
-    c->account->isIpBilling = row.ipBilling;
+    PartProbe::markIpBilling(*c->account, row.ipBilling);
     EXPECT_EQ(c->providerData->promotionImageUrl(), row.expected) << row.name;
   }
   EXPECT_NE(ipDefault, flowDefault);
@@ -394,8 +394,8 @@ TEST_F(HomePageControllerTest, SignOutWithTheEngineUnreachableLeavesNoRowBound) 
 TEST_F(HomePageControllerTest, PersonalCenterRows) {
   storeSignIn();
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin.value(); }));
-  EXPECT_EQ(c->personalCenter->accountNameText(), c->account->loginModel.value().info->username);
+  ASSERT_TRUE(waitUntil([&] { return c->account->isLogin().value(); }));
+  EXPECT_EQ(c->personalCenter->accountNameText(), c->account->loginModel().value().info->username);
   EXPECT_EQ(c->personalCenter->accountEmailText(), kUser);
   using Row = PersonalCenterPart::Row;
   c->personalCenter->hoverPersonalCenterRow(Row::Language, true);
@@ -418,16 +418,16 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   EXPECT_FALSE(c->chrome.showPersonalCenter.value());
 
   // Signed out the header shows no account, whatever record is left.
-  c->account->isLogin = false;
+  PartProbe::markSignedIn(*c->account, false);
   EXPECT_EQ(c->personalCenter->accountNameText(), "--");
   EXPECT_EQ(c->personalCenter->accountEmailText(), "--");
-  c->account->isLogin = true;
-  LoginModel nameless = c->account->loginModel.value();
+  PartProbe::markSignedIn(*c->account, true);
+  LoginModel nameless = c->account->loginModel().value();
   nameless.info->username.clear();
-  c->account->loginModel = nameless;
+  PartProbe::showAccount(*c->account, nameless);
   EXPECT_EQ(c->personalCenter->accountNameText(), "") << "an account without a name shows none";
   EXPECT_EQ(c->personalCenter->accountEmailText(), kUser);
-  c->account->loginModel = LoginModel{};
+  PartProbe::showAccount(*c->account, LoginModel{});
   EXPECT_EQ(c->personalCenter->accountNameText(), "--");
 }
 

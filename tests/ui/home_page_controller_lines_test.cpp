@@ -16,6 +16,7 @@
 #include "support/debug_capture.h"
 #include "support/full_backlog_listener.h"
 #include "support/home_controller_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 
 namespace kiv::ui {
@@ -83,7 +84,7 @@ class LineList : public HomePageControllerTest {
     storeSignIn();
     storage().saveIsLogin(false);
     auto* controller = start();
-    controller->account->isLogin = true;
+    PartProbe::markSignedIn(*controller->account, true);
     provider_.standin().requestLog().clear();
     return controller;
   }
@@ -300,7 +301,7 @@ TEST_F(LineList, SignedOutSendsNothing) {
   auto* controller = signedInController();
   fetch(controller);
   const int before = controller->lines->lineList().value().size();
-  controller->account->isLogin = false;
+  PartProbe::markSignedIn(*controller->account, false);
   fetch(controller);
   QTest::qWait(100);
   EXPECT_EQ(countOf("/v2/get_line_list"), 1);

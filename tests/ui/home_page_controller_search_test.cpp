@@ -10,6 +10,7 @@
 #include "pages/home/controller/root_menus_part.h"
 #include "support/home_controller_fixture.h"
 #include "support/location_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/today_list_probe.h"
 
@@ -63,7 +64,7 @@ class FilterBarState : public HomePageControllerTest {
     storeSignIn();
     storage().saveIsLogin(false);
     auto* c = startWithTables();
-    c->account->isLogin = true;
+    PartProbe::markSignedIn(*c->account, true);
     provider_.standin().requestLog().clear();
     effects_.toasts.clear();
     effects_.loadingTexts.clear();

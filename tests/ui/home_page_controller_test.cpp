@@ -32,7 +32,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
       [&] { return controller->providerData->configModel().value().flush_country.has_value(); }));
 
   EXPECT_EQ(controller->chrome.languageCode.value(), "en");
-  EXPECT_FALSE(controller->account->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin().value());
   EXPECT_EQ(controller->account->loginEmailController.text(), "");
   EXPECT_EQ(controller->account->loginPasswordController.text(), "");
   EXPECT_EQ(storage().getEXNum(), 100);
@@ -136,7 +136,7 @@ TEST_F(HomePageControllerTest, ConfigurationTimeOutIsAskedAgain) {
 TEST_F(HomePageControllerTest, StoredSignInFlagWithoutARecordCountsAsSignedOut) {
   storage().saveIsLogin(true);
   auto* controller = start();
-  EXPECT_FALSE(controller->account->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin().value());
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
   EXPECT_EQ(countOf("/api/login"), 0);
   EXPECT_TRUE(engineCalls_.isEmpty());
@@ -181,7 +181,7 @@ TEST_F(StoredFaults, AnUnreadableSignInRecordFreesAndRewritesNothing) {
     SCOPED_TRACE(record);
     storage().writeSetting(setting::kLoginModel, QString::fromLatin1(record));
     auto* c = registry_.find<HomePageController>();
-    EXPECT_FALSE(c->account->isLogin.value());
+    EXPECT_FALSE(c->account->isLogin().value());
     EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.contains(DialogKind::SignIn); }));
     EXPECT_EQ(services_.store().text("PortForwardListData"), table) << "the table stays";
     EXPECT_EQ(usedOnDisk(), 2);
@@ -276,7 +276,7 @@ TEST_F(HomePageControllerTest, RefusedSignInChangesNothing) {
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
   EXPECT_TRUE(effects_.errors.last().endsWith("\n-login-")) << effects_.errors.last().toStdString();
   EXPECT_FALSE(called);
-  EXPECT_FALSE(controller->account->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin().value());
   EXPECT_FALSE(storage().getIsLogin());
   EXPECT_FALSE(storage().getLoginModel().has_value());
   EXPECT_EQ(controller->account->loginPasswordController.text(), "wrong");
@@ -290,9 +290,9 @@ TEST_F(HomePageControllerTest, AStartSignInThatFailsIsTriedAgainUntilTheEngineSt
   provider_.standin().account().faults.set(
       "/api/login", standin::HttpReply::text("<html>Internal Server Error</html>", 500));
   auto* controller = start();
-  ASSERT_TRUE(waitUntil([&] { return controller->account->storedSignInRetry->isWaiting(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->storedSignInRetry().isWaiting(); }));
   EXPECT_FALSE(effects_.errors.isEmpty()) << "the request layer's message is shown";
-  EXPECT_FALSE(controller->account->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin().value());
   EXPECT_TRUE(storage().getLoginModel().has_value()) << "the stored sign-in is kept";
   EXPECT_TRUE(callsOf("start").isEmpty());
 
@@ -300,14 +300,14 @@ TEST_F(HomePageControllerTest, AStartSignInThatFailsIsTriedAgainUntilTheEngineSt
   const int attempts = countOf("/api/login");
   controller->ispProxyBottomViewModel->refreshLineList();
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/login") == attempts + 1; }));
-  ASSERT_TRUE(waitUntil([&] { return controller->account->storedSignInRetry->isWaiting(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->storedSignInRetry().isWaiting(); }));
   EXPECT_TRUE(callsOf("start").isEmpty());
 
   provider_.standin().account().faults.clear("/api/login");
   controller->ispProxyBottomViewModel->refreshLineList();
   ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
-  EXPECT_TRUE(controller->account->isLogin.value());
-  EXPECT_FALSE(controller->account->storedSignInRetry->isWaiting());
+  EXPECT_TRUE(controller->account->isLogin().value());
+  EXPECT_FALSE(controller->account->storedSignInRetry().isWaiting());
 }
 
 // Whatever comes back instead of an account, the sign-in and registration
@@ -349,7 +349,7 @@ TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
     ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > beforeRegistration; }, 30000))
         << "the registration dialog tells the failure";
     EXPECT_FALSE(registered);
-    EXPECT_FALSE(c->account->isLogin.value());
+    EXPECT_FALSE(c->account->isLogin().value());
     EXPECT_FALSE(storage().getIsLogin());
     EXPECT_TRUE(effects_.events.count("loading") == effects_.events.count("dismiss"));
   }
@@ -358,27 +358,27 @@ TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
 
 TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll) {
   auto* controller = start();
-  controller->account->googleLoginPoll.start([] {});
+  PartProbe::startBrowserPoll(*controller->account);
   controller->account->loginEmailController.setText(kUser);
   controller->account->loginPasswordController.setText(kPassword);
   int called = 0;
   controller->account->login([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return called == 1; }));
 
-  EXPECT_TRUE(controller->account->isLogin.value());
+  EXPECT_TRUE(controller->account->isLogin().value());
   EXPECT_TRUE(storage().getIsLogin());
   ASSERT_TRUE(storage().getLoginModel().has_value());
-  EXPECT_EQ(controller->account->loginModel.value().session_id,
+  EXPECT_EQ(controller->account->loginModel().value().session_id,
             storage().getLoginModel()->session_id);
-  EXPECT_FALSE(controller->account->googleLoginPoll.isRunning());
+  EXPECT_FALSE(controller->account->googleLoginPoll().isRunning());
   EXPECT_EQ(controller->feedbackViewModel->feedbackEmailController.text(), kUser);
   // The user's data and the billing mode load, and the engine starts.
-  EXPECT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() == 1000; }));
-  EXPECT_TRUE(waitUntil([&] { return controller->account->currentBalance.value() == 1000; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->account->ipBalance().value() == 1000; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->account->currentBalance().value() == 1000; }));
   EXPECT_TRUE(waitUntil([&] { return countOf("/v2/get_area_list") == 1; }));
   EXPECT_TRUE(waitUntil([&] { return storage().hasSetting(setting::kIspJson); }));
   EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
-  EXPECT_TRUE(controller->account->isProxyStarted);
+  EXPECT_TRUE(controller->account->isProxyStarted());
 }
 
 TEST_F(HomePageControllerTest, SignInTimeOutIsSentAgainWithoutTheCallback) {
@@ -395,7 +395,7 @@ TEST_F(HomePageControllerTest, SignInTimeOutIsSentAgainWithoutTheCallback) {
   ASSERT_TRUE(waitUntil([&] { return effects_.errors.contains("Connection timed out!"); }));
   ::setenv("KIV_ACCOUNT_API_URL", standinUrl.c_str(), 1);
 
-  ASSERT_TRUE(waitUntil([&] { return controller->account->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->isLogin().value(); }));
   QTest::qWait(100);
   EXPECT_FALSE(called) << "the repeat carries no success callback";
 }
@@ -404,21 +404,21 @@ TEST_F(HomePageControllerTest, SignOutClearsTheSessionAndStopsTheEngineLater) {
   storeSignIn();
   auto* controller = start();
   ASSERT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return controller->account->currentBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->currentBalance().value() == 1000; }));
   ASSERT_TRUE(waitUntil([&] { return services_.services().udp.isListening(); }));
 
   controller->logout();
-  EXPECT_FALSE(controller->account->isLogin.value());
+  EXPECT_FALSE(controller->account->isLogin().value());
   EXPECT_FALSE(storage().getIsLogin());
   // Every balance goes with the account: the next one is not shown this one's.
-  EXPECT_EQ(controller->account->ipBalance.value(), std::nullopt);
-  EXPECT_EQ(controller->account->flowBalance.value(), std::nullopt);
-  EXPECT_EQ(controller->account->currentBalance.value(), std::nullopt);
+  EXPECT_EQ(controller->account->ipBalance().value(), std::nullopt);
+  EXPECT_EQ(controller->account->flowBalance().value(), std::nullopt);
+  EXPECT_EQ(controller->account->currentBalance().value(), std::nullopt);
   EXPECT_FALSE(storage().getLoginModel().has_value());
-  EXPECT_FALSE(controller->account->loginModel.value().session_id.has_value());
+  EXPECT_FALSE(controller->account->loginModel().value().session_id.has_value());
   EXPECT_EQ(controller->account->loginEmailController.text(), kUser) << "kept for the next sign-in";
   EXPECT_EQ(controller->feedbackViewModel->nameController.text(), "");
-  EXPECT_FALSE(controller->account->isProxyStarted);
+  EXPECT_FALSE(controller->account->isProxyStarted());
   EXPECT_FALSE(services_.services().udp.isListening());
   EXPECT_TRUE(callsOf("close").isEmpty()) << "the engine stops a moment later";
   EXPECT_TRUE(waitUntil([&] { return callsOf("close").size() == 1; }));
@@ -446,12 +446,12 @@ TEST_P(BillingMode, FollowsTheStoredDefault) {
   bool done = false;
   controller->account->ChekBM([&] { done = true; });
   ASSERT_TRUE(waitUntil([&] { return done; }));
-  EXPECT_EQ(controller->account->billingType.value(), GetParam().billingType);
-  EXPECT_EQ(controller->account->balanceUnit.value(), GetParam().balanceUnit);
-  EXPECT_EQ(controller->account->isIpBilling.value(), GetParam().ipBilling);
-  EXPECT_EQ(controller->account->isFlowBilling.value(), !GetParam().ipBilling);
+  EXPECT_EQ(controller->account->billingType().value(), GetParam().billingType);
+  EXPECT_EQ(controller->account->balanceUnit().value(), GetParam().balanceUnit);
+  EXPECT_EQ(controller->account->isIpBilling().value(), GetParam().ipBilling);
+  EXPECT_EQ(controller->account->isFlowBilling().value(), !GetParam().ipBilling);
   EXPECT_EQ(services_.services().shared.ipBillingActive, GetParam().ipBilling);
-  EXPECT_EQ(controller->account->currentBalance.value(), GetParam().currentBalance);
+  EXPECT_EQ(controller->account->currentBalance().value(), GetParam().currentBalance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BillingMode,
@@ -476,7 +476,7 @@ TEST_F(HomePageControllerTest, SignedOutBalanceOpensTheSignInDialogWithoutAReque
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.count(DialogKind::SignIn) == 1; }));
   controller->account->startProxy();
   EXPECT_TRUE(waitUntil([&] { return effects_.dialogs.count(DialogKind::SignIn) == 2; }));
-  EXPECT_FALSE(controller->account->isProxyStarted);
+  EXPECT_FALSE(controller->account->isProxyStarted());
   QTest::qWait(100);
   EXPECT_EQ(countOf("/api/get_ip_balance"), 0);
   EXPECT_TRUE(engineCalls_.isEmpty());
@@ -485,7 +485,7 @@ TEST_F(HomePageControllerTest, SignedOutBalanceOpensTheSignInDialogWithoutAReque
 TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
   storeSignIn();
   auto* controller = start();
-  ASSERT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() == 1000; }));
+  ASSERT_TRUE(waitUntil([&] { return controller->account->ipBalance().value() == 1000; }));
   TodayListModel reported;
   reported.ip = "203.0.113.7";
   reported.BindPort = "50003";
@@ -496,7 +496,7 @@ TEST_F(HomePageControllerTest, LineReportReloadsHistoryAndRowsThenBalances) {
   ASSERT_TRUE(waitUntil([&] { return controller->apiHistoryList.value().size() == 1; }));
   EXPECT_EQ(controller->apiHistoryList.value().front().ip, "203.0.113.7");
   EXPECT_EQ(controller->portBindings->portForwardList().value().size(), 10);
-  EXPECT_TRUE(waitUntil([&] { return controller->account->ipBalance.value() == 999; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->account->ipBalance().value() == 999; }));
 }
 
 TEST_F(HomePageControllerTest, BrowserPollSignsInOnlyOnceTheBrowserIsDone) {
@@ -505,14 +505,14 @@ TEST_F(HomePageControllerTest, BrowserPollSignsInOnlyOnceTheBrowserIsDone) {
   controller->account->CheakGoogle([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") == 1; }));
   QTest::qWait(200);
-  EXPECT_FALSE(controller->account->isLogin.value()) << "code -1: not yet";
+  EXPECT_FALSE(controller->account->isLogin().value()) << "code -1: not yet";
   EXPECT_TRUE(effects_.errors.isEmpty()) << "and silent";
 
   provider_.standin().account().sessions.markDeviceSignedIn(
       getUUID(storage(), services_.device).toStdString(), kUser);
   controller->account->CheakGoogle([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return called == 1; }));
-  EXPECT_TRUE(controller->account->isLogin.value());
+  EXPECT_TRUE(controller->account->isLogin().value());
   EXPECT_EQ(controller->account->loginEmailController.text(), kUser);
   EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
 }

@@ -70,13 +70,14 @@ class OverlaysTest : public RootPageTest {
 
 TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
   start(true);
-  ASSERT_TRUE(waitUntil(
-      [&] { return c_->account->ipBalance.value() > 0 && c_->account->flowBalance.value() > 0; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return c_->account->ipBalance().value() > 0 && c_->account->flowBalance().value() > 0;
+  }));
   c_->menus->showChangIpView();
   EXPECT_EQ(labelIn("IpBillingRow", "BillingNumber")->text(),
-            ipBalanceText(*c_->account->ipBalance.value()));
+            ipBalanceText(*c_->account->ipBalance().value()));
   EXPECT_EQ(labelIn("FlowBillingRow", "BillingNumber")->text(),
-            flowBalanceText(*c_->account->flowBalance.value()));
+            flowBalanceText(*c_->account->flowBalance().value()));
   EXPECT_EQ(labelIn("IpBillingRow", "BillingCaption")->text(), trKey("IP Balance:"));
 
   const struct {
@@ -91,8 +92,8 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
     EXPECT_TRUE(s.ipBilling ? c_->chrome.ipBillingRowHovered.value()
                             : c_->chrome.flowBillingRowHovered.value());
     clickOn(find(s.row));
-    EXPECT_EQ(c_->account->isIpBilling.value(), s.ipBilling);
-    EXPECT_EQ(c_->account->balanceUnit.value(), s.unit);
+    EXPECT_EQ(c_->account->isIpBilling().value(), s.ipBilling);
+    EXPECT_EQ(c_->account->balanceUnit().value(), s.unit);
     EXPECT_FALSE(c_->chrome.showBillingPanel.value());
     EXPECT_FALSE(view(Layer::BillingPanel)->isVisible());
 
@@ -130,7 +131,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
               trKey("AutoProxyPauseBillingTip1"));
     close();
     EXPECT_EQ(dialogCard(), nullptr);
-    EXPECT_TRUE(c_->account->isIpBilling.value());
+    EXPECT_TRUE(c_->account->isIpBilling().value());
     EXPECT_TRUE(c_->autoProxy->isAutoProxyRunning().value());
     EXPECT_TRUE(c_->chrome.showBillingPanel.value()) << "the panel stays open";
   }
@@ -139,7 +140,7 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
   ASSERT_NE(dialogCard(), nullptr);
   clickOn(dialogCard()->findChild<QWidget*>("PauseConfirmButton"));
   EXPECT_EQ(dialogCard(), nullptr);
-  EXPECT_FALSE(c_->account->isIpBilling.value());
+  EXPECT_FALSE(c_->account->isIpBilling().value());
   EXPECT_FALSE(c_->autoProxy->isAutoProxyRunning().value());
   EXPECT_FALSE(c_->chrome.showBillingPanel.value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
@@ -149,7 +150,7 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   start(true);
   c_->chrome.showNoticeCard = false;  // it lies over the panel's header
   c_->menus->showPersonalCenterView();
-  const LoginInfoModel info = *c_->account->loginModel.value().info;
+  const LoginInfoModel info = *c_->account->loginModel().value().info;
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), info.username);
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), info.email);
 
@@ -177,7 +178,7 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   clickOn(find("LogOutRow"));
   EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
   EXPECT_FALSE(c_->chrome.showLanguageMenu.value());
-  EXPECT_FALSE(c_->account->isLogin.value());
+  EXPECT_FALSE(c_->account->isLogin().value());
   c_->menus->showPersonalCenterView();
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), "--");
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), "--");
@@ -189,10 +190,10 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
 // A long e-mail and user name are cut, and the pointer shows them whole.
 TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
   start(true);
-  LoginModel account = c_->account->loginModel.value();
+  LoginModel account = c_->account->loginModel().value();
   account.info->email = QString(60, QLatin1Char('m')) + "@example.com";
   account.info->username = QString(40, QLatin1Char('n'));
-  c_->account->loginModel = account;
+  PartProbe::showAccount(*c_->account, account);
   c_->menus->showPersonalCenterView();
   auto* email = find<ElidedLabel>("PersonalCenterEmail");
   EXPECT_TRUE(email->shownText().endsWith(QChar(0x2026)));
@@ -344,7 +345,7 @@ TEST_F(StartNoticeTest, TheRebuiltPortTableIsToldAfterTheStartsLoading) {
     return overlay->mode() == OverlayWidget::Mode::Toast &&
            overlay->text() == trKey("The port table was rebuilt");
   }));
-  EXPECT_TRUE(root_->homePage()->controller()->account->isLogin.value())
+  EXPECT_TRUE(root_->homePage()->controller()->account->isLogin().value())
       << "seen after the sign-in's loading";
 }
 

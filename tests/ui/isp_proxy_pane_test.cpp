@@ -67,7 +67,7 @@ class IspProxyPaneTest : public ::testing::Test {
     pane_ = makeIspProxyPane(*controller_, root_->homePage());
     pane_->setGeometry(200, 64, 1000, 656);
     root_->show();
-    ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin().value(); }));
   }
 
   void TearDown() override { root_.reset(); }
@@ -269,12 +269,12 @@ TEST_F(IspProxyPaneTest, RowsShowOnlyWhileSignedInAndARightPressOpensThePortMenu
   menu->close();
   QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, row);
 
-  controller_->account->isLogin = false;
+  PartProbe::markSignedIn(*controller_->account, false);
   EXPECT_TRUE(table()->model() == nullptr || table()->model()->rowCount() == 0);
   EXPECT_GT(controller_->lines->lineList().size(), 0) << "the lines are still held";
   EXPECT_TRUE(lines()->header()->isVisible());
   EXPECT_EQ(lines()->header()->titleAt(0)->text(), "ProxyIP");
-  controller_->account->isLogin = true;
+  PartProbe::markSignedIn(*controller_->account, true);
   EXPECT_EQ(table()->model()->rowCount(), controller_->lines->lineList().size());
 }
 

@@ -116,7 +116,7 @@ TEST_F(LoginPageTest, RefusalKeepsTheDialogAndSuccessClosesIt) {
   QTest::keyClicks(page->passwordField(), "secret-pw");
   QTest::mouseClick(page->loginButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
-  EXPECT_TRUE(controller_->account->isLogin.value());
+  EXPECT_TRUE(controller_->account->isLogin().value());
   EXPECT_TRUE(storage().getIsLogin());
 }
 
@@ -129,15 +129,15 @@ TEST_F(LoginPageTest, BrowserSignInOnTheStandinsPagePollsUntilDoneEvenAfterTheDi
   const QUrl signInPage = browser_.opened.front();
   EXPECT_EQ(signInPage.toString(), QString::fromStdString(provider_.standin().accountApiUrl()) +
                                        "/web/googlelogin?device=" + uuid());
-  EXPECT_TRUE(controller_->account->googleLoginPoll.isRunning());
+  EXPECT_TRUE(controller_->account->googleLoginPoll().isRunning());
 
   // A click outside the card closes the dialog; the poll goes on, and "not
   // yet" answers are silent.
   QTest::mouseClick(root_->findChild<QWidget*>("DialogBarrier"), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(waitUntil([&] { return root_->homePage()->loginPage() == nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return countOf("/api/google_login_status") >= 2; }));
-  EXPECT_TRUE(controller_->account->googleLoginPoll.isRunning());
-  EXPECT_FALSE(controller_->account->isLogin.value());
+  EXPECT_TRUE(controller_->account->googleLoginPoll().isRunning());
+  EXPECT_FALSE(controller_->account->isLogin().value());
   EXPECT_EQ(root_->overlay()->mode(), OverlayWidget::Mode::Hidden);
 
   // The user picks the account on the page the browser was given.
@@ -150,8 +150,8 @@ TEST_F(LoginPageTest, BrowserSignInOnTheStandinsPagePollsUntilDoneEvenAfterTheDi
        signInPage.adjusted(QUrl::RemoveQuery).toString().toStdString()},
       10s);
   EXPECT_EQ(chosen.out, "200") << chosen.err;
-  ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin.value(); }));
-  EXPECT_TRUE(waitUntil([&] { return !controller_->account->googleLoginPoll.isRunning(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin().value(); }));
+  EXPECT_TRUE(waitUntil([&] { return !controller_->account->googleLoginPoll().isRunning(); }));
   EXPECT_EQ(openDialogs(), 0) << "nothing to close";
 }
 

@@ -90,8 +90,9 @@ class MainFrameTest : public ::testing::Test {
     c_->account->loginEmailController.setText("alice@example.com");
     c_->account->loginPasswordController.setText("secret-pw");
     c_->account->login();
-    ASSERT_TRUE(waitUntil(
-        [&] { return c_->account->isLogin.value() && c_->account->currentBalance.value() > 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+      return c_->account->isLogin().value() && c_->account->currentBalance().value() > 0;
+    }));
   }
 
   QStringList shownPanes() const {
@@ -214,7 +215,7 @@ TEST_F(MainFrameTest, SignedInTheBarShowsTheBalanceOfTheModeAndTheUser) {
   EXPECT_FALSE(inBar("TopRegisterButton")->isVisible());
   EXPECT_EQ(root_->width(), WindowUtil::kWidth) << "the bar never widens the window";
 
-  ASSERT_TRUE(waitUntil([&] { return c_->account->flowBalance.value() == kFlowBalance; }));
+  ASSERT_TRUE(waitUntil([&] { return c_->account->flowBalance().value() == kFlowBalance; }));
   c_->account->switchBillingMode(false);
   EXPECT_EQ(text("BalanceCaption"), "Traffic Balance:");
   EXPECT_EQ(text("BalanceNumber"), "2.5");
@@ -235,7 +236,7 @@ TEST_F(MainFrameTest, ABalanceNotReadShowsDashesAndABindingSaysWhyItStopped) {
   c_->account->loginEmailController.setText("alice@example.com");
   c_->account->loginPasswordController.setText("secret-pw");
   c_->account->login();
-  ASSERT_TRUE(waitUntil([&] { return c_->account->flowBalance.value().has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return c_->account->flowBalance().value().has_value(); }));
   EXPECT_EQ(text("BalanceNumber"), "--") << "an answer without ip_num is no balance";
 
   LineModel line;

@@ -8,6 +8,7 @@
 #include "pages/home/controller/stored_port_table.h"
 #include "support/debug_capture.h"
 #include "support/home_controller_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 
 namespace kiv::ui {
@@ -124,7 +125,7 @@ TEST_F(PortMenuTest, TheRangeRowAsksToBindTheWholeRange) {
 TEST_F(PortMenuTest, NoBalanceLeftStopsALineBeforeItIsBound) {
   storeSignIn();
   auto* c = startWithTwoPorts();
-  ASSERT_TRUE(waitUntil([&] { return c->account->currentBalance.value() > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return c->account->currentBalance().value() > 0; }));
   provider_.standin().controls().setIpBalance(0);
   provider_.standin().controls().setFlowBalance(0);
   const struct {
@@ -137,7 +138,7 @@ TEST_F(PortMenuTest, NoBalanceLeftStopsALineBeforeItIsBound) {
       {"traffic billing", false, false, "Your Flow number has been used up, please renew."}};
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.name);
-    c->account->isIpBilling = mode.ipBilling;
+    PartProbe::markIpBilling(*c->account, mode.ipBilling);
     effects_.dialogs.clear();
     effects_.toasts.clear();
     provider_.standin().requestLog().clear();

@@ -182,7 +182,7 @@ TEST_F(SettingsPaneTest, DefaultBillingListOpensUnderTheSelectorAndSaveStoresThe
   EXPECT_EQ(shown->text(), "Data billing");
   EXPECT_EQ(press("DefaultBillingSaveButton"), "success:Saved successfully");
   EXPECT_EQ(storage().LocaGetDefualDM(), 1);
-  EXPECT_TRUE(c_->account->isIpBilling.value()) << "the billing in force stays";
+  EXPECT_TRUE(c_->account->isIpBilling().value()) << "the billing in force stays";
 
   clickOn(selector);
   clickOn(selector);

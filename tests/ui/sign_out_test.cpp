@@ -12,6 +12,7 @@
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/today_list_part.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 #include "support/sign_in.h"
 #include "support/signed_in_engine_fixture.h"
@@ -108,15 +109,16 @@ TEST_F(SignOutWithEngine, ABatchOnItsWayWhenTheAccountSignsOutRecordsNothing) {
   const int begin = test::freeTcpPortRange(4);
   services_.storage().saveBeginPort(QString::number(begin));
   services_.storage().savePortNum("4");
-  controller_->account->isIpBilling = false;  // no balance check: the batch goes out at once
+  PartProbe::markIpBilling(*controller_->account,
+                           false);  // no balance check: the batch goes out at once
   // Sign out the moment the batch's request to the engine goes out.
   effects_.onLoading = [&] {
     if (controller_->batchBinding->isBatchBinding().value() &&
-        controller_->account->isLogin.value())
+        controller_->account->isLogin().value())
       controller_->logout();
   };
   controller_->batchBinding->confirmBatchBind();
-  ASSERT_TRUE(waitUntil([&] { return !controller_->account->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !controller_->account->isLogin().value(); }));
   effects_.onLoading = {};
   EXPECT_FALSE(controller_->batchBinding->isBatchBinding().value());
   EXPECT_TRUE(waitUntil([&] { return engineHoldsNothing(); })) << "the batch's ports went";
@@ -129,7 +131,7 @@ TEST_F(SignOutWithEngine, ABatchWhoseLinesComeAfterTheSignOutSendsNothing) {
   const int begin = test::freeTcpPortRange(3);
   services_.storage().saveBeginPort(QString::number(begin));
   services_.storage().savePortNum("3");
-  controller_->account->isIpBilling = false;
+  PartProbe::markIpBilling(*controller_->account, false);
   standin::LineListSettings slow;
   slow.delayMs = 1000;
   provider_.standin().controls().setLineListSettings(slow);

@@ -86,7 +86,7 @@ TEST(StaticIpCells, UsableAndDaysRemainingFollowThePinnedClock) {
     ips.append(ip);
   }
   PartProbe::showStaticIps(*controller.staticIps, ips, true);
-  controller.account->isLogin = true;
+  PartProbe::markSignedIn(*controller.account, true);
 
   QTableView* table = list.table();
   ASSERT_NE(table->model(), nullptr);
@@ -149,8 +149,9 @@ class StaticIPsPaneTest : public ::testing::Test {
     root_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
     c_ = root_->homePage()->controller();
-    ASSERT_TRUE(waitUntil(
-        [&] { return c_->account->isLogin.value() && c_->staticIps->staticIpList().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] {
+      return c_->account->isLogin().value() && c_->staticIps->staticIpList().size() == 3;
+    }));
     // The bulletins come last after a sign-in; their card would cover the
     // tab bar's right end.
     ASSERT_TRUE(waitUntil([&] { return c_->chrome.showNoticeCard.value(); }));
@@ -232,7 +233,7 @@ TEST_F(StaticIPsPaneTest, GateDimsTheListUntilTheProviderConfirmsTheIdentity) {
   EXPECT_EQ(rows(), 3);
 
   c_->logout();
-  ASSERT_TRUE(waitUntil([&] { return !c_->account->isLogin.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !c_->account->isLogin().value(); }));
   EXPECT_EQ(rows(), 0) << "signed out: no rows";
   EXPECT_FALSE(gate->isVisible()) << "the last answer still holds";
   EXPECT_EQ(list()->bottomBar()->countLabel()->text(), "0")

@@ -4,6 +4,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "support/home_controller_fixture.h"
+#include "support/part_probe.h"
 #include "support/qstring_printer.h"
 
 namespace kiv::ui {
@@ -53,7 +54,7 @@ TEST_P(TodayListSearch, NarrowsTheStoredEntries) {
   const FilterCase& c = GetParam();
   HomePageController* controller = start();
   storeSignIn();
-  controller->account->isLogin = true;
+  PartProbe::markSignedIn(*controller->account, true);
   services_.clock.pinned = kFilterNow;
   storage().updateTodayList({
       entry("10.0.0.5", 100, "US", "New York", "NYC", "10001", "Verizon Telecom", "Verizon"),

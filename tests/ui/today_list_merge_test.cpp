@@ -100,7 +100,7 @@ class TodayListMerge : public HomePageControllerTest,
   HomePageController* signedIn() {
     HomePageController* controller = start();
     storeSignIn();
-    controller->account->isLogin = true;
+    PartProbe::markSignedIn(*controller->account, true);
     services_.clock.pinned = kMergeNow;
     storage().saveBeginPort("40001");
     storage().savePortNum("5");
@@ -149,7 +149,7 @@ class TodayListMerge : public HomePageControllerTest,
 TEST_P(TodayListMerge, ShowsTheEntriesOfTheBillingModeOncePerAddressAndPort) {
   const MergeCase& c = GetParam();
   HomePageController* controller = signedIn();
-  controller->account->isIpBilling = c.ipBilling;
+  PartProbe::markIpBilling(*controller->account, c.ipBilling);
   for (const Provided& p : c.provider) provide(p);
   QList<TodayListModel> api;
   for (const Stored& s : c.api) api.append(storedEntry(s));

@@ -80,7 +80,7 @@ TEST_F(TodayListViewTest, RowsFollowTheSignInAndTheOfflineSwitch) {
       todayEntry("10.1.0.1", "Online", 4), todayEntry("10.1.0.2", "Offline", 1),
       todayEntry("10.1.0.3", "online", 0), todayEntry("10.1.0.4", "", 3)});
   EXPECT_EQ(shownRows(), 0) << "signed out: no rows";
-  c_->account->isLogin = true;
+  PartProbe::markSignedIn(*c_->account, true);
   EXPECT_EQ(shownRows(), 4);
 
   // Each list tab has its filter bar; the today tab's shows the switch.
@@ -94,7 +94,7 @@ TEST_F(TodayListViewTest, RowsFollowTheSignInAndTheOfflineSwitch) {
 }
 
 TEST_F(TodayListViewTest, TheTagColumnTakesTheRoomOfTheTagsPresent) {
-  c_->account->isLogin = true;
+  PartProbe::markSignedIn(*c_->account, true);
   const struct {
     QList<int> types;
     int width;
@@ -115,7 +115,7 @@ TEST_F(TodayListViewTest, TheTagColumnTakesTheRoomOfTheTagsPresent) {
 }
 
 TEST_F(TodayListViewTest, ARowOpensItsMenuChecksItsPortAndAsksForARefund) {
-  c_->account->isLogin = true;
+  PartProbe::markSignedIn(*c_->account, true);
   // Online, but extracted longer ago than the effective time: a binding now
   // would be freed by the next refresh.
   TodayListModel overAge = todayEntry("10.3.0.3", "Online", 0);
@@ -151,7 +151,7 @@ TEST_F(TodayListViewTest, TheReturnResultsStayUntilTheirOk) {
   ASSERT_TRUE(waitUntil([&] { return login.has_value(); }));
   root_->services().storage.saveLoginModel(*login);
   root_->services().storage.saveIsLogin(true);
-  c_->account->isLogin = true;
+  PartProbe::markSignedIn(*c_->account, true);
   standin::TodayEntry dead;
   dead.ip = "10.4.0.2";
   dead.serial = "sn-10.4.0.2";

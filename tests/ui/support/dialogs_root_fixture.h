@@ -51,8 +51,8 @@ class DialogsRootTest : public ::testing::Test {
     controller_->account->loginEmailController.setText(kUser);
     controller_->account->loginPasswordController.setText(kPassword);
     controller_->account->login();
-    ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin.value(); }));
-    ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance.value() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin().value(); }));
+    ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance().value() > 0; }));
     while (root_->dialogs()->isOpen()) root_->dialogs()->closeTop();
   }
 

@@ -1,5 +1,6 @@
 #include "part_probe.h"
 
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/auto_proxy_part.h"
 #include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/provider_data_part.h"
@@ -7,6 +8,18 @@
 #include "pages/home/controller/today_list_part.h"
 
 namespace kiv::ui {
+
+void PartProbe::markSignedIn(AccountPart& part, bool signedIn) { part.isLogin_ = signedIn; }
+
+void PartProbe::markIpBilling(AccountPart& part, bool ipBilling) { part.isIpBilling_ = ipBilling; }
+
+void PartProbe::showAccount(AccountPart& part, const LoginModel& account) {
+  part.loginModel_ = account;
+}
+
+void PartProbe::startBrowserPoll(AccountPart& part) {
+  part.googleLoginPoll_.start([] {});
+}
 
 void PartProbe::markAutoProxyRunning(AutoProxyPart& part, bool running) {
   part.isAutoProxyRunning_ = running;

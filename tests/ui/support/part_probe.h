@@ -9,11 +9,13 @@
 
 #include "model/config_model.h"
 #include "model/line_model.h"
+#include "model/login_model.h"
 #include "model/staticIP_model.h"
 #include "model/todayList_model.h"
 
 namespace kiv::ui {
 
+class AccountPart;
 class AutoProxyPart;
 class LineListPart;
 class ProviderDataPart;
@@ -22,6 +24,13 @@ class TodayListPart;
 
 class PartProbe {
  public:
+  // The account's marks as a sign-in, a sign-out or a billing switch would
+  // set them, without the requests that come with those.
+  static void markSignedIn(AccountPart& part, bool signedIn);
+  static void markIpBilling(AccountPart& part, bool ipBilling);
+  static void showAccount(AccountPart& part, const LoginModel& account);
+  // The browser sign-in's poll running, without a browser.
+  static void startBrowserPoll(AccountPart& part);
   // The auto-proxy loop's running mark, as a Start would set it.
   static void markAutoProxyRunning(AutoProxyPart& part, bool running);
   // The lines as if the provider had answered them.

@@ -57,7 +57,7 @@ class RootPageTest : public ::testing::Test {
     if (signedIn) {
       // The bulletins come last after a sign-in; they raise the notice card.
       ASSERT_TRUE(waitUntil(
-          [&] { return c_->account->isLogin.value() && c_->chrome.showNoticeCard.value(); }));
+          [&] { return c_->account->isLogin().value() && c_->chrome.showNoticeCard.value(); }));
     }
   }
 

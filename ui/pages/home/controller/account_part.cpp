@@ -32,10 +32,10 @@ AccountPart::AccountPart(Services& services, AccountSession& session, PortBindin
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(
       services.channel, [&services] { forgetEngine(services); }, this);
-  storedSignInRetry = new StoredSignInRetry(
+  storedSignInRetry_ = new StoredSignInRetry(
       services, [this](const LoginModel& model) { signInWith(model, {}, false); },
       // The window reads as signed out until the stored sign-in succeeds.
-      [this] { isLogin = false; }, this);
+      [this] { isLogin_ = false; }, this);
 }
 
 AccountPart::~AccountPart() = default;
@@ -68,17 +68,17 @@ void AccountPart::CheakGoogle(Done success) {
 }
 
 void AccountPart::signInWith(const LoginModel& model, Done success, bool fromBrowser) {
-  storedSignInRetry->stop();
+  storedSignInRetry_->stop();
   LocalStorage& storage = services_.storage;
   storage.saveLoginModel(model);
-  loginModel = model;
+  loginModel_ = model;
   storage.saveIsLogin(true);
-  isLogin = true;
+  isLogin_ = true;
   // The provider's periodic refreshes run while someone is signed in.
   if (hooks_.isConfigLoaded()) hooks_.startProviderTimers();
   // The browser poll is ended by its own success callback; a password
   // sign-in makes a running poll pointless.
-  if (!fromBrowser) googleLoginPoll.cancel();
+  if (!fromBrowser) googleLoginPoll_.cancel();
   // A table held unread while nobody could be signed in is rebuilt now.
   if (portBindings_.repairUnreadable()) {
     services_.effects.showInfo(trKey("The port table was rebuilt"));
@@ -87,7 +87,7 @@ void AccountPart::signInWith(const LoginModel& model, Done success, bool fromBro
   if (fromBrowser) hooks_.loadStoredTodayList();
 
   const LoginModel stored = storage.getLoginModel().value_or(model);
-  loginModel = stored;
+  loginModel_ = stored;
   fillSignInFields(stored);
   if (success) success();
 
@@ -95,23 +95,23 @@ void AccountPart::signInWith(const LoginModel& model, Done success, bool fromBro
   ChekBM();
   hooks_.loadBulletins();
   if (!fromBrowser) hooks_.loadStoredTodayList();
-  if (!isProxyStarted) startProxy();
+  if (!isProxyStarted_) startProxy();
 }
 
 void AccountPart::signOut() {
   services_.repository.logout();
   services_.storage.saveIsLogin(false);
-  isLogin = false;
-  ipBalance = std::nullopt;
-  flowBalance = std::nullopt;
+  isLogin_ = false;
+  ipBalance_ = std::nullopt;
+  flowBalance_ = std::nullopt;
   // The top bar shows this one: the next account's must not show it.
-  currentBalance = std::nullopt;
+  currentBalance_ = std::nullopt;
   // The e-mail stays for the next sign-in; the password goes, so that the
   // next person at this machine cannot reveal it with the eye icon.
   loginPasswordController.clear();
   services_.storage.saveLoginModel(std::nullopt);
-  loginModel = LoginModel{};
-  isProxyStarted = false;
+  loginModel_ = LoginModel{};
+  isProxyStarted_ = false;
 }
 
 void AccountPart::scheduleEngineStop() { engineStop_->schedule(services_.delays.engineStopMs); }
@@ -122,6 +122,30 @@ void AccountPart::fillSignInFields(const LoginModel& model) {
   loginPasswordController.setText(decipheredOrSelf(info.pwd));
   hooks_.fillFeedbackFields(info);
 }
+
+void AccountPart::restoreStoredSignIn() {
+  const std::optional<LoginModel> stored = services_.storage.getLoginModel();
+  if (stored) {
+    loginModel_ = *stored;
+    fillSignInFields(*stored);
+  } else {
+    loginEmailController.clear();
+    loginPasswordController.clear();
+  }
+  isLogin_ = services_.storage.getIsLogin();
+  if (isLogin_.value()) storedSignInRetry_->start();
+}
+
+void AccountPart::acceptRegistration(const LoginModel& model) {
+  services_.storage.saveLoginModel(model);
+  services_.storage.saveIsLogin(true);
+  loginModel_ = model;
+  isLogin_ = true;
+}
+
+void AccountPart::retryStoredSignInNow() { storedSignInRetry_->retryNow(); }
+
+void AccountPart::stopStoredSignInRetry() { storedSignInRetry_->stop(); }
 
 void AccountPart::signInWithBrowser(Done closeDialog) {
   // The identifier goes into the address as it is.
@@ -135,10 +159,10 @@ void AccountPart::signInWithBrowser(Done closeDialog) {
     services_.effects.showError(trKey("Could not open the browser"));
     return;
   }
-  googleLoginPoll.start([this, closeDialog = std::move(closeDialog)] {
+  googleLoginPoll_.start([this, closeDialog = std::move(closeDialog)] {
     CheakGoogle(whileAlive([this, closeDialog] {
       if (closeDialog) closeDialog();
-      googleLoginPoll.cancel();
+      googleLoginPoll_.cancel();
     }));
   });
 }

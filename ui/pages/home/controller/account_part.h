@@ -54,8 +54,9 @@ struct AccountHooks {
 };
 
 // The account of the home page: sign-in and sign-out, the balances, the
-// billing mode and the start and stop of the local engine. The only writer
-// of the account's state. UI thread only.
+// billing mode and the start and stop of the local engine. Its state is read
+// through the const accessors and changed only by its operations. UI thread
+// only.
 class AccountPart : public QObject {
   Q_OBJECT
  public:
@@ -113,42 +114,84 @@ class AccountPart : public QObject {
 
   // The sign-in fields and the feedback form from a stored account.
   void fillSignInFields(const LoginModel& model);
+  // The start: the stored account fills the sign-in fields (they are
+  // emptied when none is stored) and the stored sign-in flag says whether
+  // the window is signed in; while it is, the stored sign-in is tried again
+  // until it holds. A flag without a readable record of an account is no
+  // sign-in.
+  void restoreStoredSignIn();
+  // A registration signed the new account in: it is stored and the window
+  // is signed in. Less than a sign-in: the sign-in and feedback fields, the
+  // billing mode, the bulletins and a running browser poll stay as they are.
+  void acceptRegistration(const LoginModel& model);
+  // A Refresh asks the provider again at once while the stored sign-in
+  // fails; a sign-out stops asking.
+  void retryStoredSignInNow();
+  void stopStoredSignInRetry();
+  // A binding the user asked for went through: both balances count one less
+  // at once and are read again.
+  void chargeBinding();
+  // Whether the billing mode was switched since the last ask; asking forgets it.
+  bool takeBillingSwitch();
+  // The settings pane's default-billing selector: 0 IP billing, 1 traffic
+  // billing, shown until it is saved or the stored mode is read again.
+  void chooseDefaultBilling(int mode);
   // The stored account's record (empty when none is stored).
   LoginInfoModel storedAccount() const;
 
-  QProperty<LoginModel> loginModel;
-  QProperty<bool> isLogin{false};
+  const QProperty<LoginModel>& loginModel() const { return loginModel_; }
+  const QProperty<bool>& isLogin() const { return isLogin_; }
   // The balances as last read; none before a first read and after a
   // sign-out, so that a balance that could not be read never looks like an
   // empty account.
-  QProperty<std::optional<int>> ipBalance;
-  QProperty<std::optional<int>> flowBalance;
-  QProperty<std::optional<int>> currentBalance;
-  QProperty<bool> isBalanceFailed{false};
-  QProperty<bool> isIpBilling{true};
-  QProperty<bool> isFlowBilling{false};
+  const QProperty<std::optional<int>>& ipBalance() const { return ipBalance_; }
+  const QProperty<std::optional<int>>& flowBalance() const { return flowBalance_; }
+  const QProperty<std::optional<int>>& currentBalance() const { return currentBalance_; }
+  const QProperty<bool>& isBalanceFailed() const { return isBalanceFailed_; }
+  const QProperty<bool>& isIpBilling() const { return isIpBilling_; }
+  const QProperty<bool>& isFlowBilling() const { return isFlowBilling_; }
   // "1" IP billing, "2" traffic billing; "1" from the first frame.
-  QProperty<QString> billingType{QStringLiteral("1")};
-  QProperty<QString> balanceUnit{QStringLiteral("IPS")};
-  QProperty<int> defaultBillingMode{0};
-  QProperty<QString> defaultBillingCode{QStringLiteral("0")};
-  // A billing switch happened; the today-list merge then keeps its ports.
-  bool isBillingSwitching = false;
-  // Counts the customer's billing switches, so a late start-up check of the
-  // stored mode does not undo one.
-  int billingSwitchCount = 0;
+  const QProperty<QString>& billingType() const { return billingType_; }
+  const QProperty<QString>& balanceUnit() const { return balanceUnit_; }
+  const QProperty<int>& defaultBillingMode() const { return defaultBillingMode_; }
+  const QProperty<QString>& defaultBillingCode() const { return defaultBillingCode_; }
+  // A billing switch happened and no today-list merge has asked since.
+  bool isBillingSwitching() const { return isBillingSwitching_; }
   // The engine was started; cleared by sign-out and by a failed start.
-  bool isProxyStarted = false;
+  bool isProxyStarted() const { return isProxyStarted_; }
   // The browser sign-in's poll; any successful sign-in ends it.
-  GoogleLoginPoll googleLoginPoll{this};
+  const GoogleLoginPoll& googleLoginPoll() const { return googleLoginPoll_; }
   TextEditingController loginEmailController;
   TextEditingController loginPasswordController;
   TextEditingController cdkController;
   // The start's automatic sign-in and its repeats while it fails (a
   // Refresh asks again at once).
-  StoredSignInRetry* storedSignInRetry = nullptr;
+  const StoredSignInRetry& storedSignInRetry() const { return *storedSignInRetry_; }
 
  private:
+  friend class PartProbe;  // Tests set a case up through it.
+
+  QProperty<LoginModel> loginModel_;
+  QProperty<bool> isLogin_{false};
+  QProperty<std::optional<int>> ipBalance_;
+  QProperty<std::optional<int>> flowBalance_;
+  QProperty<std::optional<int>> currentBalance_;
+  QProperty<bool> isBalanceFailed_{false};
+  QProperty<bool> isIpBilling_{true};
+  QProperty<bool> isFlowBilling_{false};
+  QProperty<QString> billingType_{QStringLiteral("1")};
+  QProperty<QString> balanceUnit_{QStringLiteral("IPS")};
+  QProperty<int> defaultBillingMode_{0};
+  QProperty<QString> defaultBillingCode_{QStringLiteral("0")};
+  // A billing switch happened; the today-list merge then keeps its ports.
+  bool isBillingSwitching_ = false;
+  // Counts the customer's billing switches, so a late start-up check of the
+  // stored mode does not undo one.
+  int billingSwitchCount_ = 0;
+  bool isProxyStarted_ = false;
+  GoogleLoginPoll googleLoginPoll_{this};
+  StoredSignInRetry* storedSignInRetry_ = nullptr;
+
   // Wraps a callback that outlives this call so that it does nothing once
   // the part is gone, as at shutdown.
   template <class Callback>

@@ -1,4 +1,6 @@
 // The account's balances and its billing mode.
+#include <utility>
+
 #include "common/effects.h"
 #include "common/services.h"
 #include "common/shared_state.h"
@@ -39,14 +41,14 @@ void AccountPart::requestIpBalance(bool isLoading, std::function<void(int)> onCo
   services_.repository.getIpsNumberRequest(
       whileAlive([this, session, again = std::move(again)](int code, const QString&) {
         if (!session_.isCurrent(session)) return;
-        if (code == kFailedCode) isBalanceFailed = true;
+        if (code == kFailedCode) isBalanceFailed_ = true;
         if (NetError::isTimeout(code)) again();
       }),
       isLoading, whileAlive([this, session, read, onCount = std::move(onCount)](int count) {
         if (!session_.isCurrent(session)) return;
         *read = count;
-        ipBalance = count;
-        isBalanceFailed = false;
+        ipBalance_ = count;
+        isBalanceFailed_ = false;
         passBalanceToEngine(count);
         onCount(count);
       }),
@@ -56,7 +58,7 @@ void AccountPart::requestIpBalance(bool isLoading, std::function<void(int)> onCo
 // The engine checks extractions against its own count, set at its start:
 // every balance read while it runs follows top-ups, refunds and charges.
 void AccountPart::passBalanceToEngine(int count) {
-  if (!isProxyStarted) return;
+  if (!isProxyStarted_) return;
   services_.engine.refreshUserIpBalance(
       count,
       [](int code, const QString& message) {
@@ -76,7 +78,7 @@ void AccountPart::getIpsNumber(bool isLoading, bool isShowSuccessLoading, Yield 
           services_.effects.showSuccess(
               trKey("The number of remaining IPs was successfully obtained"));
         }
-        if (isIpBilling.value()) currentBalance = count;
+        if (isIpBilling_.value()) currentBalance_ = count;
       },
       [this] { getIpsNumber(); }, std::move(done));
 }
@@ -98,9 +100,9 @@ void AccountPart::getFlowNumber(bool isloading, Yield done) {
       isloading, whileAlive([this, session, read](int balance) {
         if (!session_.isCurrent(session)) return;
         *read = balance;
-        flowBalance = balance;
-        isBalanceFailed = false;
-        if (!isIpBilling.value()) currentBalance = balance;
+        flowBalance_ = balance;
+        isBalanceFailed_ = false;
+        if (!isIpBilling_.value()) currentBalance_ = balance;
       }),
       whileAlive([read, done = std::move(done)](int) { yieldTo(done, *read); }));
 }
@@ -112,22 +114,22 @@ void AccountPart::reloadBalances() {
 
 void AccountPart::ChekBM(Done done) {
   const int mode = services_.storage.LocaGetDefualDM();
-  defaultBillingMode = mode;
+  defaultBillingMode_ = mode;
   const bool ipBilling = mode == 0;
-  billingType = ipBilling ? QStringLiteral("1") : QStringLiteral("2");
-  isFlowBilling = !ipBilling;
+  billingType_ = ipBilling ? QStringLiteral("1") : QStringLiteral("2");
+  isFlowBilling_ = !ipBilling;
   // The rest of the mode shows once its balance is known, unless the
   // customer has switched modes while the balance was on its way.
-  auto settle = [this, ipBilling, switches = billingSwitchCount,
+  auto settle = [this, ipBilling, switches = billingSwitchCount_,
                  done = std::move(done)](std::optional<int> balance) {
-    if (switches != billingSwitchCount) {
+    if (switches != billingSwitchCount_) {
       if (done) done();
       return;
     }
-    if (balance) currentBalance = *balance;
-    balanceUnit = ipBilling ? QStringLiteral("IPS") : QStringLiteral("G");
-    isIpBilling = ipBilling;
-    defaultBillingCode = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
+    if (balance) currentBalance_ = *balance;
+    balanceUnit_ = ipBilling ? QStringLiteral("IPS") : QStringLiteral("G");
+    isIpBilling_ = ipBilling;
+    defaultBillingCode_ = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
     services_.shared.ipBillingActive = ipBilling;
     hooks_.updateExtractionLinks();
     if (done) done();
@@ -144,16 +146,33 @@ void AccountPart::switchBillingMode(bool toIpBilling) {
 }
 
 void AccountPart::applyBillingMode(bool toIpBilling) {
-  ++billingSwitchCount;
-  billingType = toIpBilling ? QStringLiteral("1") : QStringLiteral("2");
-  isIpBilling = toIpBilling;
+  ++billingSwitchCount_;
+  billingType_ = toIpBilling ? QStringLiteral("1") : QStringLiteral("2");
+  isIpBilling_ = toIpBilling;
   services_.shared.ipBillingActive = toIpBilling;
-  isFlowBilling = !toIpBilling;
-  currentBalance = toIpBilling ? ipBalance.value() : flowBalance.value();
+  isFlowBilling_ = !toIpBilling;
+  currentBalance_ = toIpBilling ? ipBalance_.value() : flowBalance_.value();
   chrome_.showBillingPanel = false;
-  balanceUnit = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
-  isBillingSwitching = true;
+  balanceUnit_ = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
+  isBillingSwitching_ = true;
   hooks_.billingModeSwitched();
+}
+
+void AccountPart::chargeBinding() {
+  const auto less = [](std::optional<int> balance) {
+    return balance ? std::optional<int>(*balance - 1) : std::nullopt;
+  };
+  ipBalance_ = less(ipBalance_.value());
+  flowBalance_ = less(flowBalance_.value());
+  FistergetIpsNumber();
+  getFlowNumber();
+}
+
+bool AccountPart::takeBillingSwitch() { return std::exchange(isBillingSwitching_, false); }
+
+void AccountPart::chooseDefaultBilling(int mode) {
+  defaultBillingCode_ = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
+  defaultBillingMode_ = mode == 0 ? 0 : 1;
 }
 
 }  // namespace kiv::ui

@@ -17,15 +17,15 @@
 namespace kiv::ui {
 
 void AccountPart::startProxy(Done done) {
-  if (isProxyStarted) {
+  if (isProxyStarted_) {
     debugPrint(QStringLiteral("startProxy skipped: proxy already running"));
     if (done) done();
     return;
   }
   // Set before the first wait, so two sign-ins in a row start the engine once.
-  isProxyStarted = true;
+  isProxyStarted_ = true;
   if (!services_.storage.getIsLogin()) {
-    isProxyStarted = false;
+    isProxyStarted_ = false;
     hooks_.showLoginPage();
     if (done) done();
     return;
@@ -53,7 +53,7 @@ void AccountPart::sendEngineStart(AccountSession::Id session, Done done) {
       .password = decipheredOrSelf(info.pwd),
       .portNum = readDecimalInteger(services_.storage.getPortNum()).value_or(0),
       .startPort = readDecimalInteger(services_.storage.getBeginPort()).value_or(0),
-      .userBalanceIpT = ipBalance.value().value_or(0),
+      .userBalanceIpT = ipBalance_.value().value_or(0),
       .username = info.username,
       .uuid = getUUID(services_.storage, services_.device),
   };
@@ -74,7 +74,7 @@ void AccountPart::sendEngineStart(AccountSession::Id session, Done done) {
         }
         if (!takeEngineStart(services_, answer)) {
           // Nothing is bound again at a port this program does not serve.
-          isProxyStarted = false;
+          isProxyStarted_ = false;
           if (done) done();
           return;
         }

@@ -72,18 +72,9 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   staticIps = new StaticIpsPart(services, *portBindings, this);
   binding = new BindingPart(
       services, session_, *portBindings, *storedToday_, *staticIps,
-      {.isIpBilling = [this] { return account->isIpBilling.value(); },
+      {.isIpBilling = [this] { return account->isIpBilling().value(); },
        .storedAccount = [this] { return account->storedAccount(); },
-       .chargeBinding =
-           [this] {
-             const auto less = [](std::optional<int> balance) {
-               return balance ? std::optional<int>(*balance - 1) : std::nullopt;
-             };
-             account->ipBalance = less(account->ipBalance.value());
-             account->flowBalance = less(account->flowBalance.value());
-             account->FistergetIpsNumber();
-             account->getFlowNumber();
-           },
+       .chargeBinding = [this] { account->chargeBinding(); },
        .refreshBalances =
            [this] {
              account->getIpsNumber();
@@ -92,13 +83,13 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .reloadLineList =
            [this] { lines->MaingetLineListRequest(lines->proxyListFilter().value()); },
        .reloadTodayList =
-           [this] { today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
+           [this] { today->MgetTodayListRequest(account->isIpBilling().value() ? 0 : 3); },
        .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); }},
       this);
   batchBinding = new BatchBindingPart(
       services, session_, *portBindings, *storedToday_, *binding,
-      {.isSignedIn = [this] { return account->isLogin.value(); },
-       .isIpBilling = [this] { return account->isIpBilling.value(); },
+      {.isSignedIn = [this] { return account->isLogin().value(); },
+       .isIpBilling = [this] { return account->isIpBilling().value(); },
        .storedAccount = [this] { return account->storedAccount(); },
        .lineFilter = [this] { return lines->proxyListFilter().value(); },
        .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
@@ -125,7 +116,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       this);
   portMenu = new PortMenuPart(
       services, *portBindings, *binding, *batchBinding,
-      {.isIpBilling = [this] { return account->isIpBilling.value(); },
+      {.isIpBilling = [this] { return account->isIpBilling().value(); },
        .closeMenus = [this] { menus->closeAllPopupView(); },
        .askIpBalance =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
@@ -140,7 +131,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       this);
   providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
   lines = new LineListPart(services,
-                           {.isSignedIn = [this] { return account->isLogin.value(); },
+                           {.isSignedIn = [this] { return account->isLogin().value(); },
                             .closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; },
                             .storedAccount = [this] { return account->storedAccount(); }},
                            this);
@@ -153,7 +144,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
   autoProxy = new AutoProxyPart(
       services, *homeSearchViewModel, *homeSettingViewModel, *portBindings, *storedToday_,
       {.linkOrigin = [this] { return apiLink->linkOrigin(); },
-       .isIpBilling = [this] { return account->isIpBilling.value(); },
+       .isIpBilling = [this] { return account->isIpBilling().value(); },
        .getIpsNumber =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
        .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); },
@@ -267,18 +258,9 @@ void HomePageController::initWithNetwork() {
   deviceLanAddress = lanAddress;
   localAddress = lanAddress;
 
-  const std::optional<LoginModel> stored = services_.storage.getLoginModel();
-  if (stored) {
-    account->loginModel = *stored;
-    account->fillSignInFields(*stored);
-  } else {
-    account->loginEmailController.clear();
-    account->loginPasswordController.clear();
-  }
   // A flag without a readable record of an account is no sign-in: the
   // lists keyed by its user name can't be told apart from nobody's.
-  account->isLogin = services_.storage.getIsLogin();
-  if (account->isLogin.value()) account->storedSignInRetry->start();
+  account->restoreStoredSignIn();
 }
 
 void HomePageController::laterInSession(int delayMs, Done work) {
@@ -316,8 +298,8 @@ void HomePageController::initEventBus() {
 
 ProviderDataHooks HomePageController::providerDataHooks() {
   return {
-      .isSignedIn = [this] { return account->isLogin.value(); },
-      .isIpBilling = [this] { return account->isIpBilling.value(); },
+      .isSignedIn = [this] { return account->isLogin().value(); },
+      .isIpBilling = [this] { return account->isIpBilling().value(); },
       .buildNumber = [this] { return buildNumber.value(); },
       .setEffectiveTime = [this](int seconds) { today->setEffectiveTime(seconds); },
       .refreshLocations =
@@ -325,7 +307,8 @@ ProviderDataHooks HomePageController::providerDataHooks() {
             refreshLocationTables();
             lines->MaingetLineListRequest(lines->proxyListFilter().value());
           },
-      .refreshToday = [this] { today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3); },
+      .refreshToday =
+          [this] { today->MgetTodayListRequest(account->isIpBilling().value() ? 0 : 3); },
       .jumpBrowser = [this](const QString& url) { pages->jumpBrowser(url); },
   };
 }

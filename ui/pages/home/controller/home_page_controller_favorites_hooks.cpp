@@ -8,8 +8,8 @@ namespace kiv::ui {
 
 FavoritesHooks HomePageController::favoritesHooks() {
   return {
-      .isSignedIn = [this] { return account->isLogin.value(); },
-      .isIpBilling = [this] { return account->isIpBilling.value(); },
+      .isSignedIn = [this] { return account->isLogin().value(); },
+      .isIpBilling = [this] { return account->isIpBilling().value(); },
       .storedUserName = [this] { return account->storedAccount().username; },
       .showRemarkEditor = [this](bool shown) { chrome.showNoteView = shown; },
   };

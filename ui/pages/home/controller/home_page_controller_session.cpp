@@ -22,7 +22,7 @@ void HomePageController::logout() {
   // after a start, a delayed refresh) ends here: it sends and records
   // nothing more, and the next account is not charged for it.
   session_.begin();
-  account->storedSignInRetry->stop();
+  account->stopStoredSignInRetry();
   batchBinding->forgetRunningBatch();
   // The next account signed in here must not be charged by this one's loop.
   autoProxy->stopAutoProxy();
@@ -54,7 +54,7 @@ void HomePageController::updateUserData() {
   lines->MaingetLineListRequest(lines->proxyListFilter().value(), true);
   account->getIpsNumber();
   account->getFlowNumber();
-  today->MgetTodayListRequest(account->isIpBilling.value() ? 0 : 3);
+  today->MgetTodayListRequest(account->isIpBilling().value() ? 0 : 3);
   favorites->MiangetCollectListRequest();
   staticIps->loadStaticProxyList();
 }

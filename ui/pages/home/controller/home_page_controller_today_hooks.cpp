@@ -13,10 +13,10 @@ namespace kiv::ui {
 
 TodayListHooks HomePageController::todayListHooks() {
   return {
-      .isSignedIn = [this] { return account->isLogin.value(); },
-      .isIpBilling = [this] { return account->isIpBilling.value(); },
+      .isSignedIn = [this] { return account->isLogin().value(); },
+      .isIpBilling = [this] { return account->isIpBilling().value(); },
       .storedUserName = [this] { return account->storedAccount().username; },
-      .takeBillingSwitch = [this] { return std::exchange(account->isBillingSwitching, false); },
+      .takeBillingSwitch = [this] { return account->takeBillingSwitch(); },
       .configuredCheckUrl =
           [this] { return providerData->configModel().value().check_ip_url.value_or(QString()); },
       .openPortMenu =

@@ -24,17 +24,17 @@ PersonalCenterPart::PersonalCenterPart(Services& services, AccountPart& account,
 // Signed in, the account's own texts, empty ones too; "--" stands only for
 // no account.
 QString PersonalCenterPart::accountNameText() const {
-  const std::optional<LoginInfoModel> info = account_.loginModel.value().info;
-  return account_.isLogin.value() && info ? info->username : QStringLiteral("--");
+  const std::optional<LoginInfoModel> info = account_.loginModel().value().info;
+  return account_.isLogin().value() && info ? info->username : QStringLiteral("--");
 }
 
 QString PersonalCenterPart::accountEmailText() const {
-  const std::optional<LoginInfoModel> info = account_.loginModel.value().info;
-  return account_.isLogin.value() && info ? info->email : QStringLiteral("--");
+  const std::optional<LoginInfoModel> info = account_.loginModel().value().info;
+  return account_.isLogin().value() && info ? info->email : QStringLiteral("--");
 }
 
 void PersonalCenterPart::copyAccountEmail() {
-  const std::optional<LoginInfoModel> info = account_.loginModel.value().info;
+  const std::optional<LoginInfoModel> info = account_.loginModel().value().info;
   if (!info) return;
   services_.effects.copyToClipboard(info->email);
   services_.effects.showSuccess(trKey("Copy success!"));

@@ -38,11 +38,11 @@ void ProviderPagesPart::jumpBrowser(const QString& url) {
 }
 
 void ProviderPagesPart::openShop() {
-  if (!account_.isLogin.value()) {
+  if (!account_.isLogin().value()) {
     showLoginPage_();
     return;
   }
-  jumpBrowser(account_.loginModel.value().pay_desk_url.value_or(QString()));
+  jumpBrowser(account_.loginModel().value().pay_desk_url.value_or(QString()));
 }
 
 void ProviderPagesPart::openPopupLink() {

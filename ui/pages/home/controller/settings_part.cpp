@@ -28,13 +28,12 @@ void SettingsPart::savePortRange() { settings_.portUpdateUsed(false, ports_); }
 void SettingsPart::saveLimitCountry() { settings_.limitCountryUsed(search_.allCountryModels()); }
 
 void SettingsPart::chooseDefaultBilling(int mode) {
-  account_.defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
+  account_.chooseDefaultBilling(mode);
   chrome_.showDefaultBillingMenu = false;
-  account_.defaultBillingMode = mode == 0 ? 0 : 1;
 }
 
 void SettingsPart::saveDefaultBilling() {
-  services_.storage.LocaAddDefualDM(account_.defaultBillingMode.value());
+  services_.storage.LocaAddDefualDM(account_.defaultBillingMode().value());
   settings_.tellSaved(trKey("savesuccess"));
 }
 

@@ -90,12 +90,14 @@ RowButton* KivProxyBillingBox::buildBalanceBox() {
   bindCall(
       number,
       [number, this] {
-        number->setText(topBarBalanceText(account_.isLogin.value(), account_.isFlowBilling.value(),
-                                          account_.currentBalance.value()));
+        number->setText(topBarBalanceText(account_.isLogin().value(),
+                                          account_.isFlowBilling().value(),
+                                          account_.currentBalance().value()));
       },
-      account_.isLogin, account_.isFlowBilling, account_.currentBalance);
+      account_.isLogin(), account_.isFlowBilling(), account_.currentBalance());
   bindCall(
-      unit, [unit, this] { unit->setText(account_.balanceUnit.value()); }, account_.balanceUnit);
+      unit, [unit, this] { unit->setText(account_.balanceUnit().value()); },
+      account_.balanceUnit());
   bindCall(
       arrow,
       [arrow, this] {
@@ -106,7 +108,7 @@ RowButton* KivProxyBillingBox::buildBalanceBox() {
       },
       chrome_.showBillingPanel, chrome_.isDark);
   bindCall(
-      balanceCaption_, [this] { retranslate(); }, account_.billingType);
+      balanceCaption_, [this] { retranslate(); }, account_.billingType());
   connect(box, &QPushButton::clicked, &menus_, &RootMenusPart::showChangIpView);
   return box;
 }
@@ -134,7 +136,7 @@ void KivProxyBillingBox::changeEvent(QEvent* event) {
 
 void KivProxyBillingBox::retranslate() {
   reloadCaption_->setText(trKey("BillingModel"));
-  const bool ipBilling = account_.billingType.value() == QLatin1String("1");
+  const bool ipBilling = account_.billingType().value() == QLatin1String("1");
   balanceCaption_->setText(trKey(ipBilling ? "IP Balance:" : "Traffic Balance:"));
 }
 

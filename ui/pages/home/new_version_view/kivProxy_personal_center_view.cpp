@@ -198,7 +198,7 @@ void KIVProxyPersonalCenterView::bindAccount() {
         name_->setText(breakWord(center_.accountNameText()));
         email_->setText(breakWord(center_.accountEmailText()));
       },
-      account_.isLogin, account_.loginModel);
+      account_.isLogin(), account_.loginModel());
   bindCall(
       this,
       [this] {

@@ -64,7 +64,7 @@ Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& ac
       [this, userBox] {
         // What leaves hides before what comes shows, so that the bar never
         // asks the window for room for both (which would widen it for good).
-        if (account_.isLogin.value()) {
+        if (account_.isLogin().value()) {
           logIn_->hide();
           register_->hide();
           userBox->show();
@@ -74,7 +74,7 @@ Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& ac
           register_->show();
         }
       },
-      account_.isLogin);
+      account_.isLogin());
   row->addSpacing(4);
   // The moon leads to the dark theme, the sun back to the light one.
   QToolButton* theme = iconButton(QStringLiteral("ThemeButton"), chrome_.themeIconHovered,
@@ -105,7 +105,7 @@ void Kivporxymiantopview::addPromotionImage(QHBoxLayout* row) {
                        QStringLiteral("null")));
         picture->setAddress(QUrl(providerData_.promotionImageUrl()));
       },
-      providerData_.configModel(), providerData_.isConfigLoaded(), account_.isIpBilling);
+      providerData_.configModel(), providerData_.isConfigLoaded(), account_.isIpBilling());
 }
 
 void Kivporxymiantopview::addSignInButtons(QHBoxLayout* row) {
@@ -148,10 +148,10 @@ RowButton* Kivporxymiantopview::buildUserBox() {
   bindCall(
       name,
       [name, this] {
-        const std::optional<LoginInfoModel> info = account_.loginModel.value().info;
+        const std::optional<LoginInfoModel> info = account_.loginModel().value().info;
         name->setText(info ? info->username : QString());
       },
-      account_.loginModel);
+      account_.loginModel());
   bindCall(
       box,
       [avatar, arrow, this] {

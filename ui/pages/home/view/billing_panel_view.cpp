@@ -62,17 +62,18 @@ void BillingPanelView::bindRows() {
   bindCall(
       this,
       [this] {
-        const bool login = account_.isLogin.value();
-        const bool failed = account_.isBalanceFailed.value();
-        ipRow_.number->setText(panelIpBalanceText(login, failed, account_.ipBalance.value()));
-        flowRow_.number->setText(panelFlowBalanceText(login, failed, account_.flowBalance.value()));
+        const bool login = account_.isLogin().value();
+        const bool failed = account_.isBalanceFailed().value();
+        ipRow_.number->setText(panelIpBalanceText(login, failed, account_.ipBalance().value()));
+        flowRow_.number->setText(
+            panelFlowBalanceText(login, failed, account_.flowBalance().value()));
       },
-      account_.isLogin, account_.isBalanceFailed, account_.ipBalance, account_.flowBalance);
+      account_.isLogin(), account_.isBalanceFailed(), account_.ipBalance(), account_.flowBalance());
   bindCall(
       this,
       [this] {
         const bool dark = chrome_.isDark.value();
-        const bool ip = account_.isIpBilling.value();
+        const bool ip = account_.isIpBilling().value();
         const auto mark = [dark](bool filled) {
           return filled ? themeIcon(QStringLiteral("radio-on"), dark, ThemeColor::Accent)
                         : themeIcon(QStringLiteral("radio-off"), dark);
@@ -80,7 +81,7 @@ void BillingPanelView::bindRows() {
         ipRow_.mark->setPixmap(mark(ip).pixmap(18));
         flowRow_.mark->setPixmap(mark(!ip).pixmap(18));
       },
-      account_.isIpBilling, chrome_.isDark);
+      account_.isIpBilling(), chrome_.isDark);
 }
 
 void BillingPanelView::changeEvent(QEvent* event) {

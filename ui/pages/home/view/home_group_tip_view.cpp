@@ -42,7 +42,7 @@ HomeGroupTipView::HomeGroupTipView(RootPageChrome& chrome, AccountPart& account,
   }
   bindCall(
       countLine_, [this] { countLine_->setText(batchBinding_.batchBindCountLine()); },
-      account_.isIpBilling, batchBinding_.batchBindCountText());
+      account_.isIpBilling(), batchBinding_.batchBindCountText());
   retranslate();
 }
 

@@ -36,7 +36,7 @@ IspProxyBottomViewModel::IspProxyBottomViewModel(Services& services, RootPageChr
 
 void IspProxyBottomViewModel::refreshLineList() {
   // A stored sign-in that failed at start is tried again at each Refresh.
-  account_.storedSignInRetry->retryNow();
+  account_.retryStoredSignInNow();
   emit refreshed();
   Effects& effects = services_.effects;
   lines_.MaingetLineListRequest(
@@ -46,11 +46,11 @@ void IspProxyBottomViewModel::refreshLineList() {
 }
 
 void IspProxyBottomViewModel::refreshTodayList(bool isLoading) {
-  account_.storedSignInRetry->retryNow();
+  account_.retryStoredSignInNow();
   emit refreshed();
   Effects& effects = services_.effects;
   today_.MgetTodayListRequest(
-      account_.isIpBilling.value() ? 0 : 3, isLoading,
+      account_.isIpBilling().value() ? 0 : 3, isLoading,
       [&effects, isLoading](const QList<TodayListModel>&) {
         if (isLoading) effects.showSuccess(trKey("refresh successful"));
       },

@@ -59,13 +59,10 @@ void LoginViewModel::registerAccount(std::function<void()> success) {
                                       // Less than a sign-in: the sign-in and feedback fields, the
                                       // billing mode, the bulletins and a running browser poll stay
                                       // as they are.
-                                      services->storage.saveLoginModel(model);
-                                      services->storage.saveIsLogin(true);
-                                      self->account_.loginModel = model;
-                                      self->account_.isLogin = true;
+                                      self->account_.acceptRegistration(model);
                                       if (success) success();
                                       self->loadUserData_();
-                                      if (!self->account_.isProxyStarted)
+                                      if (!self->account_.isProxyStarted())
                                         self->account_.startProxy();
                                     });
 }

@@ -81,8 +81,8 @@ void IspProxyListWidget::buildTable() {
 void IspProxyListWidget::bindRows() {
   // Signed out, the list shows no rows whatever lineList holds.
   bindCall(
-      this, [this] { table_->showRows(account_.isLogin.value() ? model_.get() : nullptr); },
-      account_.isLogin);
+      this, [this] { table_->showRows(account_.isLogin().value() ? model_.get() : nullptr); },
+      account_.isLogin());
   bindCall(
       this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
 }

@@ -140,9 +140,9 @@ void IspProxyTodayListWidget::bindRows() {
       this,
       [this] {
         // Signed out, the list shows no rows whatever todayList holds.
-        table_->showRows(account_.isLogin.value() ? rows_.get() : nullptr);
+        table_->showRows(account_.isLogin().value() ? rows_.get() : nullptr);
       },
-      account_.isLogin);
+      account_.isLogin());
   bindCall(
       this, [this] { rows_->setShowOffline(today_.showOfflineIp().value()); },
       today_.showOfflineIp());

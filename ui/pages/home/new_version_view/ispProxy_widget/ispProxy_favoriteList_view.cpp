@@ -94,8 +94,8 @@ void IspProxyFavoriteListView::buildTable() {
 void IspProxyFavoriteListView::bindRows() {
   // Signed out, the list shows no rows whatever favoriteList holds.
   bindCall(
-      this, [this] { table_->showRows(account_.isLogin.value() ? model_.get() : nullptr); },
-      account_.isLogin);
+      this, [this] { table_->showRows(account_.isLogin().value() ? model_.get() : nullptr); },
+      account_.isLogin());
   bindCall(
       this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
   // The port column follows every binding and release at once.

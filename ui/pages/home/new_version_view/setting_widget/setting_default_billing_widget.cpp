@@ -48,7 +48,7 @@ SettingDefaultBillingWidget::SettingDefaultBillingWidget(RootPageChrome& chrome,
   controls()->addStretch(1);
 
   bindCall(
-      chosen_, [this] { retranslateControls(); }, account_.defaultBillingCode);
+      chosen_, [this] { retranslateControls(); }, account_.defaultBillingCode());
   bindCall(
       arrow,
       [this, arrow] {
@@ -63,7 +63,7 @@ SettingDefaultBillingWidget::SettingDefaultBillingWidget(RootPageChrome& chrome,
 
 void SettingDefaultBillingWidget::retranslateControls() {
   if (chosen_ == nullptr) return;
-  const bool ipBilling = account_.defaultBillingCode.value() == QLatin1String("0");
+  const bool ipBilling = account_.defaultBillingCode().value() == QLatin1String("0");
   chosen_->setText(trKey(ipBilling ? "IP billing" : "Data billing"));
 }
 

@@ -114,8 +114,8 @@ void StaticIPsListWidget::bindRows() {
   // Rows only for a signed-in user; the gate dims them until the provider
   // confirms the identity.
   bindCall(
-      this, [this] { table_->showRows(account_.isLogin.value() ? model_.get() : nullptr); },
-      account_.isLogin);
+      this, [this] { table_->showRows(account_.isLogin().value() ? model_.get() : nullptr); },
+      account_.isLogin());
   bindCall(
       this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
 }
