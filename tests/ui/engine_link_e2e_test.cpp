@@ -82,7 +82,8 @@ TEST_F(EngineLinkEndToEnd, SignInStartBindProxyReportAndStop) {
   // The stored lists take the reported lines and the port table their
   // ports, as in the window.
   StoredTodayLists storedToday(services_.storage());
-  PortBindings ports(services_.services(), storedToday, {}, nullptr);
+  const QProperty<QString> localAddress{QStringLiteral("127.0.0.1")};
+  PortBindings ports(services_.services(), storedToday, localAddress, nullptr);
   QObject::connect(
       &udp_, &SocketUDPUtils::linesReported, &ports,
       [&storedToday](const QList<TodayListModel>& lines) { storedToday.addReportedLines(lines); });

@@ -208,7 +208,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_EQ(c->account->currentBalance().value(), 2500);
   EXPECT_EQ(c->account->balanceUnit().value(), "G");
   EXPECT_FALSE(c->chrome.showBillingPanel.value());
-  EXPECT_TRUE(c->account->isBillingSwitching());
+  EXPECT_TRUE(today_probe::billingSwitchedSinceMerge(*c));
   EXPECT_EQ(c->lines->proxyListFilter().value().country, "");
   EXPECT_EQ(c->lines->proxyListFilter().value().port, "50000") << "ports, counts and formats stay";
   EXPECT_EQ(today_probe::filter(*c).value().country, "");

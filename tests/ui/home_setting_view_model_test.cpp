@@ -40,7 +40,8 @@ class HomeSettingViewModelTest : public ::testing::Test {
   test::TestServices services_;
   HomeSettingViewModel model_{services_.services()};
   StoredTodayLists storedToday_{services_.storage()};
-  PortBindings ports_{services_.services(), storedToday_, {}, nullptr};
+  const QProperty<QString> localAddress_{QStringLiteral("127.0.0.1")};
+  PortBindings ports_{services_.services(), storedToday_, localAddress_, nullptr};
 };
 
 TEST_F(HomeSettingViewModelTest, FirstStartStoresTheDefaultRangeAndBuildsItsRows) {
@@ -289,7 +290,8 @@ TEST(SettingsPaneSaves, OnAProfileThatCannotBeWrittenSayThatInsteadOfSuccess) {
   test::TestServices services({.settingsFile = path});
   HomeSettingViewModel model(services.services());
   StoredTodayLists storedToday(services.storage());
-  PortBindings ports(services.services(), storedToday, {}, nullptr);
+  const QProperty<QString> localAddress{QStringLiteral("127.0.0.1")};
+  PortBindings ports(services.services(), storedToday, localAddress, nullptr);
   const QList<CountryModel> countries = {{.code = "US", .name = "United States"}};
   const struct {
     const char* name;

@@ -105,7 +105,8 @@ class UdpReports : public ::testing::Test {
 
   test::TestServices services_;
   StoredTodayLists storedToday_{services_.storage()};
-  PortBindings ports_{services_.services(), storedToday_, {}, nullptr};
+  const QProperty<QString> localAddress_{QStringLiteral("127.0.0.1")};
+  PortBindings ports_{services_.services(), storedToday_, localAddress_, nullptr};
   QObject context_;
   QUdpSocket sender_;
   int events_ = 0;

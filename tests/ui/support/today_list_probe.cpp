@@ -30,4 +30,8 @@ void markBothTags(HomePageController& controller, bool both) {
 
 void openInvalidList(HomePageController& controller) { controller.today->openInvalidList(); }
 
+bool billingSwitchedSinceMerge(const HomePageController& controller) {
+  return controller.today->billingSwitchedSinceMerge();
+}
+
 }  // namespace kiv::ui::today_probe

@@ -25,6 +25,8 @@ void setFilter(HomePageController& controller, const FilterModel& filter);
 // The mark that the list holds entries with both tags, as a merge would set it.
 void markBothTags(HomePageController& controller, bool both);
 void openInvalidList(HomePageController& controller);
+// A billing switch was noted and no merge has run since.
+bool billingSwitchedSinceMerge(const HomePageController& controller);
 
 }  // namespace today_probe
 }  // namespace kiv::ui

@@ -22,12 +22,14 @@
 namespace kiv::ui {
 
 AccountPart::AccountPart(Services& services, AccountSession& session, PortBindings& portBindings,
-                         RootPageChrome& chrome, AccountHooks hooks, QObject* parent)
+                         RootPageChrome& chrome, const QProperty<QString>& localAddress,
+                         AccountHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       session_(session),
       portBindings_(portBindings),
       chrome_(chrome),
+      localAddress_(localAddress),
       hooks_(std::move(hooks)) {
   // Until the stop goes out, a binding answered late can still be freed.
   engineStop_ = new PendingEngineStop(
@@ -75,7 +77,7 @@ void AccountPart::signInWith(const LoginModel& model, Done success, bool fromBro
   storage.saveIsLogin(true);
   isLogin_ = true;
   // The provider's periodic refreshes run while someone is signed in.
-  if (hooks_.isConfigLoaded()) hooks_.startProviderTimers();
+  emit signedIn();
   // The browser poll is ended by its own success callback; a password
   // sign-in makes a running poll pointless.
   if (!fromBrowser) googleLoginPoll_.cancel();

@@ -22,16 +22,14 @@ class RootPageChrome;
 class StoredSignInRetry;
 struct Services;
 
-// What the account asks of the rest of the home page; the controller fills these.
+// What the account asks of the rest of the home page; the controller fills
+// these. Hooks, not signals: each is a step that must run at its place in a
+// sign-in, a balance read or a billing switch, and each reaches a part made
+// after the account (which is made first, since every other part reads it).
 struct AccountHooks {
   using Done = std::function<void()>;
   // Opens the sign-in dialog on the next turn of the event loop.
   Done showLoginPage;
-  // The provider's configuration, and whether it has arrived.
-  std::function<bool()> isConfigLoaded;
-  std::function<ConfigModel()> configModel;
-  // The periodic refreshes of the provider's tables.
-  Done startProviderTimers;
   // The stored today list into the today list.
   Done loadStoredTodayList;
   // The signed-in user's tables and balances.
@@ -40,17 +38,9 @@ struct AccountHooks {
   Done loadBulletins;
   // The feedback form's name and e-mail from the signed-in account.
   std::function<void(const LoginInfoModel&)> fillFeedbackFields;
-  // The extraction links again (billing mode or engine address changed).
-  Done updateExtractionLinks;
-  // The address the next engine start listens on.
-  std::function<QString()> localAddress;
-  // The stored port rows bound again after an engine start.
-  Done rebindStoredRows;
   // A billing switch: a running auto-proxy loop is asked whether it may
   // pause first; `paused` runs once it has, or at once when none runs.
   std::function<void(bool toIpBilling, Done paused)> pauseAutoProxy;
-  // The lists and forms of the new billing mode after a switch.
-  Done billingModeSwitched;
 };
 
 // The account of the home page: sign-in and sign-out, the balances, the
@@ -65,8 +55,10 @@ class AccountPart : public QObject {
   // unreadable answer).
   using Yield = std::function<void(std::optional<int> value)>;
 
+  // `localAddress` is the address the next engine start listens on.
   AccountPart(Services& services, AccountSession& session, PortBindings& portBindings,
-              RootPageChrome& chrome, AccountHooks hooks, QObject* parent = nullptr);
+              RootPageChrome& chrome, const QProperty<QString>& localAddress, AccountHooks hooks,
+              QObject* parent = nullptr);
   ~AccountPart() override;
 
   // Signs in with the sign-in fields' texts; `success` runs after the sign-in
@@ -90,6 +82,10 @@ class AccountPart : public QObject {
   // The reload target: the traffic balance quietly, then the IP balance with
   // the loading overlay and its success toast.
   void reloadBalances();
+  // Both balances read again quietly: the IP balance, then the traffic one.
+  void refreshBalances();
+  // The IP balance under the loading overlay, without a success toast.
+  void askIpBalance(Yield done);
   // Reads the stored default billing mode and loads its balance.
   void ChekBM(Done done = {});
   // Starts the local engine once per sign-in, then listens for its reports.
@@ -131,8 +127,6 @@ class AccountPart : public QObject {
   // A binding the user asked for went through: both balances count one less
   // at once and are read again.
   void chargeBinding();
-  // Whether the billing mode was switched since the last ask; asking forgets it.
-  bool takeBillingSwitch();
   // The settings pane's default-billing selector: 0 IP billing, 1 traffic
   // billing, shown until it is saved or the stored mode is read again.
   void chooseDefaultBilling(int mode);
@@ -155,10 +149,12 @@ class AccountPart : public QObject {
   const QProperty<QString>& balanceUnit() const { return balanceUnit_; }
   const QProperty<int>& defaultBillingMode() const { return defaultBillingMode_; }
   const QProperty<QString>& defaultBillingCode() const { return defaultBillingCode_; }
-  // A billing switch happened and no today-list merge has asked since.
-  bool isBillingSwitching() const { return isBillingSwitching_; }
   // The engine was started; cleared by sign-out and by a failed start.
   bool isProxyStarted() const { return isProxyStarted_; }
+  // The provider's configuration arrived: the next engine start carries its
+  // effective time.
+  void useConfiguration(const ConfigModel& config);
+
   // The browser sign-in's poll; any successful sign-in ends it.
   const GoogleLoginPoll& googleLoginPoll() const { return googleLoginPoll_; }
   TextEditingController loginEmailController;
@@ -167,6 +163,19 @@ class AccountPart : public QObject {
   // The start's automatic sign-in and its repeats while it fails (a
   // Refresh asks again at once).
   const StoredSignInRetry& storedSignInRetry() const { return *storedSignInRetry_; }
+
+ signals:
+  // Someone signed in (the provider's refreshes may start).
+  void signedIn();
+  // The billing mode in force or the engine's address changed: the
+  // extraction links name them.
+  void linkOriginChanged();
+  // The engine started for this session and has had time to listen: the
+  // stored rows are bound again.
+  void engineListening();
+  // The customer switched the billing mode: the lists and forms of the new
+  // mode follow, and the next today-list merge keeps its ports.
+  void billingModeSwitched();
 
  private:
   friend class PartProbe;  // Tests set a case up through it.
@@ -183,12 +192,13 @@ class AccountPart : public QObject {
   QProperty<QString> balanceUnit_{QStringLiteral("IPS")};
   QProperty<int> defaultBillingMode_{0};
   QProperty<QString> defaultBillingCode_{QStringLiteral("0")};
-  // A billing switch happened; the today-list merge then keeps its ports.
-  bool isBillingSwitching_ = false;
   // Counts the customer's billing switches, so a late start-up check of the
   // stored mode does not undo one.
   int billingSwitchCount_ = 0;
   bool isProxyStarted_ = false;
+  // The configuration's effective time, which the engine start carries (0,
+  // none, until a configuration that names one has arrived).
+  int engineEffectiveTime_ = 0;
   GoogleLoginPoll googleLoginPoll_{this};
   StoredSignInRetry* storedSignInRetry_ = nullptr;
 
@@ -220,6 +230,7 @@ class AccountPart : public QObject {
   AccountSession& session_;
   PortBindings& portBindings_;
   RootPageChrome& chrome_;
+  const QProperty<QString>& localAddress_;
   AccountHooks hooks_;
   PendingEngineStop* engineStop_ = nullptr;
 };

@@ -1,6 +1,4 @@
 // The account's balances and its billing mode.
-#include <utility>
-
 #include "common/effects.h"
 #include "common/services.h"
 #include "common/shared_state.h"
@@ -112,6 +110,13 @@ void AccountPart::reloadBalances() {
   getIpsNumber(true);
 }
 
+void AccountPart::refreshBalances() {
+  getIpsNumber();
+  getFlowNumber();
+}
+
+void AccountPart::askIpBalance(Yield done) { getIpsNumber(true, false, std::move(done)); }
+
 void AccountPart::ChekBM(Done done) {
   const int mode = services_.storage.LocaGetDefualDM();
   defaultBillingMode_ = mode;
@@ -131,7 +136,7 @@ void AccountPart::ChekBM(Done done) {
     isIpBilling_ = ipBilling;
     defaultBillingCode_ = ipBilling ? QStringLiteral("0") : QStringLiteral("1");
     services_.shared.ipBillingActive = ipBilling;
-    hooks_.updateExtractionLinks();
+    emit linkOriginChanged();
     if (done) done();
   };
   if (ipBilling) {
@@ -154,8 +159,7 @@ void AccountPart::applyBillingMode(bool toIpBilling) {
   currentBalance_ = toIpBilling ? ipBalance_.value() : flowBalance_.value();
   chrome_.showBillingPanel = false;
   balanceUnit_ = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
-  isBillingSwitching_ = true;
-  hooks_.billingModeSwitched();
+  emit billingModeSwitched();
 }
 
 void AccountPart::chargeBinding() {
@@ -167,8 +171,6 @@ void AccountPart::chargeBinding() {
   FistergetIpsNumber();
   getFlowNumber();
 }
-
-bool AccountPart::takeBillingSwitch() { return std::exchange(isBillingSwitching_, false); }
 
 void AccountPart::chooseDefaultBilling(int mode) {
   defaultBillingCode_ = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");

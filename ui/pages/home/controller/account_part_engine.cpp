@@ -48,8 +48,8 @@ void AccountPart::sendEngineStart(AccountSession::Id session, Done done) {
   // An effective time that is not a positive whole number goes as none
   // (0): it must not keep the engine from starting.
   const ProxyStartValues values{
-      .effectiveTime = hooks_.configModel().effectiveSeconds().seconds.value_or(0),
-      .innerIp = hooks_.localAddress(),
+      .effectiveTime = engineEffectiveTime_,
+      .innerIp = localAddress_.value(),
       .password = decipheredOrSelf(info.pwd),
       .portNum = readDecimalInteger(services_.storage.getPortNum()).value_or(0),
       .startPort = readDecimalInteger(services_.storage.getBeginPort()).value_or(0),
@@ -61,7 +61,7 @@ void AccountPart::sendEngineStart(AccountSession::Id session, Done done) {
   // interface when that is empty, and so on loopback too): its calls go
   // there, whatever the local-address menu shows later.
   services_.engine.setHost(values.innerIp.isEmpty() ? QStringLiteral("127.0.0.1") : values.innerIp);
-  hooks_.updateExtractionLinks();
+  emit linkOriginChanged();
   // A sign-out's stop still due belongs to the engine before this one.
   engineStop_->sendBeforeStart();
   services_.channel.startProxy(
@@ -81,7 +81,7 @@ void AccountPart::sendEngineStart(AccountSession::Id session, Done done) {
         // The stored rows are bound again once the engine had time to
         // listen (while this session lasts).
         QTimer::singleShot(services_.delays.rebindAfterStartMs, this, [this, session] {
-          if (session_.isCurrent(session)) hooks_.rebindStoredRows();
+          if (session_.isCurrent(session)) emit engineListening();
         });
         services_.udp.waitUDPMsg();
         if (done) done();
@@ -89,5 +89,9 @@ void AccountPart::sendEngineStart(AccountSession::Id session, Done done) {
 }
 
 void AccountPart::closeProxy() { services_.channel.closeProxy(); }
+
+void AccountPart::useConfiguration(const ConfigModel& config) {
+  engineEffectiveTime_ = config.effectiveSeconds().seconds.value_or(0);
+}
 
 }  // namespace kiv::ui

@@ -29,13 +29,18 @@ void editForm(QProperty<FilterModel>& form, Change change) {
 
 }  // namespace
 
-ApiLinkPart::ApiLinkPart(Services& services, HomeSearchViewModel& search, ApiLinkHooks hooks,
+ApiLinkPart::ApiLinkPart(Services& services, HomeSearchViewModel& search,
+                         const QProperty<QString>& localAddress, ApiLinkHooks hooks,
                          QObject* parent)
-    : QObject(parent), services_(services), search_(search), hooks_(std::move(hooks)) {}
+    : QObject(parent),
+      services_(services),
+      search_(search),
+      localAddress_(localAddress),
+      hooks_(std::move(hooks)) {}
 
 LinkOrigin ApiLinkPart::linkOrigin() const {
   QString host = services_.engine.host();
-  if (host.isEmpty()) host = hooks_.localAddress();
+  if (host.isEmpty()) host = localAddress_.value();
   if (host.isEmpty()) host = QStringLiteral("127.0.0.1");
   return {.host = host,
           .apiPort = services_.engine.apiPort(),

@@ -15,11 +15,10 @@ namespace kiv::ui {
 class HomeSearchViewModel;
 struct Services;
 
-// What the extraction-link form needs from the rest of the window.
+// What the extraction-link form asks of the rest of the window. Hooks, not
+// signals: each asks for something to happen now, of parts made after this
+// one (the auto-proxy form reads where the links point).
 struct ApiLinkHooks {
-  // The address shown with proxy ports; the links' host before the engine
-  // has one.
-  std::function<QString()> localAddress;
   // The sign-in dialog, on the next turn of the event loop.
   std::function<void()> showLoginPage;
   // A web address in the system browser.
@@ -34,7 +33,10 @@ struct ApiLinkHooks {
 class ApiLinkPart : public QObject {
   Q_OBJECT
  public:
-  ApiLinkPart(Services& services, HomeSearchViewModel& search, ApiLinkHooks hooks,
+  // `localAddress` is the address shown with proxy ports; the links' host
+  // before the engine has one.
+  ApiLinkPart(Services& services, HomeSearchViewModel& search,
+              const QProperty<QString>& localAddress, ApiLinkHooks hooks,
               QObject* parent = nullptr);
 
   // Where the extraction links point: the address the running engine serves
@@ -89,6 +91,7 @@ class ApiLinkPart : public QObject {
 
   Services& services_;
   HomeSearchViewModel& search_;
+  const QProperty<QString>& localAddress_;
   ApiLinkHooks hooks_;
 };
 

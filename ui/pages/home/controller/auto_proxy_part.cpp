@@ -11,6 +11,7 @@
 #include "common/services.h"
 #include "common/shared_state.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/auto_proxy_runner.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
@@ -37,18 +38,20 @@ QString digitsOnly(QString text) {
 
 AutoProxyPart::AutoProxyPart(Services& services, HomeSearchViewModel& search,
                              HomeSettingViewModel& settings, PortBindings& ports,
-                             StoredTodayLists& storedToday, AutoProxyHooks hooks, QObject* parent)
+                             StoredTodayLists& storedToday, const ApiLinkPart& apiLink,
+                             const AccountPart& account, AutoProxyHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       search_(search),
       settings_(settings),
+      apiLink_(apiLink),
       hooks_(std::move(hooks)) {
   autoProxyRunner_ = new AutoProxyRunner(*this, services, search, settings, ports, storedToday,
-                                         hooks_, isAutoProxyRunning_);
+                                         account, hooks_, isAutoProxyRunning_);
 }
 
 void AutoProxyPart::updateAutoProxyLink() {
-  search_.updateAutoApiURL(autoProxyFilter_.value(), hooks_.linkOrigin());
+  search_.updateAutoApiURL(autoProxyFilter_.value(), apiLink_.linkOrigin());
 }
 
 void AutoProxyPart::editAutoLocation(LocationLevel level, const QString& text) {

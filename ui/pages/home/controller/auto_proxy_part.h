@@ -14,6 +14,8 @@
 
 namespace kiv::ui {
 
+class AccountPart;
+class ApiLinkPart;
 class AutoProxyRunner;
 class HomeSearchViewModel;
 class HomeSettingViewModel;
@@ -21,12 +23,11 @@ class PortBindings;
 class StoredTodayLists;
 struct Services;
 
-// What the auto-proxy form and its loop need from the rest of the window.
+// What the auto-proxy form and its loop ask of the rest of the window.
+// Hooks, not signals: the balance answers through a callback, and the
+// others ask for something to happen at its place in a cycle, of the
+// account's dialogs and the today list's refresh.
 struct AutoProxyHooks {
-  // Where the extraction links point.
-  std::function<LinkOrigin()> linkOrigin;
-  // The billing mode in force is IP billing.
-  std::function<bool()> isIpBilling;
   // The IP balance, with the loading overlay and no success toast.
   std::function<void(std::function<void(std::optional<int> balance)>)> getIpsNumber;
   std::function<void()> showInsufficientIpBalanceAlert;
@@ -45,8 +46,8 @@ class AutoProxyPart : public QObject {
   using Done = std::function<void()>;
 
   AutoProxyPart(Services& services, HomeSearchViewModel& search, HomeSettingViewModel& settings,
-                PortBindings& ports, StoredTodayLists& storedToday, AutoProxyHooks hooks,
-                QObject* parent = nullptr);
+                PortBindings& ports, StoredTodayLists& storedToday, const ApiLinkPart& apiLink,
+                const AccountPart& account, AutoProxyHooks hooks, QObject* parent = nullptr);
 
   // Typing in a location field narrows its drop-down; a typed text is no
   // condition until it is picked, except that emptying the ISP field drops
@@ -102,6 +103,8 @@ class AutoProxyPart : public QObject {
   Services& services_;
   HomeSearchViewModel& search_;
   HomeSettingViewModel& settings_;
+  // Where the extraction links point.
+  const ApiLinkPart& apiLink_;
   AutoProxyHooks hooks_;
 };
 

@@ -74,7 +74,8 @@ struct AutoProxyRunner::Cycle {
 AutoProxyRunner::AutoProxyRunner(AutoProxyPart& form, Services& services,
                                  HomeSearchViewModel& search, HomeSettingViewModel& settings,
                                  PortBindings& ports, StoredTodayLists& storedToday,
-                                 const AutoProxyHooks& hooks, QProperty<bool>& running)
+                                 const AccountPart& account, const AutoProxyHooks& hooks,
+                                 QProperty<bool>& running)
     : QObject(&form),
       form_(form),
       running_(running),
@@ -83,6 +84,7 @@ AutoProxyRunner::AutoProxyRunner(AutoProxyPart& form, Services& services,
       settings_(settings),
       ports_(ports),
       storedToday_(storedToday),
+      account_(account),
       hooks_(hooks) {
   connect(&timer_, &QTimer::timeout, this, &AutoProxyRunner::tick);
   services_.events.subscribe<AutoProxyStopEvent>(
@@ -111,7 +113,7 @@ void AutoProxyRunner::startOrStop() {
     return;
   }
   starting_ = true;
-  if (!hooks_.isIpBilling()) {
+  if (!account_.isIpBilling().value()) {
     beginRun();
     return;
   }

@@ -13,6 +13,7 @@
 
 namespace kiv::ui {
 
+class AccountPart;
 class AutoProxyPart;
 class EngineHolds;
 class HomeSearchViewModel;
@@ -53,8 +54,8 @@ class AutoProxyRunner : public QObject {
  public:
   AutoProxyRunner(AutoProxyPart& form, Services& services, HomeSearchViewModel& search,
                   HomeSettingViewModel& settings, PortBindings& ports,
-                  StoredTodayLists& storedToday, const AutoProxyHooks& hooks,
-                  QProperty<bool>& running);
+                  StoredTodayLists& storedToday, const AccountPart& account,
+                  const AutoProxyHooks& hooks, QProperty<bool>& running);
   ~AutoProxyRunner() override;
 
   // The button: Stop while running, else Start.
@@ -107,6 +108,7 @@ class AutoProxyRunner : public QObject {
   HomeSettingViewModel& settings_;
   PortBindings& ports_;
   StoredTodayLists& storedToday_;
+  const AccountPart& account_;
   const AutoProxyHooks& hooks_;
   QTimer timer_;
   CyclePtr cycle_;

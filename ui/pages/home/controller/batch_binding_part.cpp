@@ -16,8 +16,10 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/binding_part.h"
+#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/line_list_query.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_today_lists.h"
@@ -237,13 +239,17 @@ QSet<int> portsLeftEmpty(const BatchPlan& plan, const QList<EngineSession>& sess
 
 BatchBindingPart::BatchBindingPart(Services& services, const AccountSession& session,
                                    PortBindings& ports, StoredTodayLists& storedToday,
-                                   BindingPart& binding, BatchBindingHooks hooks, QObject* parent)
+                                   BindingPart& binding, const AccountPart& account,
+                                   const LineListPart& lines, BatchBindingHooks hooks,
+                                   QObject* parent)
     : QObject(parent),
       services_(services),
       session_(session),
       ports_(ports),
       storedToday_(storedToday),
       binding_(binding),
+      account_(account),
+      lines_(lines),
       hooks_(std::move(hooks)) {}
 
 void BatchBindingPart::laterInSession(int delayMs, Done work) {
@@ -304,7 +310,7 @@ void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>
   Json reports = Json::array();
   QList<QPair<RowBinding, LineIdentity>> rows;
   for (const BatchSlot& slot : bound) {
-    const TodayListModel entry = batchTodayEntry(slot, bindTime, hooks_.isIpBilling());
+    const TodayListModel entry = batchTodayEntry(slot, bindTime, account_.isIpBilling().value());
     storedToday_.prependToday(entry);
     hooks_.showTodayEntry(entry);
     // A line the batch bound leaves any other port it served.
@@ -315,7 +321,7 @@ void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>
                   .country = slot.line.country,
                   .binding = {.lineModel = batchRowLine(slot.line)}},
                  LineIdentity::ofSerial(slot.plainSerial)});
-    if (!hooks_.isIpBilling()) reports.push_back(batchReportEntry(slot));
+    if (!account_.isIpBilling().value()) reports.push_back(batchReportEntry(slot));
   }
   if (!leftEmpty.isEmpty()) {
     batchLog(QStringLiteral(" ports the engine holds nothing on: %1").arg(leftEmpty.size()));
@@ -395,12 +401,12 @@ void BatchBindingPart::bindBatch(std::shared_ptr<BatchPlan> plan, AccountSession
 
 void BatchBindingPart::BatchStarBind(int beginPort, int count) {
   if (isBatchBinding_.value()) return;
-  if (!hooks_.isSignedIn()) return;
+  if (!account_.isLogin().value()) return;
   isBatchBinding_ = true;
-  const QString userSession = CryptoUtils::tavroskEncrypto(hooks_.storedAccount().username);
+  const QString userSession = CryptoUtils::tavroskEncrypto(account_.storedAccount().username);
   const QString device = getUUID(services_.storage, services_.device);
   const AccountSession::Id session = session_.current();
-  BatchGetLinelistRequest(hooks_.lineFilter(), count, false,
+  BatchGetLinelistRequest(lines_.proxyListFilter().value(), count, false,
                           whileAlive([this, beginPort, count, userSession, device,
                                       session](const QList<LineModel>& lines) {
                             // Signed out meanwhile: nothing goes to the engine.
@@ -410,8 +416,9 @@ void BatchBindingPart::BatchStarBind(int beginPort, int count) {
                               services_.effects.showInfo(trKey("No matching IP found"));
                               return;
                             }
-                            BatchPlan plan = planBatch(lines, beginPort, count,
-                                                       hooks_.isIpBilling(), userSession, device);
+                            BatchPlan plan =
+                                planBatch(lines, beginPort, count, account_.isIpBilling().value(),
+                                          userSession, device);
                             logBatchLines(plan);
                             bindBatch(std::make_shared<BatchPlan>(std::move(plan)), session);
                           }),
@@ -423,14 +430,14 @@ void BatchBindingPart::BatchStarBind(int beginPort, int count) {
 void BatchBindingPart::BatchGetLinelistRequest(
     const FilterModel& filter, int count, bool isLoading,
     std::function<void(const QList<LineModel>&)> successBlock, Done done) {
-  if (!hooks_.isSignedIn()) {
+  if (!account_.isLogin().value()) {
     if (done) done();
     return;
   }
   // Taken by the lines or by a repeat; otherwise the request ends the batch.
   auto taken = std::make_shared<bool>(false);
   services_.repository.BatchgetLineListRequest(
-      lineListQueryFor(filter, hooks_.storedAccount(), count),
+      lineListQueryFor(filter, account_.storedAccount(), count),
       whileAlive([this, count, successBlock, done, taken](int code, const QString& message) {
         batchLog(QStringLiteral(" line request failed code=%1 msg=%2").arg(code).arg(message));
         // The line list's failures are reported by its callers; an answer
@@ -438,7 +445,7 @@ void BatchBindingPart::BatchGetLinelistRequest(
         if (code == NetError::kUnreadable) services_.effects.showError(message);
         if (!NetError::isTimeout(code)) return;
         *taken = true;
-        BatchGetLinelistRequest(hooks_.lineFilter(), count, true, successBlock, done);
+        BatchGetLinelistRequest(lines_.proxyListFilter().value(), count, true, successBlock, done);
       }),
       isLoading,
       [successBlock, taken](const QList<LineModel>& lines) {
@@ -458,7 +465,7 @@ void BatchBindingPart::confirmBatchBind() {
   const auto count = readDecimalInteger(storage.getPortNum());
   // The settings pane stores whole numbers only; anything else binds nothing.
   if (!begin || !count || *count < 1) return;
-  if (!hooks_.isIpBilling()) {
+  if (!account_.isIpBilling().value()) {
     BatchStarBind(int(*begin), int(*count));
     return;
   }
@@ -492,7 +499,7 @@ void BatchBindingPart::closeBatchBindTip() { hooks_.showBatchBindTip(false); }
 void BatchBindingPart::forgetRunningBatch() { isBatchBinding_ = false; }
 
 QString BatchBindingPart::batchBindCountLine() const {
-  if (hooks_.isIpBilling()) {
+  if (account_.isIpBilling().value()) {
     return trKey("The current number of IPs to be extracted is:") + batchBindCountText_.value();
   }
   return trKey("Batch-bound IP count:") + batchBindCountText_.value() + trKey("itemsSuffix");

@@ -20,7 +20,9 @@
 
 namespace kiv::ui {
 
+class AccountPart;
 class BindingPart;
+class LineListPart;
 class PortBindings;
 struct BatchPlan;
 struct BatchSlot;
@@ -28,14 +30,11 @@ struct EngineSession;
 class StoredTodayLists;
 struct Services;
 
-// What a batch needs from the account, the line list, the today list and
-// the root page.
+// What a batch asks of the account, the line list, the today list and the
+// root page. Hooks, not signals: each asks for something to happen at its
+// place in a batch, several answer through a callback, and the root page's
+// confirmation is held by no part.
 struct BatchBindingHooks {
-  std::function<bool()> isSignedIn;
-  std::function<bool()> isIpBilling;
-  std::function<LoginInfoModel()> storedAccount;
-  // The line list's filter as it is now.
-  std::function<FilterModel()> lineFilter;
   // The batch-bind confirmation shown or hidden.
   std::function<void(bool shown)> showBatchBindTip;
   // The IP balance under the overlay, without a success toast; none when
@@ -63,9 +62,11 @@ class BatchBindingPart : public QObject {
  public:
   using Done = std::function<void()>;
 
+  // The account says whether and as whom the window is signed in and which
+  // billing mode is in force; the line list's filter chooses the lines.
   BatchBindingPart(Services& services, const AccountSession& session, PortBindings& ports,
-                   StoredTodayLists& storedToday, BindingPart& binding, BatchBindingHooks hooks,
-                   QObject* parent);
+                   StoredTodayLists& storedToday, BindingPart& binding, const AccountPart& account,
+                   const LineListPart& lines, BatchBindingHooks hooks, QObject* parent);
 
   // Binds `count` fresh lines of the line filter to the ports from
   // `beginPort`. Nothing while signed out, and nothing while another batch
@@ -131,6 +132,8 @@ class BatchBindingPart : public QObject {
   PortBindings& ports_;
   StoredTodayLists& storedToday_;
   BindingPart& binding_;
+  const AccountPart& account_;
+  const LineListPart& lines_;
   BatchBindingHooks hooks_;
 };
 

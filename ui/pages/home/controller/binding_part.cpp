@@ -10,6 +10,7 @@
 #include "http/request_repository.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/bind_form.h"
 #include "pages/home/controller/engine_refusal.h"
 #include "pages/home/controller/pending_binding.h"
@@ -45,13 +46,14 @@ void markApiTodayBound(StoredTodayLists& stored, const QString& ip, const QStrin
 
 BindingPart::BindingPart(Services& services, const AccountSession& session, PortBindings& ports,
                          StoredTodayLists& storedToday, StaticIpsPart& staticIps,
-                         BindingHooks hooks, QObject* parent)
+                         const AccountPart& account, BindingHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       session_(session),
       ports_(ports),
       storedToday_(storedToday),
       staticIps_(staticIps),
+      account_(account),
       hooks_(std::move(hooks)),
       rebindRetry_(new QTimer(this)) {
   connect(rebindRetry_, &QTimer::timeout, this, &BindingPart::retryRefusedRebinds);
@@ -70,8 +72,9 @@ void BindingPart::MiansetPortSession(const QString& port, SetPortType type,
                          .form = {},
                          .isLoading = options.isLoading,
                          .done = std::move(done)};
-  binding.form = buildBindForm(binding.source, port, hooks_.storedAccount().username,
-                               getUUID(services_.storage, services_.device), hooks_.isIpBilling());
+  binding.form =
+      buildBindForm(binding.source, port, account_.storedAccount().username,
+                    getUUID(services_.storage, services_.device), account_.isIpBilling().value());
   const BindForm& form = binding.form;
   if (type == SetPortType::other &&
       (form.sn.isEmpty() || form.server.isEmpty() || form.clientIp.isEmpty())) {
@@ -184,7 +187,7 @@ TodayListModel BindingPart::todayEntryOf(const PendingBinding& binding, bool bou
   entry.status = QStringLiteral("Online");
   entry.usable = true;
   entry.isp = line ? line->isp : std::nullopt;
-  entry.isIPBind = hooks_.isIpBilling();
+  entry.isIPBind = account_.isIpBilling().value();
   entry.BindPort = bound ? binding.port : QString();
   entry.isBind = bound;
   entry.port = bound ? portNumber(binding.port) : 0;
@@ -196,7 +199,7 @@ TodayListModel BindingPart::todayEntryOf(const PendingBinding& binding, bool bou
 // In traffic billing the provider hears of every line charged to the
 // account, bound or not.
 void BindingPart::reportToProvider(const PendingBinding& binding, const QString& ip) {
-  if (hooks_.isIpBilling()) return;
+  if (account_.isIpBilling().value()) return;
   const BindForm& form = binding.form;
   services_.repository.MianAddTodayListRequest(ip, form.sn, decipheredOrSelf(form.server),
                                                form.country, form.state, form.city, form.sessionId);

@@ -22,6 +22,7 @@ class QTimer;
 
 namespace kiv::ui {
 
+class AccountPart;
 class PortBindings;
 class StaticIpsPart;
 class StoredTodayLists;
@@ -35,10 +36,11 @@ struct PortBindOptions {
   bool isLoading = false;
 };
 
-// What a binding needs from the account, the line list and the today list.
+// What a binding asks of the account, the line list and the today list.
+// Hooks, not signals: each asks another part to act at its place in the
+// recording of a binding; a part holds other parts only as const
+// references, to read them.
 struct BindingHooks {
-  std::function<bool()> isIpBilling;
-  std::function<LoginInfoModel()> storedAccount;
   // A binding the user asked for went through: both balances count one
   // less at once and are read again.
   std::function<void()> chargeBinding;
@@ -63,9 +65,10 @@ class BindingPart : public QObject {
   using Done = std::function<void()>;
   using BindOptions = PortBindOptions;
 
+  // The account names the stored user and the billing mode in force.
   BindingPart(Services& services, const AccountSession& session, PortBindings& ports,
-              StoredTodayLists& storedToday, StaticIpsPart& staticIps, BindingHooks hooks,
-              QObject* parent);
+              StoredTodayLists& storedToday, StaticIpsPart& staticIps, const AccountPart& account,
+              BindingHooks hooks, QObject* parent);
 
   // Binds one line to a local port through the engine; yields whether the
   // engine answered code 0. When the engine can't be reached the engine
@@ -119,6 +122,7 @@ class BindingPart : public QObject {
   PortBindings& ports_;
   StoredTodayLists& storedToday_;
   StaticIpsPart& staticIps_;
+  const AccountPart& account_;
   BindingHooks hooks_;
   // The ports of the last start whose rebinding the engine refused, and
   // the session they belong to.

@@ -11,6 +11,7 @@
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
 #include "utils/crypto_utils.h"
@@ -25,18 +26,20 @@ const QString kFavoriteOnline = QStringLiteral("Online");
 }  // namespace
 
 FavoritesPart::FavoritesPart(Services& services, const PortBindings& portBindings,
-                             const TodayListPart& today, FavoritesHooks hooks, QObject* parent)
+                             const TodayListPart& today, const AccountPart& account,
+                             FavoritesHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       portBindings_(portBindings),
       today_(today),
+      account_(account),
       hooks_(std::move(hooks)) {}
 
 void FavoritesPart::MiangetCollectListRequest(
     bool isLoading, std::function<void(const QList<FavoriteListModel>&)> success) {
-  if (!hooks_.isSignedIn()) return;
+  if (!account_.isLogin().value()) return;
   services_.repository.getCollectListRequest(
-      CryptoUtils::tavroskEncrypto(hooks_.storedUserName()),
+      CryptoUtils::tavroskEncrypto(account_.storedAccount().username),
       whileAlive([this](int code, const QString&) {
         // A repeat after a time-out carries neither the overlay nor the callback.
         if (NetError::isTimeout(code)) MiangetCollectListRequest();
@@ -50,7 +53,7 @@ void FavoritesPart::MiangetCollectListRequest(
         favoriteListSortViewModel_->clearSort();
         if (success) success(list);
       }),
-      !hooks_.isIpBilling());
+      !account_.isIpBilling().value());
 }
 
 void FavoritesPart::NewFavoerite(const QString& ip, const QString& sn) {
@@ -73,7 +76,7 @@ void FavoritesPart::NewFavoerite(const QString& ip, const QString& sn) {
   // its own today list names the serial to collect.
   QTimer::singleShot(0, this, [this, ip, collect] {
     services_.repository.SgetTodayListRequest(
-        CryptoUtils::tavroskEncrypto(hooks_.storedUserName()),
+        CryptoUtils::tavroskEncrypto(account_.storedAccount().username),
         whileAlive([this](int, const QString& message) { services_.effects.showError(message); }),
         false, whileAlive([this, ip, collect](const ListAnswer<TodayListModel>& fresh) {
           for (const TodayListModel& entry : fresh.records) {
@@ -84,7 +87,7 @@ void FavoritesPart::NewFavoerite(const QString& ip, const QString& sn) {
           }
           services_.effects.showError(trKey("This record was not found in Today's list"));
         }),
-        hooks_.isIpBilling() ? 0 : 3);
+        account_.isIpBilling().value() ? 0 : 3);
   });
 }
 

@@ -16,16 +16,14 @@
 
 namespace kiv::ui {
 
+class AccountPart;
 class PortBindings;
 class TodayListPart;
 struct Services;
 
-// What the favourites need of the rest of the window.
+// What the favourites need of the rest of the window. A hook: the remark
+// dialog is raised on the root page, which no part holds.
 struct FavoritesHooks {
-  std::function<bool()> isSignedIn;
-  std::function<bool()> isIpBilling;
-  // The stored account's user name, as the provider's requests name it.
-  std::function<QString()> storedUserName;
   // The remark dialog shows, or hides.
   std::function<void(bool shown)> showRemarkEditor;
 };
@@ -37,8 +35,10 @@ struct FavoritesHooks {
 class FavoritesPart : public QObject {
   Q_OBJECT
  public:
+  // The account says whether and as whom the window is signed in and which
+  // billing mode is in force.
   FavoritesPart(Services& services, const PortBindings& portBindings, const TodayListPart& today,
-                FavoritesHooks hooks, QObject* parent = nullptr);
+                const AccountPart& account, FavoritesHooks hooks, QObject* parent = nullptr);
 
   // The user's favourites, shown by the favourites tab.
   const ObservableList<FavoriteListModel>& favoriteList() const { return favoriteList_; }
@@ -112,6 +112,7 @@ class FavoritesPart : public QObject {
   Services& services_;
   const PortBindings& portBindings_;
   const TodayListPart& today_;
+  const AccountPart& account_;
   FavoritesHooks hooks_;
 };
 

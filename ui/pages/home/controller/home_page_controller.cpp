@@ -1,37 +1,17 @@
 #include "pages/home/controller/home_page_controller.h"
 
-#include "common/effects.h"
-
 #include <algorithm>
-#include "http/engine_control_client.h"
-#include "http/http_exception.h"
+
+#include "common/effects.h"
 #include "http/location_tables.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
-#include "model/decimal_text.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/api_link_part.h"
 #include "pages/home/controller/auto_proxy_part.h"
-#include "pages/home/controller/batch_binding_part.h"
-#include "pages/home/controller/bind_form.h"
-#include "pages/home/controller/binding_part.h"
-#include "pages/home/controller/dialogs_part.h"
-#include "pages/home/controller/engine_free_notices.h"
-#include "pages/home/controller/engine_start_answer.h"
-#include "pages/home/controller/favorites_part.h"
-#include "pages/home/controller/kiv_proxy_type_switch_util.h"
-#include "pages/home/controller/line_list_part.h"
 #include "pages/home/controller/navigation_part.h"
-#include "pages/home/controller/personal_center_part.h"
 #include "pages/home/controller/port_bindings.h"
-#include "pages/home/controller/port_menu_part.h"
 #include "pages/home/controller/provider_data_part.h"
-#include "pages/home/controller/provider_pages_part.h"
-#include "pages/home/controller/return_ip_requests.h"
-#include "pages/home/controller/root_menus_part.h"
-#include "pages/home/controller/settings_part.h"
-#include "pages/home/controller/static_ips_part.h"
-#include "pages/home/controller/stored_sign_in_retry.h"
 #include "pages/home/controller/stored_today_lists.h"
 #include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
@@ -39,7 +19,6 @@
 #include "utils/local_storage.h"
 #include "utils/platform/device_info.h"
 #include "utils/public_methods.h"
-#include "utils/socket_udp_utils.h"
 
 namespace kiv::ui {
 namespace {
@@ -58,137 +37,15 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       apiProxyTopNavigationViewModel(new ApiProxyTopNavigationViewModel(this)),
       services_(services),
       storedToday_(std::make_unique<StoredTodayLists>(services.storage)) {
-  menus = new RootMenusPart(chrome, *homeSearchViewModel, this);
-  portBindings = new PortBindings(
-      services, *storedToday_,
-      {.refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(false); },
-       .localAddress = [this] { return localAddress.value(); },
-       .forgetInvalidPort = [this](const QString& port) { today->dropInvalidOfPort(port); },
-       .forgetAllInvalid = [this] { today->dropAllInvalid(); }},
-      this);
-  today =
-      new TodayListPart(services, *portBindings, *storedToday_, session_, todayListHooks(), this);
-  favorites = new FavoritesPart(services, *portBindings, *today, favoritesHooks(), this);
-  staticIps = new StaticIpsPart(services, *portBindings, this);
-  binding = new BindingPart(
-      services, session_, *portBindings, *storedToday_, *staticIps,
-      {.isIpBilling = [this] { return account->isIpBilling().value(); },
-       .storedAccount = [this] { return account->storedAccount(); },
-       .chargeBinding = [this] { account->chargeBinding(); },
-       .refreshBalances =
-           [this] {
-             account->getIpsNumber();
-             account->getFlowNumber();
-           },
-       .reloadLineList =
-           [this] { lines->MaingetLineListRequest(lines->proxyListFilter().value()); },
-       .reloadTodayList =
-           [this] { today->MgetTodayListRequest(account->isIpBilling().value() ? 0 : 3); },
-       .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); }},
-      this);
-  batchBinding = new BatchBindingPart(
-      services, session_, *portBindings, *storedToday_, *binding,
-      {.isSignedIn = [this] { return account->isLogin().value(); },
-       .isIpBilling = [this] { return account->isIpBilling().value(); },
-       .storedAccount = [this] { return account->storedAccount(); },
-       .lineFilter = [this] { return lines->proxyListFilter().value(); },
-       .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
-       .askIpBalance =
-           [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
-       .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); },
-       .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); },
-       .settleTodayList =
-           [this] {
-             today->sortTodayListDefault();
-             today->rebuildInvalidList();
-           },
-       .checkPort =
-           [this](const QString& port, FailCallback fail, SuccessCallback success) {
-             today->cheakIPisWork(today->checkAddress(), port, std::move(fail), std::move(success));
-           },
-       .refreshBalances =
-           [this] {
-             account->getIpsNumber();
-             account->getFlowNumber();
-           },
-       .reloadLineList =
-           [this] { lines->MaingetLineListRequest(lines->proxyListFilter().value(), true); }},
-      this);
-  portMenu = new PortMenuPart(
-      services, *portBindings, *binding, *batchBinding,
-      {.isIpBilling = [this] { return account->isIpBilling().value(); },
-       .closeMenus = [this] { menus->closeAllPopupView(); },
-       .askIpBalance =
-           [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
-       .askFlowBalance =
-           [this](AccountPart::Yield done) { account->getFlowNumber(true, std::move(done)); },
-       .refreshBalances =
-           [this] {
-             account->getIpsNumber();
-             account->getFlowNumber();
-           },
-       .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); }},
-      this);
-  providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
-  lines = new LineListPart(services,
-                           {.isSignedIn = [this] { return account->isLogin().value(); },
-                            .closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; },
-                            .storedAccount = [this] { return account->storedAccount(); }},
-                           this);
-  apiLink = new ApiLinkPart(services, *homeSearchViewModel,
-                            {.localAddress = [this] { return localAddress.value(); },
-                             .showLoginPage = [this] { dialogs->showLoginPage(); },
-                             .jumpBrowser = [this](const QString& url) { pages->jumpBrowser(url); },
-                             .updateAutoProxyLink = [this] { autoProxy->updateAutoProxyLink(); }},
-                            this);
-  autoProxy = new AutoProxyPart(
-      services, *homeSearchViewModel, *homeSettingViewModel, *portBindings, *storedToday_,
-      {.linkOrigin = [this] { return apiLink->linkOrigin(); },
-       .isIpBilling = [this] { return account->isIpBilling().value(); },
-       .getIpsNumber =
-           [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
-       .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); },
-       .refreshTodayList = [this] { ispProxyBottomViewModel->refreshTodayList(false); },
-       .clearTodayList = [this] { today->showEntries(QList<TodayListModel>()); }},
-      this);
-  account = new AccountPart(services, session_, *portBindings, chrome, accountHooks(), this);
-  dialogs = new DialogsPart(services, chrome, *account, this);
-  loginViewModel = new LoginViewModel(
-      services, *account, [this] { updateUserData(); }, this);
-  settingsPane = new SettingsPart(services, chrome, *homeSettingViewModel, *homeSearchViewModel,
-                                  *portBindings, *account, this);
-  ispProxyBottomViewModel =
-      new IspProxyBottomViewModel(services, chrome, *account, *lines, *today, this);
-  ispProxyFilterViewModel =
-      new IspProxyFilterViewModel(services, chrome, *homeSearchViewModel, *lines, *today,
-                                  *favorites, *ispProxyBottomViewModel, this);
-  navigation = new NavigationPart(
-      chrome, *menus, *leftNavigationViewModel, *ispProxyTopNavigationViewModel,
-      *apiProxyTopNavigationViewModel,
-      {.restoreTabFilter =
-           [this](int tab) { KIVProxyTypeSwitchUtil::kivProxyTypeClick(*this, tab); },
-       .reloadFavorites = [this] { favorites->MiangetCollectListRequest(true); }},
-      this);
-  pages = new ProviderPagesPart(
-      services, *account, *providerData, chrome, [this] { dialogs->showLoginPage(); }, this);
-  personalCenter = new PersonalCenterPart(
-      services, *account, chrome, *pages,
-      {.showCdkDialog = [this] { dialogs->showCdkViewAlert(); }, .logout = [this] { logout(); }},
-      this);
-  engineNotices_ = new EngineFreeNotices(*this, services);
+  // In this order: see home_page_controller_wiring.cpp.
+  makeAccountParts();
+  makeListParts();
+  makeFormParts();
+  makePageParts();
+  connectParts();
   // Until its own engine serves, the window sends the control port nothing:
   // another copy of the program may be listening there.
   forgetEngine(services);
-  // Rows the engine refused at the start are tried again at each Refresh.
-  connect(ispProxyBottomViewModel, &IspProxyBottomViewModel::refreshed, binding,
-          &BindingPart::retryRefusedRebinds);
-  // Lines the engine extracted are stored before anything reads them, and
-  // those it bound take their rows at once.
-  connect(
-      &services.udp, &SocketUDPUtils::linesReported, this,
-      [this](const QList<TodayListModel>& entries) { storedToday_->addReportedLines(entries); });
-  connect(&services.udp, &SocketUDPUtils::linesWithPortsReported, portBindings,
-          &PortBindings::bindReportedLines);
 }
 
 HomePageController::~HomePageController() = default;
@@ -289,53 +146,8 @@ void HomePageController::initEventBus() {
     } catch (const std::exception&) {
       // The rows stay as they were; the next report rebuilds them.
     }
-    laterInSession(services_.delays.balanceRefreshMs, [this] {
-      account->getIpsNumber();
-      account->getFlowNumber();
-    });
+    laterInSession(services_.delays.balanceRefreshMs, [this] { account->refreshBalances(); });
   });
-}
-
-ProviderDataHooks HomePageController::providerDataHooks() {
-  return {
-      .isSignedIn = [this] { return account->isLogin().value(); },
-      .isIpBilling = [this] { return account->isIpBilling().value(); },
-      .buildNumber = [this] { return buildNumber.value(); },
-      .setEffectiveTime = [this](int seconds) { today->setEffectiveTime(seconds); },
-      .refreshLocations =
-          [this] {
-            refreshLocationTables();
-            lines->MaingetLineListRequest(lines->proxyListFilter().value());
-          },
-      .refreshToday =
-          [this] { today->MgetTodayListRequest(account->isIpBilling().value() ? 0 : 3); },
-      .jumpBrowser = [this](const QString& url) { pages->jumpBrowser(url); },
-  };
-}
-
-AccountHooks HomePageController::accountHooks() {
-  return {
-      .showLoginPage = [this] { dialogs->showLoginPage(); },
-      .isConfigLoaded = [this] { return providerData->isConfigLoaded().value(); },
-      .configModel = [this] { return providerData->configModel().value(); },
-      .startProviderTimers = [this] { providerData->_startTimer(); },
-      .loadStoredTodayList = [this] { today->AddLoclTodayList(); },
-      .loadUserData = [this] { updateUserData(); },
-      .loadBulletins = [this] { providerData->XGetHomeMeeage(); },
-      .fillFeedbackFields =
-          [this](const LoginInfoModel& info) {
-            feedbackViewModel->nameController.setText(info.username);
-            feedbackViewModel->feedbackEmailController.setText(info.email);
-          },
-      .updateExtractionLinks = [this] { apiLink->updateExtractionLinks(); },
-      .localAddress = [this] { return localAddress.value(); },
-      .rebindStoredRows = [this] { binding->setLastPortsSession(); },
-      .pauseAutoProxy =
-          [this](bool toIpBilling, Done paused) {
-            autoProxy->pauseForBillingSwitch(toIpBilling, std::move(paused));
-          },
-      .billingModeSwitched = [this] { afterBillingSwitch(); },
-  };
 }
 
 }  // namespace kiv::ui

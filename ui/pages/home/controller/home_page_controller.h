@@ -48,7 +48,6 @@ class EngineFreeNotices;
 class FavoritesPart;
 class LineListPart;
 class NavigationPart;
-struct FavoritesHooks;
 class PortBindings;
 class PersonalCenterPart;
 class PortMenuPart;
@@ -60,6 +59,10 @@ class StaticIpsPart;
 class StoredTodayLists;
 class TodayListPart;
 struct AccountHooks;
+struct AutoProxyHooks;
+struct BatchBindingHooks;
+struct BindingHooks;
+struct PortMenuHooks;
 struct ProviderDataHooks;
 struct TodayListHooks;
 
@@ -241,18 +244,26 @@ class HomePageController : public BaseGetController {
     };
   }
 
-  // The hooks through which the account reaches the other areas.
+  // The parts, made in the order in which they read each other, and the
+  // signals between them (see home_page_controller_wiring.cpp).
+  void makeAccountParts();
+  void makeListParts();
+  void makeFormParts();
+  void makePageParts();
+  void connectParts();
+  // What each part asks of the others.
   AccountHooks accountHooks();
+  ProviderDataHooks providerDataHooks();
+  TodayListHooks todayListHooks();
+  BindingHooks bindingHooks();
+  BatchBindingHooks batchBindingHooks();
+  PortMenuHooks portMenuHooks();
+  AutoProxyHooks autoProxyHooks();
   void refreshLocationTables();
   // The lists and forms of the billing mode just switched to.
   void afterBillingSwitch();
-  // What the today list and the favourites ask of the rest of the window.
-  TodayListHooks todayListHooks();
-  FavoritesHooks favoritesHooks();
   // Sign-out: the lists of the account that signed out are no longer shown.
   void clearShownLists();
-  // The hooks through which the provider's data reaches the other areas.
-  ProviderDataHooks providerDataHooks();
 
   Services& services_;
   // The stored today lists' one writer, which the parts below share.

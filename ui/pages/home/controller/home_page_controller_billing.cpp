@@ -21,7 +21,7 @@ void HomePageController::afterBillingSwitch() {
   clearAllFiltersOnBillingSwitch();
   apiLink->updateExtractionLinks();
   favorites->MiangetCollectListRequest();
-  lines->MaingetLineListRequest(lines->proxyListFilter().value());
+  lines->reload();
 }
 
 void HomePageController::clearAllFiltersOnBillingSwitch() {

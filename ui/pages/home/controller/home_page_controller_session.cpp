@@ -51,10 +51,9 @@ void HomePageController::clearShownLists() {
 
 void HomePageController::updateUserData() {
   refreshLocationTables();
-  lines->MaingetLineListRequest(lines->proxyListFilter().value(), true);
-  account->getIpsNumber();
-  account->getFlowNumber();
-  today->MgetTodayListRequest(account->isIpBilling().value() ? 0 : 3);
+  lines->reload(true);
+  account->refreshBalances();
+  today->fetchTodayList();
   favorites->MiangetCollectListRequest();
   staticIps->loadStaticProxyList();
 }

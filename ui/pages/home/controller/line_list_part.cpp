@@ -12,6 +12,7 @@
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/line_list_query.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
@@ -34,8 +35,13 @@ bool isRateLimited(int code, const QString& message) {
 
 }  // namespace
 
-LineListPart::LineListPart(Services& services, LineListHooks hooks, QObject* parent)
-    : QObject(parent), services_(services), hooks_(std::move(hooks)) {}
+LineListPart::LineListPart(Services& services, const AccountPart& account, LineListHooks hooks,
+                           QObject* parent)
+    : QObject(parent), services_(services), account_(account), hooks_(std::move(hooks)) {}
+
+void LineListPart::reload(bool isLoading) {
+  MaingetLineListRequest(proxyListFilter_.value(), isLoading);
+}
 
 std::optional<int> LineListPart::_extractFirstOctet(const QString& text) {
   const QStringList parts = text.split(QLatin1Char('.'));
@@ -49,14 +55,14 @@ std::optional<int> LineListPart::_extractFirstOctet(const QString& text) {
 void LineListPart::MaingetLineListRequest(const FilterModel& filter, bool isLoading,
                                           std::function<void(const QList<LineModel>&)> successBlock,
                                           FailCallback fail, Done done) {
-  if (!hooks_.isSignedIn()) {
+  if (!account_.isLogin().value()) {
     if (done) done();
     return;
   }
   isLineListComplete_ = false;
 
   const LineListQuery query =
-      lineListQueryFor(filter, hooks_.storedAccount(), services_.storage.getEXNum());
+      lineListQueryFor(filter, account_.storedAccount(), services_.storage.getEXNum());
   debugLine(QStringLiteral("start country=%1 state=%2 city=%3 isp=%4 zip=%5 startip=%6 endip=%7 "
                            "num=%8 isLoading=%9")
                 .arg(query.country, query.state, query.city, query.isp, query.zip, query.startip,

@@ -18,16 +18,14 @@
 
 namespace kiv::ui {
 
+class AccountPart;
 struct Services;
 
-// What the line list needs from the rest of the window.
+// What the line list needs from the rest of the window. A hook: the menu is
+// the root page's, which no part holds.
 struct LineListHooks {
-  // The window shows a signed-in account; lines are asked for only then.
-  std::function<bool()> isSignedIn;
   // The root page's line-count menu goes down.
   std::function<void()> closeExtractNumMenu;
-  // The signed-in account as stored, whose user name the request carries.
-  std::function<LoginInfoModel()> storedAccount;
 };
 
 // The rotating-IP pane's line list: the provider's exit lines for the
@@ -38,7 +36,10 @@ class LineListPart : public QObject {
  public:
   using Done = std::function<void()>;
 
-  LineListPart(Services& services, LineListHooks hooks, QObject* parent = nullptr);
+  // Lines are asked for only while the account is signed in, with its
+  // stored user name.
+  LineListPart(Services& services, const AccountPart& account, LineListHooks hooks,
+               QObject* parent = nullptr);
 
   // Fetches the line list with the filter's criteria (only while signed in)
   // and replaces lineList with the answer's first lines, as many as were
@@ -50,6 +51,8 @@ class LineListPart : public QObject {
   void MaingetLineListRequest(const FilterModel& filter, bool isLoading = false,
                               std::function<void(const QList<LineModel>&)> successBlock = {},
                               FailCallback fail = {}, Done done = {});
+  // The line list again with the filter of that moment.
+  void reload(bool isLoading = false);
   // The first part of a dotted IPv4 text, 0..255; none for anything else.
   static std::optional<int> _extractFirstOctet(const QString& text);
   // A press on a sortable title of the list's header: sorts the list by the
@@ -97,6 +100,7 @@ class LineListPart : public QObject {
   QList<LineModel> onLines(const QList<LineModel>& received, int asked);
 
   Services& services_;
+  const AccountPart& account_;
   LineListHooks hooks_;
 };
 

@@ -12,7 +12,9 @@ class LeftNavigationViewModel;
 class RootMenusPart;
 class RootPageChrome;
 
-// What switching panes and tabs asks of the lists.
+// What switching panes and tabs asks of the lists. Hooks: restoring a tab's
+// filter spans the filter bar and the three lists, and navigation holds no
+// list.
 struct NavigationHooks {
   // The filter bar shows the saved filter of the tab (Tab) becoming visible.
   std::function<void(int tab)> restoreTabFilter;

@@ -12,7 +12,9 @@ class ProviderPagesPart;
 class RootPageChrome;
 struct Services;
 
-// What the personal centre asks of the rest of the window.
+// What the personal centre asks of the rest of the window. Hooks: the
+// sign-out is the controller's, across every part, and the CD-key dialog is
+// opened by the dialogs part.
 struct PersonalCenterHooks {
   // The CD-key dialog opened with an empty field.
   std::function<void()> showCdkDialog;

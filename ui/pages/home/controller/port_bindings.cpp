@@ -55,12 +55,12 @@ EngineHolds::EngineHolds(const QList<EngineSession>& sessions) {
 
 bool EngineHolds::holds(int port, const QString& ip) const { return held_.contains({port, ip}); }
 
-PortBindings::PortBindings(Services& services, StoredTodayLists& storedToday, PortTableHooks hooks,
-                           QObject* parent)
+PortBindings::PortBindings(Services& services, StoredTodayLists& storedToday,
+                           const QProperty<QString>& localAddress, QObject* parent)
     : QObject(parent),
       services_(services),
       storedToday_(storedToday),
-      hooks_(std::move(hooks)),
+      localAddress_(localAddress),
       table_(services.storage, services.clock) {}
 
 void PortBindings::freePort(const QString& port) {
@@ -113,21 +113,21 @@ void PortBindings::freeAllAtSignOut() {
 void PortBindings::freePortAndRefresh(const QString& port) {
   freePort(port);
   // The refresh does not wait for the engine's answer.
-  QTimer::singleShot(1, this, [this] { hooks_.refreshTodayList(); });
+  QTimer::singleShot(1, this, [this] { emit freedFromTable(); });
 }
 
 void PortBindings::freeAllPortAndRefresh() {
   freeAllPort();
-  QTimer::singleShot(1, this, [this] { hooks_.refreshTodayList(); });
+  QTimer::singleShot(1, this, [this] { emit freedFromTable(); });
 }
 
 void PortBindings::copyPort(const QString& port) {
-  services_.effects.copyToClipboard(hooks_.localAddress() + QLatin1Char(':') + port);
+  services_.effects.copyToClipboard(localAddress_.value() + QLatin1Char(':') + port);
   services_.effects.showSuccess(trKey("Copy success!"));
 }
 
 void PortBindings::copyAll() {
-  const QString address = hooks_.localAddress();
+  const QString address = localAddress_.value();
   QString text;
   for (const PortForwardModel& row : storedRows()) {
     if (row.isUsed()) text += address + QLatin1Char(':') + row.port + QLatin1Char('\n');
@@ -137,12 +137,12 @@ void PortBindings::copyAll() {
 }
 
 void PortBindings::onPortFreed(const QString& port) {
-  hooks_.forgetInvalidPort(port);
+  emit portFreed(port);
   storedToday_.releaseApiPorts(port);
 }
 
 void PortBindings::onAllPortsFreed() {
-  hooks_.forgetAllInvalid();
+  emit allPortsFreed();
   storedToday_.releaseApiPorts(std::nullopt);
 }
 

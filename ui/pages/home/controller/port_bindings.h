@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QProperty>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -46,17 +47,6 @@ class EngineHolds {
   QSet<QPair<int, QString>> held_;
 };
 
-// What the port table's actions need from the today list and the device.
-struct PortTableHooks {
-  // The today list again, without the overlay.
-  std::function<void()> refreshTodayList;
-  // The address shown and copied with a port.
-  std::function<QString()> localAddress;
-  // A freed port, or every port, leaves the invalid-line list.
-  std::function<void(const QString& port)> forgetInvalidPort;
-  std::function<void()> forgetAllInvalid;
-};
-
 // The local port table, free and bound rows alike. Every change to the
 // stored table and to the rows the screens show goes through here, so a
 // binding is recorded in one place and the two never part ways. Each
@@ -64,8 +54,9 @@ struct PortTableHooks {
 class PortBindings : public QObject {
   Q_OBJECT
  public:
-  PortBindings(Services& services, StoredTodayLists& storedToday, PortTableHooks hooks,
-               QObject* parent);
+  // `localAddress` is the address shown and copied with a port.
+  PortBindings(Services& services, StoredTodayLists& storedToday,
+               const QProperty<QString>& localAddress, QObject* parent);
 
   // Frees one port, or every port, in the engine and then in the table
   // (freeRow, freeAllRows), under the loading overlay. Without an engine of
@@ -139,6 +130,15 @@ class PortBindings : public QObject {
   // and that the engine holds at that port.
   void syncPortForwardWithTodayApi(const EngineHolds& engine);
 
+ signals:
+  // A port, or every port, was freed: the invalid-line list lets its
+  // entries go.
+  void portFreed(const QString& port);
+  void allPortsFreed();
+  // The table's own buttons freed a port or every port; the today list is
+  // fetched again, after the free has gone out.
+  void freedFromTable();
+
  private:
   ObservableList<PortForwardModel> portForwardList_;
 
@@ -149,7 +149,7 @@ class PortBindings : public QObject {
 
   Services& services_;
   StoredTodayLists& storedToday_;
-  PortTableHooks hooks_;
+  const QProperty<QString>& localAddress_;
   StoredPortTable table_;
   std::uint64_t bindingsRecorded_ = 0;
 };

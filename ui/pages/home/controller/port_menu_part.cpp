@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "lang/tr.h"
 #include "model/decimal_text.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/batch_binding_part.h"
 #include "pages/home/controller/binding_part.h"
 #include "pages/home/controller/port_bindings.h"
@@ -42,12 +43,14 @@ SetPortType bindingTypeOf(const PortMenuPart::PortMenuRow& row) {
 }  // namespace
 
 PortMenuPart::PortMenuPart(Services& services, PortBindings& ports, BindingPart& binding,
-                           BatchBindingPart& batch, PortMenuHooks hooks, QObject* parent)
+                           BatchBindingPart& batch, const AccountPart& account, PortMenuHooks hooks,
+                           QObject* parent)
     : QObject(parent),
       services_(services),
       ports_(ports),
       binding_(binding),
       batch_(batch),
+      account_(account),
       hooks_(std::move(hooks)) {}
 
 void PortMenuPart::showIpMenu(const QPoint& at, Qt::MouseButtons buttons, int menuType,
@@ -123,14 +126,14 @@ void PortMenuPart::choosePortFor(const QString& port, int menuType, const PortMe
   // requests are over; only one that was read and is too low asks for a
   // recharge.
   const auto settle = [this, bind](std::optional<int> ips, std::optional<int> flow) {
-    const std::optional<int> balance = hooks_.isIpBilling() ? ips : flow;
+    const std::optional<int> balance = account_.isIpBilling().value() ? ips : flow;
     if (!balance) {
       services_.effects.showError(trKey("The balance could not be read; nothing was bound"));
       return;
     }
     if (*balance >= 1) {
       bind();
-    } else if (hooks_.isIpBilling()) {
+    } else if (account_.isIpBilling().value()) {
       hooks_.showInsufficientIpBalanceAlert();
     } else {
       services_.effects.showInfo(trKey("Your Flow number has been used up, please renew."));

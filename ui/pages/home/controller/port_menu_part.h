@@ -17,14 +17,16 @@
 
 namespace kiv::ui {
 
+class AccountPart;
 class BatchBindingPart;
 class BindingPart;
 class PortBindings;
 struct Services;
 
-// What the port menu needs from the account and the root page.
+// What the port menu asks of the account and the root page. Hooks, not
+// signals: the balances answer through a callback, and the root page's menus
+// and dialogs are held by no part.
 struct PortMenuHooks {
-  std::function<bool()> isIpBilling;
   // Every menu and drop-down of the root page lowered.
   std::function<void()> closeMenus;
   // A balance under the overlay, without a success toast; none when it
@@ -53,8 +55,10 @@ class PortMenuPart : public QObject {
     std::optional<StaticIPModel> staticIp{};
   };
 
+  // The account names the billing mode whose balance gates a line.
   PortMenuPart(Services& services, PortBindings& ports, BindingPart& binding,
-               BatchBindingPart& batch, PortMenuHooks hooks, QObject* parent);
+               BatchBindingPart& batch, const AccountPart& account, PortMenuHooks hooks,
+               QObject* parent);
 
   // A pointer press on a list row. Only the right button pressed alone opens
   // the port menu at `at` (after closing every menu and drop-down): "Forward
@@ -86,6 +90,7 @@ class PortMenuPart : public QObject {
   PortBindings& ports_;
   BindingPart& binding_;
   BatchBindingPart& batch_;
+  const AccountPart& account_;
   PortMenuHooks hooks_;
 };
 

@@ -10,6 +10,7 @@
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/debug_console.h"
 
@@ -30,8 +31,15 @@ int providerPeriodMs(qint64 seconds) {
 }  // namespace
 
 ProviderDataPart::ProviderDataPart(Services& services, RootPageChrome& chrome,
-                                   ProviderDataHooks hooks, QObject* parent)
-    : QObject(parent), services_(services), chrome_(chrome), hooks_(std::move(hooks)) {}
+                                   const AccountPart& account,
+                                   const QProperty<QString>& buildNumber, ProviderDataHooks hooks,
+                                   QObject* parent)
+    : QObject(parent),
+      services_(services),
+      chrome_(chrome),
+      account_(account),
+      buildNumber_(buildNumber),
+      hooks_(std::move(hooks)) {}
 
 ProviderDataPart::~ProviderDataPart() = default;
 
@@ -43,9 +51,10 @@ void ProviderDataPart::configRequest() {
       whileAlive([this](const ConfigModel& model) {
         configModel_ = model;
         isConfigLoaded_ = true;
+        emit configLoaded(model);
         const ConfigModel::Seconds effective = model.effectiveSeconds();
         const int effectiveTime = effective.seconds.value_or(kDefaultEffectiveTime);
-        hooks_.setEffectiveTime(effectiveTime);
+        emit effectiveTimeRead(effectiveTime);
         if (!effective.seconds) {
           debugPrint(QStringLiteral("[config] ") + effective.reason +
                      QStringLiteral("; today entries stay usable for %1 s").arg(effectiveTime));
@@ -55,7 +64,7 @@ void ProviderDataPart::configRequest() {
 }
 
 void ProviderDataPart::_startTimer() {
-  if (!hooks_.isSignedIn()) return;
+  if (!account_.isLogin().value()) return;
   const std::optional<int> period = configModel_.value().flush_country;
   if (period && !locationRefreshTimer_) {
     locationRefreshTimer_ = std::make_unique<QTimer>();
@@ -73,6 +82,10 @@ void ProviderDataPart::_startTimer() {
   }
 }
 
+void ProviderDataPart::startTimersIfConfigured() {
+  if (isConfigLoaded_.value()) _startTimer();
+}
+
 void ProviderDataPart::stopProviderTimers() {
   locationRefreshTimer_.reset();
   todayRefreshTimer_.reset();
@@ -87,7 +100,7 @@ void ProviderDataPart::checkUpdateRequest() {
         if (update) updateModel_ = *update;
         chrome_.showUpdateView = update.has_value();
       }),
-      hooks_.buildNumber());
+      buildNumber_.value());
 }
 
 void ProviderDataPart::activePopupRequest() {

@@ -18,20 +18,16 @@
 
 namespace kiv::ui {
 
+class AccountPart;
 class RootPageChrome;
 struct Services;
 
 // What the provider's data asks of the rest of the home page; the controller
-// fills these.
+// fills these. Hooks, not signals: the refreshes ask parts made after this
+// one (which the today list reads) to fetch again, and the browser is the
+// provider pages' part, made later too.
 struct ProviderDataHooks {
   using Done = std::function<void()>;
-  // Whether someone is signed in, and in IP billing.
-  std::function<bool()> isSignedIn;
-  std::function<bool()> isIpBilling;
-  // The build number the update check compares with.
-  std::function<QString()> buildNumber;
-  // Seconds a today entry stays listed, as the configuration says.
-  std::function<void(int seconds)> setEffectiveTime;
   // What the periodic refreshes ask again: the location tables with the
   // line list, and the today list.
   Done refreshLocations;
@@ -48,7 +44,10 @@ struct ProviderDataHooks {
 class ProviderDataPart : public QObject {
   Q_OBJECT
  public:
-  ProviderDataPart(Services& services, RootPageChrome& chrome, ProviderDataHooks hooks,
+  // The account says whether someone is signed in and which billing mode is
+  // in force; `buildNumber` is the build the update check compares with.
+  ProviderDataPart(Services& services, RootPageChrome& chrome, const AccountPart& account,
+                   const QProperty<QString>& buildNumber, ProviderDataHooks hooks,
                    QObject* parent = nullptr);
   ~ProviderDataPart() override;
 
@@ -61,6 +60,8 @@ class ProviderDataPart : public QObject {
   // Sign-out: the periodic requests to the provider stop (a sign-in starts
   // them again).
   void stopProviderTimers();
+  // A sign-in: the periodic refreshes start once the configuration is here.
+  void startTimersIfConfigured();
 
   void checkUpdateRequest();
   void activePopupRequest();
@@ -111,6 +112,13 @@ class ProviderDataPart : public QObject {
   const QProperty<QString>& messageDetail() const { return messageDetail_; }
   const QProperty<QString>& localIp() const { return localIp_; }
 
+ signals:
+  // The provider's configuration arrived.
+  void configLoaded(const kiv::ui::ConfigModel& config);
+  // Seconds a today entry stays listed, as the configuration says (a day
+  // when it names none that reads).
+  void effectiveTimeRead(int seconds);
+
  private:
   friend class PartProbe;  // Tests set a case up through it.
 
@@ -137,6 +145,8 @@ class ProviderDataPart : public QObject {
 
   Services& services_;
   RootPageChrome& chrome_;
+  const AccountPart& account_;
+  const QProperty<QString>& buildNumber_;
   ProviderDataHooks hooks_;
   std::unique_ptr<QTimer> locationRefreshTimer_;
   std::unique_ptr<QTimer> todayRefreshTimer_;

@@ -4,6 +4,7 @@
 #include "common/services.h"
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/debug_console.h"
@@ -13,7 +14,7 @@ namespace kiv::ui {
 QString ProviderDataPart::promotionImageUrl() const {
   if (!isConfigLoaded_.value()) return {};
   const ConfigModel& config = configModel_.value();
-  if (hooks_.isIpBilling()) {
+  if (account_.isIpBilling().value()) {
     return config.ip_price_image_url.value_or(QString::fromUtf8(build::kDefaultIpPriceImageUrl));
   }
   return config.flow_price_image_url.value_or(QString::fromUtf8(build::kDefaultFlowPriceImageUrl));

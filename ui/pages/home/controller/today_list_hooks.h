@@ -9,17 +9,11 @@
 
 namespace kiv::ui {
 
-// What the today list needs of the rest of the window.
+// What the today list asks of the rest of the window. Hooks, not signals:
+// each asks for something to happen now, of the root page's overlays (which
+// no part holds) or of a part made after the today list, which the port
+// menu, the favourites and the batch read.
 struct TodayListHooks {
-  std::function<bool()> isSignedIn;
-  std::function<bool()> isIpBilling;
-  // The stored account's user name, as the provider's requests name it.
-  std::function<QString()> storedUserName;
-  // Whether the billing mode was switched since the last merge; asking
-  // forgets it.
-  std::function<bool()> takeBillingSwitch;
-  // The configuration's check_ip_url, as it came.
-  std::function<QString()> configuredCheckUrl;
   std::function<void(const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry)>
       openPortMenu;
   std::function<void()> showPortCheckTip;

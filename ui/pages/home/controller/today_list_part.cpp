@@ -8,12 +8,14 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/effects.h"
 #include "common/services.h"
 #include "http/http_exception.h"
 #include "http/request_repository.h"
 #include "lang/tr.h"
+#include "pages/home/controller/account_part.h"
 #include "pages/home/controller/account_session.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/return_ip_requests.h"
@@ -64,12 +66,15 @@ void logMergeSummary(const QList<TodayListModel>& list, int type, int effectiveT
 
 TodayListPart::TodayListPart(Services& services, PortBindings& portBindings,
                              StoredTodayLists& storedToday, const AccountSession& session,
+                             const AccountPart& account, const ProviderDataPart& providerData,
                              TodayListHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       portBindings_(portBindings),
       storedToday_(storedToday),
       session_(session),
+      account_(account),
+      providerData_(providerData),
       hooks_(std::move(hooks)) {
   returnIps_ = new ReturnIpRequests(*this, services, [this] {
     hooks_.reloadIpBalance();
@@ -82,12 +87,13 @@ TodayListPart::~TodayListPart() = default;
 void TodayListPart::MgetTodayListRequest(int type, bool isLoading,
                                          std::function<void(const QList<TodayListModel>&)> success,
                                          FailCallback fail) {
-  if (!hooks_.isSignedIn()) return;
-  debugPrint(QStringLiteral("[TodayList] start type=%1 login=%2 mode=%3 offline_show=%4")
-                 .arg(type)
-                 .arg(boolText(hooks_.isSignedIn()))
-                 .arg(hooks_.isIpBilling() ? QStringLiteral("IP") : QStringLiteral("Flow"))
-                 .arg(boolText(showOfflineIp_.value())));
+  if (!account_.isLogin().value()) return;
+  debugPrint(
+      QStringLiteral("[TodayList] start type=%1 login=%2 mode=%3 offline_show=%4")
+          .arg(type)
+          .arg(boolText(account_.isLogin().value()))
+          .arg(account_.isIpBilling().value() ? QStringLiteral("IP") : QStringLiteral("Flow"))
+          .arg(boolText(showOfflineIp_.value())));
   // The repository answers an empty list after a failure; that one is no
   // answer of the provider and must not empty the list.
   auto failed = std::make_shared<bool>(false);
@@ -95,13 +101,13 @@ void TodayListPart::MgetTodayListRequest(int type, bool isLoading,
   const qint64 sentAt = services_.clock.unixSeconds();
   const AccountSession::Id session = session_.current();
   services_.repository.SgetTodayListRequest(
-      CryptoUtils::tavroskEncrypto(hooks_.storedUserName()),
+      CryptoUtils::tavroskEncrypto(account_.storedAccount().username),
       whileAlive([this, failed, fail, session](int code, const QString& message) {
         *failed = true;
         if (!session_.isCurrent(session)) return;
         if (fail) fail(code, message);
         if (NetError::isTimeout(code)) {
-          MgetTodayListRequest(hooks_.isIpBilling() ? kIpBillingType : kTrafficType);
+          fetchTodayList();
         }
       }),
       isLoading,
@@ -134,13 +140,13 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   todayListSortViewModel_->clearSort();
 
   const QList<TodayListModel> api = storedToday_.api().value_or(QList<TodayListModel>());
-  QList<TodayListModel> merged = joinWithApiEntries(fetched, api, hooks_.isIpBilling());
+  QList<TodayListModel> merged = joinWithApiEntries(fetched, api, account_.isIpBilling().value());
   debugPrint(QStringLiteral("[TodayList][merge_api][type=%1] inserted_api_count=%2 total_api=%3 "
                             "bind_mode=%4")
                  .arg(type)
                  .arg(merged.size() - fetched.size())
                  .arg(api.size())
-                 .arg(boolText(hooks_.isIpBilling())));
+                 .arg(boolText(account_.isIpBilling().value())));
   unbindStale(merged, effectiveTime_, now);
   const QList<TodayListModel> perAddress = onePerAddress(merged);
   merged = onePerPort(perAddress, type);
@@ -161,7 +167,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   storedToday_.replaceToday(todayList_.value());
   rebuildInvalidList();
 
-  if (hooks_.takeBillingSwitch()) {
+  if (std::exchange(billingSwitchedSinceMerge_, false)) {
     debugPrint(QStringLiteral("[PortForward][auto_release] suppressed (billing switch)"));
   } else if (storedToday_.wholeApi().isUnreadable()) {
     // Its entries might have told of a bound line that still works.
@@ -190,6 +196,10 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   debugPrint(
       QStringLiteral("[TodayList][remove24h] before=%1 after=%2").arg(before).arg(fetched.size()));
   if (success) success(fetched);
+}
+
+void TodayListPart::fetchTodayList() {
+  MgetTodayListRequest(account_.isIpBilling().value() ? kIpBillingType : kTrafficType);
 }
 
 void TodayListPart::sortTodayListDefault() { todayList_.sortInPlace(defaultOrderBefore); }

@@ -19,8 +19,10 @@
 
 namespace kiv::ui {
 
+class AccountPart;
 class AccountSession;
 class PortBindings;
+class ProviderDataPart;
 class ReturnIpRequests;
 class StoredTodayLists;
 struct Services;
@@ -31,8 +33,12 @@ struct Services;
 // through the const accessors and changed only by its operations.
 class TodayListPart : public QObject {
  public:
+  // The account says whether and as whom the window is signed in and which
+  // billing mode is in force; the provider's data names the check address.
   TodayListPart(Services& services, PortBindings& portBindings, StoredTodayLists& storedToday,
-                const AccountSession& session, TodayListHooks hooks, QObject* parent = nullptr);
+                const AccountSession& session, const AccountPart& account,
+                const ProviderDataPart& providerData, TodayListHooks hooks,
+                QObject* parent = nullptr);
   ~TodayListPart() override;
 
   const ObservableList<TodayListModel>& todayList() const { return todayList_; }
@@ -55,6 +61,9 @@ class TodayListPart : public QObject {
   int effectiveTime() const { return effectiveTime_; }
   // The configuration's effective time arrived.
   void setEffectiveTime(int seconds);
+  // The billing mode was switched: the next merge frees no port row.
+  void noteBillingSwitch();
+  bool billingSwitchedSinceMerge() const { return billingSwitchedSinceMerge_; }
   // The filter bar's criteria that the today tab last searched with.
   void setFilter(const FilterModel& filter);
   // The filter bar's check box on the today tab: offline entries shown too.
@@ -70,6 +79,8 @@ class TodayListPart : public QObject {
   void MgetTodayListRequest(int type, bool isLoading = false,
                             std::function<void(const QList<TodayListModel>&)> success = {},
                             FailCallback fail = {});
+  // MgetTodayListRequest of the billing mode in force, quietly.
+  void fetchTodayList();
   // Loads the stored today list and API today list into todayList (in
   // either billing mode) and releases the port rows whose line they name as
   // over or that were bound too long ago. A stored list that cannot be read
@@ -157,6 +168,7 @@ class TodayListPart : public QObject {
   // Number of the latest port check; an older check's time limit passes it by.
   int detectSerial_ = 0;
   int effectiveTime_ = 86400;
+  bool billingSwitchedSinceMerge_ = false;
   TodayListSortViewModel* todayListSortViewModel_ = new TodayListSortViewModel(this);
 
   // Wraps a callback that outlives this call so that it does nothing once
@@ -177,6 +189,8 @@ class TodayListPart : public QObject {
   PortBindings& portBindings_;
   StoredTodayLists& storedToday_;
   const AccountSession& session_;
+  const AccountPart& account_;
+  const ProviderDataPart& providerData_;
   TodayListHooks hooks_;
   ReturnIpRequests* returnIps_ = nullptr;
 };

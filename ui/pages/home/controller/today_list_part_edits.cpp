@@ -60,6 +60,8 @@ void TodayListPart::dropAllInvalid() { invalidList_ = QList<TodayListModel>(); }
 
 void TodayListPart::setEffectiveTime(int seconds) { effectiveTime_ = seconds; }
 
+void TodayListPart::noteBillingSwitch() { billingSwitchedSinceMerge_ = true; }
+
 void TodayListPart::setFilter(const FilterModel& filter) { todayListFilter_ = filter; }
 
 void TodayListPart::setShowOffline(bool shown) { showOfflineIp_ = shown; }

@@ -9,6 +9,7 @@
 #include "http/engine_control_client.h"
 #include "kiv/build_settings.h"
 #include "lang/tr.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "utils/debug_console.h"
 
@@ -35,7 +36,7 @@ void TodayListPart::cheakIPisWork(const QString& checkUrl, const QString& port, 
 QString TodayListPart::checkAddress() const {
   // An empty address is no address: every check through it would fail and
   // make working lines look dead.
-  const QString configured = hooks_.configuredCheckUrl();
+  const QString configured = providerData_.configModel().value().check_ip_url.value_or(QString());
   return configured.trimmed().isEmpty() ? QString::fromUtf8(build::kCheckIpUrl) : configured;
 }
 
