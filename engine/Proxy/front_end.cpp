@@ -189,7 +189,10 @@ std::optional<PortUpstream> upstreamOfPort(int port, const std::string& user) {
   std::lock_guard lock(s.sessionLock);
   const Session* session = s.sessions.find(port);
   if (session == nullptr) return std::nullopt;
-  PortUpstream upstream{session->IpType, session->CheckType, !session->Sn.empty()};
+  PortUpstream upstream;
+  upstream.ipType = session->IpType;
+  upstream.checkType = session->CheckType;
+  upstream.hasSerial = !session->Sn.empty();
   if (session->IpType == 0) {
     upstream.region = session->ServerRegion;
     if (upstream.hasSerial) upstream.upstreamUser = UpstreamUserName(user, *session);
