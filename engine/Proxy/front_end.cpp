@@ -73,6 +73,12 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   const socks::Socks5Request& request = read.value();
   switch (request.command) {
     case 1: {  // CONNECT: answered before anything is dialled
+      // A target that can't exist is refused before any reply of success:
+      // general failure (01), then the connection is closed.
+      if (!impossibleTarget(request.host, request.port).empty()) {
+        co_await sendAndClose(client, socks::NewReply(1, "0.0.0.0:0"));
+        co_return std::nullopt;
+      }
       WholeWrite reply(client, asio::buffer(kConnectSucceeded));
       while (reply.mustWait()) reply.waited(co_await reply.wait());
       co_return ClientRequest{request.target, conn.ReadAll()};
@@ -81,8 +87,8 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
       co_await writeAll(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")));
       co_await sendAndClose(client, refusalText("CMD_BIND_ERROR"));
       co_return std::nullopt;
-    case 3:  // UDP ASSOCIATE
-      co_await writeAll(client, asio::buffer(kConnectSucceeded));
+    case 3:  // UDP ASSOCIATE: not supported (07), then the refusal as for BIND
+      co_await writeAll(client, asio::buffer(socks::NewReply(7, "0.0.0.0:0")));
       co_await sendAndClose(client, refusalText("CMD_ASSOCIATE_ERROR"));
       co_return std::nullopt;
     default:  // an unsupported command is answered as such
@@ -129,6 +135,11 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
     co_return std::nullopt;
   }
   const HTTPRequest& request = outcome.request.value();
+  // A target that can't exist is refused before any answer of success.
+  if (const std::string why = impossibleTarget(request.Host); !why.empty()) {
+    co_await sendAndClose(client, refusalText(why));
+    co_return std::nullopt;
+  }
   if (isConnect) {
     // Bytes sent right after the head (a pipelined TLS hello) go to the target.
     const std::size_t connectHeadEnd = headLength(request.HeadBuf);
