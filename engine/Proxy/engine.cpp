@@ -59,6 +59,7 @@ void Engine::reset() {
 void Engine::setLimits(const EngineLimits& limits) {
   runtime_.runOnControlAndWait([this, &limits] {
     state_.limits = limits;
+    state_.handshakes.setCap(limits.proxyHandshakes);
     for (const auto& server : state_.controlServers) server->setLimits(limits.control);
   });
 }

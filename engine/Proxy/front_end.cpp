@@ -256,7 +256,12 @@ awaitable<void> handleHTTPProxy(tcp::socket client, int port,
   // While this handshake is under way on the accepting loop, the next
   // connection goes to another loop.
   const auto handshake = Runtime::instance().markHandshake();
-  auto request = co_await readClientRequest(client, handshakeLimit);
+  std::optional<ClientRequest> request;
+  {
+    // Counted among the handshakes under way until it is whole.
+    PendingHandshakes::Place waiting(state().handshakes, client);
+    request = co_await readClientRequest(client, handshakeLimit);
+  }
   if (!request) co_return;
   // Every step from here is awaited in this frame: each proxied connection
   // makes them all.

@@ -194,6 +194,37 @@ TEST_F(Faults, StalledHandshakesAreClosedAtTheLimitAndTunnelsCarryNone) {
   EXPECT_EQ(tunnel.read(15), "HTTP/1.1 200 OK");
 }
 
+// Handshakes under way are capped across the ports: at the cap the client
+// that has waited longest is closed to admit the next, and the others go on
+// to be served. The handshake limit is long here, so that only the cap
+// closes anything.
+TEST_F(Faults, AtTheHandshakeCapTheLongestWaitingClientIsClosed) {
+  engine::proxy::EngineLimits limits;
+  limits.proxyHandshake = std::chrono::hours(1);
+  limits.proxyHandshakes = 2;
+  engine_.setLimits(limits);
+  const auto proxyPort = static_cast<std::uint16_t>(port);
+  // A client whose greeting was answered is in its handshake.
+  const auto greeted = [&] {
+    auto client = std::make_unique<RawClient>(proxyPort);
+    client->send(bytes({5, 1, 0}));
+    EXPECT_EQ(client->read(2), bytes({5, 0}));
+    return client;
+  };
+  auto first = greeted();
+  auto second = greeted();
+  auto third = greeted();
+  EXPECT_EQ(first->readUntilClosed(), std::make_pair(std::string(), true));
+  auto fourth = greeted();
+  EXPECT_EQ(second->readUntilClosed(), std::make_pair(std::string(), true));
+  for (RawClient* admitted : {third.get(), fourth.get()}) {
+    admitted->send(bytes({5, 1, 0, 1, 127, 0, 0, 1, target->port() >> 8, target->port() & 0xff}));
+    EXPECT_EQ(admitted->read(10), bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+    admitted->send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(admitted->read(15), "HTTP/1.1 200 OK");
+  }
+}
+
 TEST_F(Faults, ProviderFailuresAnswerWithoutBinding) {
   using standin::LineListFault;
   engine_.standin().controls().setLineListSettings({std::nullopt, 500, LineListFault::NotJson, 0});
