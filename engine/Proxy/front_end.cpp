@@ -250,7 +250,7 @@ std::string refusalText(std::string_view message) {
          std::string(message);
 }
 
-awaitable<void> handleHTTPProxy(tcp::socket client, int port,
+awaitable<void> handleHTTPProxy(tcp::socket client, DescriptorLease descriptor, int port,
                                 std::shared_ptr<const Credentials> credentials,
                                 std::chrono::milliseconds handshakeLimit, TaskSet& connections) {
   // While this handshake is under way on the accepting loop, the next
@@ -274,7 +274,8 @@ awaitable<void> handleHTTPProxy(tcp::socket client, int port,
     }
     co_return;
   }
-  auto upstream = co_await socks::Dial(dial.value(), "tcp", request->target);
+  DescriptorLease upstreamDescriptor;
+  auto upstream = co_await socks::Dial(dial.value(), "tcp", request->target, upstreamDescriptor);
   if (!upstream) {
     // The password never reaches the log.
     logLine("HandleHTTPProxy Dial error: " + dial.value().Authenticate->Username + " " +
@@ -290,6 +291,8 @@ awaitable<void> handleHTTPProxy(tcp::socket client, int port,
   // that this handler's frame ends with the handshake: what stays for the
   // connection's life is the relay's object, with no coroutine frame.
   RelayOptions options{std::move(request->firstToUpstream), countTraffic};
+  descriptor.join(std::move(upstreamDescriptor));
+  options.descriptors = std::move(descriptor);
   auto relayTask = connections.track(client.get_executor());
   startRelay(std::move(client), std::move(upstream).value(), std::move(options),
              relayTask.cancellation, std::move(relayTask.ended));

@@ -172,15 +172,17 @@ std::uint16_t ControlServer::port() const {
 }
 
 void ControlServer::start() {
-  auto serveOne = [self = shared_from_this()](tcp::socket socket, tcp::endpoint remote) {
+  // Control connections have slots of their own, not counted in the budget.
+  auto serveOne = [self = shared_from_this()](tcp::socket socket, tcp::endpoint remote,
+                                              DescriptorLease) {
     return serve(self, std::move(socket), std::move(remote));
   };
   auto onControlLoop = [this]() -> asio::io_context& { return loop_; };
   auto accepting = [](std::shared_ptr<ControlServer> self, auto pick,
                       ConnectionHandler handler) -> awaitable<void> {
-    auto admit = [raw = self.get()] { return raw->admit(); };
+    Admission admission{.fromBudget = false, .admit = [raw = self.get()] { return raw->admit(); }};
     co_await acceptLoop(self->acceptor_, std::move(pick), *self->connections_, std::move(handler),
-                        admit);
+                        std::move(admission));
   };
   acceptLoops_->spawn(loop_.get_executor(), accepting(shared_from_this(), onControlLoop, serveOne));
 }

@@ -8,6 +8,7 @@
 #include <boost/asio/write.hpp>
 
 #include "Proxy/engine_limits.h"
+#include "lib/utils/runtime.h"
 #include "socks/client.h"
 #include "support/engine_harness.h"
 #include "support/ports.h"
@@ -30,6 +31,7 @@ class Faults : public ::testing::Test {
     target = std::make_unique<TestOrigin>("127.0.0.1", std::string(100000, 'b'));
     settle();
     baseline_ = openDescriptorCount();
+    budgetBaseline_ = engine::Runtime::instance().descriptors().inUse();
     if (std::getenv("KIV_DEBUG_FDS"))
       std::system(("ls -l /proc/" + std::to_string(::getpid()) + "/fd").c_str());
   }
@@ -53,6 +55,13 @@ class Faults : public ::testing::Test {
         waitFor([&] { return openDescriptorCount() <= baseline_; }, std::chrono::seconds(10)))
         << scenario << ": " << openDescriptorCount() << " descriptors open, " << baseline_
         << " before";
+    // And the engine's count of them agrees: nothing it took is kept, and
+    // nothing is given back twice.
+    const auto& budget = engine::Runtime::instance().descriptors();
+    EXPECT_TRUE(
+        waitFor([&] { return budget.inUse() == budgetBaseline_; }, std::chrono::seconds(10)))
+        << scenario << ": " << budget.inUse() << " descriptors counted, " << budgetBaseline_
+        << " before";
     if (std::getenv("KIV_DEBUG_FDS")) {
       runProcess({"sh", "-c", "ss -tanpe | grep pid=" + std::to_string(::getpid()) + " >&2"},
                  std::chrono::seconds(5));
@@ -71,6 +80,7 @@ class Faults : public ::testing::Test {
   int port = 0;
   std::unique_ptr<TestOrigin> target;
   int baseline_ = 0;
+  std::int64_t budgetBaseline_ = 0;
 };
 
 TEST_F(Faults, GatewayFailuresCloseTheClientAndLeakNothing) {
