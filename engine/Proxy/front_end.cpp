@@ -74,8 +74,10 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   switch (request.command) {
     case 1: {  // CONNECT: answered before anything is dialled
       // A target that can't exist is refused before any reply of success:
-      // general failure (01), then the connection is closed.
-      if (!impossibleTarget(request.host, request.port).empty()) {
+      // general failure (01), then the connection is closed. A request's
+      // port takes two bytes and its name at most 255: only port 0 and an
+      // empty name can't exist.
+      if (request.port == "0" || request.host.empty()) {
         co_await sendAndClose(client, socks::NewReply(1, "0.0.0.0:0"));
         co_return std::nullopt;
       }
