@@ -211,30 +211,10 @@ class Flood : public ::testing::Test {
     apiPort_ = freeTcpPort();
     port_ = freeTcpPort();
     const std::string nofile = "--nofile=" + std::to_string(kLimit) + ":" + std::to_string(kLimit);
-    runner_ = std::make_unique<ChildProcess>(std::vector<std::string>{"prlimit",
-                                                                      nofile,
-                                                                      "--",
-                                                                      binPath("engine_runner"),
-                                                                      "--user",
-                                                                      "alice",
-                                                                      "--password",
-                                                                      "pw",
-                                                                      "--uuid",
-                                                                      "u1",
-                                                                      "--start-port",
-                                                                      std::to_string(port_),
-                                                                      "--port-num",
-                                                                      "1",
-                                                                      "--inner-ip",
-                                                                      "127.0.0.1",
-                                                                      "--udp-port",
-                                                                      "0",
-                                                                      "--api-port",
-                                                                      std::to_string(apiPort_),
-                                                                      "--ip-balance",
-                                                                      "100",
-                                                                      "--effective-time",
-                                                                      "3600"});
+    std::vector<std::string> command = engineRunnerCommand(apiPort_, port_, 1);
+    command.insert(command.begin(), {"prlimit", nofile, "--"});
+    command.insert(command.end(), {"--ip-balance", "100", "--effective-time", "3600"});
+    runner_ = std::make_unique<ChildProcess>(command);
     ASSERT_TRUE(waitFor([&] { return controlAnswers(); }, 20s)) << runner_->err();
     const auto bound =
         postForm(apiPort_, "/api/set_port_session", EngineHarness::bindingForm(port_, "SN-FLOOD"));
