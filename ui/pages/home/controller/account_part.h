@@ -24,8 +24,9 @@ struct Services;
 
 // What the account asks of the rest of the home page; the controller fills
 // these. Hooks, not signals: each is a step that must run at its place in a
-// sign-in, a balance read or a billing switch, and each reaches a part made
-// after the account (which is made first, since every other part reads it).
+// sign-in, a balance read or a billing switch, and each reaches the
+// controller's view models or a part made after the account (which is made
+// first, since every other part reads it).
 struct AccountHooks {
   using Done = std::function<void()>;
   // Opens the sign-in dialog on the next turn of the event loop.
@@ -130,6 +131,9 @@ class AccountPart : public QObject {
   // The settings pane's default-billing selector: 0 IP billing, 1 traffic
   // billing, shown until it is saved or the stored mode is read again.
   void chooseDefaultBilling(int mode);
+  // The provider's configuration arrived: the next engine start carries its
+  // effective time.
+  void useConfiguration(const ConfigModel& config);
   // The stored account's record (empty when none is stored).
   LoginInfoModel storedAccount() const;
 
@@ -151,9 +155,6 @@ class AccountPart : public QObject {
   const QProperty<QString>& defaultBillingCode() const { return defaultBillingCode_; }
   // The engine was started; cleared by sign-out and by a failed start.
   bool isProxyStarted() const { return isProxyStarted_; }
-  // The provider's configuration arrived: the next engine start carries its
-  // effective time.
-  void useConfiguration(const ConfigModel& config);
 
   // The browser sign-in's poll; any successful sign-in ends it.
   const GoogleLoginPoll& googleLoginPoll() const { return googleLoginPoll_; }

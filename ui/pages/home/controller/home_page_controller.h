@@ -266,7 +266,7 @@ class HomePageController : public BaseGetController {
   void clearShownLists();
 
   Services& services_;
-  // The stored today lists' one writer, which the parts below share.
+  // The stored today lists' one writer, which the parts share.
   std::unique_ptr<StoredTodayLists> storedToday_;
   bool eventBusSubscribed_ = false;
   AccountSession session_;
