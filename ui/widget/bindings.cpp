@@ -50,17 +50,17 @@ void bindText(QPlainTextEdit* field, TextEditingController& text) {
   });
 }
 
-void bindVisible(QWidget* widget, QProperty<bool>& flag) {
+void bindVisible(QWidget* widget, const QProperty<bool>& flag) {
   bindCall(
       widget, [widget, &flag] { widget->setVisible(flag.value()); }, flag);
 }
 
-void bindEnabled(QWidget* widget, QProperty<bool>& flag) {
+void bindEnabled(QWidget* widget, const QProperty<bool>& flag) {
   bindCall(
       widget, [widget, &flag] { widget->setEnabled(flag.value()); }, flag);
 }
 
-void bindChecked(QAbstractButton* button, QProperty<bool>& flag) {
+void bindChecked(QAbstractButton* button, const QProperty<bool>& flag) {
   bindCall(
       button, [button, &flag] { button->setChecked(flag.value()); }, flag);
 }
@@ -74,7 +74,7 @@ void setStyleFlag(QWidget* widget, const char* name, bool on) {
   widget->update();
 }
 
-void bindStyleFlag(QWidget* widget, const char* name, QProperty<bool>& flag) {
+void bindStyleFlag(QWidget* widget, const char* name, const QProperty<bool>& flag) {
   bindCall(
       widget,
       [widget, name = QByteArray(name), &flag] {

@@ -28,17 +28,31 @@ class BindingHolder final : public QObject {
   explicit BindingHolder(QObject* owner) : QObject(owner) {}
   std::vector<QPropertyNotifier> notifiers;
 };
+
+// A value that tells of its changes: an observable list, a property.
+template <class Observable>
+QPropertyNotifier notifierOf(Observable& observable, const std::function<void()>& apply) {
+  return observable.addNotifier(apply);
+}
+// A read-only handle (a const property, as its owner hands it out) is
+// observed through a read-only bindable on it.
+template <class T>
+QPropertyNotifier notifierOf(const QProperty<T>& property, const std::function<void()>& apply) {
+  return QBindable<T>(&property).addNotifier(apply);
+}
 }  // namespace detail
 
 // Calls `apply` now and again whenever one of `properties` changes, for as
-// long as `owner` lives. For what the helpers below do not cover:
-//   bindCall(button, [=] { button->setIcon(themeIcon("eye", c->isDark.value())); }, c->isDark);
+// long as `owner` lives. The properties may be read-only handles. For what
+// the helpers below do not cover:
+//   bindCall(button, [=] { button->setIcon(themeIcon("eye", chrome.isDark().value())); },
+//            chrome.isDark());
 template <class... Properties>
 void bindCall(QObject* owner, const std::function<void()>& apply, Properties&... properties) {
   static_assert(sizeof...(Properties) > 0, "bind to at least one property");
   apply();
   auto* holder = new detail::BindingHolder(owner);
-  (holder->notifiers.push_back(properties.addNotifier(apply)), ...);
+  (holder->notifiers.push_back(detail::notifierOf(properties, apply)), ...);
 }
 
 // Whether a text field drops CJK unified ideographs (U+4E00 to U+9FA5) as they
@@ -53,14 +67,14 @@ void bindText(QLineEdit* field, TextEditingController& text,
 // The same for a text of several lines; nothing is filtered.
 void bindText(QPlainTextEdit* field, TextEditingController& text);
 
-void bindVisible(QWidget* widget, QProperty<bool>& flag);
-void bindEnabled(QWidget* widget, QProperty<bool>& flag);
+void bindVisible(QWidget* widget, const QProperty<bool>& flag);
+void bindEnabled(QWidget* widget, const QProperty<bool>& flag);
 // One way: a click changes the button, and the view tells the controller.
-void bindChecked(QAbstractButton* button, QProperty<bool>& flag);
+void bindChecked(QAbstractButton* button, const QProperty<bool>& flag);
 
 // Sets the dynamic property `name` to the flag and re-polishes the widget,
 // so that style sheet rules such as `QLineEdit[focused="true"]` follow it.
-void bindStyleFlag(QWidget* widget, const char* name, QProperty<bool>& flag);
+void bindStyleFlag(QWidget* widget, const char* name, const QProperty<bool>& flag);
 // Sets a style flag once; for flags that follow no property.
 void setStyleFlag(QWidget* widget, const char* name, bool on);
 

@@ -87,7 +87,8 @@ QToolButton* filterTextButton(const QString& name, QWidget* parent) {
   return button;
 }
 
-QToolButton* clearFiltersButton(const QString& name, QProperty<bool>& isDark, QWidget* parent) {
+QToolButton* clearFiltersButton(const QString& name, const QProperty<bool>& isDark,
+                                QWidget* parent) {
   QToolButton* button = filterTextButton(name, parent);
   bindCall(
       button,

@@ -60,7 +60,8 @@ QHBoxLayout* filterRowLayout(QWidget* row);
 // A flat button with its text beside a 16 px icon.
 QToolButton* filterTextButton(const QString& name, QWidget* parent);
 // "Clear filters" with the theme's eraser; the form sets its text.
-QToolButton* clearFiltersButton(const QString& name, QProperty<bool>& isDark, QWidget* parent);
+QToolButton* clearFiltersButton(const QString& name, const QProperty<bool>& isDark,
+                                QWidget* parent);
 // The expand toggle as the form stands: "retract" and its arrow while
 // expanded, else "expand".
 void showExpandToggle(QToolButton* toggle, bool expanded, bool dark);

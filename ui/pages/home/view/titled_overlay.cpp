@@ -6,7 +6,7 @@
 
 namespace kiv::ui {
 
-TitledOverlay::TitledOverlay(const QString& name, QSize panelSize, QProperty<bool>& isDark,
+TitledOverlay::TitledOverlay(const QString& name, QSize panelSize, const QProperty<bool>& isDark,
                              QProperty<bool>& shown, QWidget* parent)
     : DimmedOverlay(name, panelSize, parent), panelLayout_(new QVBoxLayout(panel())) {
   panelLayout_->setContentsMargins(0, 0, 0, 0);

@@ -16,7 +16,7 @@ class OverlayTitleBar;
 class TitledOverlay : public DimmedOverlay {
   Q_OBJECT
  public:
-  TitledOverlay(const QString& name, QSize panelSize, QProperty<bool>& isDark,
+  TitledOverlay(const QString& name, QSize panelSize, const QProperty<bool>& isDark,
                 QProperty<bool>& shown, QWidget* parent = nullptr);
 
  protected:
