@@ -405,7 +405,6 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   EXPECT_TRUE(c->chrome.showLanguageMenu.value()) << "leaving the row keeps the menu";
   c->personalCenter->hoverPersonalCenterRow(Row::Partner, true);
   EXPECT_FALSE(c->chrome.showLanguageMenu.value());
-  EXPECT_TRUE(c->chrome.partnerItemHovered.value());
 
   c->personalCenter->copyAccountEmail();
   EXPECT_EQ(effects_.clipboard, QStringList{kUser});

@@ -87,8 +87,7 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
     SCOPED_TRACE(s.row);
     c_->menus->showChangIpView();
     pointAt(find(s.row));
-    EXPECT_TRUE(s.ipBilling ? c_->chrome.ipBillingRowHovered.value()
-                            : c_->chrome.flowBillingRowHovered.value());
+    EXPECT_TRUE(find(s.row)->property("hovered").toBool());
     clickOn(find(s.row));
     EXPECT_EQ(c_->account->isIpBilling.value(), s.ipBilling);
     EXPECT_EQ(c_->account->balanceUnit.value(), s.unit);
@@ -152,13 +151,17 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), info.username);
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), info.email);
 
+  const auto hovered = [this](const char* row) { return find(row)->property("hovered").toBool(); };
   pointAt(find("LanguageRow"));
-  EXPECT_TRUE(c_->chrome.languageItemHovered.value());
+  EXPECT_TRUE(hovered("LanguageRow"));
   EXPECT_TRUE(view(Layer::LanguageMenu)->isVisible());
   pointAt(find("ReferralRow"));
-  EXPECT_FALSE(c_->chrome.languageItemHovered.value());
-  EXPECT_TRUE(c_->chrome.referralItemHovered.value());
+  EXPECT_FALSE(hovered("LanguageRow"));
+  EXPECT_TRUE(hovered("ReferralRow"));
   EXPECT_FALSE(view(Layer::LanguageMenu)->isVisible());
+  pointAt(find("PartnerRow"));
+  EXPECT_FALSE(hovered("ReferralRow"));
+  EXPECT_TRUE(hovered("PartnerRow"));
 
   clickOn(find("ReferralRow"));
   ASSERT_EQ(browser_.opened.size(), 1);
@@ -281,7 +284,7 @@ TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
   clickAt({60, 60});
   EXPECT_TRUE(view(Layer::ActivePopup)->isVisible()) << "the dim layer does nothing";
   pointAt(close);
-  EXPECT_TRUE(c_->chrome.popupCloseHovered.value());
+  EXPECT_TRUE(close->property("hovered").toBool());
   clickOn(close);
   EXPECT_FALSE(c_->chrome.showActivePopup.value());
   EXPECT_TRUE(browser_.opened.isEmpty());

@@ -203,13 +203,16 @@ TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
   ASSERT_EQ(browser_.opened.size(), 1);
   EXPECT_EQ(browser_.opened.front().path(), "/locations");
 
-  // The hover tint is the light theme's only.
+  // The hover tint is the light theme's only; the pointer stays marked
+  // across a switch of the theme.
   for (const bool dark : {false, true}) {
     controller_->chrome.isDark = dark;
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(bottom->checkButton(), &enter);
-    EXPECT_TRUE(controller_->chrome.checkButtonHovered.value());
     EXPECT_EQ(bottom->checkButton()->property("tinted").toBool(), !dark);
+    controller_->chrome.isDark = !dark;
+    EXPECT_EQ(bottom->checkButton()->property("tinted").toBool(), dark);
+    controller_->chrome.isDark = dark;
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bottom->checkButton(), &leave);
     EXPECT_FALSE(bottom->checkButton()->property("tinted").toBool());

@@ -340,13 +340,14 @@ TEST_F(MainFrameTest, LanguageSwitchRelabelsTheFrameAtOnce) {
 TEST_F(MainFrameTest, HelpRowsMarkTheirHoverAndOpenTheirPages) {
   auto* feedback = find("HelpFeedback");
   auto* icon = feedback->findChild<QLabel*>();
+  auto* caption = feedback->findChild<QLabel*>("HelpCaption");
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QCoreApplication::sendEvent(feedback, &enter);
-  EXPECT_TRUE(c_->chrome.feedbackHovered.value());
+  EXPECT_TRUE(caption->property("hovered").toBool());
   EXPECT_TRUE(drawsIn(icon->pixmap(), ThemeColor::Accent, false));
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(feedback, &leave);
-  EXPECT_FALSE(c_->chrome.feedbackHovered.value());
+  EXPECT_FALSE(caption->property("hovered").toBool());
   EXPECT_FALSE(drawsIn(icon->pixmap(), ThemeColor::Accent, false));
 
   for (const char* row : {"HelpDocumentation", "HelpVideoTutorial", "WebsiteLink"}) {

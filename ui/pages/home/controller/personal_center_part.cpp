@@ -56,27 +56,7 @@ void PersonalCenterPart::logOutFromPersonalCenter() {
 }
 
 void PersonalCenterPart::hoverPersonalCenterRow(Row row, bool entered) {
-  QProperty<bool>* mark = nullptr;
-  switch (row) {
-    case Row::Cdkey:
-      mark = &chrome_.cdkItemHovered;
-      break;
-    case Row::Referral:
-      mark = &chrome_.referralItemHovered;
-      break;
-    case Row::Partner:
-      mark = &chrome_.partnerItemHovered;
-      break;
-    case Row::Language:
-      mark = &chrome_.languageItemHovered;
-      break;
-    case Row::Logout:
-      mark = &chrome_.logoutItemHovered;
-      break;
-  }
-  *mark = entered;
-  // The language menu opens over "Language" and closes over any other row;
-  // leaving a row leaves it as it is.
+  // Leaving a row leaves the language menu as it is.
   if (entered) chrome_.showLanguageMenu = row == Row::Language;
 }
 

@@ -54,13 +54,13 @@ ActivePopupView::ActivePopupView(RootPageChrome& chrome, ProviderDataPart& provi
       this,
       [this] {
         const bool dark = chrome_.isDark.value();
-        const bool hovered = chrome_.popupCloseHovered.value();
+        const bool hovered = closeHovered_.value();
         image_->setPlaceholder(themeIcon(QStringLiteral("image"), dark).pixmap(64));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark,
                                         hovered ? ThemeColor::OnAccent : ThemeColor::TextPrimary));
         setStyleFlag(closeButton_, "hovered", hovered);
       },
-      chrome_.isDark, chrome_.popupCloseHovered);
+      chrome_.isDark, closeHovered_);
   layOut();
 }
 
@@ -71,10 +71,10 @@ void ActivePopupView::resizeEvent(QResizeEvent* event) {
 
 bool ActivePopupView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == closeButton_ && event->type() == QEvent::Enter) {
-    chrome_.popupCloseHovered = true;
+    closeHovered_ = true;
   }
   if (watched == closeButton_ && event->type() == QEvent::Leave) {
-    chrome_.popupCloseHovered = false;
+    closeHovered_ = false;
   }
   return QWidget::eventFilter(watched, event);
 }

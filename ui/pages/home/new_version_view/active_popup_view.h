@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProperty>
 #include <QWidget>
 
 class QToolButton;
@@ -42,6 +43,8 @@ class ActivePopupView : public QWidget {
   TapTarget* picture_ = nullptr;
   NetworkImage* image_ = nullptr;
   QToolButton* closeButton_ = nullptr;
+  // The pointer over the close button: it shows its hover image.
+  QProperty<bool> closeHovered_{false};
 };
 
 }  // namespace kiv::ui

@@ -44,7 +44,7 @@ class KIVProxyLeftView : public QWidget {
   void addNavigationItem(QVBoxLayout* column, int button, const QString& name, const char* icon,
                          const char* caption);
   QPushButton* addHelpRow(QVBoxLayout* column, const QString& name, const char* icon,
-                          const char* caption, QProperty<bool>& hovered);
+                          const char* caption);
   QWidget* buildBottomPart();
   QLabel* captionLabel(QWidget* parent, const char* key, bool fitted);
   void retranslate();

@@ -146,7 +146,7 @@ void KIVProxyPersonalCenterView::addRow(RowKind kind, const QString& name,
   });
   rows_.append(row);
   bindCall(
-      row.target, [this, row] { restyleRow(row); }, hoverMark(kind), chrome_.isDark);
+      row.target, [this, row] { restyleRow(row); }, row.target->hovered(), chrome_.isDark);
 }
 
 void KIVProxyPersonalCenterView::addLogOut() {
@@ -171,24 +171,8 @@ void KIVProxyPersonalCenterView::addLogOut() {
   connect(logOut_, &TapTarget::hoverChanged, this,
           [this](bool in) { center_.hoverPersonalCenterRow(RowKind::Logout, in); });
   connect(logOut_, &TapTarget::tapped, this, [this] { center_.logOutFromPersonalCenter(); });
-  bindStyleFlag(logOut_, "hovered", chrome_.logoutItemHovered);
-  bindStyleFlag(logOutText_, "hovered", chrome_.logoutItemHovered);
-}
-
-QProperty<bool>& KIVProxyPersonalCenterView::hoverMark(RowKind kind) const {
-  switch (kind) {
-    case RowKind::Cdkey:
-      return chrome_.cdkItemHovered;
-    case RowKind::Referral:
-      return chrome_.referralItemHovered;
-    case RowKind::Partner:
-      return chrome_.partnerItemHovered;
-    case RowKind::Language:
-      return chrome_.languageItemHovered;
-    case RowKind::Logout:
-      break;
-  }
-  return chrome_.logoutItemHovered;
+  bindStyleFlag(logOut_, "hovered", logOut_->hovered());
+  bindStyleFlag(logOutText_, "hovered", logOut_->hovered());
 }
 
 void KIVProxyPersonalCenterView::bindAccount() {
@@ -213,7 +197,7 @@ void KIVProxyPersonalCenterView::bindAccount() {
 
 // A hovered row shows its icon and text in the accent colour.
 void KIVProxyPersonalCenterView::restyleRow(const Row& row) {
-  const bool hovered = hoverMark(row.kind).value();
+  const bool hovered = row.target->hovered().value();
   const ThemeColor tint = hovered ? ThemeColor::Accent : ThemeColor::TextSecondary;
   row.icon->setPixmap(themeIcon(row.iconName, chrome_.isDark.value(), tint).pixmap(kRowIconSize));
   setStyleFlag(row.target, "hovered", hovered);

@@ -77,12 +77,12 @@ Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& ac
       account_.isLogin);
   row->addSpacing(4);
   // The moon leads to the dark theme, the sun back to the light one.
-  QToolButton* theme = iconButton(QStringLiteral("ThemeButton"), chrome_.themeIconHovered,
-                                  QStringLiteral("moon"), QStringLiteral("sun"));
+  QToolButton* theme =
+      iconButton(QStringLiteral("ThemeButton"), QStringLiteral("moon"), QStringLiteral("sun"));
   connect(theme, &QToolButton::clicked, &menus_, &RootMenusPart::toggleTheme);
   row->addWidget(theme);
-  QToolButton* messages = iconButton(QStringLiteral("MessageButton"), chrome_.messageIconHovered,
-                                     QStringLiteral("bell"), QStringLiteral("bell"));
+  QToolButton* messages =
+      iconButton(QStringLiteral("MessageButton"), QStringLiteral("bell"), QStringLiteral("bell"));
   connect(messages, &QToolButton::clicked, &menus_, &RootMenusPart::openMessages);
   row->addWidget(messages);
   retranslate();
@@ -168,14 +168,14 @@ RowButton* Kivporxymiantopview::buildUserBox() {
 }
 
 // An icon button, one glyph for each theme, drawn in the accent while the
-// controller's hover mark is up.
-QToolButton* Kivporxymiantopview::iconButton(const QString& name, QProperty<bool>& hovered,
-                                             const QString& lightGlyph, const QString& darkGlyph) {
+// pointer is over it.
+QToolButton* Kivporxymiantopview::iconButton(const QString& name, const QString& lightGlyph,
+                                             const QString& darkGlyph) {
   auto* button = new QToolButton(this);
   button->setObjectName(name);
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize({20, 20});
-  bindHover(button, hovered);
+  const QProperty<bool>& hovered = makeHoverMark(button);
   bindCall(
       button,
       [button, &hovered, lightGlyph, darkGlyph, this] {

@@ -44,8 +44,7 @@ class Kivporxymiantopview : public QFrame {
   void addPromotionImage(QHBoxLayout* row);
   void addSignInButtons(QHBoxLayout* row);
   RowButton* buildUserBox();
-  QToolButton* iconButton(const QString& name, QProperty<bool>& hovered, const QString& lightGlyph,
-                          const QString& darkGlyph);
+  QToolButton* iconButton(const QString& name, const QString& lightGlyph, const QString& darkGlyph);
   void retranslate();
 
   RootPageChrome& chrome_;

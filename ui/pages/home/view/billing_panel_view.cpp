@@ -49,10 +49,7 @@ BillingPanelView::Row BillingPanelView::addRow(const QString& name, const QStrin
   layout->addWidget(unitLabel);
   static_cast<QVBoxLayout*>(this->layout())->addWidget(row.target, 1);
 
-  QProperty<bool>& hovered =
-      ipBilling ? chrome_.ipBillingRowHovered : chrome_.flowBillingRowHovered;
-  bindStyleFlag(row.target, "hovered", hovered);
-  connect(row.target, &TapTarget::hoverChanged, this, [&hovered](bool in) { hovered = in; });
+  bindStyleFlag(row.target, "hovered", row.target->hovered());
   connect(row.target, &TapTarget::tapped, this,
           [this, ipBilling] { account_.switchBillingMode(ipBilling); });
   return row;

@@ -6,8 +6,8 @@
 namespace kiv::ui {
 
 // What the root page shows around its data: which menus and overlays are
-// up, the selected pane and tab, the theme and language, and the hover and
-// focus marks the screens write. It holds no account or list data. The
+// up, the selected pane and tab, the theme and language, and the focus
+// marks the account dialogs keep. It holds no account or list data. The
 // screens read these values and the home controller's operations change
 // them; a new value redraws the views bound to it.
 class RootPageChrome {
@@ -60,23 +60,6 @@ class RootPageChrome {
   // ---- Theme and language ----
   QProperty<bool> isDark{false};
   QProperty<QString> languageCode;
-
-  // ---- Hover marks ----
-  QProperty<bool> themeIconHovered{false};
-  QProperty<bool> messageIconHovered{false};
-  QProperty<bool> popupCloseHovered{false};
-  QProperty<bool> ipBillingRowHovered{false};
-  QProperty<bool> flowBillingRowHovered{false};
-  QProperty<bool> documentationHovered{false};
-  QProperty<bool> videoTutorialHovered{false};
-  QProperty<bool> feedbackHovered{false};
-  QProperty<bool> cdkItemHovered{false};
-  QProperty<bool> referralItemHovered{false};
-  QProperty<bool> partnerItemHovered{false};
-  QProperty<bool> languageItemHovered{false};
-  QProperty<bool> logoutItemHovered{false};
-  QProperty<bool> checkButtonHovered{false};
-  QProperty<bool> countryCodeButtonHovered{false};
 
   // ---- Focus marks and password masks of the account dialogs ----
   QProperty<bool> loginEmailFocused{false};

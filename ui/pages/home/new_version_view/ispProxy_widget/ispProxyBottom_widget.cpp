@@ -138,18 +138,17 @@ void IspProxyBottomWidget::bindValues() {
       this,
       [this] {
         const bool light = !chrome_.isDark.value();
-        setStyleFlag(checkButton_, "tinted", light && chrome_.checkButtonHovered.value());
-        setStyleFlag(countryCodeButton_, "tinted",
-                     light && chrome_.countryCodeButtonHovered.value());
+        setStyleFlag(checkButton_, "tinted", light && checkButtonHovered_.value());
+        setStyleFlag(countryCodeButton_, "tinted", light && countryCodeButtonHovered_.value());
       },
-      chrome_.isDark, chrome_.checkButtonHovered, chrome_.countryCodeButtonHovered);
+      chrome_.isDark, checkButtonHovered_, countryCodeButtonHovered_);
 }
 
 bool IspProxyBottomWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
     const bool entered = event->type() == QEvent::Enter;
-    if (watched == checkButton_) chrome_.checkButtonHovered = entered;
-    if (watched == countryCodeButton_) chrome_.countryCodeButtonHovered = entered;
+    if (watched == checkButton_) checkButtonHovered_ = entered;
+    if (watched == countryCodeButton_) countryCodeButtonHovered_ = entered;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -58,6 +58,9 @@ class IspProxyBottomWidget : public QWidget {
   QPushButton* checkButton_ = nullptr;
   QPushButton* localAddressBox_ = nullptr;
   QToolButton* lanHelpButton_ = nullptr;
+  // The pointer over "Check" and "Country Code": the light theme tints them.
+  QProperty<bool> checkButtonHovered_{false};
+  QProperty<bool> countryCodeButtonHovered_{false};
   QPushButton* countryCodeButton_ = nullptr;
 };
 
