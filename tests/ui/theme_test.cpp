@@ -99,11 +99,12 @@ TEST_F(ThemeTest, TheFocusedFieldsBorderFollowsTheControllersFlag) {
   QLineEdit* password = root_->homePage()->loginPage()->passwordField();
   // The middle of the top edge: the one-pixel border, clear of the corners.
   const QPoint edge(password->width() / 2, 0);
+  AccountDialogState& marks = controller_->accountDialogs;
   for (const bool dark : {false, true}) {
     controller_->chrome.isDark = dark;
-    controller_->chrome.loginPasswordFocused = false;
+    marks.setFocused(AccountDialogState::Field::LoginPassword, false);
     EXPECT_EQ(pixelOf(password, edge), themeColor(ThemeColor::Border, dark).rgb());
-    controller_->chrome.loginPasswordFocused = true;
+    marks.setFocused(AccountDialogState::Field::LoginPassword, true);
     EXPECT_EQ(pixelOf(password, edge), themeColor(ThemeColor::InputFocusBorder, dark).rgb());
   }
 }

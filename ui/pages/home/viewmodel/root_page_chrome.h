@@ -6,8 +6,7 @@
 namespace kiv::ui {
 
 // What the root page shows around its data: which menus and overlays are
-// up, the selected pane and tab, the theme and language, and the focus
-// marks the account dialogs keep. It holds no account or list data. The
+// up, the selected pane and tab, the theme and language. It holds no account or list data. The
 // screens read these values and the home controller's operations change
 // them; a new value redraws the views bound to it.
 class RootPageChrome {
@@ -60,15 +59,6 @@ class RootPageChrome {
   // ---- Theme and language ----
   QProperty<bool> isDark{false};
   QProperty<QString> languageCode;
-
-  // ---- Focus marks and password masks of the account dialogs ----
-  QProperty<bool> loginEmailFocused{false};
-  QProperty<bool> loginPasswordFocused{false};
-  QProperty<bool> obscureLoginPassword{true};
-  QProperty<bool> registerEmailFocused{false};
-  QProperty<bool> registerPasswordFocused{false};
-  QProperty<bool> registerCodeFocused{false};
-  QProperty<bool> obscureRegisterPassword{true};
 };
 
 }  // namespace kiv::ui
