@@ -98,11 +98,11 @@ TEST_F(AutoProxyTab, TheBlockCollapsesOnAThemeChangeAndOnComingBack) {
     const char* name;
     std::function<void()> showAnew;
   } cases[] = {
-      {"theme change", [&] { c_->chrome.isDark = !c_->chrome.isDark.value(); }},
+      {"theme change", [&] { c_->chrome.setDark(!c_->chrome.isDark().value()); }},
       {"another tab and back",
        [&] {
-         c_->navigation->ispProxyTopNavigationClick(1, c_->chrome.isDark.value());
-         c_->navigation->ispProxyTopNavigationClick(4, c_->chrome.isDark.value());
+         c_->navigation->ispProxyTopNavigationClick(1, c_->chrome.isDark().value());
+         c_->navigation->ispProxyTopNavigationClick(4, c_->chrome.isDark().value());
        }},
       {"another pane and back",
        [&] {
@@ -148,7 +148,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   clickOn(shown("AutoExpandToggle"));
   const QString language = GetParam().languageCode;
   const QImage light = shot(language + QStringLiteral("-light"));
-  c_->chrome.isDark = true;
+  c_->chrome.setDark(true);
   clickOn(shown("AutoExpandToggle"));  // the theme change collapsed it
   const QImage dark = shot(language + QStringLiteral("-dark"));
   EXPECT_NE(light, dark);
@@ -159,7 +159,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   c_->homeSearchViewModel->isAutoProxyRunning = true;
   shot(language + QStringLiteral("-running-dark"));
   expectWhole(button, button->text());
-  c_->chrome.isDark = false;
+  c_->chrome.setDark(false);
   clickOn(shown("AutoCountryField"));
   shot(language + QStringLiteral("-drop-down"));
   for (const char* name : {"AutoClearFiltersButton", "AutoExpandToggle"}) {

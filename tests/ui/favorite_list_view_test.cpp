@@ -163,7 +163,7 @@ TEST_F(FavoriteListViewTest, TheBatchConfirmationSaysWhatTheRangeCosts) {
     SCOPED_TRACE(row.name);
     c_->account->isIpBilling = row.ipBilling;
     c_->batchBinding->batchBindCountText = "10";
-    c_->chrome.showGroupTipView = true;
+    c_->chrome.open(RootPageChrome::Overlay::GroupTip);
     ASSERT_TRUE(tip->isVisible());
     const QRect panel = placeOf(find("HomeGroupTipViewPanel"));
     EXPECT_EQ(panel.size(), HomeGroupTipView::kPanelSize);

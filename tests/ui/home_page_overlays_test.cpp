@@ -91,16 +91,16 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
     clickOn(find(s.row));
     EXPECT_EQ(c_->account->isIpBilling.value(), s.ipBilling);
     EXPECT_EQ(c_->account->balanceUnit.value(), s.unit);
-    EXPECT_FALSE(c_->chrome.showBillingPanel.value());
+    EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
     EXPECT_FALSE(view(Layer::BillingPanel)->isVisible());
 
     c_->menus->showChangIpView();
     for (const bool dark : {false, true}) {
-      c_->chrome.isDark = dark;
+      c_->chrome.setDark(dark);
       EXPECT_EQ(drawsIn(markOf("IpBillingRow"), ThemeColor::Accent, dark), s.ipBilling);
       EXPECT_EQ(drawsIn(markOf("FlowBillingRow"), ThemeColor::Accent, dark), !s.ipBilling);
     }
-    c_->chrome.isDark = false;
+    c_->chrome.setDark(false);
   }
 }
 
@@ -130,7 +130,8 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
     EXPECT_EQ(dialogCard(), nullptr);
     EXPECT_TRUE(c_->account->isIpBilling.value());
     EXPECT_TRUE(c_->homeSearchViewModel->isAutoProxyRunning.value());
-    EXPECT_TRUE(c_->chrome.showBillingPanel.value()) << "the panel stays open";
+    EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value())
+        << "the panel stays open";
   }
 
   clickOn(find("FlowBillingRow"));
@@ -139,13 +140,13 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
   EXPECT_EQ(dialogCard(), nullptr);
   EXPECT_FALSE(c_->account->isIpBilling.value());
   EXPECT_FALSE(c_->homeSearchViewModel->isAutoProxyRunning.value());
-  EXPECT_FALSE(c_->chrome.showBillingPanel.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
 }
 
 TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   start(true);
-  c_->chrome.showNoticeCard = false;  // it lies over the panel's header
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);  // it lies over the panel's header
   c_->menus->showPersonalCenterView();
   const LoginInfoModel info = *c_->account->loginModel.value().info;
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), info.username);
@@ -171,21 +172,21 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), info.email);
   clickOn(find("PartnerRow"));
   EXPECT_TRUE(view(Layer::PartnerView)->isVisible());
-  EXPECT_TRUE(c_->chrome.showPersonalCenter.value());
+  EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
   clickOn(find("PartnerCloseButton"));
   EXPECT_FALSE(view(Layer::PartnerView)->isVisible());
 
   pointAt(find("LanguageRow"));
   clickOn(find("LogOutRow"));
-  EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
-  EXPECT_FALSE(c_->chrome.showLanguageMenu.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::Language).value());
   EXPECT_FALSE(c_->account->isLogin.value());
   c_->menus->showPersonalCenterView();
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), "--");
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), "--");
 
   clickOn(find("RedeemCdkeyRow"));
-  EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
 }
 
 // A long e-mail and user name are cut, and the pointer shows them whole.
@@ -220,7 +221,7 @@ TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
 TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
   start(true);
   c_->menus->showPersonalCenterView();
-  c_->chrome.showDefaultBillingMenu = true;
+  c_->chrome.open(RootPageChrome::Menu::DefaultBilling);
   pointAt(find("LanguageRow"));
   ASSERT_TRUE(view(Layer::LanguageMenu)->isVisible());
 
@@ -234,7 +235,7 @@ TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
   EXPECT_EQ(english, (QStringList{"Redeem Cdkey", "Email:", "IP billing"}));
 
   clickOn(find("Language_zh"));
-  EXPECT_EQ(c_->chrome.languageCode.value(), "zh");
+  EXPECT_EQ(c_->chrome.languageCode().value(), "zh");
   EXPECT_TRUE(waitUntil([&] { return texts() != english; }));
   EXPECT_EQ(texts(), (QStringList{trKey("Redeem Cdkey"), trKey("Email:"), trKey("IP billing")}));
   EXPECT_NE(trKey("Redeem Cdkey"), "Redeem Cdkey");
@@ -253,16 +254,16 @@ TEST_F(OverlaysTest, NoticeCardButtons) {
   EXPECT_FALSE(c_->providerData->noticeTitle.value().isEmpty());
   EXPECT_EQ(find("NoticeKnownButton")->size(), QSize(88, 30));
   for (const char* hides : {"NoticeKnownButton", "NoticeCloseButton"}) {
-    c_->chrome.showNoticeCard = true;
+    c_->chrome.open(RootPageChrome::Overlay::NoticeCard);
     clickOn(find(hides));
     EXPECT_FALSE(view(Layer::NoticeCard)->isVisible()) << hides;
-    EXPECT_FALSE(c_->chrome.showMessageView.value()) << hides;
+    EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::Messages).value()) << hides;
   }
-  c_->chrome.showNoticeCard = true;
+  c_->chrome.open(RootPageChrome::Overlay::NoticeCard);
   clickOn(find("NoticeDetailsButton"));
-  EXPECT_FALSE(c_->chrome.showNoticeCard.value());
-  EXPECT_TRUE(c_->chrome.showMessageView.value());
-  EXPECT_TRUE(c_->chrome.autoSelectMessage.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::NoticeCard).value());
+  EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Overlay::Messages).value());
+  EXPECT_TRUE(c_->chrome.autoSelectMessage().value());
 }
 
 TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
@@ -270,8 +271,9 @@ TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
   provider_.standin().account().content.setAdvert(nlohmann::ordered_json{
       {"id", 3}, {"img", picture}, {"jump_url", "https://example.com/offer"}});
   start(true);
-  ASSERT_TRUE(waitUntil([&] { return c_->chrome.showActivePopup.value(); }));
-  c_->chrome.showNoticeCard = false;
+  ASSERT_TRUE(
+      waitUntil([&] { return c_->chrome.isOpen(RootPageChrome::Overlay::ActivePopup).value(); }));
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);
   QWidget* image = find("ActivePopupPicture");
   QWidget* close = find("ActivePopupCloseButton");
   EXPECT_EQ(placeOf(image), QRect(400, 150, 400, 420));
@@ -286,12 +288,12 @@ TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
   pointAt(close);
   EXPECT_TRUE(close->property("hovered").toBool());
   clickOn(close);
-  EXPECT_FALSE(c_->chrome.showActivePopup.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::ActivePopup).value());
   EXPECT_TRUE(browser_.opened.isEmpty());
 
-  c_->chrome.showActivePopup = true;
+  c_->chrome.open(RootPageChrome::Overlay::ActivePopup);
   clickOn(image, {40, 300});
-  EXPECT_FALSE(c_->chrome.showActivePopup.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::ActivePopup).value());
   EXPECT_EQ(browser_.opened, QList<QUrl>{QUrl("https://example.com/offer")});
 }
 
@@ -304,8 +306,8 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
   }));
   start(true);
   ASSERT_TRUE(waitUntil([&] { return c_->providerData->partnerList.size() == 3; }));
-  c_->chrome.showNoticeCard = false;
-  c_->chrome.showPartnerView = true;
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);
+  c_->chrome.open(RootPageChrome::Overlay::Partners);
   ASSERT_NE(find("PartnerRow_2"), nullptr);
   for (const char* name : {"PartnerRow_0", "PartnerRow_1", "PartnerRow_2"}) {
     EXPECT_EQ(find(name)->height(), 120) << name;
@@ -322,10 +324,10 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
             (QList<QUrl>{QUrl("https://example.com/p2"), QUrl("https://example.com/p1")}));
 
   EXPECT_TRUE(view(Layer::PartnerView)->graphicsEffect()->isEnabled());
-  c_->chrome.isDark = true;
+  c_->chrome.setDark(true);
   EXPECT_FALSE(view(Layer::PartnerView)->graphicsEffect()->isEnabled()) << "no shadow in the dark";
   clickOn(find("PartnerCloseButton"));
-  EXPECT_FALSE(c_->chrome.showPartnerView.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::Partners).value());
 }
 
 // A notice the start raises is seen: the start's loading (the stored

@@ -154,7 +154,7 @@ void AccountPart::applyBillingMode(bool toIpBilling) {
   services_.shared.ipBillingActive = toIpBilling;
   isFlowBilling = !toIpBilling;
   currentBalance = toIpBilling ? ipBalance.value() : flowBalance.value();
-  chrome_.showBillingPanel = false;
+  chrome_.close(RootPageChrome::Menu::BillingPanel);
   balanceUnit = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
   isBillingSwitching = true;
   hooks_.billingModeSwitched();

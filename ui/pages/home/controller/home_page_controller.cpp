@@ -97,7 +97,8 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .isIpBilling = [this] { return account->isIpBilling.value(); },
        .storedAccount = [this] { return account->storedAccount(); },
        .lineFilter = [this] { return lines->proxyListFilter.value(); },
-       .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
+       .showBatchBindTip =
+           [this](bool shown) { chrome.setOpen(RootPageChrome::Overlay::GroupTip, shown); },
        .askIpBalance =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
        .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); },
@@ -123,7 +124,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
       services, *portBindings, *binding, *batchBinding,
       {.isIpBilling = [this] { return account->isIpBilling.value(); },
        .closeMenus = [this] { menus->closeAllPopupView(); },
-       .showBatchBindTip = [this] { chrome.showGroupTipView = true; },
+       .showBatchBindTip = [this] { chrome.open(RootPageChrome::Overlay::GroupTip); },
        .askIpBalance =
            [this](AccountPart::Yield done) { account->getIpsNumber(true, false, std::move(done)); },
        .askFlowBalance =
@@ -136,11 +137,12 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); }},
       this);
   providerData = new ProviderDataPart(services, chrome, providerDataHooks(), this);
-  lines = new LineListPart(services,
-                           {.isSignedIn = [this] { return account->isLogin.value(); },
-                            .closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; },
-                            .storedAccount = [this] { return account->storedAccount(); }},
-                           this);
+  lines = new LineListPart(
+      services,
+      {.isSignedIn = [this] { return account->isLogin.value(); },
+       .closeExtractNumMenu = [this] { chrome.close(RootPageChrome::Menu::ExtractNum); },
+       .storedAccount = [this] { return account->storedAccount(); }},
+      this);
   apiLink = new ApiLinkPart(services, *homeSearchViewModel,
                             {.localAddress = [this] { return localAddress.value(); },
                              .showLoginPage = [this] { dialogs->showLoginPage(); },
@@ -176,7 +178,7 @@ HomePageController::HomePageController(Services& services, QObject* parent)
        .reloadFavorites = [this] { favorites->MiangetCollectListRequest(true); }},
       this);
   pages = new ProviderPagesPart(
-      services, *account, *providerData, chrome, [this] { dialogs->showLoginPage(); }, this);
+      services, *account, *providerData, [this] { dialogs->showLoginPage(); }, this);
   personalCenter = new PersonalCenterPart(
       services, *account, chrome, *pages,
       {.showCdkDialog = [this] { dialogs->showCdkViewAlert(); }, .logout = [this] { logout(); }},
@@ -214,12 +216,12 @@ void HomePageController::onInit() {
   }
 
   const auto language = storage.getLanguageModel();
-  chrome.languageCode = language ? language->languageCode : QStringLiteral("en");
+  chrome.setLanguageCode(language ? language->languageCode : QStringLiteral("en"));
   storage.saveEXNum(kStartupExtractionCount);
   providerData->GetHomepatren();
 
   initWithNetwork();
-  navigation->ispProxyTopNavigationClick(1, chrome.isDark.value());
+  navigation->ispProxyTopNavigationClick(1, chrome.isDark().value());
 
   // Defaults of the extraction-link form and of the auto-proxy form.
   const QString beginPort = storage.getBeginPort();

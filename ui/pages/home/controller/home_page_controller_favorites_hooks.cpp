@@ -11,7 +11,8 @@ FavoritesHooks HomePageController::favoritesHooks() {
       .isSignedIn = [this] { return account->isLogin.value(); },
       .isIpBilling = [this] { return account->isIpBilling.value(); },
       .storedUserName = [this] { return account->storedAccount().username; },
-      .showRemarkEditor = [this](bool shown) { chrome.showNoteView = shown; },
+      .showRemarkEditor =
+          [this](bool shown) { chrome.setOpen(RootPageChrome::Overlay::Note, shown); },
   };
 }
 

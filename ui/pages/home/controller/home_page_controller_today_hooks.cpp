@@ -23,8 +23,8 @@ TodayListHooks HomePageController::todayListHooks() {
           [this](const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry) {
             portMenu->showIpMenu(at, buttons, PortMenuPart::kRowMenu, {.today = entry});
           },
-      .showPortCheckTip = [this] { chrome.showTipView = true; },
-      .showInvalidList = [this] { chrome.showInvalidList = true; },
+      .showPortCheckTip = [this] { dialogs->showPortCheckTip(); },
+      .showInvalidList = [this] { dialogs->showInvalidList(); },
       .askToSignIn = [this] { dialogs->showLoginPage(); },
       .reloadIpBalance = [this] { account->getIpsNumber(); },
       .refreshQuietly = [this] { ispProxyBottomViewModel->refreshTodayList(false); },

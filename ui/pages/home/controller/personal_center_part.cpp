@@ -42,22 +42,29 @@ void PersonalCenterPart::copyAccountEmail() {
 
 void PersonalCenterPart::redeemCdkey() {
   hooks_.showCdkDialog();
-  chrome_.showPersonalCenter = false;
+  chrome_.close(RootPageChrome::Menu::PersonalCenter);
 }
 
 void PersonalCenterPart::openReferralPage() { pages_.openReferralPage(); }
 
-void PersonalCenterPart::openPartners() { chrome_.showPartnerView = true; }
+void PersonalCenterPart::openPartners() { chrome_.open(RootPageChrome::Overlay::Partners); }
+
+void PersonalCenterPart::closePartners() { chrome_.close(RootPageChrome::Overlay::Partners); }
 
 void PersonalCenterPart::logOutFromPersonalCenter() {
-  chrome_.showPersonalCenter = false;
-  chrome_.showLanguageMenu = false;
+  chrome_.close(RootPageChrome::Menu::PersonalCenter);
+  chrome_.close(RootPageChrome::Menu::Language);
   hooks_.logout();
 }
 
 void PersonalCenterPart::hoverPersonalCenterRow(Row row, bool entered) {
   // Leaving a row leaves the language menu as it is.
-  if (entered) chrome_.showLanguageMenu = row == Row::Language;
+  if (!entered) return;
+  if (row == Row::Language) {
+    chrome_.open(RootPageChrome::Menu::Language);
+  } else {
+    chrome_.close(RootPageChrome::Menu::Language);
+  }
 }
 
 }  // namespace kiv::ui

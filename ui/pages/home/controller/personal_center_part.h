@@ -40,6 +40,8 @@ class PersonalCenterPart : public QObject {
   void redeemCdkey();
   void openReferralPage();
   void openPartners();
+  // The partners panel's close icon.
+  void closePartners();
   void logOutFromPersonalCenter();
   // The pointer entered or left a row: the language menu opens over
   // "Language" and closes over any other row.

@@ -85,7 +85,7 @@ void ProviderDataPart::checkUpdateRequest() {
       }),
       whileAlive([this](const std::optional<UpdateModel>& update) {
         if (update) updateModel = *update;
-        chrome_.showUpdateView = update.has_value();
+        chrome_.setOpen(RootPageChrome::Overlay::Update, update.has_value());
       }),
       hooks_.buildNumber());
 }
@@ -96,7 +96,8 @@ void ProviderDataPart::activePopupRequest() {
                                     }),
                                     whileAlive([this](const std::optional<PopupModel>& popup) {
                                       if (popup) popupModel = *popup;
-                                      chrome_.showActivePopup = popup.has_value();
+                                      chrome_.setOpen(RootPageChrome::Overlay::ActivePopup,
+                                                      popup.has_value());
                                     }));
 }
 
@@ -115,7 +116,7 @@ void ProviderDataPart::XGetHomeMeeage() {
       }),
       whileAlive([this](const QList<HomeMessageModel>& messages) {
         messageList = messages;
-        chrome_.showNoticeCard = !messages.isEmpty();
+        chrome_.setOpen(RootPageChrome::Overlay::NoticeCard, !messages.isEmpty());
         if (messages.isEmpty()) return;
         noticeTitle = messages.first().title.value_or(QString());
         noticeSubtitle = messages.first().subtitle.value_or(QString());

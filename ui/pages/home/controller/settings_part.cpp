@@ -29,7 +29,7 @@ void SettingsPart::saveLimitCountry() { settings_.limitCountryUsed(search_.allCo
 
 void SettingsPart::chooseDefaultBilling(int mode) {
   account_.defaultBillingCode = mode == 0 ? QStringLiteral("0") : QStringLiteral("1");
-  chrome_.showDefaultBillingMenu = false;
+  chrome_.close(RootPageChrome::Menu::DefaultBilling);
   account_.defaultBillingMode = mode == 0 ? 0 : 1;
 }
 

@@ -26,8 +26,8 @@ class ActivePopupView : public QWidget {
   // The close button's top, below the picture's top.
   static constexpr int kCloseTop = 50;
 
-  ActivePopupView(RootPageChrome& chrome, ProviderDataPart& providerData, ProviderPagesPart& pages,
-                  ImageCache& images, QWidget* parent = nullptr);
+  ActivePopupView(const RootPageChrome& chrome, ProviderDataPart& providerData,
+                  ProviderPagesPart& pages, ImageCache& images, QWidget* parent = nullptr);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -36,7 +36,7 @@ class ActivePopupView : public QWidget {
  private:
   void layOut();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   ProviderDataPart& providerData_;
   ProviderPagesPart& pages_;
   ImageCache& images_;

@@ -29,7 +29,7 @@ constexpr int kIconSide = 18;
 
 }  // namespace
 
-KIVProxyLeftView::KIVProxyLeftView(RootPageChrome& chrome, ProviderPagesPart& pages,
+KIVProxyLeftView::KIVProxyLeftView(const RootPageChrome& chrome, ProviderPagesPart& pages,
                                    DialogsPart& dialogs, NavigationPart& navigation,
                                    LeftNavigationViewModel& leftNavigation,
                                    QProperty<QString>& version, QWidget* parent)
@@ -122,10 +122,10 @@ void KIVProxyLeftView::addNavigationItem(QVBoxLayout* column, int button, const 
         const bool selected = navigation->selectedButton.value() == button;
         setStyleFlag(item, "selected", selected);
         setStyleFlag(label, "selected", selected);
-        iconLabel->setIcon(themeIcon(QString::fromLatin1(icon), chrome_.isDark.value(),
+        iconLabel->setIcon(themeIcon(QString::fromLatin1(icon), chrome_.isDark().value(),
                                      selected ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      navigation->selectedButton, chrome_.isDark);
+      navigation->selectedButton, chrome_.isDark());
 }
 
 // A help row: while the pointer is over it its icon takes the accent and
@@ -151,10 +151,10 @@ QPushButton* KIVProxyLeftView::addHelpRow(QVBoxLayout* column, const QString& na
       [this, iconLabel, label, &hovered, icon] {
         setStyleFlag(label, "hovered", hovered.value());
         iconLabel->setIcon(
-            themeIcon(QString::fromLatin1(icon), chrome_.isDark.value(),
+            themeIcon(QString::fromLatin1(icon), chrome_.isDark().value(),
                       hovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      hovered, chrome_.isDark);
+      hovered, chrome_.isDark());
   return row;
 }
 

@@ -43,7 +43,8 @@ const char* textKeyOf(PersonalCenterPart::Row row) {
 
 }  // namespace
 
-KIVProxyPersonalCenterView::KIVProxyPersonalCenterView(RootPageChrome& chrome, AccountPart& account,
+KIVProxyPersonalCenterView::KIVProxyPersonalCenterView(const RootPageChrome& chrome,
+                                                       AccountPart& account,
                                                        PersonalCenterPart& center, QWidget* parent)
     : QFrame(parent), chrome_(chrome), account_(account), center_(center) {
   setObjectName(QStringLiteral("KIVProxyPersonalCenterView"));
@@ -146,7 +147,7 @@ void KIVProxyPersonalCenterView::addRow(RowKind kind, const QString& name,
   });
   rows_.append(row);
   bindCall(
-      row.target, [this, row] { restyleRow(row); }, row.target->hovered(), chrome_.isDark);
+      row.target, [this, row] { restyleRow(row); }, row.target->hovered(), chrome_.isDark());
 }
 
 void KIVProxyPersonalCenterView::addLogOut() {
@@ -186,20 +187,20 @@ void KIVProxyPersonalCenterView::bindAccount() {
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         avatar_->setPixmap(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent).pixmap(20));
         copyButton_->setIcon(themeIcon(QStringLiteral("copy"), dark));
         languageArrow_->setPixmap(
             themeIcon(QStringLiteral("chevron-right"), dark).pixmap(kRowIconSize - 4));
       },
-      chrome_.isDark);
+      chrome_.isDark());
 }
 
 // A hovered row shows its icon and text in the accent colour.
 void KIVProxyPersonalCenterView::restyleRow(const Row& row) {
   const bool hovered = row.target->hovered().value();
   const ThemeColor tint = hovered ? ThemeColor::Accent : ThemeColor::TextSecondary;
-  row.icon->setPixmap(themeIcon(row.iconName, chrome_.isDark.value(), tint).pixmap(kRowIconSize));
+  row.icon->setPixmap(themeIcon(row.iconName, chrome_.isDark().value(), tint).pixmap(kRowIconSize));
   setStyleFlag(row.target, "hovered", hovered);
   setStyleFlag(row.text, "hovered", hovered);
 }

@@ -25,7 +25,7 @@ class KIVProxyPersonalCenterView : public QFrame {
  public:
   static constexpr int kWidth = 200;
 
-  KIVProxyPersonalCenterView(RootPageChrome& chrome, AccountPart& account,
+  KIVProxyPersonalCenterView(const RootPageChrome& chrome, AccountPart& account,
                              PersonalCenterPart& center, QWidget* parent = nullptr);
 
  protected:
@@ -48,7 +48,7 @@ class KIVProxyPersonalCenterView : public QFrame {
   void restyleRow(const Row& row);
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   PersonalCenterPart& center_;
   QLabel* avatar_ = nullptr;

@@ -32,7 +32,7 @@ constexpr QSize kUserBoxSize{145, 30};
 
 }  // namespace
 
-Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& account,
+Kivporxymiantopview::Kivporxymiantopview(const RootPageChrome& chrome, AccountPart& account,
                                          RootMenusPart& menus, ProviderPagesPart& pages,
                                          DialogsPart& dialogs, ProviderDataPart& providerData,
                                          ImageCache& images, QWidget* parent)
@@ -51,7 +51,7 @@ Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& ac
   row->setSpacing(12);
 
   auto* billingBox = new KivProxyBillingBox(chrome_, account_, menus_, pages_, this);
-  bindVisible(billingBox, chrome_.showBillingBox);
+  bindVisible(billingBox, chrome_.showBillingBox());
   row->addWidget(billingBox);
   addPromotionImage(row);
   row->addStretch(1);
@@ -96,7 +96,7 @@ void Kivporxymiantopview::addPromotionImage(QHBoxLayout* row) {
   picture->setFixedSize(kPromotionSize);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   row->addWidget(picture);
-  bindVisible(picture, chrome_.showBillingBox);
+  bindVisible(picture, chrome_.showBillingBox());
   bindCall(
       picture,
       [picture, this] {
@@ -155,14 +155,14 @@ RowButton* Kivporxymiantopview::buildUserBox() {
   bindCall(
       box,
       [avatar, arrow, this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         avatar->setIcon(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent));
-        arrow->setIcon(themeIcon(chrome_.showPersonalCenter.value()
+        arrow->setIcon(themeIcon(chrome_.isOpen(RootPageChrome::Menu::PersonalCenter).value()
                                      ? QStringLiteral("chevron-up")
                                      : QStringLiteral("chevron-down"),
                                  dark));
       },
-      chrome_.showPersonalCenter, chrome_.isDark);
+      chrome_.isOpen(RootPageChrome::Menu::PersonalCenter), chrome_.isDark());
   connect(box, &QPushButton::clicked, &menus_, &RootMenusPart::showPersonalCenterView);
   return box;
 }
@@ -179,12 +179,12 @@ QToolButton* Kivporxymiantopview::iconButton(const QString& name, const QString&
   bindCall(
       button,
       [button, &hovered, lightGlyph, darkGlyph, this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         button->setIcon(
             themeIcon(dark ? darkGlyph : lightGlyph, dark,
                       hovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      hovered, chrome_.isDark);
+      hovered, chrome_.isDark());
   return button;
 }
 

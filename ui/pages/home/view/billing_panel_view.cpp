@@ -15,7 +15,8 @@
 
 namespace kiv::ui {
 
-BillingPanelView::BillingPanelView(RootPageChrome& chrome, AccountPart& account, QWidget* parent)
+BillingPanelView::BillingPanelView(const RootPageChrome& chrome, AccountPart& account,
+                                   QWidget* parent)
     : QFrame(parent), chrome_(chrome), account_(account) {
   setObjectName(QStringLiteral("BillingPanelView"));
   auto* layout = new QVBoxLayout(this);
@@ -68,7 +69,7 @@ void BillingPanelView::bindRows() {
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         const bool ip = account_.isIpBilling.value();
         const auto mark = [dark](bool filled) {
           return filled ? themeIcon(QStringLiteral("radio-on"), dark, ThemeColor::Accent)
@@ -77,7 +78,7 @@ void BillingPanelView::bindRows() {
         ipRow_.mark->setPixmap(mark(ip).pixmap(18));
         flowRow_.mark->setPixmap(mark(!ip).pixmap(18));
       },
-      account_.isIpBilling, chrome_.isDark);
+      account_.isIpBilling, chrome_.isDark());
 }
 
 void BillingPanelView::changeEvent(QEvent* event) {

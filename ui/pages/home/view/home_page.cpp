@@ -36,8 +36,8 @@ HomePage::HomePage(InstanceRegistry& registry, DialogHost& dialogs, QWidget* par
   }
   // Some menus move with the language and with the filter bar's second row.
   bindCall(
-      this, [this] { placeLayers(); }, controller_->chrome.languageCode,
-      controller_->chrome.isFilterExpanded);
+      this, [this] { placeLayers(); }, controller_->chrome.languageCode(),
+      controller_->chrome.isFilterExpanded());
   registerDialogs();
 }
 
@@ -56,7 +56,7 @@ void HomePage::fillSlot(Layer layer, QWidget* view) {
   } else {
     view->raise();
   }
-  QProperty<bool>& flag = controller_->chrome.*layerRow(layer).flag;
+  const QProperty<bool>& flag = isShown(controller_->chrome, layerRow(layer).flag);
   bindCall(
       view,
       [this, view, layer, &flag] {

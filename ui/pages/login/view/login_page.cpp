@@ -22,7 +22,7 @@
 
 namespace kiv::ui {
 
-LoginPage::LoginPage(RootPageChrome& chrome, AccountDialogState& marks, AccountPart& account,
+LoginPage::LoginPage(const RootPageChrome& chrome, AccountDialogState& marks, AccountPart& account,
                      DialogsPart& dialogs, QWidget* parent)
     : QWidget(parent), chrome_(chrome), marks_(marks), account_(account), dialogs_(dialogs) {
   setObjectName(QStringLiteral("LoginPage"));
@@ -131,14 +131,14 @@ void LoginPage::bindFields() {
       this,
       [this, &obscured] {
         const bool hidden = obscured.value();
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         passwordField_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
         eyeButton_->setIcon(
             themeIcon(hidden ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         googleButton_->setIcon(themeIcon(QStringLiteral("google"), dark));
       },
-      obscured, chrome_.isDark);
+      obscured, chrome_.isDark());
   connect(eyeButton_, &QToolButton::clicked, this,
           [this] { marks_.togglePasswordShown(AccountDialogState::Dialog::SignIn); });
   emailField_->installEventFilter(this);

@@ -26,7 +26,7 @@ class LoginPage : public QWidget {
   static constexpr int kHeight = 420;
 
   // Opened on the dialog host over the root page (a click outside it closes it).
-  LoginPage(RootPageChrome& chrome, AccountDialogState& marks, AccountPart& account,
+  LoginPage(const RootPageChrome& chrome, AccountDialogState& marks, AccountPart& account,
             DialogsPart& dialogs, QWidget* parent = nullptr);
 
   QLineEdit* emailField() const { return emailField_; }
@@ -51,7 +51,7 @@ class LoginPage : public QWidget {
   void openRegistration();
   void closeDialog();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountDialogState& marks_;
   AccountPart& account_;
   DialogsPart& dialogs_;

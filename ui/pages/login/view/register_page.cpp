@@ -57,8 +57,9 @@ QPixmap decodeCaptcha(const QString& base64, qreal ratio) {
 
 }  // namespace
 
-RegisterPage::RegisterPage(RootPageChrome& chrome, AccountDialogState& marks, DialogsPart& dialogs,
-                           ProviderPagesPart& pages, LoginViewModel& form, QWidget* parent)
+RegisterPage::RegisterPage(const RootPageChrome& chrome, AccountDialogState& marks,
+                           DialogsPart& dialogs, ProviderPagesPart& pages, LoginViewModel& form,
+                           QWidget* parent)
     : QWidget(parent),
       chrome_(chrome),
       marks_(marks),
@@ -185,7 +186,7 @@ void RegisterPage::bindForm() {
       this,
       [this, &obscured] {
         const bool hidden = obscured.value();
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         passwordField_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
         eyeButton_->setIcon(
             themeIcon(hidden ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
@@ -193,7 +194,7 @@ void RegisterPage::bindForm() {
         refreshButton_->setIcon(themeIcon(QStringLiteral("refresh"), dark));
         showPrivacyNotice();
       },
-      obscured, chrome_.isDark);
+      obscured, chrome_.isDark());
   connect(eyeButton_, &QToolButton::clicked, this,
           [this] { marks_.togglePasswordShown(AccountDialogState::Dialog::Register); });
   bindCall(
@@ -236,7 +237,7 @@ void RegisterPage::retranslate() {
 // The notice with its link, in the words of the language and the link
 // colour of the theme (a label's links take no colour from the style sheet).
 void RegisterPage::showPrivacyNotice() {
-  const QString link = themeColor(ThemeColor::Accent, chrome_.isDark.value()).name();
+  const QString link = themeColor(ThemeColor::Accent, chrome_.isDark().value()).name();
   privacyNotice_->setText(
       trKey("Your personal data shall be processed in accordance with our ?").toHtmlEscaped() +
       QStringLiteral("&nbsp;&nbsp;<a href=\"privacy\" style=\"color: %1;\">%2</a>")

@@ -27,7 +27,7 @@ class RegisterPage : public QWidget {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 420;
 
-  RegisterPage(RootPageChrome& chrome, AccountDialogState& marks, DialogsPart& dialogs,
+  RegisterPage(const RootPageChrome& chrome, AccountDialogState& marks, DialogsPart& dialogs,
                ProviderPagesPart& pages, LoginViewModel& form, QWidget* parent = nullptr);
 
   QLineEdit* emailField() const { return emailField_; }
@@ -50,7 +50,7 @@ class RegisterPage : public QWidget {
   void retranslate();
   void closeDialog();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountDialogState& marks_;
   DialogsPart& dialogs_;
   ProviderPagesPart& pages_;
