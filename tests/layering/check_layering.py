@@ -13,6 +13,9 @@
 - Of the views, only the root page (`home_page*` and `root_page*` files of
   the home page's view folder) includes the home controller: it builds the
   other views from the parts each one shows.
+- The state that several views share and one owner changes (the root page's
+  chrome, the account dialogs' marks) is declared private: a public
+  property or observable list of it would let any holder write it.
 
 The floors of the user interface are lists of folders, given lowest first by
 the build (ui/CMakeLists.txt). Prints one line per offending include; exits 1
@@ -23,9 +26,17 @@ import os
 import re
 import sys
 
+from public_state import public_state
+
 PART = re.compile(r"_part\.(h|cpp)$")
 ROOT_PAGE = re.compile(r"^pages/home/view/(home_page|root_page)[^/]*\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+# Classes whose state is read through const accessors and changed through
+# their operations only: their header under ui/ and their name.
+SEALED = [
+    ("pages/home/viewmodel/root_page_chrome.h", "RootPageChrome"),
+    ("pages/home/viewmodel/account_dialog_state.h", "AccountDialogState"),
+]
 
 
 def sources(folder, recursive=True):
@@ -118,6 +129,14 @@ def main():
                 if include == controller:
                     report(path, include, "a view takes the parts it shows; only the root page "
                            "takes the controller")
+
+    for header, name in SEALED:
+        members = public_state(os.path.join(ui_root, header), name)
+        if members is None:
+            problems.append(f"ui/{header}: defines no class {name}")
+        for member in members or []:
+            problems.append(f"ui/{header}: {name} declares public state {member}: read it through "
+                            "a const accessor, change it through an operation")
 
     for line in problems:
         print(line)
