@@ -133,8 +133,7 @@ Status openReportSocket(std::int64_t udpPort) {
     if (!ec) socket->connect(reports, ec);
   }
   if (ec) {
-    const std::string cause =
-        "dial udp 127.0.0.1:" + std::to_string(udpPort) + ": " + ec.message();
+    const std::string cause = "dial udp 127.0.0.1:" + std::to_string(udpPort) + ": " + ec.message();
     printLine("connect server failed err: " + cause);
     return Error{cause};
   }
@@ -182,7 +181,7 @@ StartOutcome InitProxy(const StartArguments& a) {
     closeReportSocket(state().auth);
     return {.reason = serving.error()};
   }
-  return {.serving = true, .reportPort = reportPort()};
+  return {.serving = true, .reason = {}, .reportPort = reportPort()};
 }
 
 void Reset() {

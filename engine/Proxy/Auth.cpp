@@ -125,7 +125,8 @@ boost::asio::awaitable<Status> refreshUserSn(Session session) {
   if (session.CheckType == 1) logLine("Traffic Authentication: " + gateway);
   const auto dialer =
       socks::NewSocks5("tcp", gateway, socks::UsernamePassword{user, auth.Password});
-  auto connection = co_await socks::Dial(dialer, "tcp", settings::ipInfoHost() + ":80");
+  DescriptorLease descriptor;
+  auto connection = co_await socks::Dial(dialer, "tcp", settings::ipInfoHost() + ":80", descriptor);
   if (!connection) {
     logLine("Dial error: " + connection.error());
     co_return Error{connection.error()};

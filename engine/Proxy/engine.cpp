@@ -26,6 +26,7 @@ Engine::Engine() {
   if (!currentEngine.compare_exchange_strong(none, this)) {
     throw std::logic_error("one engine at a time");
   }
+  sizeDescriptorBudget();
 }
 
 Engine::~Engine() {
@@ -39,6 +40,8 @@ Engine* Engine::current() { return currentEngine.load(); }
 
 void Engine::start(StartArguments arguments) {
   boost::asio::post(runtime_.control(), [this, arguments = std::move(arguments)] {
+    // The host raises the process's limit before it starts the engine.
+    sizeDescriptorBudget();
     state_.lastStart = InitProxy(arguments);
   });
 }
@@ -59,8 +62,15 @@ void Engine::reset() {
 void Engine::setLimits(const EngineLimits& limits) {
   runtime_.runOnControlAndWait([this, &limits] {
     state_.limits = limits;
+    state_.handshakes.setCap(limits.proxyHandshakes);
+    sizeDescriptorBudget();
     for (const auto& server : state_.controlServers) server->setLimits(limits.control);
   });
+}
+
+void Engine::sizeDescriptorBudget() {
+  runtime_.descriptors().setCapacity(DescriptorBudget::forSoftLimit(
+      DescriptorBudget::softLimit(), state_.limits.control.connections));
 }
 
 }  // namespace kiv::engine::proxy

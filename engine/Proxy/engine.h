@@ -43,6 +43,10 @@ class Engine {
   Runtime& runtime() { return runtime_; }
 
  private:
+  // Sizes the budget of descriptors the engine may hold by the process's soft
+  // limit now and the control API's slots (the constructor, or the control loop).
+  void sizeDescriptorBudget();
+
   // The state is declared first: the loops are joined before it goes.
   EngineState state_;
   Runtime runtime_;

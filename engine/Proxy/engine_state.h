@@ -17,6 +17,7 @@
 #include "Proxy/Api.h"
 #include "Proxy/engine_limits.h"
 #include "Proxy/engine_tasks.h"
+#include "Proxy/pending_handshakes.h"
 #include "Proxy/records.h"
 #include "Proxy/session.h"
 #include "Proxy/session_table.h"
@@ -83,6 +84,8 @@ struct EngineState {
 
   Auth auth;
   EngineLimits limits;  // control loop only
+  // Proxy connections still in their handshake, capped by the limits.
+  PendingHandshakes handshakes{limits.proxyHandshakes};
   std::atomic<std::int64_t> keepPort{0};
   std::atomic<std::int64_t> ipBalance{0};
 

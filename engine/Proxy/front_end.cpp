@@ -73,6 +73,14 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
   const socks::Socks5Request& request = read.value();
   switch (request.command) {
     case 1: {  // CONNECT: answered before anything is dialled
+      // A target that can't exist is refused before any reply of success:
+      // general failure (01), then the connection is closed. A request's
+      // port takes two bytes and its name at most 255: only port 0 and an
+      // empty name can't exist.
+      if (request.port == "0" || request.host.empty()) {
+        co_await sendAndClose(client, socks::NewReply(1, "0.0.0.0:0"));
+        co_return std::nullopt;
+      }
       WholeWrite reply(client, asio::buffer(kConnectSucceeded));
       while (reply.mustWait()) reply.waited(co_await reply.wait());
       co_return ClientRequest{request.target, conn.ReadAll()};
@@ -81,8 +89,8 @@ awaitable<std::optional<ClientRequest>> acceptSocks5(BufferedConn& conn,
       co_await writeAll(client, asio::buffer(socks::NewReply(9, "0.0.0.0:0")));
       co_await sendAndClose(client, refusalText("CMD_BIND_ERROR"));
       co_return std::nullopt;
-    case 3:  // UDP ASSOCIATE
-      co_await writeAll(client, asio::buffer(kConnectSucceeded));
+    case 3:  // UDP ASSOCIATE: not supported (07), then the refusal as for BIND
+      co_await writeAll(client, asio::buffer(socks::NewReply(7, "0.0.0.0:0")));
       co_await sendAndClose(client, refusalText("CMD_ASSOCIATE_ERROR"));
       co_return std::nullopt;
     default:  // an unsupported command is answered as such
@@ -129,6 +137,11 @@ awaitable<std::optional<ClientRequest>> acceptHttp(BufferedConn& conn) {
     co_return std::nullopt;
   }
   const HTTPRequest& request = outcome.request.value();
+  // A target that can't exist is refused before any answer of success.
+  if (const std::string why = impossibleTarget(request.Host); !why.empty()) {
+    co_await sendAndClose(client, refusalText(why));
+    co_return std::nullopt;
+  }
   if (isConnect) {
     // Bytes sent right after the head (a pipelined TLS hello) go to the target.
     const std::size_t connectHeadEnd = headLength(request.HeadBuf);
@@ -189,7 +202,10 @@ std::optional<PortUpstream> upstreamOfPort(int port, const std::string& user) {
   std::lock_guard lock(s.sessionLock);
   const Session* session = s.sessions.find(port);
   if (session == nullptr) return std::nullopt;
-  PortUpstream upstream{session->IpType, session->CheckType, !session->Sn.empty()};
+  PortUpstream upstream;
+  upstream.ipType = session->IpType;
+  upstream.checkType = session->CheckType;
+  upstream.hasSerial = !session->Sn.empty();
   if (session->IpType == 0) {
     upstream.region = session->ServerRegion;
     if (upstream.hasSerial) upstream.upstreamUser = UpstreamUserName(user, *session);
@@ -236,13 +252,18 @@ std::string refusalText(std::string_view message) {
          std::string(message);
 }
 
-awaitable<void> handleHTTPProxy(tcp::socket client, int port,
+awaitable<void> handleHTTPProxy(tcp::socket client, DescriptorLease descriptor, int port,
                                 std::shared_ptr<const Credentials> credentials,
                                 std::chrono::milliseconds handshakeLimit, TaskSet& connections) {
   // While this handshake is under way on the accepting loop, the next
   // connection goes to another loop.
   const auto handshake = Runtime::instance().markHandshake();
-  auto request = co_await readClientRequest(client, handshakeLimit);
+  std::optional<ClientRequest> request;
+  {
+    // Counted among the handshakes under way until it is whole.
+    PendingHandshakes::Place waiting(state().handshakes, client);
+    request = co_await readClientRequest(client, handshakeLimit);
+  }
   if (!request) co_return;
   // Every step from here is awaited in this frame: each proxied connection
   // makes them all.
@@ -255,7 +276,8 @@ awaitable<void> handleHTTPProxy(tcp::socket client, int port,
     }
     co_return;
   }
-  auto upstream = co_await socks::Dial(dial.value(), "tcp", request->target);
+  DescriptorLease upstreamDescriptor;
+  auto upstream = co_await socks::Dial(dial.value(), "tcp", request->target, upstreamDescriptor);
   if (!upstream) {
     // The password never reaches the log.
     logLine("HandleHTTPProxy Dial error: " + dial.value().Authenticate->Username + " " +
@@ -271,6 +293,8 @@ awaitable<void> handleHTTPProxy(tcp::socket client, int port,
   // that this handler's frame ends with the handshake: what stays for the
   // connection's life is the relay's object, with no coroutine frame.
   RelayOptions options{std::move(request->firstToUpstream), countTraffic};
+  descriptor.join(std::move(upstreamDescriptor));
+  options.descriptors = std::move(descriptor);
   auto relayTask = connections.track(client.get_executor());
   startRelay(std::move(client), std::move(upstream).value(), std::move(options),
              relayTask.cancellation, std::move(relayTask.ended));

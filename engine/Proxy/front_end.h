@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/utils/descriptor_budget.h"
 #include "lib/utils/task_set.h"
 
 namespace kiv::engine::proxy {
@@ -27,8 +28,11 @@ struct Credentials {
 // through the port's static IP. A client whose handshake is not whole within
 // `handshakeLimit` is closed. A tunnel's relay goes on as a task of
 // `connections` (the port's, which this handler belongs to as well), after
-// the handler has ended.
-boost::asio::awaitable<void> handleHTTPProxy(boost::asio::ip::tcp::socket client, int port,
+// the handler has ended. `descriptor` counts the client in the engine's
+// descriptor budget; the upstream's is added to it, and both go with the
+// sockets to the relay.
+boost::asio::awaitable<void> handleHTTPProxy(boost::asio::ip::tcp::socket client,
+                                             DescriptorLease descriptor, int port,
                                              std::shared_ptr<const Credentials> credentials,
                                              std::chrono::milliseconds handshakeLimit,
                                              TaskSet& connections);

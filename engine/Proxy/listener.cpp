@@ -25,9 +25,15 @@ PortListener::PortListener(int port, std::string user, std::string password,
       connections_(std::move(connections)) {}
 
 Status PortListener::listen(const tcp::endpoint& endpoint) {
+  const std::string address =
+      endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+  // Over the engine's budget the listener is refused as the system would.
+  if (!descriptor_.add(1)) {
+    return Error{"listen tcp " + address +
+                 ": socket: " + std::make_error_code(std::errc::too_many_files_open).message()};
+  }
   if (const auto ec = listenOn(acceptor_, endpoint, /*tuneForRelay=*/true)) {
-    return Error{"listen tcp " + endpoint.address().to_string() + ":" +
-                 std::to_string(endpoint.port()) + ": bind: " + ec.message()};
+    return Error{"listen tcp " + address + ": bind: " + ec.message()};
   }
   return {};
 }
@@ -39,15 +45,17 @@ void PortListener::startAccepting() {
     self->handshakeLimit_.store(state().limits.proxyHandshake, std::memory_order_relaxed);
     return Runtime::instance().connectionLoop();
   };
-  auto serve = [self = shared_from_this()](tcp::socket client, tcp::endpoint) {
-    return handleHTTPProxy(std::move(client), self->port_, self->credentials_,
-                           self->handshakeLimit_.load(std::memory_order_relaxed),
-                           *self->connections_);
+  auto serve = [self = shared_from_this()](tcp::socket client, tcp::endpoint,
+                                           DescriptorLease descriptor) {
+    return handleHTTPProxy(
+        std::move(client), std::move(descriptor), self->port_, self->credentials_,
+        self->handshakeLimit_.load(std::memory_order_relaxed), *self->connections_);
   };
   // The accept loop keeps the listener alive until the listener is closed.
   auto accepting = [](std::shared_ptr<PortListener> self, auto pick,
                       ConnectionHandler handler) -> asio::awaitable<void> {
-    co_await acceptLoop(self->acceptor_, std::move(pick), *self->connections_, std::move(handler));
+    co_await acceptLoop(self->acceptor_, std::move(pick), *self->connections_, std::move(handler),
+                        Admission{.fromBudget = true, .admit = {}});
   };
   state().tasks.acceptLoops()->spawn(acceptor_.get_executor(),
                                      accepting(shared_from_this(), pickLoop, serve));

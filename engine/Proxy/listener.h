@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Proxy/front_end.h"
+#include "lib/utils/descriptor_budget.h"
 #include "lib/utils/result.h"
 #include "lib/utils/task_set.h"
 
@@ -35,6 +36,8 @@ class PortListener : public std::enable_shared_from_this<PortListener> {
   // The account's credentials when the listener started, passed to every client.
   std::shared_ptr<const Credentials> credentials_;
   std::shared_ptr<TaskSet> connections_;
+  // The listening socket's place in the engine's descriptor budget.
+  DescriptorLease descriptor_;
   // The engine's handshake limit as it stood when the latest connection was
   // accepted: read there, on the control loop, and taken by the loop that
   // serves the connection.

@@ -48,10 +48,11 @@ awaitable<void> CheckPortStatus(ControlExchange& exchange) {
   request.limit = std::chrono::seconds(5);
   const socks::Dialer dialer =
       socks::NewSocks5("tcp", "127.0.0.1:" + port, std::nullopt, socks::kStandardVersion);
-  request.connector = [dialer](std::string host, std::string targetPort) {
+  request.connector = [dialer](std::string host, std::string targetPort,
+                               DescriptorLease& descriptor) {
     const bool bracketed = host.size() > 2 && host.front() == '[';
     const std::string bare = bracketed ? host.substr(1, host.size() - 2) : host;
-    return socks::Dial(dialer, "tcp", joinHostPort(bare, targetPort));
+    return socks::Dial(dialer, "tcp", joinHostPort(bare, targetPort), descriptor);
   };
   auto body = co_await performHttp(std::move(request));
   if (!body) {

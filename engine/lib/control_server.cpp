@@ -33,13 +33,12 @@ constexpr std::uint32_t kHeadLimit = 8 * 1024;
 // What one read takes while a connection waits for its next request.
 constexpr std::size_t kWaitingRead = 1024;
 
-// Reads the next request into `parser`: its first bytes within the idle
-// limit (unless they are here already or the connection is new), its whole
-// head within the head limit from then on, and its body within the idle limit.
-awaitable<boost::system::error_code> readRequest(beast::tcp_stream& stream,
-                                                 beast::flat_buffer& buffer,
-                                                 http::request_parser<http::string_body>& parser,
-                                                 const ControlLimits& limits, bool firstRequest) {
+// Reads the head of the next request into `parser`: its first bytes within
+// the idle limit (unless they are here already or the connection is new),
+// and the whole head within the head limit from then on.
+awaitable<boost::system::error_code> readHead(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                              http::request_parser<http::string_body>& parser,
+                                              const ControlLimits& limits, bool firstRequest) {
   if (!firstRequest && buffer.size() == 0) {
     stream.expires_after(limits.idle);
     auto [waitError, n] = co_await stream.async_read_some(buffer.prepare(kWaitingRead), kAsTuple);
@@ -49,7 +48,13 @@ awaitable<boost::system::error_code> readRequest(beast::tcp_stream& stream,
   stream.expires_after(limits.head);
   auto [headError, headBytes] = co_await http::async_read_header(stream, buffer, parser, kAsTuple);
   (void)headBytes;
-  if (headError) co_return headError;
+  co_return headError;
+}
+
+// Reads the body of the request whose head `parser` holds, within the idle limit.
+awaitable<boost::system::error_code> readBody(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                              http::request_parser<http::string_body>& parser,
+                                              const ControlLimits& limits) {
   stream.expires_after(limits.idle);
   auto [bodyError, bodyBytes] = co_await http::async_read(stream, buffer, parser, kAsTuple);
   (void)bodyBytes;
@@ -167,20 +172,47 @@ std::uint16_t ControlServer::port() const {
 }
 
 void ControlServer::start() {
-  auto serveOne = [self = shared_from_this()](tcp::socket socket, tcp::endpoint remote) {
+  // Control connections have slots of their own, not counted in the budget.
+  auto serveOne = [self = shared_from_this()](tcp::socket socket, tcp::endpoint remote,
+                                              DescriptorLease) {
     return serve(self, std::move(socket), std::move(remote));
   };
   auto onControlLoop = [this]() -> asio::io_context& { return loop_; };
   auto accepting = [](std::shared_ptr<ControlServer> self, auto pick,
                       ConnectionHandler handler) -> awaitable<void> {
-    // A full server still accepts, and closes what it can't hold at once.
-    auto admit = [raw = self.get()] {
-      return raw->connections_->size() < raw->limits_.connections;
-    };
+    Admission admission{.fromBudget = false, .admit = [raw = self.get()] { return raw->admit(); }};
     co_await acceptLoop(self->acceptor_, std::move(pick), *self->connections_, std::move(handler),
-                        admit);
+                        std::move(admission));
   };
   acceptLoops_->spawn(loop_.get_executor(), accepting(shared_from_this(), onControlLoop, serveOne));
+}
+
+bool ControlServer::admit() {
+  // Evicted connections no longer hold a slot, though their serving may not
+  // have ended yet.
+  if (connections_->size() - evicted_ < limits_.connections) return true;
+  // Full: the connection that has waited longest without a request head (a
+  // silent or slow caller, or one idle between requests) makes room, so that
+  // callers that send their request at once always get in. When every
+  // connection has a request under way, the new one is closed at once.
+  if (waitingForHead_.empty()) return false;
+  WaitingForHead& longest = *waitingForHead_.front();
+  stopWaiting(longest);
+  longest.evicted = true;
+  ++evicted_;
+  longest.stream->close();
+  return true;
+}
+
+void ControlServer::startWaiting(WaitingForHead& waiting) {
+  waiting.place = waitingForHead_.insert(waitingForHead_.end(), &waiting);
+  waiting.queued = true;
+}
+
+void ControlServer::stopWaiting(WaitingForHead& waiting) {
+  if (!waiting.queued) return;
+  waitingForHead_.erase(waiting.place);
+  waiting.queued = false;
 }
 
 void ControlServer::close() {
@@ -202,12 +234,26 @@ awaitable<void> ControlServer::serve(std::shared_ptr<ControlServer> self, tcp::s
                                      tcp::endpoint remote) {
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;
+  // Leaves the waiting list on every road out, and gives back the slot of an
+  // evicted connection once its serving has ended.
+  struct Waiting : WaitingForHead {
+    Waiting(ControlServer& server, beast::tcp_stream& stream)
+        : WaitingForHead{&stream}, server(server) {}
+    ~Waiting() {
+      server.stopWaiting(*this);
+      if (evicted) --server.evicted_;
+    }
+    ControlServer& server;
+  } waiting(*self, stream);
   for (bool firstRequest = true;; firstRequest = false) {
     http::request_parser<http::string_body> parser;
     parser.header_limit(kHeadLimit);
     parser.body_limit(kRequestBodyLimit);
-    const auto readError =
-        co_await readRequest(stream, buffer, parser, self->limits_, firstRequest);
+    self->startWaiting(waiting);
+    auto readError = co_await readHead(stream, buffer, parser, self->limits_, firstRequest);
+    self->stopWaiting(waiting);
+    if (waiting.evicted) break;  // closed already
+    if (!readError) readError = co_await readBody(stream, buffer, parser, self->limits_);
     stream.expires_never();
     if (const auto status = oversizedStatus(readError, parser)) {
       co_await sendAndClose(stream.socket(), closingAnswer(*status));

@@ -3,10 +3,12 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,8 +80,10 @@ using RouteHandler = std::function<boost::asio::awaitable<void>(ControlExchange&
 // The control API's HTTP server: exact routes by method and path, a 404 for
 // everything else, a 500 when a handler fails unexpectedly, 414, 431 or 413
 // for a request line, head or body over its limit. It accepts only local
-// peers, and only as many at once as its limits allow; a connection that is
-// slow to send a head, or idle too long, is closed. It runs on one
+// peers, and only as many at once as its limits allow: at the cap the
+// connection that has waited longest for a request head is closed to admit
+// the new one. A connection that is slow to send a head, or idle too long,
+// is closed. It runs on one
 // io_context (the control loop); its accept loop belongs to `acceptLoops`
 // and its connections to `connections`.
 class ControlServer : public std::enable_shared_from_this<ControlServer> {
@@ -105,8 +109,21 @@ class ControlServer : public std::enable_shared_from_this<ControlServer> {
     std::string path;
     RouteHandler handler;
   };
+  // A connection waiting for a request head: a new one, or one kept alive
+  // between requests.
+  struct WaitingForHead {
+    boost::beast::tcp_stream* stream;
+    std::list<WaitingForHead*>::iterator place{};
+    bool queued = false;
+    bool evicted = false;  // closed to make room for a new connection
+  };
+
   static boost::asio::awaitable<void> serve(std::shared_ptr<ControlServer> self, tcp::socket socket,
                                             tcp::endpoint remote);
+  // Whether a new connection gets a slot, making room when the server is full.
+  bool admit();
+  void startWaiting(WaitingForHead& waiting);
+  void stopWaiting(WaitingForHead& waiting);
   const Route* findRoute(const std::string& method, const std::string& path) const;
 
   boost::asio::io_context& loop_;
@@ -116,6 +133,10 @@ class ControlServer : public std::enable_shared_from_this<ControlServer> {
   std::shared_ptr<TaskSet> connections_;
   ControlLimits limits_;
   bool closed_ = false;
+  // Connections waiting for a request head, the one waiting longest first.
+  std::list<WaitingForHead*> waitingForHead_;
+  // Connections closed to make room whose serving has not ended yet.
+  std::size_t evicted_ = 0;
 };
 
 }  // namespace kiv::engine

@@ -377,7 +377,8 @@ awaitable<Result<Addr>> DialWithConn(const Dialer& dialer, tcp::socket& connecti
   co_return bound;
 }
 
-awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, std::string target) {
+awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, std::string target,
+                                    DescriptorLease& descriptor) {
   if (Status valid = validateTarget(dialer, network); !valid) {
     co_return dialError(dialer, network, target, valid.error());
   }
@@ -394,7 +395,8 @@ awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network, s
     watch.arm(connection.get_executor(), Deadline::Clock::now() + dialer.deadline);
   }
   Result<Addr> bound = Error{""};
-  if (Status opened = co_await dialTcp(connection, proxy.value().host, proxy.value().port);
+  if (Status opened =
+          co_await dialTcp(connection, proxy.value().host, proxy.value().port, descriptor);
       !opened) {
     bound = Error{opened.error()};
   } else {

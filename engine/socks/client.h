@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/utils/descriptor_budget.h"
 #include "lib/utils/result.h"
 
 // A SOCKS client parameterised by its protocol version byte: 9 for the
@@ -64,9 +65,11 @@ Dialer NewSocks5(std::string network, std::string address,
 
 // Opens the connection to the SOCKS server, runs the handshake for `target`
 // and returns the connection, over which the caller then talks to the target.
-// Error texts: "socks connect tcp GW->TARGET: reason".
+// Error texts: "socks connect tcp GW->TARGET: reason". `descriptor` receives
+// the connection's place in the engine's descriptor budget, to be kept as
+// long as the connection (see dialTcp).
 boost::asio::awaitable<Result<tcp::socket>> Dial(const Dialer& dialer, std::string network,
-                                                 std::string target);
+                                                 std::string target, DescriptorLease& descriptor);
 
 // The handshake on a connection that is already open; leaves it open on failure.
 boost::asio::awaitable<Result<Addr>> DialWithConn(const Dialer& dialer, tcp::socket& connection,

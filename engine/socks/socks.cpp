@@ -40,12 +40,9 @@ RequestParse parseSocks5Request(std::string_view bytes) {
     }
     case 3: {
       if (bytes.size() < 5) return parse;
+      // An empty name is read like any other; the front end refuses the
+      // target, as it does every target that can't exist.
       const std::size_t nameLength = byte(4);
-      if (nameLength == 0) {
-        parse.state = ParseState::kMalformed;
-        parse.error = "read req data fail,ERR: empty host name";
-        return parse;
-      }
       addressEnd = 5 + nameLength;
       if (bytes.size() < addressEnd + 2) return parse;
       r.host = std::string(bytes.substr(5, nameLength));

@@ -50,7 +50,8 @@ TEST(ControlApi, EnvelopesAreByteExactWithStatusAndContentType) {
 }
 
 TEST(ControlApi, JsonReturnEscapesLikeTheEnvelopesAlwaysHave) {
-  EXPECT_EQ(engine::JsonReturn(-1, "PARAMETER_ERROR").body, R"({"code":-1,"data":{},"msg":"PARAMETER_ERROR"})");
+  EXPECT_EQ(engine::JsonReturn(-1, "PARAMETER_ERROR").body,
+            R"({"code":-1,"data":{},"msg":"PARAMETER_ERROR"})");
   EXPECT_EQ(engine::JsonReturn(0, "a<b>&c", "x<y").body,
             R"({"code":0,"data":"x\u003cy","msg":"a\u003cb\u003e\u0026c"})");
   const auto enciphered = engine::JsonTkReturn(0, "OK", "x");
@@ -62,7 +63,8 @@ TEST(ControlApi, StartResetAndStartAgain) {
   EngineHarness engine;
   const std::uint16_t first = engine.apiPort();
   engine.reset();
-  EXPECT_EQ(httpGet(first, "/api/check_local").status, 0) << "the control API still answers after a reset";
+  EXPECT_EQ(httpGet(first, "/api/check_local").status, 0)
+      << "the control API still answers after a reset";
   EXPECT_TRUE(engine.start({}));
   EXPECT_EQ(engine.get("/api/check_local").body, R"({"code":0,"data":"","msg":"OK"})");
 }
@@ -76,16 +78,16 @@ TEST(ControlApi, BadStartArgumentsStartNothingAndKeepTheProcess) {
     std::int64_t startPort, portNum, apiPort;
   };
   const Case cases[] = {
-      {"empty user", "", "pw", 50000, 10, 1},   {"empty password", "alice", "", 50000, 10, 1},
-      {"start port 0", "alice", "pw", 0, 10, 1}, {"port count 0", "alice", "pw", 50000, 0, 1},
+      {"empty user", "", "pw", 50000, 10, 1},      {"empty password", "alice", "", 50000, 10, 1},
+      {"start port 0", "alice", "pw", 0, 10, 1},   {"port count 0", "alice", "pw", 50000, 0, 1},
       {"api port 0", "alice", "pw", 50000, 10, 0},
   };
   for (const auto& c : cases) {
     const std::uint16_t port = freeTcpPort();
     const std::int64_t apiPort = c.apiPort == 0 ? 0 : port;
     InitS5Config(c.user.data(), static_cast<std::int64_t>(c.user.size()), c.password.data(),
-                 static_cast<std::int64_t>(c.password.size()), "u", 1, c.startPort, c.portNum, apiPort, 0,
-                 "127.0.0.1", 9, 0, "", 0, 0, 0, 0);
+                 static_cast<std::int64_t>(c.password.size()), "u", 1, c.startPort, c.portNum,
+                 apiPort, 0, "127.0.0.1", 9, 0, "", 0, 0, 0, 0);
     // A start that was refused leaves nothing to answer (and the process runs on).
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(httpGet(port, "/api/check_local").status, 0) << c.name;
@@ -98,19 +100,23 @@ TEST(ControlApi, BadStartArgumentsStartNothingAndKeepTheProcess) {
 TEST(ControlApi, InnerAddressChoosesTheInterfaces) {
   EngineHarness engine;  // 127.0.0.1: loopback only
   const std::string otherLoopback = uniqueLoopbackAddress();
-  EXPECT_EQ(httpRequest("GET", engine.apiPort(), "/api/check_local", {}, {}, otherLoopback).status, 0);
+  EXPECT_EQ(httpRequest("GET", engine.apiPort(), "/api/check_local", {}, {}, otherLoopback).status,
+            0);
   engine.reset();
   EngineStart everywhere;
   everywhere.innerIp = "";
   ASSERT_TRUE(engine.start(everywhere));
-  EXPECT_EQ(httpRequest("GET", engine.apiPort(), "/api/check_local", {}, {}, otherLoopback).status, 200);
+  EXPECT_EQ(httpRequest("GET", engine.apiPort(), "/api/check_local", {}, {}, otherLoopback).status,
+            200);
 }
 
 TEST(ControlApi, AStartWithoutReportPortServesAndSendsNoNotices) {
   UdpSink sink;
   EngineHarness engine;  // UDP port 0
-  EXPECT_EQ(engine.post("/api/free_port", {{"port", "50001"}}).body, R"({"code":0,"data":"50001","msg":"OK"})");
-  EXPECT_EQ(engine.get("/api/free_all_port").body, R"({"code":0,"data":"free all port success","msg":"OK"})");
+  EXPECT_EQ(engine.post("/api/free_port", {{"port", "50001"}}).body,
+            R"({"code":0,"data":"50001","msg":"OK"})");
+  EXPECT_EQ(engine.get("/api/free_all_port").body,
+            R"({"code":0,"data":"free all port success","msg":"OK"})");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(sink.datagrams().empty());
 }
@@ -129,8 +135,9 @@ TEST(ControlApi, NoticesGoToTheReportPort) {
 
 TEST(ControlApi, ServerStatusNamesTheDefaultGateway) {
   EngineHarness engine;
-  EXPECT_EQ(engine.post("/api/get_server_status").body,
-            R"({"code":0,"data":")" + engine.gatewayHost() + R"(:7777","msg":"Started successfully"})");
+  EXPECT_EQ(
+      engine.post("/api/get_server_status").body,
+      R"({"code":0,"data":")" + engine.gatewayHost() + R"(:7777","msg":"Started successfully"})");
 }
 
 TEST(ControlApi, ExtractionAnswersPlainTextWithoutAnEnvelope) {
@@ -144,9 +151,11 @@ TEST(ControlApi, RefreshedBalanceBoundsTheNextExtraction) {
   EngineHarness engine;
   EXPECT_EQ(engine.post("/api/refreshUserIpBalance", {{"balance", "5"}}).body,
             R"({"code":0,"data":"","msg":"OK"})");
-  EXPECT_EQ(engine.get("/api/batch_get_ip?num=6&port=51000").body, "Insufficient number of remaining IP");
+  EXPECT_EQ(engine.get("/api/batch_get_ip?num=6&port=51000").body,
+            "Insufficient number of remaining IP");
   engine.post("/api/refreshUserIpBalance", {{"balance", "x"}});
-  EXPECT_EQ(engine.get("/api/batch_get_ip?num=1&port=51000").body, "Insufficient number of remaining IP");
+  EXPECT_EQ(engine.get("/api/batch_get_ip?num=1&port=51000").body,
+            "Insufficient number of remaining IP");
 }
 
 TEST(ControlApi, KeepPortSurvivesALaterStartWithoutOne) {
@@ -200,15 +209,75 @@ TEST(ControlApi, SlowAndIdleConnectionsAreClosedAtTheLimits) {
   EXPECT_EQ(engine.get("/api/check_local").status, 200);
 }
 
-// The control API holds only so many connections; more are accepted and
-// closed at once, and room comes back as soon as one leaves.
-TEST(ControlApi, ConnectionsBeyondTheCapAreClosedAtOnce) {
+// Reads one answer of a connection that stays open: its head, then its body
+// by its length.
+std::string readAnswer(RawClient& client) {
+  std::string answer;
+  while (answer.find("\r\n\r\n") == std::string::npos) {
+    const std::string byte = client.read(1);
+    if (byte.empty()) return answer;
+    answer += byte;
+  }
+  const std::size_t length = answer.find("Content-Length: ");
+  if (length == std::string::npos) return answer;
+  return answer + client.read(std::stoul(answer.substr(length + 16)));
+}
+
+// The control API holds only so many connections. At the cap the one that
+// has waited longest without a request head (silent, half-sent, or idle
+// after an answer) is closed to admit the new one; the limits are long here,
+// so that only that eviction closes anything.
+TEST(ControlApi, AtTheCapTheLongestWaitingWithoutAHeadMakesRoom) {
+  EngineHarness engine;
+  engine::proxy::EngineLimits limits;
+  limits.control.connections = 3;
+  limits.control.head = std::chrono::hours(1);
+  limits.control.idle = std::chrono::hours(1);
+  engine.setLimits(limits);
+  const std::string request = "GET /api/check_local HTTP/1.1\r\nHost: x\r\n\r\n";
+  const auto held = [] { return engine::proxy::Engine::current()->connectionCount(); };
+  RawClient silent(engine.apiPort());
+  ASSERT_TRUE(waitFor([&] { return held() == 1; }));
+  RawClient halfSent(engine.apiPort());
+  halfSent.send("GET /api/check_lo");
+  ASSERT_TRUE(waitFor([&] { return held() == 2; }));
+  RawClient idleAfterAnswer(engine.apiPort());
+  idleAfterAnswer.send(request);
+  ASSERT_EQ(readAnswer(idleAfterAnswer).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+
+  struct Case {
+    const char* name;
+    RawClient& closed;
+  };
+  const Case cases[] = {
+      {"sends nothing", silent},
+      {"half a request line", halfSent},
+      {"idle after an answer", idleAfterAnswer},
+  };
+  std::vector<std::unique_ptr<RawClient>> newcomers;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    newcomers.push_back(std::make_unique<RawClient>(engine.apiPort()));
+    newcomers.back()->send(request);
+    EXPECT_EQ(readAnswer(*newcomers.back()).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    const auto [received, closed] = c.closed.readUntilClosed();
+    EXPECT_TRUE(closed);
+  }
+}
+
+// When every connection at the cap has a request under way, a new one is
+// accepted and closed at once, and room comes back as soon as one leaves.
+TEST(ControlApi, ConnectionsBeyondTheCapAreClosedAtOnceWhenAllAreBusy) {
   EngineHarness engine;
   engine::proxy::EngineLimits limits;
   limits.control.connections = 4;
   engine.setLimits(limits);
   std::vector<std::unique_ptr<RawClient>> held;
-  for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawClient>(engine.apiPort()));
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(std::make_unique<RawClient>(engine.apiPort()));
+    // A whole head and part of its body: a request under way.
+    held.back()->send("POST /api/check_local HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc");
+  }
   ASSERT_TRUE(waitFor([] { return engine::proxy::Engine::current()->connectionCount() == 4; },
                       std::chrono::seconds(20)));
   RawClient extra(engine.apiPort());

@@ -8,6 +8,7 @@
 #include <boost/asio/write.hpp>
 
 #include "Proxy/engine_limits.h"
+#include "lib/utils/runtime.h"
 #include "socks/client.h"
 #include "support/engine_harness.h"
 #include "support/ports.h"
@@ -30,6 +31,7 @@ class Faults : public ::testing::Test {
     target = std::make_unique<TestOrigin>("127.0.0.1", std::string(100000, 'b'));
     settle();
     baseline_ = openDescriptorCount();
+    budgetBaseline_ = engine::Runtime::instance().descriptors().inUse();
     if (std::getenv("KIV_DEBUG_FDS"))
       std::system(("ls -l /proc/" + std::to_string(::getpid()) + "/fd").c_str());
   }
@@ -53,6 +55,13 @@ class Faults : public ::testing::Test {
         waitFor([&] { return openDescriptorCount() <= baseline_; }, std::chrono::seconds(10)))
         << scenario << ": " << openDescriptorCount() << " descriptors open, " << baseline_
         << " before";
+    // And the engine's count of them agrees: nothing it took is kept, and
+    // nothing is given back twice.
+    const auto& budget = engine::Runtime::instance().descriptors();
+    EXPECT_TRUE(
+        waitFor([&] { return budget.inUse() == budgetBaseline_; }, std::chrono::seconds(10)))
+        << scenario << ": " << budget.inUse() << " descriptors counted, " << budgetBaseline_
+        << " before";
     if (std::getenv("KIV_DEBUG_FDS")) {
       runProcess({"sh", "-c", "ss -tanpe | grep pid=" + std::to_string(::getpid()) + " >&2"},
                  std::chrono::seconds(5));
@@ -71,6 +80,7 @@ class Faults : public ::testing::Test {
   int port = 0;
   std::unique_ptr<TestOrigin> target;
   int baseline_ = 0;
+  std::int64_t budgetBaseline_ = 0;
 };
 
 TEST_F(Faults, GatewayFailuresCloseTheClientAndLeakNothing) {
@@ -192,6 +202,37 @@ TEST_F(Faults, StalledHandshakesAreClosedAtTheLimitAndTunnelsCarryNone) {
   }
   tunnel.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(tunnel.read(15), "HTTP/1.1 200 OK");
+}
+
+// Handshakes under way are capped across the ports: at the cap the client
+// that has waited longest is closed to admit the next, and the others go on
+// to be served. The handshake limit is long here, so that only the cap
+// closes anything.
+TEST_F(Faults, AtTheHandshakeCapTheLongestWaitingClientIsClosed) {
+  engine::proxy::EngineLimits limits;
+  limits.proxyHandshake = std::chrono::hours(1);
+  limits.proxyHandshakes = 2;
+  engine_.setLimits(limits);
+  const auto proxyPort = static_cast<std::uint16_t>(port);
+  // A client whose greeting was answered is in its handshake.
+  const auto greeted = [&] {
+    auto client = std::make_unique<RawClient>(proxyPort);
+    client->send(bytes({5, 1, 0}));
+    EXPECT_EQ(client->read(2), bytes({5, 0}));
+    return client;
+  };
+  auto first = greeted();
+  auto second = greeted();
+  auto third = greeted();
+  EXPECT_EQ(first->readUntilClosed(), std::make_pair(std::string(), true));
+  auto fourth = greeted();
+  EXPECT_EQ(second->readUntilClosed(), std::make_pair(std::string(), true));
+  for (RawClient* admitted : {third.get(), fourth.get()}) {
+    admitted->send(bytes({5, 1, 0, 1, 127, 0, 0, 1, target->port() >> 8, target->port() & 0xff}));
+    EXPECT_EQ(admitted->read(10), bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+    admitted->send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(admitted->read(15), "HTTP/1.1 200 OK");
+  }
 }
 
 TEST_F(Faults, ProviderFailuresAnswerWithoutBinding) {

@@ -136,29 +136,10 @@ class RefresherProcess : public ::testing::Test {
   }
   void startRunner() {
     apiPort_ = freeTcpPort();
-    runner_ = std::make_unique<ChildProcess>(std::vector<std::string>{binPath("engine_runner"),
-                                                                      "--user",
-                                                                      "alice",
-                                                                      "--password",
-                                                                      "pw",
-                                                                      "--uuid",
-                                                                      "u1",
-                                                                      "--start-port",
-                                                                      "50000",
-                                                                      "--port-num",
-                                                                      "10",
-                                                                      "--inner-ip",
-                                                                      "127.0.0.1",
-                                                                      "--udp-port",
-                                                                      "0",
-                                                                      "--api-port",
-                                                                      std::to_string(apiPort_),
-                                                                      "--account-api",
-                                                                      standin_->accountApiUrl(),
-                                                                      "--line-api",
-                                                                      standin_->lineApiUrl(),
-                                                                      "--gateway-host",
-                                                                      "127.0.0.9"});
+    std::vector<std::string> command = engineRunnerCommand(apiPort_, 50000, 10);
+    command.insert(command.end(), {"--account-api", standin_->accountApiUrl(), "--line-api",
+                                   standin_->lineApiUrl(), "--gateway-host", "127.0.0.9"});
+    runner_ = std::make_unique<ChildProcess>(command);
   }
   std::vector<std::chrono::steady_clock::time_point> fetches() {
     std::vector<std::chrono::steady_clock::time_point> times;

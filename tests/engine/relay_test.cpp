@@ -65,7 +65,7 @@ TEST_F(Relay, AnswerAfterTheClientsHalfCloseStillArrives) {
     fromUpstream += fromB;
     toUpstream += toB;
   };
-  run(options);
+  run(std::move(options));
   const std::string request(100000, 'q');
   asio::write(client.far, asio::buffer(request));
   client.far.shutdown(tcp::socket::shutdown_send);
@@ -98,7 +98,7 @@ TEST_F(Relay, AResetClosesBothSides) {
 TEST_F(Relay, TheRemainingDirectionMayNotIdleForeverAfterAHalfClose) {
   engine::RelayOptions options;
   options.halfCloseIdle = std::chrono::milliseconds(200);
-  run(options);
+  run(std::move(options));
   client.far.shutdown(tcp::socket::shutdown_send);
   EXPECT_EQ(readAll(upstream.far), "");  // the end reached the target
   // The target never answers nor closes: the relay gives up and closes both.
@@ -127,7 +127,7 @@ TEST_F(Relay, BulkTransfersBothWaysArriveWholeAcrossAPause) {
     fromUpstream += fromB;
     toUpstream += toB;
   };
-  run(options);
+  run(std::move(options));
   const std::string up = pattern(2 * kBurst, 1), down = pattern(2 * kBurst, 2);
   std::string receivedUp, receivedDown;
   std::thread upstreamReader([&] { receivedUp = readAll(upstream.far, 4 * kBurst); });

@@ -71,7 +71,9 @@ class ScriptedGateway {
 // io_context goes, and only the outcome is kept.
 engine::Status dial(const Dialer& dialer, const std::string& target, const std::string& network = "tcp") {
   asio::io_context io;
-  auto future = asio::co_spawn(io, engine::socks::Dial(dialer, network, target), asio::use_future);
+  engine::DescriptorLease descriptor;
+  auto future = asio::co_spawn(io, engine::socks::Dial(dialer, network, target, descriptor),
+                               asio::use_future);
   io.run();
   auto connection = future.get();
   if (!connection) return engine::Error{connection.error()};

@@ -212,7 +212,7 @@ TEST(Socks5Requests, AreReadByTheirLengths) {
        socks::ParseState::kComplete, "[::1]:80", 22},
       {"short", bytes({5, 1, 0, 1, 10, 1}), socks::ParseState::kNeedMore, "", 0},
       {"short name", bytes({5, 1, 0, 3, 5, 'a'}), socks::ParseState::kNeedMore, "", 0},
-      {"empty name", bytes({5, 1, 0, 3, 0, 0, 80}), socks::ParseState::kMalformed, "", 0},
+      {"empty name", bytes({5, 1, 0, 3, 0, 0, 80}), socks::ParseState::kComplete, ":80", 7},
       {"unknown address type", bytes({5, 1, 0, 9, 0, 80}), socks::ParseState::kMalformed, "", 0},
       {"version 4", bytes({4, 1, 0, 1}), socks::ParseState::kMalformed, "", 0},
   };

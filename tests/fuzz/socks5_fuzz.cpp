@@ -43,8 +43,10 @@ void checkRequest(std::string_view bytes) {
   switch (parse.state) {
     case ParseState::kComplete: {
       FUZZ_CHECK(request.version == 5);
-      FUZZ_CHECK(request.length >= 8 && request.length <= bytes.size());
-      FUZZ_CHECK(!request.host.empty() && !request.target.empty());
+      FUZZ_CHECK(request.length >= 7 && request.length <= bytes.size());
+      FUZZ_CHECK(!request.target.empty());
+      // Only a name can be empty (the front end refuses it as a target).
+      FUZZ_CHECK(!request.host.empty() || (request.addressType == 3 && request.length == 7));
       // What follows the request is not part of it.
       const RequestParse alone = parseSocks5Request(bytes.substr(0, request.length));
       FUZZ_CHECK(alone.state == ParseState::kComplete && alone.request.target == request.target);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -186,14 +187,28 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 
 std::string binPath(const std::string& name) { return std::string(KIV_BIN_DIR) + "/" + name; }
 
-int openDescriptorCount() {
+namespace {
+
+// The entries of a folder but "." and "..".
+int entriesOf(const std::string& folder) {
   int count = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
+  if (DIR* dir = ::opendir(folder.c_str())) {
     while (::readdir(dir) != nullptr) ++count;
     ::closedir(dir);
-    count -= 3;  // ".", ".." and the directory's own descriptor
+    count -= 2;
   }
   return count;
+}
+
+}  // namespace
+
+int openDescriptorCount() {
+  // Less the descriptor of the folder being read.
+  return std::max(0, entriesOf("/proc/self/fd") - 1);
+}
+
+int openDescriptorCount(pid_t pid) {
+  return std::max(0, entriesOf("/proc/" + std::to_string(pid) + "/fd"));
 }
 
 }  // namespace kiv::test

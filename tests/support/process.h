@@ -11,9 +11,9 @@ namespace kiv::test {
 
 // Result of running a program to its end.
 struct ProcessResult {
-  int exitCode = -1;        // -1 when it was killed or timed out
-  std::string out;          // standard output
-  std::string err;          // standard error
+  int exitCode = -1;  // -1 when it was killed or timed out
+  std::string out;    // standard output
+  std::string err;    // standard error
   bool timedOut = false;
 };
 
@@ -62,5 +62,7 @@ std::string binPath(const std::string& name);
 
 // Number of open file descriptors of this process.
 int openDescriptorCount();
+// The same of another process of this user's; 0 when it has ended.
+int openDescriptorCount(pid_t pid);
 
 }  // namespace kiv::test

@@ -66,6 +66,18 @@ class BatchThroughTheEngine : public LinkedEngineTest {
     LinkedEngineTest::TearDown();
   }
 
+  // Signs in with the dialog's fields, as a customer does, and waits for
+  // the engine; the controller.
+  HomePageController* signIn() {
+    auto* c = registry_.find<HomePageController>();
+    c->localAddress = "127.0.0.1";
+    c->account->loginEmailController.setText(kUser);
+    c->account->loginPasswordController.setText(kPassword);
+    c->account->login();
+    EXPECT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
+    return c;
+  }
+
   // The engine's sessions by port.
   QMap<int, Json> engineSessions() {
     std::optional<Json> answer;
@@ -90,12 +102,8 @@ TEST_F(BatchThroughTheEngine, BindsTheWholeRangeAndRecordsEveryLineWhereItIs) {
   storage.saveBeginPort(QString::number(begin));
   storage.savePortNum(QString::number(kPorts));
   storage.LocaAddDefualDM(1);  // traffic billing: the batch is reported to the provider
-  auto* c = registry_.find<HomePageController>();
-  c->localAddress = "127.0.0.1";
-  c->account->loginEmailController.setText(kUser);
-  c->account->loginPasswordController.setText(kPassword);
-  c->account->login();
-  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
+  auto* c = signIn();
+  ASSERT_TRUE(engineServes());
   ASSERT_TRUE(waitUntil(
       [&] { return !c->account->isIpBilling.value() && !c->lines->lineList.value().isEmpty(); }));
   provider_.standin().controls().setLinePatches(realShapes());
@@ -187,12 +195,8 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
   };
   LocalStorage& storage = services_.storage();
   storage.LocaAddDefualDM(1);  // traffic billing: every recorded line is reported
-  auto* c = registry_.find<HomePageController>();
-  c->localAddress = "127.0.0.1";
-  c->account->loginEmailController.setText(kUser);
-  c->account->loginPasswordController.setText(kPassword);
-  c->account->login();
-  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
+  auto* c = signIn();
+  ASSERT_TRUE(engineServes());
   ASSERT_TRUE(waitUntil(
       [&] { return !c->account->isIpBilling.value() && !c->lines->lineList.value().isEmpty(); }));
   for (const BatchCase& batch : cases) {
@@ -260,12 +264,8 @@ TEST_F(BatchThroughTheEngine, RecordsOnlyWhatTheEngineBoundForTheConfirmedCount)
 TEST_F(BatchThroughTheEngine, ARepeatedLineIsSentOnceAndNoRowKeepsAReplacedLine) {
   constexpr int kRange = 4;
   LocalStorage& storage = services_.storage();
-  auto* c = registry_.find<HomePageController>();
-  c->localAddress = "127.0.0.1";
-  c->account->loginEmailController.setText(kUser);
-  c->account->loginPasswordController.setText(kPassword);
-  c->account->login();
-  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
+  auto* c = signIn();
+  ASSERT_TRUE(engineServes());
   ASSERT_TRUE(waitUntil([&] { return c->lines->lineList.size() >= 2; }));
   const int begin = test::freeTcpPortRange(kRange);
   storage.saveBeginPort(QString::number(begin));

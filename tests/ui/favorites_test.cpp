@@ -32,8 +32,10 @@ class FavoritesTest : public HomePageControllerTest {
       provider_.extract(kUser, line.ip.toStdString(),
                         CryptoUtils::tavroskDecrypto(line.sn).toStdString());
     }
-    // The sign-in's own fetch of the (empty) favourites is over.
+    // The sign-in's own fetches of the (empty) favourites and of the today
+    // list are out: a case that counts them starts after.
     EXPECT_TRUE(waitUntil([&] { return countOf("/api/fetch_collect_ips") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return countOf("/v2/get_today_info") >= 1; }));
     return c;
   }
 

@@ -83,6 +83,17 @@ class PaidBindings : public ::testing::Test {
     c_->localAddress = "127.0.0.1";
   }
 
+  // The program starts and the customer signs in with the dialog's fields;
+  // waits for the engine and the first line of the list.
+  void startProgramAndSignIn() {
+    startProgram();
+    c_->account->loginEmailController.setText(test::kTestUser);
+    c_->account->loginPasswordController.setText("secret-pw");
+    c_->account->login();
+    ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 1; }));
+  }
+
   // The program ends: the controller goes and the engine stops.
   void stopProgram() {
     if (!registry_) return;
@@ -257,12 +268,7 @@ TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
 // A line moved to another port keeps only its new port: the engine lets the
 // old one go, its row is freed, and a restart binds the line once.
 TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
-  startProgram();
-  c_->account->loginEmailController.setText(test::kTestUser);
-  c_->account->loginPasswordController.setText("secret-pw");
-  c_->account->login();
-  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 1; }));
+  ASSERT_NO_FATAL_FAILURE(startProgramAndSignIn());
   const LineModel line = c_->lines->lineList.at(0);
   const int first = test::freeTcpPortRange(2);
   const QString oldPort = QString::number(first);
@@ -300,12 +306,7 @@ TEST_F(PaidBindings, ATodayEntryMovedToAnotherPortIsBoundOnceAcrossARestart) {
 // the port is free again, without a new charge.
 TEST_F(PaidBindings, ARowTheStartCouldNotBindIsBoundOnceItsPortIsFree) {
   services_.services().delays.rebindRetryMs = 200;
-  startProgram();
-  c_->account->loginEmailController.setText(test::kTestUser);
-  c_->account->loginPasswordController.setText("secret-pw");
-  c_->account->login();
-  ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
-  ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList.size() >= 1; }));
+  ASSERT_NO_FATAL_FAILURE(startProgramAndSignIn());
   const LineModel line = c_->lines->lineList.at(0);
   const QString port = QString::number(test::freeTcpPort());
   ASSERT_TRUE(bind(port, SetPortType::fromProxyList, std::nullopt, line, std::nullopt));

@@ -54,16 +54,19 @@ bool isTransientAcceptError(int error) {
 // never gets there (the engine ends first).
 class AcceptedDescriptor {
  public:
-  explicit AcceptedDescriptor(int fd) : fd_(fd) {}
-  AcceptedDescriptor(AcceptedDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  AcceptedDescriptor(int fd, DescriptorLease lease) : fd_(fd), lease_(std::move(lease)) {}
+  AcceptedDescriptor(AcceptedDescriptor&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), lease_(std::move(other.lease_)) {}
   AcceptedDescriptor& operator=(AcceptedDescriptor&&) = delete;
   ~AcceptedDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
   int release() { return std::exchange(fd_, -1); }
+  DescriptorLease takeLease() { return std::move(lease_); }
 
  private:
   int fd_;
+  DescriptorLease lease_;
 };
 
 // Makes the socket and starts serving it, on the loop that will serve it, so
@@ -79,7 +82,7 @@ void serveOn(asio::io_context& loop, AcceptedDescriptor accepted, const tcp::end
     ::close(fd);
     return;
   }
-  connections.spawn(loop.get_executor(), serve(std::move(socket), remote));
+  connections.spawn(loop.get_executor(), serve(std::move(socket), remote, accepted.takeLease()));
 }
 
 }  // namespace
@@ -112,8 +115,7 @@ boost::system::error_code listenOn(tcp::acceptor& acceptor, const tcp::endpoint&
 }
 
 awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::function<asio::io_context&()> pickLoop,
-                           TaskSet& connections, ConnectionHandler serve,
-                           std::function<bool()> admit) {
+                           TaskSet& connections, ConnectionHandler serve, Admission admission) {
   // Shared with the connections on their way to their loops, which may
   // outlive this loop (the listener closed meanwhile).
   const auto handler = std::make_shared<const ConnectionHandler>(std::move(serve));
@@ -141,12 +143,16 @@ awaitable<void> acceptLoop(tcp::acceptor& acceptor, std::function<asio::io_conte
       continue;
     }
     const tcp::endpoint remote = endpointOf(peer, length);
-    if (!isLocalPeer(remote.address()) || (admit && !admit())) {
+    // Over the budget, the connection is closed as if it could not have
+    // been accepted; the peer learns at once.
+    DescriptorLease lease;
+    if (!isLocalPeer(remote.address()) || (admission.fromBudget && !lease.add(1)) ||
+        (admission.admit && !admission.admit())) {
       ::close(fd);
       continue;
     }
     auto& loop = pickLoop();
-    AcceptedDescriptor accepted(fd);
+    AcceptedDescriptor accepted(fd, std::move(lease));
     if (loop.get_executor().running_in_this_thread()) {
       serveOn(loop, std::move(accepted), remote, connections, *handler);
     } else {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "lib/utils/descriptor_budget.h"
 #include "lib/utils/task_set.h"
 
 // Listening and accepting, the same for the proxy ports and the control API.
@@ -20,17 +21,29 @@ using tcp = boost::asio::ip::tcp;
 boost::system::error_code listenOn(tcp::acceptor& acceptor, const tcp::endpoint& endpoint,
                                    bool tuneForRelay);
 
-// Serves one accepted connection to its end.
-using ConnectionHandler = std::function<boost::asio::awaitable<void>(tcp::socket, tcp::endpoint)>;
+// Serves one accepted connection to its end; `descriptor` counts it in the
+// engine's descriptor budget (empty where connections are not counted there)
+// and must be kept as long as the socket.
+using ConnectionHandler = std::function<boost::asio::awaitable<void>(tcp::socket, tcp::endpoint,
+                                                                     DescriptorLease descriptor)>;
 
-// Accepts until the acceptor is closed. A connection from a peer that is not
-// local is closed at once, and so is one that `admit` (when given) turns
-// away; every other one is served by `serve` on the loop that `pickLoop`
-// names, and belongs to `connections` until it ends. Runs on the acceptor's
-// own loop, where the acceptor is also closed.
+// How an accept loop decides on each connection it accepted, beside closing
+// every one from a peer that is not local.
+struct Admission {
+  // Each connection takes its descriptor from the engine's budget; one the
+  // budget has no room for is closed at once.
+  bool fromBudget = false;
+  // Turns a connection away (it is closed at once) when it returns false.
+  std::function<bool()> admit;
+};
+
+// Accepts until the acceptor is closed. Every connection that `admission`
+// lets in is served by `serve` on the loop that `pickLoop` names, and
+// belongs to `connections` until it ends; the others are closed at once.
+// Runs on the acceptor's own loop, where the acceptor is also closed.
 boost::asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor,
                                         std::function<boost::asio::io_context&()> pickLoop,
                                         TaskSet& connections, ConnectionHandler serve,
-                                        std::function<bool()> admit = {});
+                                        Admission admission);
 
 }  // namespace kiv::engine

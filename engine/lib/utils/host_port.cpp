@@ -63,6 +63,20 @@ Result<int> parsePortNumber(std::string_view port) {
   return static_cast<int>(*number);
 }
 
+std::string impossibleTarget(std::string_view address) {
+  // The longest name the resolver and the SOCKS address field can carry.
+  constexpr std::size_t kLongestHostName = 255;
+  auto split = splitHostPort(address);
+  if (!split) return "invalid target: " + split.error();
+  const HostPort& target = split.value();
+  if (auto port = parsePortNumber(target.port); !port) return "invalid target: " + port.error();
+  if (target.host.empty()) return "invalid target: empty host";
+  if (target.host.size() > kLongestHostName) {
+    return "invalid target: host name longer than 255 bytes";
+  }
+  return {};
+}
+
 boost::asio::ip::address parseIpAddress(const std::string& text, boost::system::error_code& ec) {
   const auto v4 = boost::asio::ip::make_address_v4(text, ec);
   if (!ec) return v4;

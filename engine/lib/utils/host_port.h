@@ -25,6 +25,12 @@ std::string joinHostPort(std::string_view host, std::string_view port);
 // `strconv.Atoi: parsing "x": invalid syntax` or "port number out of range x".
 Result<int> parsePortNumber(std::string_view port);
 
+// Why no connection can ever reach a target written host:port: it can't be
+// split so, its port is not a number from 1 to 65535, its host is empty, or
+// its host is longer than a name may be (255 bytes). Empty when the target
+// could exist.
+std::string impossibleTarget(std::string_view address);
+
 // An IP address in text, IPv4 tried first (Asio's make_address tries IPv6
 // first, and nearly every address the engine parses is IPv4).
 boost::asio::ip::address parseIpAddress(const std::string& text, boost::system::error_code& ec);

@@ -64,8 +64,8 @@ Result<Target> parseTarget(const std::string& url) {
   return target;
 }
 
-awaitable<Result<tcp::socket>> connectTo(const Target& target) {
-  co_return co_await dialTcp(target.host, target.port);
+awaitable<Result<tcp::socket>> connectTo(const Target& target, DescriptorLease& descriptor) {
+  co_return co_await dialTcp(target.host, target.port, descriptor);
 }
 
 template <class Stream>
@@ -98,12 +98,14 @@ awaitable<Result<std::string>> exchangeOn(Stream& stream, const Target& target,
 awaitable<Result<std::string>> performUnlimited(HttpExchange exchange) {
   auto target = parseTarget(exchange.url);
   if (!target) co_return Error{target.error()};
+  // Kept while the connection is: it counts the connection's descriptor.
+  DescriptorLease descriptor;
   // (No co_await inside a conditional expression: GCC 12 destroys its result twice.)
   Result<tcp::socket> connected;
   if (exchange.connector) {
-    connected = co_await exchange.connector(target.value().host, target.value().port);
+    connected = co_await exchange.connector(target.value().host, target.value().port, descriptor);
   } else {
-    connected = co_await connectTo(target.value());
+    connected = co_await connectTo(target.value(), descriptor);
   }
   if (!connected) co_return Error{connected.error()};
   if (!target.value().tls) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/utils/descriptor_budget.h"
 #include "lib/utils/result.h"
 
 namespace kiv::engine {
@@ -21,9 +22,10 @@ struct HttpExchange {
   std::vector<std::pair<std::string, std::string>> headers;  // in order, names may repeat
   std::string body;
   std::chrono::milliseconds limit{10000};
-  // Opens the connection to host:port; a direct TCP connection when unset.
-  std::function<boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>>(std::string host,
-                                                                             std::string port)>
+  // Opens the connection to host:port, with its place in the engine's
+  // descriptor budget (see dialTcp); a direct TCP connection when unset.
+  std::function<boost::asio::awaitable<Result<boost::asio::ip::tcp::socket>>(
+      std::string host, std::string port, DescriptorLease& descriptor)>
       connector;
 };
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "lib/utils/descriptor_budget.h"
+
 namespace kiv::engine {
 
 using tcp = boost::asio::ip::tcp;
@@ -30,6 +32,9 @@ struct RelayOptions {
   std::chrono::milliseconds halfCloseIdle{60000};
   // Where the outcome goes when the relay ends; none: nobody asks for it.
   RelayOutcome* outcome = nullptr;
+  // The two sockets' place in the engine's descriptor budget, given back
+  // once the relay has closed them.
+  DescriptorLease descriptors{};
 };
 
 // Relays bytes both ways between A and B until both directions have ended,

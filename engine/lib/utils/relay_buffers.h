@@ -10,6 +10,7 @@
 #include <new>
 #include <span>
 
+#include "lib/utils/descriptor_budget.h"
 #include "lib/utils/leakybuf.h"
 
 // What a relay holds only while bytes are moving: pooled read buffers and a
@@ -74,10 +75,12 @@ class ChunkSet {
 
 // A kernel pipe held for one bulk stretch of one direction, so that bytes move
 // from socket to socket with splice(2) instead of through user memory. It is
-// closed when the stretch ends: an idle connection holds no pipe.
+// closed when the stretch ends: an idle connection holds no pipe. Over the
+// engine's descriptor budget no pipe is made, as when the system refuses one.
 class SplicePipe {
  public:
   SplicePipe() {
+    if (!descriptors_.add(2)) return;
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
     readEnd_ = fds[0];
@@ -98,6 +101,7 @@ class SplicePipe {
  private:
   int readEnd_ = -1;
   int writeEnd_ = -1;
+  DescriptorLease descriptors_;
 };
 
 }  // namespace kiv::engine

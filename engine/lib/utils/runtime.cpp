@@ -35,6 +35,8 @@ std::atomic<Runtime*> currentRuntime{nullptr};
 
 Runtime& Runtime::instance() { return *currentRuntime.load(); }
 
+Runtime* Runtime::current() { return currentRuntime.load(); }
+
 Runtime::Runtime() {
   // Load OpenSSL's configuration here, once, rather than inside the first
   // request that happens to hash or dial TLS on a loop thread.

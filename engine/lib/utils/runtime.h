@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "lib/utils/descriptor_budget.h"
+
 namespace kiv::engine {
 
 // The engine's event loops: a small pool of single-threaded io_contexts that
@@ -27,6 +29,8 @@ class Runtime {
 
   // The loops of the engine that exists now.
   static Runtime& instance();
+  // The same; none when no engine exists.
+  static Runtime* current();
 
   boost::asio::io_context& control() { return *loops_[0]; }
   // The loop that serves the next accepted connection (round robin).
@@ -56,6 +60,10 @@ class Runtime {
   boost::asio::io_context& connectionLoop();
   std::size_t loopCount() const { return loops_.size(); }
 
+  // What the engine's connections, pipes and listeners may hold of the
+  // process's descriptors.
+  DescriptorBudget& descriptors() { return descriptors_; }
+
   bool inControlLoop() const { return std::this_thread::get_id() == controlThread_; }
   // Runs `task` on the control loop and waits for it; runs it at once when
   // called from the control loop itself.
@@ -72,6 +80,9 @@ class Runtime {
   std::thread::id controlThread_;
   std::atomic<std::size_t> next_{0};
   std::atomic<int> controlHandshakes_{0};
+  // The loops go in the destructor's body, before this: what the tasks left
+  // on them held is given back to it.
+  DescriptorBudget descriptors_;
 };
 
 }  // namespace kiv::engine

@@ -12,10 +12,15 @@ namespace kiv::engine {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-asio::awaitable<Status> dialTcp(tcp::socket& socket, std::string host, std::string port) {
+asio::awaitable<Status> dialTcp(tcp::socket& socket, std::string host, std::string port,
+                                DescriptorLease& descriptor) {
   std::string bare = std::move(host);
   if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') {
     bare = bare.substr(1, bare.size() - 2);
+  }
+  if (!descriptor.add(1)) {
+    co_return Error{"dial tcp " + joinHostPort(bare, port) +
+                    ": socket: " + std::make_error_code(std::errc::too_many_files_open).message()};
   }
   boost::system::error_code ec;
   const auto ip = parseIpAddress(bare, ec);
@@ -44,9 +49,11 @@ asio::awaitable<Status> dialTcp(tcp::socket& socket, std::string host, std::stri
   co_return Error{"dial tcp " + joinHostPort(bare, port) + ": connect: " + last.message()};
 }
 
-asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port) {
+asio::awaitable<Result<tcp::socket>> dialTcp(std::string host, std::string port,
+                                             DescriptorLease& descriptor) {
   tcp::socket socket(co_await asio::this_coro::executor);
-  if (Status connected = co_await dialTcp(socket, std::move(host), std::move(port)); !connected) {
+  if (Status connected = co_await dialTcp(socket, std::move(host), std::move(port), descriptor);
+      !connected) {
     co_return Error{connected.error()};
   }
   co_return std::move(socket);

@@ -96,6 +96,27 @@ nlohmann::json EngineHarness::bindLine(int port, const std::string& sn, const st
   return nlohmann::json::parse(plain, nullptr, false);
 }
 
+std::vector<std::string> engineRunnerCommand(std::uint16_t apiPort, std::int64_t startPort,
+                                             std::int64_t portNum) {
+  return {binPath("engine_runner"),
+          "--user",
+          "alice",
+          "--password",
+          "pw",
+          "--uuid",
+          "u1",
+          "--start-port",
+          std::to_string(startPort),
+          "--port-num",
+          std::to_string(portNum),
+          "--inner-ip",
+          "127.0.0.1",
+          "--udp-port",
+          "0",
+          "--api-port",
+          std::to_string(apiPort)};
+}
+
 std::optional<std::string> curl(const std::vector<std::string>& arguments, int timeoutSeconds) {
   std::vector<std::string> argv = {"curl", "-s", "-S", "-m", std::to_string(timeoutSeconds)};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

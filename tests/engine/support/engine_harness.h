@@ -73,6 +73,11 @@ class EngineHarness {
 std::unique_ptr<standin::Standin> startProvider(standin::StandinOptions options,
                                                 const std::string& gatewayHost);
 
+// The command line that runs engine_runner for the account alice / pw, its
+// control API on 127.0.0.1:apiPort and no report port; callers add the rest.
+std::vector<std::string> engineRunnerCommand(std::uint16_t apiPort, std::int64_t startPort,
+                                             std::int64_t portNum);
+
 // Enciphers / deciphers with the build's key.
 std::string encipher(const std::string& plain);
 std::string decipher(const std::string& message);
