@@ -28,31 +28,19 @@ class BindingHolder final : public QObject {
   explicit BindingHolder(QObject* owner) : QObject(owner) {}
   std::vector<QPropertyNotifier> notifiers;
 };
-
-// A value that tells of its changes: an observable list, a property.
-template <class Observable>
-QPropertyNotifier notifierOf(Observable& observable, const std::function<void()>& apply) {
-  return observable.addNotifier(apply);
-}
-// A read-only handle (a const property, as its owner hands it out) is
-// observed through a read-only bindable on it.
-template <class T>
-QPropertyNotifier notifierOf(const QProperty<T>& property, const std::function<void()>& apply) {
-  return QBindable<T>(&property).addNotifier(apply);
-}
 }  // namespace detail
 
 // Calls `apply` now and again whenever one of `properties` changes, for as
-// long as `owner` lives. The properties may be read-only handles. For what
-// the helpers below do not cover:
-//   bindCall(button, [=] { button->setIcon(themeIcon("eye", chrome.isDark().value())); },
-//            chrome.isDark());
+// long as `owner` lives. For what the helpers below do not cover:
+//   bindCall(button, [=] { button->setIcon(themeIcon("eye", c->isDark.value())); }, c->isDark);
+// A binding only reads, so a part's read-only view of its state (a const
+// property) binds as well as a property of the view's own.
 template <class... Properties>
-void bindCall(QObject* owner, const std::function<void()>& apply, Properties&... properties) {
+void bindCall(QObject* owner, const std::function<void()>& apply, const Properties&... properties) {
   static_assert(sizeof...(Properties) > 0, "bind to at least one property");
   apply();
   auto* holder = new detail::BindingHolder(owner);
-  (holder->notifiers.push_back(detail::notifierOf(properties, apply)), ...);
+  (holder->notifiers.push_back(QPropertyNotifier(properties, apply)), ...);
 }
 
 // Whether a text field drops CJK unified ideographs (U+4E00 to U+9FA5) as they
