@@ -13,9 +13,10 @@
 - Of the views, only the root page (`home_page*` and `root_page*` files of
   the home page's view folder) includes the home controller: it builds the
   other views from the parts each one shows.
-- A sealed header (SEALED_HEADERS: every part header and the port bindings)
-  declares no public `QProperty` or `ObservableList` member: its state is
-  private, read through const access and changed through its operations.
+- The state that several views share and one owner changes (the root page's
+  chrome, the account dialogs' marks, and every feature part of the root page
+  with the port bindings) is declared private: a public property or
+  observable list of it would let any holder write it.
 
 The floors of the user interface are lists of folders, given lowest first by
 the build (ui/CMakeLists.txt). Prints one line per offending include; exits 1
@@ -27,14 +28,19 @@ import os
 import re
 import sys
 
+from public_state import public_state
+
 PART = re.compile(r"_part\.(h|cpp)$")
 ROOT_PAGE = re.compile(r"^pages/home/view/(home_page|root_page)[^/]*\.(h|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
-CLASS_HEAD = re.compile(r"^\s*(class|struct)\s+\w+[^;]*$")
-ACCESS = re.compile(r"^\s*(public|protected|private)\s*:")
-# The headers whose classes keep their state private (patterns under ui/).
-SEALED_HEADERS = ("pages/home/controller/*_part.h", "pages/home/controller/port_bindings.h")
-STATE_MEMBER = re.compile(r"^\s*(QProperty|ObservableList)\s*<.*>\s+\w+\s*(\{.*\}|=.*)?;")
+# Classes whose state is read through const accessors and changed through
+# their operations only: their header under ui/ and their name.
+SEALED = [
+    ("pages/home/viewmodel/root_page_chrome.h", "RootPageChrome"),
+    ("pages/home/viewmodel/account_dialog_state.h", "AccountDialogState"),
+]
+# And every part of the root page, each named after its header.
+SEALED_PARTS = ("pages/home/controller/*_part.h", "pages/home/controller/port_bindings.h")
 
 
 def sources(folder, recursive=True):
@@ -52,39 +58,13 @@ def includes(path):
             yield match.group(1), match.group(2)
 
 
-def sealed_headers(ui_root):
-    for pattern in SEALED_HEADERS:
-        yield from sorted(glob.glob(os.path.join(ui_root, pattern)))
-
-
-def public_state_members(path):
-    """The lines of a header that declare a public QProperty or ObservableList
-    member, one reachable from outside its class. Follows each class's access
-    by its braces; a class nested in a section that is not public is not
-    reachable, whatever its own sections say."""
-    with open(path, encoding="utf-8", errors="replace") as handle:
-        lines = handle.read().split("\n")
-    scopes = []  # [brace depth inside the class, its access, whether reachable]
-    depth = 0
-    head = None  # "class" or "struct" while a class's head waits for its brace
-    for number, line in enumerate(lines, 1):
-        code = line.split("//")[0]
-        opened = CLASS_HEAD.match(code)
-        if opened:
-            head = opened.group(1)
-        access = ACCESS.match(code)
-        if access and scopes:
-            scopes[-1][1] = access.group(1)
-        elif scopes and depth == scopes[-1][0] and STATE_MEMBER.match(code):
-            if scopes[-1][1] == "public" and scopes[-1][2]:
-                yield number, line.strip()
-        depth += code.count("{") - code.count("}")
-        if head and "{" in code:
-            reachable = not scopes or (scopes[-1][1] == "public" and scopes[-1][2])
-            scopes.append([depth, "private" if head == "class" else "public", reachable])
-            head = None
-        while scopes and depth < scopes[-1][0]:
-            scopes.pop()
+def sealed(ui_root):
+    """The header (under ui/) and name of each sealed class."""
+    yield from SEALED
+    for pattern in SEALED_PARTS:
+        for path in sorted(glob.glob(os.path.join(ui_root, pattern))):
+            stem = os.path.basename(path)[:-len(".h")]
+            yield os.path.relpath(path, ui_root), "".join(w.capitalize() for w in stem.split("_"))
 
 
 def floor_of(include, folder_floor, ui_root):
@@ -163,13 +143,13 @@ def main():
                     report(path, include, "a view takes the parts it shows; only the root page "
                            "takes the controller")
 
-    sealed = list(sealed_headers(ui_root))
-    if not sealed:
-        problems.append("no sealed header found: " + ", ".join(SEALED_HEADERS))
-    for path in sealed:
-        for number, line in public_state_members(path):
-            problems.append(f"{os.path.relpath(path, args.root)}:{number}: {line}: state is "
-                            "private, read through const access")
+    for header, name in sealed(ui_root):
+        members = public_state(os.path.join(ui_root, header), name)
+        if members is None:
+            problems.append(f"ui/{header}: defines no class {name}")
+        for member in members or []:
+            problems.append(f"ui/{header}: {name} declares public state {member}: read it through "
+                            "a const accessor, change it through an operation")
 
     for line in problems:
         print(line)

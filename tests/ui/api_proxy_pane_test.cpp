@@ -294,7 +294,7 @@ TEST_F(ApiProxyPaneTest, FitsItsTextsInEachLanguageAndKeepsTheCodeBoxDark) {
     QTest::qWait(50);
     for (const bool dark : {false, true}) {
       SCOPED_TRACE((locale.languageCode + (dark ? " dark" : " light")).toStdString());
-      c_->chrome.isDark = dark;
+      c_->chrome.setDark(dark);
       QTest::qWait(0);
       for (const QWidget* widget : pane_->findChildren<QWidget*>()) {
         if (!widget->isVisible() || !(qobject_cast<const QLabel*>(widget) ||

@@ -583,7 +583,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   auto* c = start();
   c->homeSearchViewModel->autoPicker.countryController.setText("US");
   startAnUnansweredRun(c);
-  c->chrome.showBillingPanel = true;
+  c->chrome.open(RootPageChrome::Menu::BillingPanel);
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
   c->account->switchBillingMode(false);
@@ -593,7 +593,7 @@ TEST_F(AutoProxyForm, TheBillingSwitchAsksBeforeItStopsTheLoop) {
   EXPECT_TRUE(c->autoProxy->autoProxyRunner().isTimerArmed());
   EXPECT_EQ(shared().autoProxyAuthLock, "0");
   EXPECT_EQ(c->homeSearchViewModel->autoPicker.countryController.text(), "US");
-  EXPECT_TRUE(c->chrome.showBillingPanel.value());
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
 
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Confirmed);
   c->account->switchBillingMode(false);

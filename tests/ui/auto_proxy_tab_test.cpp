@@ -99,11 +99,11 @@ TEST_F(AutoProxyTab, TheBlockCollapsesOnAThemeChangeAndOnComingBack) {
     const char* name;
     std::function<void()> showAnew;
   } cases[] = {
-      {"theme change", [&] { c_->chrome.isDark = !c_->chrome.isDark.value(); }},
+      {"theme change", [&] { c_->chrome.setDark(!c_->chrome.isDark().value()); }},
       {"another tab and back",
        [&] {
-         c_->navigation->ispProxyTopNavigationClick(1, c_->chrome.isDark.value());
-         c_->navigation->ispProxyTopNavigationClick(4, c_->chrome.isDark.value());
+         c_->navigation->ispProxyTopNavigationClick(1, c_->chrome.isDark().value());
+         c_->navigation->ispProxyTopNavigationClick(4, c_->chrome.isDark().value());
        }},
       {"another pane and back",
        [&] {
@@ -149,7 +149,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   clickOn(shown("AutoExpandToggle"));
   const QString language = GetParam().languageCode;
   const QImage light = shot(language + QStringLiteral("-light"));
-  c_->chrome.isDark = true;
+  c_->chrome.setDark(true);
   clickOn(shown("AutoExpandToggle"));  // the theme change collapsed it
   const QImage dark = shot(language + QStringLiteral("-dark"));
   EXPECT_NE(light, dark);
@@ -160,7 +160,7 @@ TEST_P(AutoProxyTabPictures, AreDrawnWholeInBothThemes) {
   PartProbe::markAutoProxyRunning(*c_->autoProxy, true);
   shot(language + QStringLiteral("-running-dark"));
   expectWhole(button, button->text());
-  c_->chrome.isDark = false;
+  c_->chrome.setDark(false);
   clickOn(shown("AutoCountryField"));
   shot(language + QStringLiteral("-drop-down"));
   for (const char* name : {"AutoClearFiltersButton", "AutoExpandToggle"}) {

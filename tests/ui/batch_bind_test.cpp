@@ -365,9 +365,10 @@ TEST_F(BatchConfirmation, InIpBillingTheBalanceMustCoverTheRange) {
     provider_.standin().requestLog().clear();
     effects_.dialogs.clear();
     effects_.toasts.clear();
-    c->chrome.showGroupTipView = true;
+    c->chrome.open(RootPageChrome::Overlay::GroupTip);
     c->batchBinding->confirmBatchBind();
-    EXPECT_FALSE(c->chrome.showGroupTipView.value()) << "the confirmation closes first";
+    EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Overlay::GroupTip).value())
+        << "the confirmation closes first";
     ASSERT_TRUE(waitUntil([&] { return countOf("/api/get_ip_balance") == 1; }));
     ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding().value(); }));
     EXPECT_EQ(effects_.dialogs.contains(DialogKind::InsufficientIpBalance), row.asksForARecharge)
@@ -394,15 +395,15 @@ TEST_F(BatchConfirmation, ABatchThatRunsStartsNoSecond) {
     c->batchBinding->confirmBatchBind();
     ASSERT_TRUE(c->batchBinding->isBatchBinding().value());
 
-    c->chrome.showGroupTipView = true;
+    c->chrome.open(RootPageChrome::Overlay::GroupTip);
     c->batchBinding->confirmBatchBind();
-    EXPECT_FALSE(c->chrome.showGroupTipView.value());
+    EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Overlay::GroupTip).value());
     // The port menu's range row asks nothing meanwhile.
     LineModel line;
     line.ip = "203.0.113.7";
     effects_.chooseFromMenu("forwarding");
     c->portMenu->showIpMenu({}, Qt::RightButton, PortMenuPart::kRowMenu, {.line = line});
-    EXPECT_FALSE(c->chrome.showGroupTipView.value());
+    EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Overlay::GroupTip).value());
     c->batchBinding->BatchStarBind(50000, 3);
 
     ASSERT_TRUE(waitUntil([&] { return !c->batchBinding->isBatchBinding().value(); }));

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "support/qstring_printer.h"
 #include "utils/text_editing_controller.h"
@@ -94,11 +95,12 @@ TEST(TextBinding, ControllerChangesReachTheFieldWithTheCaretAtTheEnd) {
   EXPECT_EQ(text.text(), "bob@example.com");
 }
 
-// One flag binding: makes a widget under `parent`, binds it, and reads back
-// what the widget shows.
+// One flag binding: makes a widget under `parent`, binds it to a read-only
+// handle of the flag (as the flag's owner hands it out), and reads back what
+// the widget shows.
 struct FlagCase {
   const char* name;
-  std::function<QWidget*(QWidget* parent, QProperty<bool>& flag)> bind;
+  std::function<QWidget*(QWidget* parent, const QProperty<bool>& flag)> bind;
   std::function<bool(QWidget*)> shows;
 };
 std::ostream& operator<<(std::ostream& out, const FlagCase& c) { return out << c.name; }
@@ -126,28 +128,28 @@ TEST_P(FlagBinding, FollowsThePropertyWhileTheWidgetLives) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FlagBinding,
     ::testing::Values(FlagCase{"visible",
-                               [](QWidget* parent, QProperty<bool>& flag) {
+                               [](QWidget* parent, const QProperty<bool>& flag) {
                                  auto* w = new QLabel(parent);
                                  bindVisible(w, flag);
                                  return w;
                                },
                                [](QWidget* w) { return !w->isHidden(); }},
                       FlagCase{"enabled",
-                               [](QWidget* parent, QProperty<bool>& flag) {
+                               [](QWidget* parent, const QProperty<bool>& flag) {
                                  auto* w = new QLineEdit(parent);
                                  bindEnabled(w, flag);
                                  return w;
                                },
                                [](QWidget* w) { return w->isEnabled(); }},
                       FlagCase{"checked",
-                               [](QWidget* parent, QProperty<bool>& flag) {
+                               [](QWidget* parent, const QProperty<bool>& flag) {
                                  auto* w = new QCheckBox(parent);
                                  bindChecked(w, flag);
                                  return w;
                                },
                                [](QWidget* w) { return static_cast<QCheckBox*>(w)->isChecked(); }},
                       FlagCase{"style_flag",
-                               [](QWidget* parent, QProperty<bool>& flag) {
+                               [](QWidget* parent, const QProperty<bool>& flag) {
                                  auto* w = new QLabel(parent);
                                  bindStyleFlag(w, "warn", flag);
                                  return w;
@@ -163,8 +165,9 @@ TEST(BindCall, RunsNowAndOnEveryChangeOfAnyPropertyUntilTheOwnerGoes) {
   QProperty<bool> dark{false};
   QProperty<int> count{0};
   int calls = 0;
+  // One of them through a read-only handle, as a part hands its state out.
   bindCall(
-      owner.get(), [&] { ++calls; }, dark, count);
+      owner.get(), [&] { ++calls; }, std::as_const(dark), count);
   EXPECT_EQ(calls, 1);
   dark = true;
   count = 3;
@@ -183,8 +186,10 @@ TEST(BindCall, APropertyThatDiesFirstIsLetGo) {
   int calls = 0;
   bindCall(
       &owner, [&] { ++calls; }, *flag);
-  flag.reset();  // the owner's binding must not touch it again, not even when the owner goes
-  EXPECT_EQ(calls, 1);
+  bindCall(
+      &owner, [&] { ++calls; }, std::as_const(*flag));
+  flag.reset();  // the owner's bindings must not touch it again, not even when the owner goes
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

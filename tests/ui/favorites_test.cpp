@@ -76,11 +76,11 @@ TEST_F(FavoritesTest, AddSaveARemarkAndRemove) {
 
   // The remark dialog opens with the current remark, and closes at once.
   c->favorites->openRemark(favorite);
-  EXPECT_TRUE(c->chrome.showNoteView.value());
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Overlay::Note).value());
   EXPECT_EQ(c->favorites->remarkController.text(), favorite.remark.value_or(QString()));
   c->favorites->remarkController.setText("fast one");
   c->favorites->confirmRemark();
-  EXPECT_FALSE(c->chrome.showNoteView.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Overlay::Note).value());
   ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList().at(0).remark == "fast one"; }));
   const FavoriteListModel saved = c->favorites->favoriteList().at(0);
   EXPECT_EQ(saved.status, "Online");
@@ -183,7 +183,7 @@ TEST_F(FavoritesTest, TheFavouritesTabFetchesTheFavouritesOfTheBillingMode) {
     provider_.standin().requestLog().clear();
     effects_.events.clear();
     c->navigation->ispProxyTopNavigationClick(3, false);
-    EXPECT_TRUE(c->chrome.isFavoriteTab.value());
+    EXPECT_TRUE(c->chrome.isFavoriteTab().value());
     const auto fetch = provider_.requestFor("/api/fetch_collect_ips");
     ASSERT_TRUE(fetch.has_value());
     EXPECT_EQ((*fetch)["form"].contains("type"), !ipBilling);

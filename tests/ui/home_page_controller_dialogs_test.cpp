@@ -230,18 +230,18 @@ TEST_P(UpdateOffer, ForcedStaysOptionalGoesAndTheDownloadPageOpens) {
   offer["down_url"] = GetParam().downUrl.toStdString();
   provider_.standin().account().content.setUpdateOffer(offer);
   auto* c = start();
-  ASSERT_TRUE(waitUntil([&] { return c->chrome.showUpdateView.value(); }));
+  ASSERT_TRUE(waitUntil([&] { return c->chrome.isOpen(RootPageChrome::Overlay::Update).value(); }));
   EXPECT_TRUE(c->providerData->updateModel().value().desc->contains("2.0.0"));
 
   const QStringList required =
       GetParam().stays ? QStringList{"Please update it before using"} : QStringList{};
   c->providerData->dismissUpdate();
-  EXPECT_EQ(c->chrome.showUpdateView.value(), GetParam().stays);
+  EXPECT_EQ(c->chrome.isOpen(RootPageChrome::Overlay::Update).value(), GetParam().stays);
   EXPECT_EQ(effects_.toastsOf(ToastKind::Info), required);
-  c->chrome.showUpdateView = true;
+  c->chrome.open(RootPageChrome::Overlay::Update);
   effects_.toastsByKind.clear();
   c->providerData->acceptUpdate();
-  EXPECT_EQ(c->chrome.showUpdateView.value(), GetParam().stays);
+  EXPECT_EQ(c->chrome.isOpen(RootPageChrome::Overlay::Update).value(), GetParam().stays);
   EXPECT_EQ(effects_.toastsOf(ToastKind::Info), required);
   const QList<QUrl> opened =
       GetParam().downUrl.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(GetParam().downUrl)};
@@ -278,7 +278,7 @@ TEST_F(HomePageControllerTest, ReadMarksFollowTheBulletinIdAcrossARefetch) {
   c->providerData->viewNoticeDetails();
   c->providerData->autoSelectFirstMessage();
   EXPECT_EQ(c->providerData->messageDetail().value(), "<p>first</p>");
-  EXPECT_FALSE(c->chrome.autoSelectMessage.value());
+  EXPECT_FALSE(c->chrome.autoSelectMessage().value());
   c->providerData->selectMessage(1);
   EXPECT_EQ(c->providerData->messageDetail().value(), "") << "no body, an empty pane";
   c->providerData->autoSelectFirstMessage();
@@ -307,7 +307,7 @@ TEST_F(HomePageControllerTest, ReadMarksFollowTheBulletinIdAcrossARefetch) {
   c->providerData->XGetHomeMeeage();
   ASSERT_TRUE(waitUntil([&] { return !c->providerData->messageList().at(0).isRead; }));
   c->providerData->closeMessageView();
-  EXPECT_FALSE(c->chrome.showMessageView.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Overlay::Messages).value());
 }
 
 TEST_F(HomePageControllerTest, BrowserSignInOpensThePageOfTheAccountApiAndPolls) {

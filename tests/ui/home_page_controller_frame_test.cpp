@@ -16,6 +16,7 @@
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/controller/settings_part.h"
 #include "pages/home/controller/stored_port_table.h"
+#include "support/chrome_probe.h"
 #include "support/home_controller_fixture.h"
 #include "support/part_probe.h"
 #include "support/qstring_printer.h"
@@ -26,35 +27,54 @@
 namespace kiv::ui {
 namespace {
 
-// Every flag of the menus and location drop-downs, by name.
+// Every flag of the menus and location drop-downs, by name, and how a case
+// raises it alone.
 struct Flag {
   const char* name;
-  QProperty<bool>* property;
+  const QProperty<bool>* property;
+  std::function<void()> raise;
 };
 
+Flag searchFlag(const char* name, QProperty<bool>& flag) {
+  return {name, &flag, [&flag] { flag = true; }};
+}
+
+template <class Which>
+Flag chromeFlag(HomePageController* c, const char* name, Which which) {
+  return {name, &c->chrome.isOpen(which),
+          [c, which] { RootPageChromeProbe::setOpen(c->chrome, which, true); }};
+}
+
 QList<Flag> menuFlags(HomePageController* c) {
+  using Menu = RootPageChrome::Menu;
   HomeSearchViewModel* s = c->homeSearchViewModel;
-  return {{"country", &s->showCountrySearch},
-          {"state", &s->showStateSearch},
-          {"city", &s->showCitySearch},
-          {"isp", &s->showIspSearch},
-          {"postal", &s->showPostalSearch},
-          {"personal", &c->chrome.showPersonalCenter},
-          {"billing", &c->chrome.showBillingPanel},
-          {"language", &c->chrome.showLanguageMenu},
-          {"count", &c->chrome.showExtractNumMenu},
-          {"address", &c->chrome.showLocalAddressMenu},
-          {"refresh", &c->chrome.showAutoRefreshMenu},
-          {"defaultBilling", &c->chrome.showDefaultBillingMenu}};
+  return {searchFlag("country", s->showCountrySearch),
+          searchFlag("state", s->showStateSearch),
+          searchFlag("city", s->showCitySearch),
+          searchFlag("isp", s->showIspSearch),
+          searchFlag("postal", s->showPostalSearch),
+          chromeFlag(c, "personal", Menu::PersonalCenter),
+          chromeFlag(c, "billing", Menu::BillingPanel),
+          chromeFlag(c, "language", Menu::Language),
+          chromeFlag(c, "count", Menu::ExtractNum),
+          chromeFlag(c, "address", Menu::LocalAddress),
+          chromeFlag(c, "refresh", Menu::AutoRefresh),
+          chromeFlag(c, "defaultBilling", Menu::DefaultBilling)};
 }
 
 // The overlays a background tap never closes.
 QList<Flag> keptFlags(HomePageController* c) {
-  return {{"portForward", &c->chrome.showPortForwardList}, {"invalid", &c->chrome.showInvalidList},
-          {"message", &c->chrome.showMessageView},         {"note", &c->chrome.showNoteView},
-          {"groupTip", &c->chrome.showGroupTipView},       {"tip", &c->chrome.showTipView},
-          {"update", &c->chrome.showUpdateView},           {"popup", &c->chrome.showActivePopup},
-          {"partner", &c->chrome.showPartnerView},         {"notice", &c->chrome.showNoticeCard}};
+  using Overlay = RootPageChrome::Overlay;
+  return {chromeFlag(c, "portForward", Overlay::PortForwardList),
+          chromeFlag(c, "invalid", Overlay::InvalidList),
+          chromeFlag(c, "message", Overlay::Messages),
+          chromeFlag(c, "note", Overlay::Note),
+          chromeFlag(c, "groupTip", Overlay::GroupTip),
+          chromeFlag(c, "tip", Overlay::PortCheckTip),
+          chromeFlag(c, "update", Overlay::Update),
+          chromeFlag(c, "popup", Overlay::ActivePopup),
+          chromeFlag(c, "partner", Overlay::Partners),
+          chromeFlag(c, "notice", Overlay::NoticeCard)};
 }
 
 QStringList raised(const QList<Flag>& flags) {
@@ -67,8 +87,8 @@ QStringList raised(const QList<Flag>& flags) {
 
 TEST_F(HomePageControllerTest, BackgroundTapLowersExactlyTheMenusAndDropDowns) {
   auto* c = start();
-  for (const Flag& flag : menuFlags(c)) *flag.property = true;
-  for (const Flag& flag : keptFlags(c)) *flag.property = true;
+  for (const Flag& flag : menuFlags(c)) flag.raise();
+  for (const Flag& flag : keptFlags(c)) flag.raise();
   c->menus->closeAllPopupView();
   EXPECT_TRUE(raised(menuFlags(c)).isEmpty()) << raised(menuFlags(c)).join(',').toStdString();
   EXPECT_EQ(raised(keptFlags(c)).size(), keptFlags(c).size());
@@ -92,7 +112,7 @@ TEST_F(HomePageControllerTest, OpenersRaiseTheirOwnMenuOnlyAndNeverToggle) {
       {"postal", &RootMenusPart::showPostalSearchView},
   };
   for (const auto& o : openers) {
-    for (const Flag& flag : menuFlags(c)) *flag.property = true;
+    for (const Flag& flag : menuFlags(c)) flag.raise();
     (c->menus->*o.opener)();
     EXPECT_EQ(raised(menuFlags(c)), QStringList{o.opened}) << o.opened;
     (c->menus->*o.opener)();
@@ -103,20 +123,20 @@ TEST_F(HomePageControllerTest, OpenersRaiseTheirOwnMenuOnlyAndNeverToggle) {
 TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
   auto* c = start();
   LeftNavigationViewModel* nav = c->leftNavigationViewModel;
-  c->chrome.showPersonalCenter = true;
+  c->chrome.open(RootPageChrome::Menu::PersonalCenter);
   c->navigation->selectPane(LeftNavigationViewModel::Setting);
   EXPECT_TRUE(nav->showSettingPane.value());
   EXPECT_FALSE(nav->showIspProxyPane.value());
-  EXPECT_TRUE(c->chrome.showBillingBox.value());
-  EXPECT_FALSE(c->chrome.showPersonalCenter.value());
+  EXPECT_TRUE(c->chrome.showBillingBox().value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
   c->navigation->selectPane(LeftNavigationViewModel::StaticIPs);
   EXPECT_TRUE(nav->showStaticIPsPane.value());
-  EXPECT_FALSE(c->chrome.showBillingBox.value()) << "no billing box over the static IPs";
+  EXPECT_FALSE(c->chrome.showBillingBox().value()) << "no billing box over the static IPs";
   // The selection does not depend on the theme the click came from.
-  c->chrome.isDark = true;
+  c->chrome.setDark(true);
   c->navigation->selectPane(LeftNavigationViewModel::IspProxy);
   EXPECT_EQ(nav->selectedButton.value(), LeftNavigationViewModel::IspProxy);
-  EXPECT_TRUE(c->chrome.showBillingBox.value());
+  EXPECT_TRUE(c->chrome.showBillingBox().value());
 
   const struct {
     int tab;
@@ -126,14 +146,14 @@ TEST_F(HomePageControllerTest, PanesAndTabsFollowTheirButtonsAndCloseTheMenus) {
               {5, false, false, false},
               {1, false, false, true}};
   for (const auto& t : tabs) {
-    c->chrome.showBillingPanel = true;
-    c->navigation->ispProxyTopNavigationClick(t.tab, c->chrome.isDark.value());
-    EXPECT_EQ(c->chrome.ispProxyTabIndex.value(), t.tab);
+    c->chrome.open(RootPageChrome::Menu::BillingPanel);
+    c->navigation->ispProxyTopNavigationClick(t.tab, c->chrome.isDark().value());
+    EXPECT_EQ(c->chrome.ispProxyTabIndex().value(), t.tab);
     EXPECT_EQ(c->ispProxyTopNavigationViewModel->selectedTab.value(), t.tab);
-    EXPECT_EQ(c->chrome.isTodayTab.value(), t.today) << t.tab;
-    EXPECT_EQ(c->chrome.isFavoriteTab.value(), t.favourite) << t.tab;
-    EXPECT_EQ(c->chrome.showBottomBar.value(), t.bottomBar) << t.tab;
-    EXPECT_FALSE(c->chrome.showBillingPanel.value());
+    EXPECT_EQ(c->chrome.isTodayTab().value(), t.today) << t.tab;
+    EXPECT_EQ(c->chrome.isFavoriteTab().value(), t.favourite) << t.tab;
+    EXPECT_EQ(c->chrome.showBottomBar().value(), t.bottomBar) << t.tab;
+    EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
   }
   c->navigation->ispProxyTopNavigationClick(9, false);
   EXPECT_EQ(c->ispProxyTopNavigationViewModel->selectedTab.value(), 1) << "no such tab";
@@ -148,7 +168,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
 
   c->menus->showChangNumSel();
   c->lines->chooseExtractNum("500");
-  EXPECT_FALSE(c->chrome.showExtractNumMenu.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::ExtractNum).value());
   EXPECT_EQ(c->lines->extractNumText().value(), "500");
   EXPECT_EQ(storage().getEXNum(), 500);
   const auto lineList = provider_.requestFor("/v2/get_line_list");
@@ -158,7 +178,7 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   c->menus->showLocaLAN();
   const QString engineHost = services_.services().engine.host();
   c->chooseLocalAddress("192.0.2.8");
-  EXPECT_FALSE(c->chrome.showLocalAddressMenu.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::LocalAddress).value());
   EXPECT_EQ(c->localAddress.value(), "192.0.2.8");
   EXPECT_EQ(services_.services().engine.host(), engineHost)
       << "engine calls stay where the engine listens";
@@ -169,17 +189,18 @@ TEST_F(HomePageControllerTest, MenuChoicesWriteTheirValues) {
   EXPECT_EQ(storage().getAutoRefreshModel()->refreshTime, 40);
   EXPECT_FALSE(storage().getAutoRefreshModel()->isAutoRefresh) << "the switch stays";
 
-  c->chrome.showDefaultBillingMenu = true;
+  c->chrome.open(RootPageChrome::Menu::DefaultBilling);
   c->settingsPane->chooseDefaultBilling(1);
   EXPECT_EQ(c->account->defaultBillingCode().value(), "1");
   EXPECT_EQ(c->account->defaultBillingMode().value(), 1);
-  EXPECT_FALSE(c->chrome.showDefaultBillingMenu.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::DefaultBilling).value());
   EXPECT_EQ(storage().LocaGetDefualDM(), 0) << "only the settings pane's Save stores it";
 
-  c->chrome.showLanguageMenu = true;
+  c->chrome.open(RootPageChrome::Menu::Language);
   c->chooseLanguage(1);
-  EXPECT_EQ(c->chrome.languageCode.value(), "zh");
-  EXPECT_TRUE(c->chrome.showLanguageMenu.value()) << "the language menu stays open";
+  EXPECT_EQ(c->chrome.languageCode().value(), "zh");
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Menu::Language).value())
+      << "the language menu stays open";
   ASSERT_EQ(services_.language.chosen.size(), 1);
   EXPECT_EQ(services_.language.chosen.front(), (TextLocale{"zh", "tw"}));
   EXPECT_EQ(storage().getLanguageModel()->languageCode, "zh");
@@ -207,7 +228,7 @@ TEST_F(HomePageControllerTest, BillingSwitchSignedIn) {
   EXPECT_FALSE(services_.services().shared.ipBillingActive);
   EXPECT_EQ(c->account->currentBalance().value(), 2500);
   EXPECT_EQ(c->account->balanceUnit().value(), "G");
-  EXPECT_FALSE(c->chrome.showBillingPanel.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
   EXPECT_TRUE(today_probe::billingSwitchedSinceMerge(*c));
   EXPECT_EQ(c->lines->proxyListFilter().value().country, "");
   EXPECT_EQ(c->lines->proxyListFilter().value().port, "50000") << "ports, counts and formats stay";
@@ -240,14 +261,14 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
       &context, [&](const AutoProxyStopEvent&) { ++stops; });
   PartProbe::markAutoProxyRunning(*c->autoProxy, true);
   services_.services().shared.autoProxyAuthLock = "0";
-  c->chrome.showBillingPanel = true;
+  c->chrome.open(RootPageChrome::Menu::BillingPanel);
 
   // "Close": nothing changes, the panel stays open.
   effects_.answerDialog(DialogKind::AutoProxyPauseConfirm, DialogAnswer::Closed);
   c->account->switchBillingMode(false);
   EXPECT_TRUE(c->account->isIpBilling().value());
   EXPECT_TRUE(c->autoProxy->isAutoProxyRunning().value());
-  EXPECT_TRUE(c->chrome.showBillingPanel.value());
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
 
   // Another dialog open: no confirmation and no switch.
   effects_.openDialog(DialogKind::SignIn);
@@ -262,7 +283,7 @@ TEST_F(HomePageControllerTest, PauseConfirmationOfARunningAutoProxy) {
   EXPECT_FALSE(c->account->isIpBilling().value());
   EXPECT_FALSE(c->autoProxy->isAutoProxyRunning().value());
   EXPECT_FALSE(services_.services().shared.autoProxyAuthLock.has_value());
-  EXPECT_FALSE(c->chrome.showBillingPanel.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
 }
 
@@ -303,11 +324,13 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
   storeSignIn();
   auto* c = start();
   EXPECT_TRUE(waitUntil([&] { return c->providerData->partnerList().size() == 2; }));
-  EXPECT_TRUE(waitUntil([&] { return c->chrome.showActivePopup.value(); }));
+  EXPECT_TRUE(
+      waitUntil([&] { return c->chrome.isOpen(RootPageChrome::Overlay::ActivePopup).value(); }));
   EXPECT_EQ(c->providerData->popupModel().value().jump_url, "https://example.com/a");
   EXPECT_TRUE(waitUntil([&] { return c->providerData->localIp().value() != "----"; }));
   // The bulletins after the automatic sign-in raise the notice card.
-  EXPECT_TRUE(waitUntil([&] { return c->chrome.showNoticeCard.value(); }));
+  EXPECT_TRUE(
+      waitUntil([&] { return c->chrome.isOpen(RootPageChrome::Overlay::NoticeCard).value(); }));
   EXPECT_EQ(c->providerData->noticeTitle().value(), "More US lines");
   EXPECT_EQ(c->providerData->noticeSubtitle().value(), "Twice as many lines in three US states");
   EXPECT_EQ(c->providerData->messageList().size(), 2);
@@ -322,12 +345,12 @@ TEST_F(HomePageControllerTest, StartUpFlowsFillTheFrame) {
   EXPECT_FALSE(c->providerData->messageList().at(1).isRead);
 
   c->providerData->viewNoticeDetails();
-  EXPECT_FALSE(c->chrome.showNoticeCard.value());
-  EXPECT_TRUE(c->chrome.showMessageView.value());
-  EXPECT_TRUE(c->chrome.autoSelectMessage.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Overlay::NoticeCard).value());
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Overlay::Messages).value());
+  EXPECT_TRUE(c->chrome.autoSelectMessage().value());
 
   c->pages->openPopupLink();
-  EXPECT_FALSE(c->chrome.showActivePopup.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Overlay::ActivePopup).value());
   EXPECT_EQ(effects_.browsed, QList<QUrl>{QUrl("https://example.com/a")});
 }
 
@@ -399,23 +422,23 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   EXPECT_EQ(c->personalCenter->accountEmailText(), kUser);
   using Row = PersonalCenterPart::Row;
   c->personalCenter->hoverPersonalCenterRow(Row::Language, true);
-  EXPECT_TRUE(c->chrome.showLanguageMenu.value());
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Menu::Language).value());
   c->personalCenter->hoverPersonalCenterRow(Row::Language, false);
-  EXPECT_TRUE(c->chrome.showLanguageMenu.value()) << "leaving the row keeps the menu";
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Menu::Language).value())
+      << "leaving the row keeps the menu";
   c->personalCenter->hoverPersonalCenterRow(Row::Partner, true);
-  EXPECT_FALSE(c->chrome.showLanguageMenu.value());
-  EXPECT_TRUE(c->chrome.partnerItemHovered.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::Language).value());
 
   c->personalCenter->copyAccountEmail();
   EXPECT_EQ(effects_.clipboard, QStringList{kUser});
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains(trKey("Copy success!")));
 
   c->account->cdkController.setText("old");
-  c->chrome.showPersonalCenter = true;
+  c->chrome.open(RootPageChrome::Menu::PersonalCenter);
   c->personalCenter->redeemCdkey();
   EXPECT_EQ(c->account->cdkController.text(), "");
   EXPECT_TRUE(effects_.dialogs.contains(DialogKind::CdKey));
-  EXPECT_FALSE(c->chrome.showPersonalCenter.value());
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
 
   // Signed out the header shows no account, whatever record is left.
   PartProbe::markSignedIn(*c->account, false);

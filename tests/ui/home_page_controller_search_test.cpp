@@ -134,7 +134,7 @@ TEST_F(FilterBarState, BackOnTheRotatingPaneTheBarShowsTheTabsFilterAgain) {
   EXPECT_EQ(barTexts(c).front(), "JP") << "other panes leave the bar alone";
   c->navigation->clickLeftButton(LeftNavigationViewModel::IspProxy, false);
   EXPECT_EQ(barTexts(c).front(), "CA");
-  EXPECT_EQ(c->chrome.ispProxyTabIndex.value(), 2);
+  EXPECT_EQ(c->chrome.ispProxyTabIndex().value(), 2);
 }
 
 TEST_F(FilterBarState, BillingSwitchEmptiesTheBarAndListsTheLimitedCountries) {
@@ -259,23 +259,24 @@ TEST_F(FilterBarState, FieldTapsArrowsAndTheGear) {
   c->menus->toggleLocationDropDown(LocationLevel::Country);
   EXPECT_FALSE(s.showCountrySearch.value());
 
-  c->chrome.showAutoRefreshMenu = true;
+  c->chrome.open(RootPageChrome::Menu::AutoRefresh);
   c->menus->tapLocationField(LocationLevel::City);
   EXPECT_TRUE(s.showCitySearch.value());
   EXPECT_FALSE(s.showIspSearch.value()) << "a field's tap closes the others";
-  EXPECT_FALSE(c->chrome.showAutoRefreshMenu.value());
-  c->chrome.showPersonalCenter = true;
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::AutoRefresh).value());
+  c->chrome.open(RootPageChrome::Menu::PersonalCenter);
   c->menus->tapLocationField(LocationLevel::City);
-  EXPECT_TRUE(c->chrome.showPersonalCenter.value())
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value())
       << "a tap into an open drop-down changes nothing";
 
   c->menus->toggleAutoRefreshBox();
   c->menus->showAutoRef();
-  EXPECT_TRUE(c->chrome.showAutoRefreshBox.value());
+  EXPECT_TRUE(c->chrome.showAutoRefreshBox().value());
   c->menus->toggleAutoRefreshBox();
-  EXPECT_FALSE(c->chrome.showAutoRefreshMenu.value()) << "hiding the box closes its menu";
+  EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::AutoRefresh).value())
+      << "hiding the box closes its menu";
   c->menus->toggleFilterExpanded();
-  EXPECT_TRUE(c->chrome.isFilterExpanded.value());
+  EXPECT_TRUE(c->chrome.isFilterExpanded().value());
 }
 
 struct AutoRefreshCase {

@@ -31,7 +31,7 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
   ASSERT_TRUE(waitUntil(
       [&] { return controller->providerData->configModel().value().flush_country.has_value(); }));
 
-  EXPECT_EQ(controller->chrome.languageCode.value(), "en");
+  EXPECT_EQ(controller->chrome.languageCode().value(), "en");
   EXPECT_FALSE(controller->account->isLogin().value());
   EXPECT_EQ(controller->account->loginEmailController.text(), "");
   EXPECT_EQ(controller->account->loginPasswordController.text(), "");

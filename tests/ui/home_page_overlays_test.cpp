@@ -89,21 +89,20 @@ TEST_F(OverlaysTest, BillingPanelSwitchesTheModeByAClickOnARow) {
     SCOPED_TRACE(s.row);
     c_->menus->showChangIpView();
     pointAt(find(s.row));
-    EXPECT_TRUE(s.ipBilling ? c_->chrome.ipBillingRowHovered.value()
-                            : c_->chrome.flowBillingRowHovered.value());
+    EXPECT_TRUE(find(s.row)->property("hovered").toBool());
     clickOn(find(s.row));
     EXPECT_EQ(c_->account->isIpBilling().value(), s.ipBilling);
     EXPECT_EQ(c_->account->balanceUnit().value(), s.unit);
-    EXPECT_FALSE(c_->chrome.showBillingPanel.value());
+    EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
     EXPECT_FALSE(view(Layer::BillingPanel)->isVisible());
 
     c_->menus->showChangIpView();
     for (const bool dark : {false, true}) {
-      c_->chrome.isDark = dark;
+      c_->chrome.setDark(dark);
       EXPECT_EQ(drawsIn(markOf("IpBillingRow"), ThemeColor::Accent, dark), s.ipBilling);
       EXPECT_EQ(drawsIn(markOf("FlowBillingRow"), ThemeColor::Accent, dark), !s.ipBilling);
     }
-    c_->chrome.isDark = false;
+    c_->chrome.setDark(false);
   }
 }
 
@@ -133,7 +132,8 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
     EXPECT_EQ(dialogCard(), nullptr);
     EXPECT_TRUE(c_->account->isIpBilling().value());
     EXPECT_TRUE(c_->autoProxy->isAutoProxyRunning().value());
-    EXPECT_TRUE(c_->chrome.showBillingPanel.value()) << "the panel stays open";
+    EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value())
+        << "the panel stays open";
   }
 
   clickOn(find("FlowBillingRow"));
@@ -142,25 +142,29 @@ TEST_F(OverlaysTest, PauseConfirmationCloseChangesNothingConfirmSwitches) {
   EXPECT_EQ(dialogCard(), nullptr);
   EXPECT_FALSE(c_->account->isIpBilling().value());
   EXPECT_FALSE(c_->autoProxy->isAutoProxyRunning().value());
-  EXPECT_FALSE(c_->chrome.showBillingPanel.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
   EXPECT_TRUE(waitUntil([&] { return stops == 1; }));
 }
 
 TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   start(true);
-  c_->chrome.showNoticeCard = false;  // it lies over the panel's header
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);  // it lies over the panel's header
   c_->menus->showPersonalCenterView();
   const LoginInfoModel info = *c_->account->loginModel().value().info;
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), info.username);
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), info.email);
 
+  const auto hovered = [this](const char* row) { return find(row)->property("hovered").toBool(); };
   pointAt(find("LanguageRow"));
-  EXPECT_TRUE(c_->chrome.languageItemHovered.value());
+  EXPECT_TRUE(hovered("LanguageRow"));
   EXPECT_TRUE(view(Layer::LanguageMenu)->isVisible());
   pointAt(find("ReferralRow"));
-  EXPECT_FALSE(c_->chrome.languageItemHovered.value());
-  EXPECT_TRUE(c_->chrome.referralItemHovered.value());
+  EXPECT_FALSE(hovered("LanguageRow"));
+  EXPECT_TRUE(hovered("ReferralRow"));
   EXPECT_FALSE(view(Layer::LanguageMenu)->isVisible());
+  pointAt(find("PartnerRow"));
+  EXPECT_FALSE(hovered("ReferralRow"));
+  EXPECT_TRUE(hovered("PartnerRow"));
 
   clickOn(find("ReferralRow"));
   ASSERT_EQ(browser_.opened.size(), 1);
@@ -170,21 +174,21 @@ TEST_F(OverlaysTest, PersonalCenterRowsFollowThePointerAndAct) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), info.email);
   clickOn(find("PartnerRow"));
   EXPECT_TRUE(view(Layer::PartnerView)->isVisible());
-  EXPECT_TRUE(c_->chrome.showPersonalCenter.value());
+  EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
   clickOn(find("PartnerCloseButton"));
   EXPECT_FALSE(view(Layer::PartnerView)->isVisible());
 
   pointAt(find("LanguageRow"));
   clickOn(find("LogOutRow"));
-  EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
-  EXPECT_FALSE(c_->chrome.showLanguageMenu.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::Language).value());
   EXPECT_FALSE(c_->account->isLogin().value());
   c_->menus->showPersonalCenterView();
   EXPECT_EQ(plain(find("PersonalCenterName")->property("text").toString()), "--");
   EXPECT_EQ(plain(find("PersonalCenterEmail")->property("text").toString()), "--");
 
   clickOn(find("RedeemCdkeyRow"));
-  EXPECT_FALSE(c_->chrome.showPersonalCenter.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
 }
 
 // A long e-mail and user name are cut, and the pointer shows them whole.
@@ -219,7 +223,7 @@ TEST_F(OverlaysTest, LongAccountTextsAreCutWithAnEllipsis) {
 TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
   start(true);
   c_->menus->showPersonalCenterView();
-  c_->chrome.showDefaultBillingMenu = true;
+  c_->chrome.open(RootPageChrome::Menu::DefaultBilling);
   pointAt(find("LanguageRow"));
   ASSERT_TRUE(view(Layer::LanguageMenu)->isVisible());
 
@@ -233,7 +237,7 @@ TEST_F(OverlaysTest, ChoosingALanguageRelabelsTheOpenOverlaysAtOnce) {
   EXPECT_EQ(english, (QStringList{"Redeem Cdkey", "Email:", "IP billing"}));
 
   clickOn(find("Language_zh"));
-  EXPECT_EQ(c_->chrome.languageCode.value(), "zh");
+  EXPECT_EQ(c_->chrome.languageCode().value(), "zh");
   EXPECT_TRUE(waitUntil([&] { return texts() != english; }));
   EXPECT_EQ(texts(), (QStringList{trKey("Redeem Cdkey"), trKey("Email:"), trKey("IP billing")}));
   EXPECT_NE(trKey("Redeem Cdkey"), "Redeem Cdkey");
@@ -252,16 +256,16 @@ TEST_F(OverlaysTest, NoticeCardButtons) {
   EXPECT_FALSE(c_->providerData->noticeTitle().value().isEmpty());
   EXPECT_EQ(find("NoticeKnownButton")->size(), QSize(88, 30));
   for (const char* hides : {"NoticeKnownButton", "NoticeCloseButton"}) {
-    c_->chrome.showNoticeCard = true;
+    c_->chrome.open(RootPageChrome::Overlay::NoticeCard);
     clickOn(find(hides));
     EXPECT_FALSE(view(Layer::NoticeCard)->isVisible()) << hides;
-    EXPECT_FALSE(c_->chrome.showMessageView.value()) << hides;
+    EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::Messages).value()) << hides;
   }
-  c_->chrome.showNoticeCard = true;
+  c_->chrome.open(RootPageChrome::Overlay::NoticeCard);
   clickOn(find("NoticeDetailsButton"));
-  EXPECT_FALSE(c_->chrome.showNoticeCard.value());
-  EXPECT_TRUE(c_->chrome.showMessageView.value());
-  EXPECT_TRUE(c_->chrome.autoSelectMessage.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::NoticeCard).value());
+  EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Overlay::Messages).value());
+  EXPECT_TRUE(c_->chrome.autoSelectMessage().value());
 }
 
 TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
@@ -269,8 +273,9 @@ TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
   provider_.standin().account().content.setAdvert(nlohmann::ordered_json{
       {"id", 3}, {"img", picture}, {"jump_url", "https://example.com/offer"}});
   start(true);
-  ASSERT_TRUE(waitUntil([&] { return c_->chrome.showActivePopup.value(); }));
-  c_->chrome.showNoticeCard = false;
+  ASSERT_TRUE(
+      waitUntil([&] { return c_->chrome.isOpen(RootPageChrome::Overlay::ActivePopup).value(); }));
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);
   QWidget* image = find("ActivePopupPicture");
   QWidget* close = find("ActivePopupCloseButton");
   EXPECT_EQ(placeOf(image), QRect(400, 150, 400, 420));
@@ -283,14 +288,14 @@ TEST_F(OverlaysTest, ActivityPopUpClosesOnlyByItsPictureOrItsButton) {
   clickAt({60, 60});
   EXPECT_TRUE(view(Layer::ActivePopup)->isVisible()) << "the dim layer does nothing";
   pointAt(close);
-  EXPECT_TRUE(c_->chrome.popupCloseHovered.value());
+  EXPECT_TRUE(close->property("hovered").toBool());
   clickOn(close);
-  EXPECT_FALSE(c_->chrome.showActivePopup.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::ActivePopup).value());
   EXPECT_TRUE(browser_.opened.isEmpty());
 
-  c_->chrome.showActivePopup = true;
+  c_->chrome.open(RootPageChrome::Overlay::ActivePopup);
   clickOn(image, {40, 300});
-  EXPECT_FALSE(c_->chrome.showActivePopup.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::ActivePopup).value());
   EXPECT_EQ(browser_.opened, QList<QUrl>{QUrl("https://example.com/offer")});
 }
 
@@ -303,8 +308,8 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
   }));
   start(true);
   ASSERT_TRUE(waitUntil([&] { return c_->providerData->partnerList().size() == 3; }));
-  c_->chrome.showNoticeCard = false;
-  c_->chrome.showPartnerView = true;
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);
+  c_->chrome.open(RootPageChrome::Overlay::Partners);
   ASSERT_NE(find("PartnerRow_2"), nullptr);
   for (const char* name : {"PartnerRow_0", "PartnerRow_1", "PartnerRow_2"}) {
     EXPECT_EQ(find(name)->height(), 120) << name;
@@ -321,10 +326,10 @@ TEST_F(OverlaysTest, PartnersPanelRowsOpenTheirPagesAlsoWithoutALogo) {
             (QList<QUrl>{QUrl("https://example.com/p2"), QUrl("https://example.com/p1")}));
 
   EXPECT_TRUE(view(Layer::PartnerView)->graphicsEffect()->isEnabled());
-  c_->chrome.isDark = true;
+  c_->chrome.setDark(true);
   EXPECT_FALSE(view(Layer::PartnerView)->graphicsEffect()->isEnabled()) << "no shadow in the dark";
   clickOn(find("PartnerCloseButton"));
-  EXPECT_FALSE(c_->chrome.showPartnerView.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::Partners).value());
 }
 
 // A notice the start raises is seen: the start's loading (the stored

@@ -16,6 +16,7 @@
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/ispProxyList_widget.h"
 #include "pages/home/viewmodel/left_navigation_view_model.h"
+#include "support/chrome_probe.h"
 #include "support/part_probe.h"
 #include "support/root_page_fixture.h"
 #include "widget/theme_palette.h"
@@ -24,37 +25,42 @@ namespace kiv::ui {
 namespace {
 
 using C = HomePageController;
-using Flag = QProperty<bool> RootPageChrome::*;
+using Menu = RootPageChrome::Menu;
+using Overlay = RootPageChrome::Overlay;
 
 struct Placement {
   const char* name;
   Layer layer;
-  Flag flag;
+  LayerFlag flag;
   // At 1200 x 720 in English; a height of 0 is the view's own. None for a
   // menu: it lies against what opened it (EveryMenuOpensAgainstItsOpener).
   std::optional<QRect> place{};
 };
 
 const Placement kPlacements[] = {
-    {"personal centre", Layer::PersonalCenter, &RootPageChrome::showPersonalCenter},
-    {"line-count menu", Layer::ExtractNumMenu, &RootPageChrome::showExtractNumMenu},
-    {"local-address menu", Layer::LocalAddressMenu, &RootPageChrome::showLocalAddressMenu},
-    {"auto-refresh menu", Layer::AutoRefreshMenu, &RootPageChrome::showAutoRefreshMenu},
-    {"default-billing menu", Layer::DefaultBillingMenu, &RootPageChrome::showDefaultBillingMenu},
-    {"language menu", Layer::LanguageMenu, &RootPageChrome::showLanguageMenu},
-    {"activity pop-up", Layer::ActivePopup, &RootPageChrome::showActivePopup,
-     QRect{0, 0, 1200, 720}},
-    {"billing panel", Layer::BillingPanel, &RootPageChrome::showBillingPanel},
-    {"partners panel", Layer::PartnerView, &RootPageChrome::showPartnerView,
-     QRect{600, 0, 600, 720}},
-    {"notice card", Layer::NoticeCard, &RootPageChrome::showNoticeCard, QRect{920, 20, 260, 0}},
+    {"personal centre", Layer::PersonalCenter, Menu::PersonalCenter},
+    {"line-count menu", Layer::ExtractNumMenu, Menu::ExtractNum},
+    {"local-address menu", Layer::LocalAddressMenu, Menu::LocalAddress},
+    {"auto-refresh menu", Layer::AutoRefreshMenu, Menu::AutoRefresh},
+    {"default-billing menu", Layer::DefaultBillingMenu, Menu::DefaultBilling},
+    {"language menu", Layer::LanguageMenu, Menu::Language},
+    {"activity pop-up", Layer::ActivePopup, Overlay::ActivePopup, QRect{0, 0, 1200, 720}},
+    {"billing panel", Layer::BillingPanel, Menu::BillingPanel},
+    {"partners panel", Layer::PartnerView, Overlay::Partners, QRect{600, 0, 600, 720}},
+    {"notice card", Layer::NoticeCard, Overlay::NoticeCard, QRect{920, 20, 260, 0}},
+};
+
+// A flag of the window and how a case sets it, leaving the others.
+struct Switch {
+  const QProperty<bool>* value;
+  std::function<void(bool)> set;
 };
 
 class HomePageTest : public RootPageTest {
  protected:
   void SetUp() override {
     start(true);
-    for (const LayerRow& row : homePageLayers()) c_->chrome.*row.flag = false;
+    for (const LayerRow& row : homePageLayers()) setShown(row.flag, false);
     // The start's toasts would stand over the views these tests point at.
     root_->overlay()->dismiss();
   }
@@ -73,28 +79,32 @@ class HomePageTest : public RootPageTest {
                                          << actual.width() << "x" << actual.height();
   }
 
-  // The flags closeAllPopupView lowers, and those it must leave alone.
-  QList<QProperty<bool>*> menuFlags() const {
-    HomeSearchViewModel* search = c_->homeSearchViewModel;
-    return {&c_->chrome.showPersonalCenter,
-            &c_->chrome.showBillingPanel,
-            &c_->chrome.showLanguageMenu,
-            &c_->chrome.showExtractNumMenu,
-            &c_->chrome.showLocalAddressMenu,
-            &c_->chrome.showAutoRefreshMenu,
-            &c_->chrome.showDefaultBillingMenu,
-            &search->showCountrySearch,
-            &search->showStateSearch,
-            &search->showCitySearch,
-            &search->showIspSearch,
-            &search->showPostalSearch};
+  void setShown(LayerFlag flag, bool shown) {
+    std::visit([&](auto which) { RootPageChromeProbe::setOpen(c_->chrome, which, shown); }, flag);
   }
-  QList<QProperty<bool>*> otherFlags() const {
-    return {&c_->chrome.showPortForwardList, &c_->chrome.showInvalidList,
-            &c_->chrome.showMessageView,     &c_->chrome.showNoteView,
-            &c_->chrome.showGroupTipView,    &c_->chrome.showTipView,
-            &c_->chrome.showUpdateView,      &c_->chrome.showActivePopup,
-            &c_->chrome.showPartnerView,     &c_->chrome.showNoticeCard};
+  Switch chromeSwitch(LayerFlag flag) {
+    return {&isShown(c_->chrome, flag), [this, flag](bool shown) { setShown(flag, shown); }};
+  }
+  static Switch searchSwitch(QProperty<bool>& flag) {
+    return {&flag, [&flag](bool shown) { flag = shown; }};
+  }
+
+  // The flags closeAllPopupView lowers, and those it must leave alone.
+  QList<Switch> menuFlags() {
+    HomeSearchViewModel* search = c_->homeSearchViewModel;
+    return {chromeSwitch(Menu::PersonalCenter),    chromeSwitch(Menu::BillingPanel),
+            chromeSwitch(Menu::Language),          chromeSwitch(Menu::ExtractNum),
+            chromeSwitch(Menu::LocalAddress),      chromeSwitch(Menu::AutoRefresh),
+            chromeSwitch(Menu::DefaultBilling),    searchSwitch(search->showCountrySearch),
+            searchSwitch(search->showStateSearch), searchSwitch(search->showCitySearch),
+            searchSwitch(search->showIspSearch),   searchSwitch(search->showPostalSearch)};
+  }
+  QList<Switch> otherFlags() {
+    return {chromeSwitch(Overlay::PortForwardList), chromeSwitch(Overlay::InvalidList),
+            chromeSwitch(Overlay::Messages),        chromeSwitch(Overlay::Note),
+            chromeSwitch(Overlay::GroupTip),        chromeSwitch(Overlay::PortCheckTip),
+            chromeSwitch(Overlay::Update),          chromeSwitch(Overlay::ActivePopup),
+            chromeSwitch(Overlay::Partners),        chromeSwitch(Overlay::NoticeCard)};
   }
 
   // Plain views in the slots that have none yet, as later overlays will be.
@@ -114,7 +124,7 @@ TEST_F(HomePageTest, EachFlagShowsItsOverlayAtItsPlaceAndNothingElse) {
     QWidget* shown = view(p.layer);
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->isVisible());
-    c_->chrome.*p.flag = true;
+    setShown(p.flag, true);
     EXPECT_TRUE(shown->isVisible());
     if (p.place) {
       EXPECT_TRUE(placedAt(shown, *p.place));
@@ -127,7 +137,7 @@ TEST_F(HomePageTest, EachFlagShowsItsOverlayAtItsPlaceAndNothingElse) {
     }
     // Hidden, it takes no room and no tap: the main view is under the point.
     const QPoint centre = placeOf(shown).center();
-    c_->chrome.*p.flag = false;
+    setShown(p.flag, false);
     EXPECT_FALSE(shown->isVisible());
     EXPECT_TRUE(hits(centre, page_->mainView()));
   }
@@ -193,7 +203,7 @@ TEST_F(HomePageTest, EveryMenuOpensAgainstItsOpener) {
                                         << " " << window.width());
         c_->navigation->selectPane(LeftNavigationViewModel::IspProxy);
         c_->menus->closeAllPopupView();
-        c_->chrome.showAutoRefreshBox = false;
+        if (c_->chrome.showAutoRefreshBox().value()) c_->menus->toggleAutoRefreshBox();
         menu.open();
         ASSERT_TRUE(waitUntil([&] { return view(menu.layer)->isVisible(); }));
         const QRect placed = placeOf(view(menu.layer));
@@ -253,7 +263,7 @@ TEST_F(HomePageTest, ADialogDimsTheBillingPanelAsTheRest) {
 
 // The overlays that are no menus keep their distances from the window's edges.
 TEST_F(HomePageTest, OverlaysKeepToTheWindowEdges) {
-  for (const Placement& p : kPlacements) c_->chrome.*p.flag = true;
+  for (const Placement& p : kPlacements) setShown(p.flag, true);
   const auto at = [&](Layer layer) { return placeOf(view(layer)); };
   root_->resize(1400, 900);
   EXPECT_EQ(at(Layer::NoticeCard).topLeft(), QPoint(1120, 20));
@@ -288,13 +298,13 @@ TEST_F(HomePageTest, OverlapsResolveByLayerUnderThePointer) {
   };
   for (const auto& pair : pairs) {
     SCOPED_TRACE(testing::Message() << int(pair.lower) << " under " << int(pair.upper));
-    c_->chrome.*layerRow(pair.lower).flag = true;
-    c_->chrome.*layerRow(pair.upper).flag = true;
+    setShown(layerRow(pair.lower).flag, true);
+    setShown(layerRow(pair.upper).flag, true);
     const QRect both = placeOf(view(pair.lower)).intersected(placeOf(view(pair.upper)));
     ASSERT_FALSE(both.isEmpty());
     EXPECT_TRUE(hits(both.center(), view(pair.upper)));
-    c_->chrome.*layerRow(pair.lower).flag = false;
-    c_->chrome.*layerRow(pair.upper).flag = false;
+    setShown(layerRow(pair.lower).flag, false);
+    setShown(layerRow(pair.upper).flag, false);
   }
 }
 
@@ -348,29 +358,29 @@ TEST_F(HomePageTest, BackgroundTapClosesExactlyTheMenusAndDropDowns) {
   for (const TapCase& tap : cases) {
     SCOPED_TRACE(tap.name);
     if (tap.tab != 0) c_->navigation->ispProxyTopNavigationClick(tap.tab, false);
-    for (QProperty<bool>* flag : otherFlags()) *flag = false;
-    for (QProperty<bool>* flag : menuFlags()) *flag = true;
-    if (tap.overlay) c_->chrome.*layerRow(*tap.overlay).flag = true;
+    for (const Switch& flag : otherFlags()) flag.set(false);
+    for (const Switch& flag : menuFlags()) flag.set(true);
+    if (tap.overlay) setShown(layerRow(*tap.overlay).flag, true);
     QList<bool> others;
-    for (QProperty<bool>* flag : otherFlags()) others.append(flag->value());
+    for (const Switch& flag : otherFlags()) others.append(flag.value->value());
 
     const QPoint point = tap.point(*this);
     ASSERT_FALSE(point.isNull());
     clickAt(point);
 
-    for (QProperty<bool>* flag : menuFlags()) EXPECT_FALSE(flag->value());
+    for (const Switch& flag : menuFlags()) EXPECT_FALSE(flag.value->value());
     for (qsizetype i = 0; i < others.size(); ++i) {
-      EXPECT_EQ(otherFlags().at(i)->value(), others.at(i)) << "flag " << i << " changed";
+      EXPECT_EQ(otherFlags().at(i).value->value(), others.at(i)) << "flag " << i << " changed";
     }
   }
 }
 
 TEST_F(HomePageTest, AMenuRowTakesItsOwnTap) {
-  for (QProperty<bool>* flag : menuFlags()) *flag = true;
+  for (const Switch& flag : menuFlags()) flag.set(true);
   clickOn(find("ExtractNum_500"));
   EXPECT_EQ(c_->lines->extractNumText().value(), "500");
-  EXPECT_FALSE(c_->chrome.showExtractNumMenu.value());
-  EXPECT_TRUE(c_->chrome.showLocalAddressMenu.value()) << "the tap went on to the background";
+  EXPECT_FALSE(c_->chrome.isOpen(Menu::ExtractNum).value());
+  EXPECT_TRUE(c_->chrome.isOpen(Menu::LocalAddress).value()) << "the tap went on to the background";
   EXPECT_TRUE(c_->homeSearchViewModel->showCountrySearch.value());
 }
 

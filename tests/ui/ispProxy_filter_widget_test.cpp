@@ -96,14 +96,14 @@ class FilterWidgetTest : public ::testing::Test {
     }
     bindCall(
         pane_,
-        [this] { pane_->setCurrentIndex(qBound(1, c_->chrome.ispProxyTabIndex.value(), 3) - 1); },
-        c_->chrome.ispProxyTabIndex);
+        [this] { pane_->setCurrentIndex(qBound(1, c_->chrome.ispProxyTabIndex().value(), 3) - 1); },
+        c_->chrome.ispProxyTabIndex());
     pane_->show();
     QTest::qWait(0);
   }
 
   IspProxyFilterWidget* bar() const {
-    return bars_.at(qBound(1, c_->chrome.ispProxyTabIndex.value(), 3) - 1);
+    return bars_.at(qBound(1, c_->chrome.ispProxyTabIndex().value(), 3) - 1);
   }
   QLineEdit* input(LocationLevel level) const { return bar()->field(level)->input(); }
   template <class Widget>
@@ -236,7 +236,8 @@ TEST_F(FilterWidgetTest, DropDownsNarrowWhileTypingAndPicksFillTheFields) {
        "75008",
        {"", "", "", "", "75008"}},
   };
-  c_->chrome.isFilterExpanded = true;
+  c_->menus->toggleFilterExpanded();
+  ASSERT_TRUE(c_->chrome.isFilterExpanded().value());
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
     click(child<QToolButton>("ClearFiltersButton"));
@@ -274,7 +275,8 @@ TEST_F(FilterWidgetTest, EmptyCountryFieldListsTheLimitCountriesInTheirOrder) {
 }
 
 TEST_F(FilterWidgetTest, RangeFieldsTakeDigitsAndDotsAndEndAGroupAtTheFourthDigit) {
-  c_->chrome.isFilterExpanded = true;
+  c_->menus->toggleFilterExpanded();
+  ASSERT_TRUE(c_->chrome.isFilterExpanded().value());
   QLineEdit* field = child<QLineEdit>("StartIpField");
   const struct {
     const char* typed;
@@ -320,9 +322,9 @@ TEST_F(FilterWidgetTest, TheBarsSwitches) {
   click(child<QToolButton>("AutoRefreshGear"));
   EXPECT_TRUE(box->isVisible());
   click(child<QToolButton>("AutoRefreshButton"));
-  EXPECT_TRUE(c_->chrome.showAutoRefreshMenu.value());
+  EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::AutoRefresh).value());
   click(child<QToolButton>("AutoRefreshGear"));
-  EXPECT_FALSE(c_->chrome.showAutoRefreshMenu.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::AutoRefresh).value());
 
   EXPECT_FALSE(child<QCheckBox>("ShowOfflineIpCheck")->isVisible());
   c_->navigation->ispProxyTopNavigationClick(2, false);
@@ -339,7 +341,7 @@ TEST_F(FilterWidgetTest, DropDownAndFieldsFollowTheTheme) {
   ASSERT_TRUE(dropDown->isVisible());
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark);
-    c_->chrome.isDark = dark;
+    c_->chrome.setDark(dark);
     QTest::qWait(0);
     const QImage image = dropDown->grab().toImage();
     // Past the rows' text, inside the border.

@@ -105,13 +105,13 @@ TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
               {4, "IspproxyAutoproxyWidget", true},
               {5, "ApiProxyWidget", false}};
   for (const bool dark : {false, true}) {
-    controller_->chrome.isDark = dark;
+    controller_->chrome.setDark(dark);
     const QRgb accent = themeColor(ThemeColor::Accent, dark).rgb();
     for (const auto& tab : tabs) {
       SCOPED_TRACE(
           QStringLiteral("%1 tab %2").arg(dark ? "dark" : "light").arg(tab.tab).toStdString());
       QTest::mouseClick(bar->tab(tab.tab), Qt::LeftButton);
-      EXPECT_EQ(controller_->chrome.ispProxyTabIndex.value(), tab.tab);
+      EXPECT_EQ(controller_->chrome.ispProxyTabIndex().value(), tab.tab);
       EXPECT_EQ(pane_->tabViews()->currentWidget()->objectName(), tab.view);
       EXPECT_EQ(pane_->bottomBar()->isVisible(), tab.bottomBar);
       for (int other = 1; other <= IspProxyListTypeWidget::kTabCount; ++other) {
@@ -123,7 +123,7 @@ TEST_F(IspProxyPaneTest, EachTabShowsItsViewBottomBarAndMarkInBothThemes) {
   }
   // A theme switch keeps the marked tab.
   QTest::mouseClick(bar->tab(2), Qt::LeftButton);
-  controller_->chrome.isDark = false;
+  controller_->chrome.setDark(false);
   EXPECT_EQ(centreOf(bar->tabBar(2)), themeColor(ThemeColor::Accent, false).rgb());
   for (const int tab : {1, 2, 3}) {
     QTest::mouseClick(bar->tab(tab), Qt::LeftButton);
@@ -138,20 +138,21 @@ TEST_F(IspProxyPaneTest, InvalidAndPortForwardButtonsFollowTheStoredSignInFlag) 
   const struct {
     const char* name;
     QPushButton* button;
-    QProperty<bool>* overlay;
+    RootPageChrome::Overlay overlay;
   } buttons[] = {
-      {"Invalid S5", bar->invalidButton(), &controller_->chrome.showInvalidList},
-      {"Port Forward List", bar->portForwardButton(), &controller_->chrome.showPortForwardList}};
+      {"Invalid S5", bar->invalidButton(), RootPageChrome::Overlay::InvalidList},
+      {"Port Forward List", bar->portForwardButton(), RootPageChrome::Overlay::PortForwardList}};
   // The start-up's flows read the stored flag too: let them finish first
   // (the bulletins come last after a sign-in; they raise the notice card).
-  ASSERT_TRUE(waitUntil([&] { return controller_->chrome.showNoticeCard.value(); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return controller_->chrome.isOpen(RootPageChrome::Overlay::NoticeCard).value(); }));
   for (const auto& button : buttons) {
     SCOPED_TRACE(button.name);
     for (const bool stored : {true, false}) {
       root_->services().storage.saveIsLogin(stored);
-      *button.overlay = false;
+      controller_->chrome.close(button.overlay);
       QTest::mouseClick(button.button, Qt::LeftButton);
-      EXPECT_EQ(button.overlay->value(), stored);
+      EXPECT_EQ(controller_->chrome.isOpen(button.overlay).value(), stored);
       // The sign-in dialog opens on the next turn of the event loop.
       if (stored) {
         QCoreApplication::processEvents();
@@ -182,10 +183,11 @@ TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
   EXPECT_EQ(bottom->extractNumBox()->text(), "100 IPs");
   QTest::mouseClick(bottom->extractNumBox(), Qt::LeftButton);
   QTest::mouseClick(bottom->extractNumBox(), Qt::LeftButton);
-  EXPECT_TRUE(controller_->chrome.showExtractNumMenu.value()) << "a second tap keeps it open";
+  EXPECT_TRUE(controller_->chrome.isOpen(RootPageChrome::Menu::ExtractNum).value())
+      << "a second tap keeps it open";
   QTest::mouseClick(bottom->localAddressBox(), Qt::LeftButton);
-  EXPECT_TRUE(controller_->chrome.showLocalAddressMenu.value());
-  EXPECT_FALSE(controller_->chrome.showExtractNumMenu.value());
+  EXPECT_TRUE(controller_->chrome.isOpen(RootPageChrome::Menu::LocalAddress).value());
+  EXPECT_FALSE(controller_->chrome.isOpen(RootPageChrome::Menu::ExtractNum).value());
   EXPECT_EQ(bottom->localAddressBox()->text(), controller_->localAddress.value());
 
   QTest::mouseClick(bottom->lanHelpButton(), Qt::LeftButton);
@@ -203,13 +205,16 @@ TEST_F(IspProxyPaneTest, BottomBarShowsItsValuesAndOpensWhatItNames) {
   ASSERT_EQ(browser_.opened.size(), 1);
   EXPECT_EQ(browser_.opened.front().path(), "/locations");
 
-  // The hover tint is the light theme's only.
+  // The hover tint is the light theme's only; the pointer stays marked
+  // across a switch of the theme.
   for (const bool dark : {false, true}) {
-    controller_->chrome.isDark = dark;
+    controller_->chrome.setDark(dark);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(bottom->checkButton(), &enter);
-    EXPECT_TRUE(controller_->chrome.checkButtonHovered.value());
     EXPECT_EQ(bottom->checkButton()->property("tinted").toBool(), !dark);
+    controller_->chrome.setDark(!dark);
+    EXPECT_EQ(bottom->checkButton()->property("tinted").toBool(), dark);
+    controller_->chrome.setDark(dark);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bottom->checkButton(), &leave);
     EXPECT_FALSE(bottom->checkButton()->property("tinted").toBool());
@@ -451,7 +456,7 @@ TEST_F(IspProxyPaneTest, DISABLED_ScreensForALook) {
     TranslationMgr::updateLocale(locale);
     const QString language = locale.languageCode;
     for (const bool dark : {false, true}) {
-      controller_->chrome.isDark = dark;
+      controller_->chrome.setDark(dark);
       QTest::qWait(50);
       const QString theme = dark ? "dark" : "light";
       root_->grab().save(QStringLiteral("%1/pane-%2-%3.png").arg(folder, language, theme));

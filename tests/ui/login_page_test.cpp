@@ -94,13 +94,14 @@ TEST_F(LoginPageTest, OpensOnceForASignedOutStartAndMirrorsTheFields) {
   QTest::keyClicks(page->emailField(), "ice");
   EXPECT_EQ(page->emailField()->text(), "alice");
   EXPECT_EQ(controller_->account->loginEmailController.text(), "alice");
-  EXPECT_TRUE(controller_->chrome.loginEmailFocused.value());
+  EXPECT_TRUE(controller_->accountDialogs.isFocused(AccountDialogState::Field::LoginEmail).value());
   controller_->account->loginPasswordController.setText("pw");
   EXPECT_EQ(page->passwordField()->text(), "pw");
 
   EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);
   QTest::mouseClick(page->eyeButton(), Qt::LeftButton);
-  EXPECT_FALSE(controller_->chrome.obscureLoginPassword.value());
+  EXPECT_FALSE(
+      controller_->accountDialogs.obscuresPassword(AccountDialogState::Dialog::SignIn).value());
   EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Normal);
 }
 

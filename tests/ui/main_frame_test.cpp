@@ -127,7 +127,7 @@ class MainFrameTest : public ::testing::Test {
   // The navigation items drawn as the selected one: the lighter background
   // (the card's colour on the window's) and the icon in the accent.
   QStringList highlightedItems() const {
-    const bool dark = c_->chrome.isDark.value();
+    const bool dark = c_->chrome.isDark().value();
     const QImage window = root_->grab().toImage();
     QStringList highlighted;
     for (const char* name : kNavigationItems) {
@@ -142,7 +142,7 @@ class MainFrameTest : public ::testing::Test {
   }
 
   bool arrowPointsUp(QLabel* arrow) const {
-    const bool dark = c_->chrome.isDark.value();
+    const bool dark = c_->chrome.isDark().value();
     const auto image = [&](const char* glyph) {
       return themeIcon(glyph, dark)
           .pixmap(arrow->size(), arrow->devicePixelRatioF())
@@ -175,16 +175,17 @@ TEST_F(MainFrameTest, NavigationShowsOnePaneAndKeepsItsHighlightAcrossThemes) {
                {"NavIspProxy", "IspProxyRightView", true}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.item);
-    c_->chrome.showPersonalCenter = true;
+    c_->chrome.open(RootPageChrome::Menu::PersonalCenter);
     click(find(step.item));
     EXPECT_EQ(shownPanes(), QStringList{step.pane});
-    EXPECT_FALSE(c_->chrome.showPersonalCenter.value()) << "a navigation click closes the menus";
+    EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value())
+        << "a navigation click closes the menus";
     EXPECT_EQ(inBar("BillingBox")->isVisible(), step.billingBox);
     EXPECT_EQ(inBar("PromotionImage")->isVisible(), step.billingBox);
     // The theme switch of the bar itself, there and back.
     for (const bool dark : {true, false}) {
       click(inBar<QToolButton>("ThemeButton"));
-      ASSERT_EQ(c_->chrome.isDark.value(), dark);
+      ASSERT_EQ(c_->chrome.isDark().value(), dark);
       EXPECT_EQ(highlightedItems(), QStringList{step.item}) << (dark ? "dark" : "light");
     }
   }
@@ -289,15 +290,15 @@ TEST_F(MainFrameTest, ArrowsPointUpWhileTheirDropDownsAreOpenInBothThemes) {
   signIn();
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    c_->chrome.isDark = dark;
+    c_->chrome.setDark(dark);
     c_->menus->closeAllPopupView();
     EXPECT_FALSE(arrowPointsUp(inBar<QLabel>("BalanceArrow")));
     click(inBar("BalanceBox"));
-    EXPECT_TRUE(c_->chrome.showBillingPanel.value());
+    EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::BillingPanel).value());
     EXPECT_TRUE(arrowPointsUp(inBar<QLabel>("BalanceArrow")));
     EXPECT_FALSE(arrowPointsUp(inBar<QLabel>("UserArrow")));
     click(inBar("UserBox"));
-    EXPECT_TRUE(c_->chrome.showPersonalCenter.value());
+    EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
     EXPECT_FALSE(arrowPointsUp(inBar<QLabel>("BalanceArrow")));
     EXPECT_TRUE(arrowPointsUp(inBar<QLabel>("UserArrow")));
   }
@@ -341,13 +342,14 @@ TEST_F(MainFrameTest, LanguageSwitchRelabelsTheFrameAtOnce) {
 TEST_F(MainFrameTest, HelpRowsMarkTheirHoverAndOpenTheirPages) {
   auto* feedback = find("HelpFeedback");
   auto* icon = feedback->findChild<QLabel*>();
+  auto* caption = feedback->findChild<QLabel*>("HelpCaption");
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QCoreApplication::sendEvent(feedback, &enter);
-  EXPECT_TRUE(c_->chrome.feedbackHovered.value());
+  EXPECT_TRUE(caption->property("hovered").toBool());
   EXPECT_TRUE(drawsIn(icon->pixmap(), ThemeColor::Accent, false));
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(feedback, &leave);
-  EXPECT_FALSE(c_->chrome.feedbackHovered.value());
+  EXPECT_FALSE(caption->property("hovered").toBool());
   EXPECT_FALSE(drawsIn(icon->pixmap(), ThemeColor::Accent, false));
 
   for (const char* row : {"HelpDocumentation", "HelpVideoTutorial", "WebsiteLink"}) {

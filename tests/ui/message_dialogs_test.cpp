@@ -74,15 +74,15 @@ TEST_F(UpdateViewTest, LooksTheSameInBothThemes) {
   auto* view =
       hostWith(false, "<p>Faster binding, <a href=\"https://kivproxy.example/n\">notes</a></p>");
   const QImage light = view->panel()->grab().toImage();
-  controller_->chrome.isDark = true;
+  controller_->chrome.setDark(true);
   EXPECT_EQ(view->panel()->grab().toImage(), light);
-  controller_->chrome.isDark = false;
+  controller_->chrome.setDark(false);
 }
 
 TEST_F(UpdateViewTest, OptionalUpdateGoesByEachWayOut) {
   auto* view = hostWith(false);
   for (const char* button : {"CloseButton", "LaterButton", "UpdateButton"}) {
-    controller_->chrome.showUpdateView = true;
+    controller_->chrome.open(RootPageChrome::Overlay::Update);
     QTest::mouseClick(child<QAbstractButton>(view, button), Qt::LeftButton);
     EXPECT_FALSE(view->isVisible()) << button;
   }
@@ -166,7 +166,7 @@ TEST_F(MessageViewTest, OneClickReadSurvivesClosingAndARefetch) {
   QTest::mouseClick(child<QPushButton>(view_, "ReadAllButton"), Qt::LeftButton);
   EXPECT_EQ(dots(), (QStringList{"read", "read", "read"}));
   QTest::mouseClick(child<QToolButton>(view_, "CloseButton"), Qt::LeftButton);
-  EXPECT_FALSE(controller_->chrome.showMessageView.value());
+  EXPECT_FALSE(controller_->chrome.isOpen(RootPageChrome::Overlay::Messages).value());
   EXPECT_FALSE(view_->isVisible());
 
   // A new bulletin arrives with the next showing; the others stay read.

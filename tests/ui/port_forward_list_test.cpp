@@ -87,7 +87,7 @@ TEST_F(PortForwardListTest, FreeOneCopyAndFreeAllThroughTheEngine) {
   const QString first = bindLine(0);
   const QString second = bindLine(1);
   ASSERT_EQ(curlThrough(first, target()), std::optional<std::string>(kTargetBody));
-  c_->chrome.showPortForwardList = true;
+  c_->chrome.open(RootPageChrome::Overlay::PortForwardList);
   ASSERT_TRUE(waitUntil([&] { return rows() && rows()->isVisible(); }));
 
   const QString spare = root_->services().storage.getBeginPort();

@@ -115,7 +115,7 @@ TEST_F(PortMenuTest, TheRangeRowAsksToBindTheWholeRange) {
   test::DebugCapture capture;
   effects_.chooseFromMenu("forwarding");
   c->portMenu->showIpMenu({}, Qt::RightButton, PortMenuPart::kRowMenu, {.line = aLine()});
-  EXPECT_TRUE(c->chrome.showGroupTipView.value());
+  EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Overlay::GroupTip).value());
   EXPECT_EQ(c->batchBinding->batchBindCountText().value(), "2");
   EXPECT_EQ(capture.startingWith("[CustomRenderView] SonTap:").size(), 1);
 }

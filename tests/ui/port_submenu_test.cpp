@@ -62,7 +62,7 @@ TEST_F(PortSubmenu, OpensBesideItsEntryInOneColumnAndReachesItsLastPort) {
   ASSERT_GE(screen->size().width(), kScreen.width());
   ASSERT_GE(screen->size().height(), kScreen.height());
   start(true);
-  c_->chrome.showNoticeCard = false;
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);
   ASSERT_TRUE(waitUntil([&] { return lineRows() && lineRows()->model()->rowCount() > 12; }));
 
   for (const int count : {30, 500}) {

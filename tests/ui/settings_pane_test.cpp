@@ -166,10 +166,11 @@ TEST_F(SettingsPaneTest, DefaultBillingListOpensUnderTheSelectorAndSaveStoresThe
   ASSERT_NE(selector, nullptr);
   EXPECT_EQ(shown->text(), "IP billing");
 
-  c_->chrome.showExtractNumMenu = true;
+  c_->chrome.open(RootPageChrome::Menu::ExtractNum);
   clickOn(selector);
-  ASSERT_TRUE(c_->chrome.showDefaultBillingMenu.value());
-  EXPECT_TRUE(c_->chrome.showExtractNumMenu.value()) << "the selector touches no other menu";
+  ASSERT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::DefaultBilling).value());
+  EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Menu::ExtractNum).value())
+      << "the selector touches no other menu";
   const QRect field = placeOf(selector);
   const QRect menu = placeOf(view(Layer::DefaultBillingMenu));
   EXPECT_EQ(menu.left(), field.left());
@@ -178,7 +179,7 @@ TEST_F(SettingsPaneTest, DefaultBillingListOpensUnderTheSelectorAndSaveStoresThe
   EXPECT_LE(menu.top(), field.bottom() + 8) << "right under the selector";
 
   clickOn(find<QPushButton>("DefaultBilling_data"));
-  EXPECT_FALSE(c_->chrome.showDefaultBillingMenu.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::DefaultBilling).value());
   EXPECT_EQ(shown->text(), "Data billing");
   EXPECT_EQ(press("DefaultBillingSaveButton"), "success:Saved successfully");
   EXPECT_EQ(storage().LocaGetDefualDM(), 1);
@@ -186,7 +187,8 @@ TEST_F(SettingsPaneTest, DefaultBillingListOpensUnderTheSelectorAndSaveStoresThe
 
   clickOn(selector);
   clickOn(selector);
-  EXPECT_FALSE(c_->chrome.showDefaultBillingMenu.value()) << "a second tap closes it";
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Menu::DefaultBilling).value())
+      << "a second tap closes it";
 }
 
 }  // namespace

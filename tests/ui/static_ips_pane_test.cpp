@@ -154,8 +154,9 @@ class StaticIPsPaneTest : public ::testing::Test {
     }));
     // The bulletins come last after a sign-in; their card would cover the
     // tab bar's right end.
-    ASSERT_TRUE(waitUntil([&] { return c_->chrome.showNoticeCard.value(); }));
-    c_->chrome.showNoticeCard = false;
+    ASSERT_TRUE(
+        waitUntil([&] { return c_->chrome.isOpen(RootPageChrome::Overlay::NoticeCard).value(); }));
+    c_->chrome.close(RootPageChrome::Overlay::NoticeCard);
     // The start's request with the loading overlay is over.
     ASSERT_TRUE(
         waitUntil([&] { return root_->overlay()->mode() != OverlayWidget::Mode::Loading; }));
@@ -223,8 +224,8 @@ TEST_F(StaticIPsPaneTest, GateDimsTheListUntilTheProviderConfirmsTheIdentity) {
             QUrl(QString::fromUtf8(build::kWebsiteUrl) + "/center/identity-verification.html"));
   // The tab bar above the gate stays usable.
   clickOn(pane_->tabBar()->portForwardButton());
-  EXPECT_TRUE(c_->chrome.showPortForwardList.value());
-  c_->chrome.showPortForwardList = false;
+  EXPECT_TRUE(c_->chrome.isOpen(RootPageChrome::Overlay::PortForwardList).value());
+  c_->chrome.close(RootPageChrome::Overlay::PortForwardList);
 
   // Verified at the provider meanwhile.
   provider_.standin().controls().setIdentityVerified(kUnverified, true);

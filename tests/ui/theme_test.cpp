@@ -75,11 +75,11 @@ class ThemeTest : public ::testing::Test {
 TEST_F(ThemeTest, FlippingIsDarkRestylesTheSignInDialog) {
   ASSERT_TRUE(test::waitUntil([&] { return root_->homePage()->loginPage() != nullptr; }));
   LoginPage* page = root_->homePage()->loginPage();
-  ASSERT_FALSE(controller_->chrome.isDark.value());
+  ASSERT_FALSE(controller_->chrome.isDark().value());
 
   for (const bool dark : {false, true, false}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    controller_->chrome.isDark = dark;
+    controller_->chrome.setDark(dark);
     const auto colour = [dark](ThemeColor c) { return themeColor(c, dark).rgb(); };
     // Points clear of texts, borders and rounded corners.
     EXPECT_EQ(pixelOf(page, {page->width() - 8, page->height() / 2}), colour(ThemeColor::Card));
@@ -99,11 +99,12 @@ TEST_F(ThemeTest, TheFocusedFieldsBorderFollowsTheControllersFlag) {
   QLineEdit* password = root_->homePage()->loginPage()->passwordField();
   // The middle of the top edge: the one-pixel border, clear of the corners.
   const QPoint edge(password->width() / 2, 0);
+  AccountDialogState& marks = controller_->accountDialogs;
   for (const bool dark : {false, true}) {
-    controller_->chrome.isDark = dark;
-    controller_->chrome.loginPasswordFocused = false;
+    controller_->chrome.setDark(dark);
+    marks.setFocused(AccountDialogState::Field::LoginPassword, false);
     EXPECT_EQ(pixelOf(password, edge), themeColor(ThemeColor::Border, dark).rgb());
-    controller_->chrome.loginPasswordFocused = true;
+    marks.setFocused(AccountDialogState::Field::LoginPassword, true);
     EXPECT_EQ(pixelOf(password, edge), themeColor(ThemeColor::InputFocusBorder, dark).rgb());
   }
 }

@@ -141,7 +141,7 @@ TEST_F(TodayListViewTest, ARowOpensItsMenuChecksItsPortAndAsksForARefund) {
   auto* message = tip->findChild<QLabel*>("TipMessage");
   ASSERT_TRUE(waitUntil([&] { return message->text() == "Detection failed"; }));
   clickOn(tip->findChild<QPushButton*>("TipOkButton"));
-  EXPECT_FALSE(c_->chrome.showTipView.value());
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::PortCheckTip).value());
 }
 
 TEST_F(TodayListViewTest, TheReturnResultsStayUntilTheirOk) {
@@ -205,7 +205,7 @@ TEST_F(TodayListViewTest, TheInvalidListCountsBoundPortsAsItOpens) {
     c_->portBindings->bindRows(
         {{.type = kPortFromLine, .port = port, .ip = QStringLiteral("10.5.0.1")}});
   }
-  c_->chrome.showInvalidList = true;
+  c_->chrome.open(RootPageChrome::Overlay::InvalidList);
   ASSERT_TRUE(invalid->isVisible());
   EXPECT_EQ(count("BoundPortsCount"), "3");
   EXPECT_EQ(count("InvalidPortsCount"), "0");
@@ -223,8 +223,8 @@ TEST_F(TodayListViewTest, TheInvalidListCountsBoundPortsAsItOpens) {
   c_->portBindings->freeRowInPlace(QStringLiteral("40001"));
   EXPECT_EQ(count("BoundPortsCount"), "3");
   clickOn(invalid->findChild<QToolButton*>("CloseButton"));
-  EXPECT_FALSE(c_->chrome.showInvalidList.value());
-  c_->chrome.showInvalidList = true;
+  EXPECT_FALSE(c_->chrome.isOpen(RootPageChrome::Overlay::InvalidList).value());
+  c_->chrome.open(RootPageChrome::Overlay::InvalidList);
   EXPECT_EQ(count("BoundPortsCount"), "2");
 }
 

@@ -45,7 +45,7 @@ TEST_P(WindowScreenshots, AreDrawnInBothThemes) {
   const bool signedIn = GetParam();
   start(signedIn);
   const QImage light = shot(signedIn ? "signed-in-light" : "signed-out-light");
-  c_->chrome.isDark = true;
+  c_->chrome.setDark(true);
   const QImage dark = shot(signedIn ? "signed-in-dark" : "signed-out-dark");
   for (const QImage* image : {&light, &dark}) {
     EXPECT_EQ(image->size(), QSize(1200, 720));
@@ -112,7 +112,7 @@ struct Screen {
 
 void showTab(HomePageController& c, int tab) {
   c.leftNavigationViewModel->leftNavigationClick(LeftNavigationViewModel::IspProxy);
-  c.navigation->ispProxyTopNavigationClick(tab, c.chrome.isDark.value());
+  c.navigation->ispProxyTopNavigationClick(tab, c.chrome.isDark().value());
 }
 
 const std::vector<Screen>& everyScreen() {
@@ -155,7 +155,7 @@ void expectListsFit(QWidget* root) {
 TEST_F(EveryScreen, IsDrawnInBothThemesInEveryLanguage) {
   provideWideTodayLines(provider_);
   start(true);
-  c_->chrome.showNoticeCard = false;  // a customer closes it first
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);  // a customer closes it first
   // The today list at its narrowest: wide lines and both tags.
   ASSERT_TRUE(waitUntil([&] { return today_probe::shown(*c_).size() == 2; }));
   today_probe::markBothTags(*c_, true);
@@ -164,12 +164,12 @@ TEST_F(EveryScreen, IsDrawnInBothThemesInEveryLanguage) {
     TranslationMgr::updateLocale(locale);
     for (const Screen& screen : everyScreen()) {
       c_->menus->closeAllPopupView();
-      c_->chrome.showPortForwardList = false;
-      c_->chrome.showInvalidList = false;
+      c_->chrome.close(RootPageChrome::Overlay::PortForwardList);
+      c_->chrome.close(RootPageChrome::Overlay::InvalidList);
       screen.open(*c_);
       QImage looks[2];
       for (const bool dark : {false, true}) {
-        c_->chrome.isDark = dark;
+        c_->chrome.setDark(dark);
         const QString name =
             QStringLiteral("%1-%2-%3")
                 .arg(QLatin1String(screen.name), locale.languageCode, dark ? "dark" : "light");
@@ -191,7 +191,7 @@ TEST_F(EveryScreen, IsDrawnInBothThemesInEveryLanguage) {
 TEST_F(WindowScreenshots, TodayListDrawsAProvidersTextWithoutItsDirectionControls) {
   provideWideTodayLines(provider_);
   start(true);
-  c_->chrome.showNoticeCard = false;
+  c_->chrome.close(RootPageChrome::Overlay::NoticeCard);
   showTab(*c_, 2);
   RowTable* rows = root_->findChild<IspProxyTodayListWidget*>()->table();
   ASSERT_TRUE(waitUntil([&] { return rows->model() && rows->model()->rowCount() == 2; }));

@@ -66,8 +66,8 @@ void MyApp::build(const TextLocale& startLocale) {
   // The theme is never stored: every start is light until the flag changes.
   HomePageController* controller = homePage_->controller();
   bindCall(
-      this, [this, controller] { applyTheme(controller->chrome.isDark.value()); },
-      controller->chrome.isDark);
+      this, [this, controller] { applyTheme(controller->chrome.isDark().value()); },
+      controller->chrome.isDark());
   overlay_->setGeometry(rect());
   overlay_->raise();
 }

@@ -53,7 +53,7 @@ SearchRow searchRowOf(const IspModel& isp) { return {.label = isp.name}; }
 SearchRow searchRowOf(const PostalModel& postal) { return {.label = postal.name}; }
 SearchRow searchRowOf(const SettingLanguageModel& language) { return {.label = language.name}; }
 
-HomeSearchCell::HomeSearchCell(QProperty<bool>& isDark, QObject* parent)
+HomeSearchCell::HomeSearchCell(const QProperty<bool>& isDark, QObject* parent)
     : QStyledItemDelegate(parent), isDark_(isDark) {}
 
 QSize HomeSearchCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

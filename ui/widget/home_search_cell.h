@@ -42,14 +42,14 @@ class HomeSearchCell : public QStyledItemDelegate {
  public:
   static constexpr int kRowHeight = 36;
 
-  HomeSearchCell(QProperty<bool>& isDark, QObject* parent);
+  HomeSearchCell(const QProperty<bool>& isDark, QObject* parent);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
-  QProperty<bool>& isDark_;
+  const QProperty<bool>& isDark_;
 };
 
 }  // namespace kiv::ui

@@ -15,7 +15,7 @@ constexpr int kShadowOffset = 3;
 
 }  // namespace
 
-HomeSearchView::HomeSearchView(QProperty<bool>& isDark, OnSelect onSelect, QWidget* parent)
+HomeSearchView::HomeSearchView(const QProperty<bool>& isDark, OnSelect onSelect, QWidget* parent)
     : QFrame(parent), isDark_(isDark), onSelect_(std::move(onSelect)) {
   setObjectName(QStringLiteral("HomeSearchView"));
   setFixedSize(kWidth, kHeight);

@@ -29,8 +29,8 @@ class HomeSearchView : public QFrame {
   using OnSelect = std::function<void(int row)>;
 
   template <class Record>
-  HomeSearchView(const ObservableList<Record>& models, QProperty<bool>& isDark, OnSelect onSelect,
-                 QWidget* parent = nullptr)
+  HomeSearchView(const ObservableList<Record>& models, const QProperty<bool>& isDark,
+                 OnSelect onSelect, QWidget* parent = nullptr)
       : HomeSearchView(isDark, std::move(onSelect), parent) {
     setRows(rowsOf(models));
   }
@@ -40,7 +40,7 @@ class HomeSearchView : public QFrame {
  private:
   enum class Column { Row, Count };
 
-  HomeSearchView(QProperty<bool>& isDark, OnSelect onSelect, QWidget* parent);
+  HomeSearchView(const QProperty<bool>& isDark, OnSelect onSelect, QWidget* parent);
   void setRows(QAbstractItemModel* rows);
 
   template <class Record>
@@ -65,7 +65,7 @@ class HomeSearchView : public QFrame {
         [](Column, int) { return QVariant(); }, this);
   }
 
-  QProperty<bool>& isDark_;
+  const QProperty<bool>& isDark_;
   OnSelect onSelect_;
   QListView* list_ = nullptr;
 };

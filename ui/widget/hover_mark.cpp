@@ -6,11 +6,15 @@
 namespace kiv::ui {
 namespace {
 
+// Writes `mark` from the widget's events; without one, a mark of its own.
 class HoverWatcher final : public QObject {
  public:
-  HoverWatcher(QWidget* widget, QProperty<bool>& mark) : QObject(widget), mark_(mark) {
+  explicit HoverWatcher(QWidget* widget, QProperty<bool>* mark = nullptr)
+      : QObject(widget), mark_(mark != nullptr ? *mark : own_) {
     widget->installEventFilter(this);
   }
+
+  const QProperty<bool>& mark() const { return mark_; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
@@ -29,11 +33,14 @@ class HoverWatcher final : public QObject {
   }
 
  private:
+  QProperty<bool> own_{false};
   QProperty<bool>& mark_;
 };
 
 }  // namespace
 
-void bindHover(QWidget* widget, QProperty<bool>& mark) { new HoverWatcher(widget, mark); }
+const QProperty<bool>& makeHoverMark(QWidget* widget) { return (new HoverWatcher(widget))->mark(); }
+
+void bindHover(QWidget* widget, QProperty<bool>& mark) { new HoverWatcher(widget, &mark); }
 
 }  // namespace kiv::ui

@@ -6,9 +6,13 @@ class QWidget;
 
 namespace kiv::ui {
 
-// Hover marks that the user sees are the controller's flags: this writes
-// `mark` true while the pointer is over the widget and false when it leaves
-// (or the widget is hidden under it), for as long as the widget lives.
+// Whether the pointer is over `widget`: true from the moment it enters until
+// it leaves (or the widget is hidden under it), for as long as the widget
+// lives. The mark is the widget's own (a view's state, which nothing else
+// reads); bind the widget's looks to it.
+const QProperty<bool>& makeHoverMark(QWidget* widget);
+
+// The same, written into a mark that a view model keeps.
 void bindHover(QWidget* widget, QProperty<bool>& mark);
 
 }  // namespace kiv::ui

@@ -25,7 +25,7 @@ class LocationField : public QFrame {
     TextEditingController& text;
     QProperty<bool>& open;
     QProperty<bool>& arrowHovered;
-    QProperty<bool>& isDark;
+    const QProperty<bool>& isDark;
     // Whether the arrow takes the accent colour under the pointer.
     bool tintsOnHover = true;
   };

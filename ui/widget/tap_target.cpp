@@ -22,11 +22,13 @@ void TapTarget::mouseReleaseEvent(QMouseEvent* event) {
 
 void TapTarget::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
+  hovered_ = true;
   emit hoverChanged(true);
 }
 
 void TapTarget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  hovered_ = false;
   emit hoverChanged(false);
 }
 

@@ -56,8 +56,10 @@ class RootPageTest : public ::testing::Test {
         [&] { return c_->providerData->configModel().value().flush_country.has_value(); }));
     if (signedIn) {
       // The bulletins come last after a sign-in; they raise the notice card.
-      ASSERT_TRUE(waitUntil(
-          [&] { return c_->account->isLogin().value() && c_->chrome.showNoticeCard.value(); }));
+      ASSERT_TRUE(waitUntil([&] {
+        return c_->account->isLogin().value() &&
+               c_->chrome.isOpen(RootPageChrome::Overlay::NoticeCard).value();
+      }));
     }
   }
 

@@ -157,7 +157,7 @@ void AccountPart::applyBillingMode(bool toIpBilling) {
   services_.shared.ipBillingActive = toIpBilling;
   isFlowBilling_ = !toIpBilling;
   currentBalance_ = toIpBilling ? ipBalance_.value() : flowBalance_.value();
-  chrome_.showBillingPanel = false;
+  chrome_.close(RootPageChrome::Menu::BillingPanel);
   balanceUnit_ = toIpBilling ? QStringLiteral("IPS") : QStringLiteral("G");
   emit billingModeSwitched();
 }

@@ -34,11 +34,23 @@ void DialogsPart::showInsufficientIpBalanceAlert() {
 
 void DialogsPart::openPortForwardList() {
   if (services_.storage.getIsLogin()) {
-    chrome_.showPortForwardList = true;
+    chrome_.open(RootPageChrome::Overlay::PortForwardList);
   } else {
     showLoginPage();
   }
 }
+
+void DialogsPart::closePortForwardList() {
+  chrome_.close(RootPageChrome::Overlay::PortForwardList);
+}
+
+void DialogsPart::showInvalidList() { chrome_.open(RootPageChrome::Overlay::InvalidList); }
+
+void DialogsPart::closeInvalidList() { chrome_.close(RootPageChrome::Overlay::InvalidList); }
+
+void DialogsPart::showPortCheckTip() { chrome_.open(RootPageChrome::Overlay::PortCheckTip); }
+
+void DialogsPart::closePortCheckTip() { chrome_.close(RootPageChrome::Overlay::PortCheckTip); }
 
 void DialogsPart::showLanAddressHelp() {
   services_.effects.showInfo(

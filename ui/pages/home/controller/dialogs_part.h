@@ -8,8 +8,9 @@ class AccountPart;
 class RootPageChrome;
 struct Services;
 
-// Opens the window's dialogs, and the overlays that stand in for one: each
-// opener only opens; the dialog's own part does the rest.
+// Opens the window's dialogs, and opens and closes the overlays that stand
+// in for one (the port-forward list, the invalid-line list, the port-check
+// tip): each opener only opens; the dialog's own part does the rest.
 class DialogsPart : public QObject {
  public:
   DialogsPart(Services& services, RootPageChrome& chrome, AccountPart& account, QObject* parent);
@@ -25,6 +26,12 @@ class DialogsPart : public QObject {
   // "Port Forward List": its overlay while the stored sign-in flag is set
   // (not isLogin), else the sign-in dialog.
   void openPortForwardList();
+  void closePortForwardList();
+  // The invalid-line list and the port-check tip, raised by the today list.
+  void showInvalidList();
+  void closeInvalidList();
+  void showPortCheckTip();
+  void closePortCheckTip();
   // The help icon beside the local address: a hint, nothing else.
   void showLanAddressHelp();
 

@@ -69,12 +69,12 @@ void HomePageController::onInit() {
   }
 
   const auto language = storage.getLanguageModel();
-  chrome.languageCode = language ? language->languageCode : QStringLiteral("en");
+  chrome.setLanguageCode(language ? language->languageCode : QStringLiteral("en"));
   storage.saveEXNum(kStartupExtractionCount);
   providerData->GetHomepatren();
 
   initWithNetwork();
-  navigation->ispProxyTopNavigationClick(1, chrome.isDark.value());
+  navigation->ispProxyTopNavigationClick(1, chrome.isDark().value());
 
   // Defaults of the extraction-link form and of the auto-proxy form.
   apiLink->fillFormDefaults(storage.getBeginPort());

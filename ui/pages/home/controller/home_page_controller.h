@@ -23,6 +23,7 @@
 #include "model/staticIP_model.h"
 #include "model/todayList_model.h"
 #include "pages/home/controller/account_session.h"
+#include "pages/home/viewmodel/account_dialog_state.h"
 #include "pages/home/viewmodel/feedback_view_model.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
@@ -181,8 +182,11 @@ class HomePageController : public BaseGetController {
   // The port menu of a list row.
   PortMenuPart* portMenu = nullptr;
 
-  // ---- The root page's menus, overlays, panes, theme and marks ----
+  // ---- The root page's menus, overlays, panes, theme and language ----
   RootPageChrome chrome;
+  // The sign-in and registration dialogs' focus and password marks, kept
+  // between openings.
+  AccountDialogState accountDialogs;
 
   // ---- Forms ----
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};

@@ -11,14 +11,14 @@
 namespace kiv::ui {
 
 void HomePageController::chooseLocalAddress(const QString& address) {
-  chrome.showLocalAddressMenu = false;
+  chrome.close(RootPageChrome::Menu::LocalAddress);
   localAddress = address;
   // Before the engine's first start the links name the address it will start on.
   apiLink->updateExtractionLinks();
 }
 
 void HomePageController::chooseAutoRefresh(const QString& minutes) {
-  chrome.showAutoRefreshMenu = false;
+  chrome.close(RootPageChrome::Menu::AutoRefresh);
   autoRefreshText = minutes;
   AutoRefreshModel model = autoRefreshModel.value();
   model.refreshTime = minutes.toInt();
@@ -30,7 +30,7 @@ void HomePageController::chooseLanguage(int index) {
   const QList<SettingLanguageModel> languages = homeSettingViewModel->languageList.value();
   if (index < 0 || index >= languages.size()) return;
   homeSettingViewModel->selectLanguage(languages.at(index));
-  chrome.languageCode = languages.at(index).languageCode;
+  chrome.setLanguageCode(languages.at(index).languageCode);
 }
 
 }  // namespace kiv::ui

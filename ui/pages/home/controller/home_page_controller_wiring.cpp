@@ -49,9 +49,9 @@ void HomePageController::makeAccountParts() {
                             accountHooks(), this);
   providerData =
       new ProviderDataPart(services_, chrome, *account, buildNumber, providerDataHooks(), this);
-  lines = new LineListPart(services_, *account,
-                           {.closeExtractNumMenu = [this] { chrome.showExtractNumMenu = false; }},
-                           this);
+  lines = new LineListPart(
+      services_, *account,
+      {.closeExtractNumMenu = [this] { chrome.close(RootPageChrome::Menu::ExtractNum); }}, this);
 }
 
 // The lists and the bindings made from them.
@@ -60,7 +60,9 @@ void HomePageController::makeListParts() {
                             *providerData, todayListHooks(), this);
   favorites = new FavoritesPart(
       services_, *portBindings, *today, *account,
-      {.showRemarkEditor = [this](bool shown) { chrome.showNoteView = shown; }}, this);
+      {.showRemarkEditor =
+           [this](bool shown) { chrome.setOpen(RootPageChrome::Overlay::Note, shown); }},
+      this);
   staticIps = new StaticIpsPart(services_, *portBindings, this);
   binding = new BindingPart(services_, session_, *portBindings, *storedToday_, *staticIps, *account,
                             bindingHooks(), this);
@@ -103,7 +105,7 @@ void HomePageController::makePageParts() {
        .reloadFavorites = [this] { favorites->MiangetCollectListRequest(true); }},
       this);
   pages = new ProviderPagesPart(
-      services_, *account, *providerData, chrome, [this] { dialogs->showLoginPage(); }, this);
+      services_, *account, *providerData, [this] { dialogs->showLoginPage(); }, this);
   personalCenter = new PersonalCenterPart(
       services_, *account, chrome, *pages,
       {.showCdkDialog = [this] { dialogs->showCdkViewAlert(); }, .logout = [this] { logout(); }},
@@ -177,8 +179,8 @@ TodayListHooks HomePageController::todayListHooks() {
           [this](const QPoint& at, Qt::MouseButtons buttons, const TodayListModel& entry) {
             portMenu->showIpMenu(at, buttons, PortMenuPart::kRowMenu, {.today = entry});
           },
-      .showPortCheckTip = [this] { chrome.showTipView = true; },
-      .showInvalidList = [this] { chrome.showInvalidList = true; },
+      .showPortCheckTip = [this] { dialogs->showPortCheckTip(); },
+      .showInvalidList = [this] { dialogs->showInvalidList(); },
       .askToSignIn = [this] { dialogs->showLoginPage(); },
       .reloadIpBalance = [this] { account->getIpsNumber(); },
       .refreshQuietly = [this] { ispProxyBottomViewModel->refreshTodayList(false); },
@@ -197,7 +199,8 @@ BindingHooks HomePageController::bindingHooks() {
 
 BatchBindingHooks HomePageController::batchBindingHooks() {
   return {
-      .showBatchBindTip = [this](bool shown) { chrome.showGroupTipView = shown; },
+      .showBatchBindTip =
+          [this](bool shown) { chrome.setOpen(RootPageChrome::Overlay::GroupTip, shown); },
       .askIpBalance = [this](AccountPart::Yield done) { account->askIpBalance(std::move(done)); },
       .showInsufficientIpBalanceAlert = [this] { dialogs->showInsufficientIpBalanceAlert(); },
       .showTodayEntry = [this](const TodayListModel& entry) { today->prependEntry(entry); },

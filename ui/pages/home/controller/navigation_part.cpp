@@ -24,7 +24,7 @@ NavigationPart::NavigationPart(RootPageChrome& chrome, RootMenusPart& menus,
 void NavigationPart::clickLeftButton(int button, bool dark) {
   // Back on the rotating-IP pane the filter bar shows its tab's filter again.
   if (button == LeftNavigationViewModel::IspProxy) {
-    hooks_.restoreTabFilter(chrome_.ispProxyTabIndex.value());
+    hooks_.restoreTabFilter(chrome_.ispProxyTabIndex().value());
   }
   if (dark) {
     left_.DarkleftNavigationClick(button);
@@ -35,18 +35,15 @@ void NavigationPart::clickLeftButton(int button, bool dark) {
 }
 
 void NavigationPart::selectPane(int button) {
-  clickLeftButton(button, chrome_.isDark.value());
+  clickLeftButton(button, chrome_.isDark().value());
   // The static-IP pane's top bar has neither the billing box nor the picture.
-  chrome_.showBillingBox = button != LeftNavigationViewModel::StaticIPs;
+  chrome_.setBillingBoxShown(button != LeftNavigationViewModel::StaticIPs);
 }
 
 void NavigationPart::ispProxyTopNavigationClick(int tab, bool dark) {
   hooks_.restoreTabFilter(tab);
-  chrome_.ispProxyTabIndex = tab;
-  chrome_.isFavoriteTab = tab == Tab::Favorites;
+  chrome_.selectIspTab(tab);
   if (tab == Tab::Favorites) hooks_.reloadFavorites();
-  chrome_.isTodayTab = tab == Tab::TodayList;
-  chrome_.showBottomBar = tab != Tab::ApiProxy;
   if (dark) {
     ispTabs_.DarkispProxyTopNavigationClick(tab);
   } else {
@@ -56,7 +53,7 @@ void NavigationPart::ispProxyTopNavigationClick(int tab, bool dark) {
 }
 
 void NavigationPart::apiProxyTopNavigationClick() {
-  chrome_.apiProxyTabIndex = 1;
+  chrome_.selectApiTab(1);
   apiTabs_.apiProxyTopNavigationClick();
 }
 

@@ -42,42 +42,29 @@ void PersonalCenterPart::copyAccountEmail() {
 
 void PersonalCenterPart::redeemCdkey() {
   hooks_.showCdkDialog();
-  chrome_.showPersonalCenter = false;
+  chrome_.close(RootPageChrome::Menu::PersonalCenter);
 }
 
 void PersonalCenterPart::openReferralPage() { pages_.openReferralPage(); }
 
-void PersonalCenterPart::openPartners() { chrome_.showPartnerView = true; }
+void PersonalCenterPart::openPartners() { chrome_.open(RootPageChrome::Overlay::Partners); }
+
+void PersonalCenterPart::closePartners() { chrome_.close(RootPageChrome::Overlay::Partners); }
 
 void PersonalCenterPart::logOutFromPersonalCenter() {
-  chrome_.showPersonalCenter = false;
-  chrome_.showLanguageMenu = false;
+  chrome_.close(RootPageChrome::Menu::PersonalCenter);
+  chrome_.close(RootPageChrome::Menu::Language);
   hooks_.logout();
 }
 
 void PersonalCenterPart::hoverPersonalCenterRow(Row row, bool entered) {
-  QProperty<bool>* mark = nullptr;
-  switch (row) {
-    case Row::Cdkey:
-      mark = &chrome_.cdkItemHovered;
-      break;
-    case Row::Referral:
-      mark = &chrome_.referralItemHovered;
-      break;
-    case Row::Partner:
-      mark = &chrome_.partnerItemHovered;
-      break;
-    case Row::Language:
-      mark = &chrome_.languageItemHovered;
-      break;
-    case Row::Logout:
-      mark = &chrome_.logoutItemHovered;
-      break;
+  // Leaving a row leaves the language menu as it is.
+  if (!entered) return;
+  if (row == Row::Language) {
+    chrome_.open(RootPageChrome::Menu::Language);
+  } else {
+    chrome_.close(RootPageChrome::Menu::Language);
   }
-  *mark = entered;
-  // The language menu opens over "Language" and closes over any other row;
-  // leaving a row leaves it as it is.
-  if (entered) chrome_.showLanguageMenu = row == Row::Language;
 }
 
 }  // namespace kiv::ui

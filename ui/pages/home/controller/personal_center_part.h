@@ -23,9 +23,9 @@ struct PersonalCenterHooks {
 };
 
 // The personal centre, the account drop-down under the top bar's user box:
-// the signed-in account's name and e-mail, its rows' hover marks, and the
-// ways to the CD-key dialog, the referral page, the partners panel, the
-// language menu and sign-out.
+// the signed-in account's name and e-mail, and the ways to the CD-key
+// dialog, the referral page, the partners panel, the language menu and
+// sign-out.
 class PersonalCenterPart : public QObject {
  public:
   enum class Row { Cdkey, Referral, Partner, Language, Logout };
@@ -42,8 +42,10 @@ class PersonalCenterPart : public QObject {
   void redeemCdkey();
   void openReferralPage();
   void openPartners();
+  // The partners panel's close icon.
+  void closePartners();
   void logOutFromPersonalCenter();
-  // Pointer over a row: its hover mark, and the language menu opens over
+  // The pointer entered or left a row: the language menu opens over
   // "Language" and closes over any other row.
   void hoverPersonalCenterRow(Row row, bool entered);
 

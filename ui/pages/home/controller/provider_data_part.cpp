@@ -98,7 +98,7 @@ void ProviderDataPart::checkUpdateRequest() {
       }),
       whileAlive([this](const std::optional<UpdateModel>& update) {
         if (update) updateModel_ = *update;
-        chrome_.showUpdateView = update.has_value();
+        chrome_.setOpen(RootPageChrome::Overlay::Update, update.has_value());
       }),
       buildNumber_.value());
 }
@@ -109,7 +109,8 @@ void ProviderDataPart::activePopupRequest() {
                                     }),
                                     whileAlive([this](const std::optional<PopupModel>& popup) {
                                       if (popup) popupModel_ = *popup;
-                                      chrome_.showActivePopup = popup.has_value();
+                                      chrome_.setOpen(RootPageChrome::Overlay::ActivePopup,
+                                                      popup.has_value());
                                     }));
 }
 
@@ -128,7 +129,7 @@ void ProviderDataPart::XGetHomeMeeage() {
       }),
       whileAlive([this](const QList<HomeMessageModel>& messages) {
         messageList_ = messages;
-        chrome_.showNoticeCard = !messages.isEmpty();
+        chrome_.setOpen(RootPageChrome::Overlay::NoticeCard, !messages.isEmpty());
         if (messages.isEmpty()) return;
         noticeTitle_ = messages.first().title.value_or(QString());
         noticeSubtitle_ = messages.first().subtitle.value_or(QString());

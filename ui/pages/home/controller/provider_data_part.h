@@ -80,6 +80,10 @@ class ProviderDataPart : public QObject {
   QString promotionImageUrl() const;
   // The notice card's "View Details": the bulletin dialog with its first bulletin.
   void viewNoticeDetails();
+  // The notice card's close icon and "Known".
+  void closeNoticeCard();
+  // The activity pop-up's close button, and its picture once the link opened.
+  void closeActivePopup();
 
   // The bulletin dialog. A row shows its body and is marked read; a bulletin
   // without a body shows an empty pane.

@@ -21,10 +21,14 @@ QString ProviderDataPart::promotionImageUrl() const {
 }
 
 void ProviderDataPart::viewNoticeDetails() {
-  chrome_.showNoticeCard = false;
-  chrome_.showMessageView = true;
-  chrome_.autoSelectMessage = true;
+  closeNoticeCard();
+  chrome_.open(RootPageChrome::Overlay::Messages);
+  chrome_.askToSelectFirstMessage();
 }
+
+void ProviderDataPart::closeNoticeCard() { chrome_.close(RootPageChrome::Overlay::NoticeCard); }
+
+void ProviderDataPart::closeActivePopup() { chrome_.close(RootPageChrome::Overlay::ActivePopup); }
 
 void ProviderDataPart::selectMessage(int row) {
   if (row < 0 || row >= messageList_.size()) return;
@@ -41,14 +45,14 @@ void ProviderDataPart::readAllMessages() {
 }
 
 void ProviderDataPart::autoSelectFirstMessage() {
-  if (!chrome_.autoSelectMessage.value() || messageList_.size() == 0) return;
+  if (!chrome_.autoSelectMessage().value() || messageList_.size() == 0) return;
   // Lowered first: the selection redraws the rows, which ask again.
-  chrome_.autoSelectMessage = false;
+  chrome_.firstMessageSelected();
   debugPrint(QStringLiteral("Details clicked"));
   selectMessage(0);
 }
 
-void ProviderDataPart::closeMessageView() { chrome_.showMessageView = false; }
+void ProviderDataPart::closeMessageView() { chrome_.close(RootPageChrome::Overlay::Messages); }
 
 bool ProviderDataPart::isUpdateForced() const {
   return updateModel_.value().force_update == QStringLiteral("true");
@@ -59,7 +63,7 @@ void ProviderDataPart::dismissUpdate() {
     services_.effects.showInfo(trKey("Please update it before using"));
     return;
   }
-  chrome_.showUpdateView = false;
+  chrome_.close(RootPageChrome::Overlay::Update);
 }
 
 void ProviderDataPart::acceptUpdate() {

@@ -7,7 +7,6 @@
 #include "kiv/build_settings.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/provider_data_part.h"
-#include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/debug_console.h"
 
 namespace kiv::ui {
@@ -20,13 +19,12 @@ QString websitePage(const char* path) {
 }  // namespace
 
 ProviderPagesPart::ProviderPagesPart(Services& services, AccountPart& account,
-                                     ProviderDataPart& providerData, RootPageChrome& chrome,
+                                     ProviderDataPart& providerData,
                                      std::function<void()> showLoginPage, QObject* parent)
     : QObject(parent),
       services_(services),
       account_(account),
       providerData_(providerData),
-      chrome_(chrome),
       showLoginPage_(std::move(showLoginPage)) {}
 
 void ProviderPagesPart::jumpBrowser(const QString& url) {
@@ -47,7 +45,7 @@ void ProviderPagesPart::openShop() {
 
 void ProviderPagesPart::openPopupLink() {
   jumpBrowser(providerData_.popupModel().value().jump_url.value_or(QString()));
-  chrome_.showActivePopup = false;
+  providerData_.closeActivePopup();
 }
 
 void ProviderPagesPart::openPartner(int index) {

@@ -9,7 +9,6 @@ namespace kiv::ui {
 
 class AccountPart;
 class ProviderDataPart;
-class RootPageChrome;
 struct Services;
 
 // The provider's web pages the window opens in the system browser: the
@@ -18,7 +17,7 @@ struct Services;
 class ProviderPagesPart : public QObject {
  public:
   ProviderPagesPart(Services& services, AccountPart& account, ProviderDataPart& providerData,
-                    RootPageChrome& chrome, std::function<void()> showLoginPage, QObject* parent);
+                    std::function<void()> showLoginPage, QObject* parent);
 
   // Opens a web address in the system browser; nothing for an empty one, and
   // nothing (but a debug line) for one that is not http or https.
@@ -44,7 +43,6 @@ class ProviderPagesPart : public QObject {
   Services& services_;
   AccountPart& account_;
   ProviderDataPart& providerData_;
-  RootPageChrome& chrome_;
   std::function<void()> showLoginPage_;
 };
 

@@ -10,18 +10,18 @@ RootMenusPart::RootMenusPart(RootPageChrome& chrome, HomeSearchViewModel& search
 
 void RootMenusPart::closeAllPopupView() {
   search_.closeDropDowns();
-  chrome_.lowerMenus();
+  chrome_.closeMenus();
 }
 
-void RootMenusPart::showChangIpView() { openMenu(&RootPageChrome::showBillingPanel); }
+void RootMenusPart::showChangIpView() { openMenu(RootPageChrome::Menu::BillingPanel); }
 
-void RootMenusPart::showPersonalCenterView() { openMenu(&RootPageChrome::showPersonalCenter); }
+void RootMenusPart::showPersonalCenterView() { openMenu(RootPageChrome::Menu::PersonalCenter); }
 
-void RootMenusPart::showChangNumSel() { openMenu(&RootPageChrome::showExtractNumMenu); }
+void RootMenusPart::showChangNumSel() { openMenu(RootPageChrome::Menu::ExtractNum); }
 
-void RootMenusPart::showLocaLAN() { openMenu(&RootPageChrome::showLocalAddressMenu); }
+void RootMenusPart::showLocaLAN() { openMenu(RootPageChrome::Menu::LocalAddress); }
 
-void RootMenusPart::showAutoRef() { openMenu(&RootPageChrome::showAutoRefreshMenu); }
+void RootMenusPart::showAutoRef() { openMenu(RootPageChrome::Menu::AutoRefresh); }
 
 void RootMenusPart::showCountrySearchView() { openDropDown(LocationLevel::Country); }
 
@@ -33,9 +33,9 @@ void RootMenusPart::showIspSearchView() { openDropDown(LocationLevel::Isp); }
 
 void RootMenusPart::showPostalSearchView() { openDropDown(LocationLevel::Postal); }
 
-void RootMenusPart::openMenu(QProperty<bool> RootPageChrome::*menu) {
+void RootMenusPart::openMenu(RootPageChrome::Menu menu) {
   search_.closeDropDowns();
-  chrome_.openMenu(menu);
+  chrome_.open(menu);
 }
 
 void RootMenusPart::openDropDown(LocationLevel level) {
@@ -52,21 +52,21 @@ void RootMenusPart::toggleLocationDropDown(LocationLevel level) {
   open = !open.value();
 }
 
-void RootMenusPart::toggleFilterExpanded() {
-  chrome_.isFilterExpanded = !chrome_.isFilterExpanded.value();
-}
+void RootMenusPart::toggleFilterExpanded() { chrome_.toggleFilterExpanded(); }
 
-void RootMenusPart::toggleAutoRefreshBox() {
-  chrome_.showAutoRefreshBox = !chrome_.showAutoRefreshBox.value();
-  if (!chrome_.showAutoRefreshBox.value()) chrome_.showAutoRefreshMenu = false;
-}
+void RootMenusPart::toggleAutoRefreshBox() { chrome_.toggleAutoRefreshBox(); }
 
 void RootMenusPart::toggleDefaultBillingMenu() {
-  chrome_.showDefaultBillingMenu = !chrome_.showDefaultBillingMenu.value();
+  using Menu = RootPageChrome::Menu;
+  if (chrome_.isOpen(Menu::DefaultBilling).value()) {
+    chrome_.close(Menu::DefaultBilling);
+  } else {
+    chrome_.open(Menu::DefaultBilling);
+  }
 }
 
-void RootMenusPart::toggleTheme() { chrome_.isDark = !chrome_.isDark.value(); }
+void RootMenusPart::toggleTheme() { chrome_.setDark(!chrome_.isDark().value()); }
 
-void RootMenusPart::openMessages() { chrome_.showMessageView = true; }
+void RootMenusPart::openMessages() { chrome_.open(RootPageChrome::Overlay::Messages); }
 
 }  // namespace kiv::ui

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QProperty>
 
 #include "pages/home/viewmodel/location_picker.h"
+#include "pages/home/viewmodel/root_page_chrome.h"
 
 namespace kiv::ui {
 
 class HomeSearchViewModel;
-class RootPageChrome;
 
 // The root page's menus and the filter bar's location drop-downs: which one
 // is open. Each opener raises its own flag and lowers every other menu of
@@ -55,7 +54,7 @@ class RootMenusPart : public QObject {
   // Lowers every menu and drop-down, then raises the level's drop-down.
   void openDropDown(LocationLevel level);
   // Lowers every drop-down and every other menu, then raises `menu`.
-  void openMenu(QProperty<bool> RootPageChrome::*menu);
+  void openMenu(RootPageChrome::Menu menu);
 
   RootPageChrome& chrome_;
   HomeSearchViewModel& search_;

@@ -29,7 +29,7 @@ void SettingsPart::saveLimitCountry() { settings_.limitCountryUsed(search_.allCo
 
 void SettingsPart::chooseDefaultBilling(int mode) {
   account_.chooseDefaultBilling(mode);
-  chrome_.showDefaultBillingMenu = false;
+  chrome_.close(RootPageChrome::Menu::DefaultBilling);
 }
 
 void SettingsPart::saveDefaultBilling() {

@@ -16,7 +16,7 @@
 
 namespace kiv::ui {
 
-ActivePopupView::ActivePopupView(RootPageChrome& chrome, ProviderDataPart& providerData,
+ActivePopupView::ActivePopupView(const RootPageChrome& chrome, ProviderDataPart& providerData,
                                  ProviderPagesPart& pages, ImageCache& images, QWidget* parent)
     : QWidget(parent),
       chrome_(chrome),
@@ -41,7 +41,7 @@ ActivePopupView::ActivePopupView(RootPageChrome& chrome, ProviderDataPart& provi
   closeButton_->setFixedSize(kCloseSize, kCloseSize);
   closeButton_->setIconSize({16, 16});
   closeButton_->installEventFilter(this);
-  connect(closeButton_, &QToolButton::clicked, this, [this] { chrome_.showActivePopup = false; });
+  connect(closeButton_, &QToolButton::clicked, this, [this] { providerData_.closeActivePopup(); });
 
   bindCall(
       this,
@@ -53,14 +53,14 @@ ActivePopupView::ActivePopupView(RootPageChrome& chrome, ProviderDataPart& provi
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
-        const bool hovered = chrome_.popupCloseHovered.value();
+        const bool dark = chrome_.isDark().value();
+        const bool hovered = closeHovered_.value();
         image_->setPlaceholder(themeIcon(QStringLiteral("image"), dark).pixmap(64));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark,
                                         hovered ? ThemeColor::OnAccent : ThemeColor::TextPrimary));
         setStyleFlag(closeButton_, "hovered", hovered);
       },
-      chrome_.isDark, chrome_.popupCloseHovered);
+      chrome_.isDark(), closeHovered_);
   layOut();
 }
 
@@ -71,10 +71,10 @@ void ActivePopupView::resizeEvent(QResizeEvent* event) {
 
 bool ActivePopupView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == closeButton_ && event->type() == QEvent::Enter) {
-    chrome_.popupCloseHovered = true;
+    closeHovered_ = true;
   }
   if (watched == closeButton_ && event->type() == QEvent::Leave) {
-    chrome_.popupCloseHovered = false;
+    closeHovered_ = false;
   }
   return QWidget::eventFilter(watched, event);
 }

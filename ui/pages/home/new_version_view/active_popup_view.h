@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProperty>
 #include <QWidget>
 
 class QToolButton;
@@ -25,8 +26,8 @@ class ActivePopupView : public QWidget {
   // The close button's top, below the picture's top.
   static constexpr int kCloseTop = 50;
 
-  ActivePopupView(RootPageChrome& chrome, ProviderDataPart& providerData, ProviderPagesPart& pages,
-                  ImageCache& images, QWidget* parent = nullptr);
+  ActivePopupView(const RootPageChrome& chrome, ProviderDataPart& providerData,
+                  ProviderPagesPart& pages, ImageCache& images, QWidget* parent = nullptr);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -35,13 +36,15 @@ class ActivePopupView : public QWidget {
  private:
   void layOut();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   ProviderDataPart& providerData_;
   ProviderPagesPart& pages_;
   ImageCache& images_;
   TapTarget* picture_ = nullptr;
   NetworkImage* image_ = nullptr;
   QToolButton* closeButton_ = nullptr;
+  // The pointer over the close button: it shows its hover image.
+  QProperty<bool> closeHovered_{false};
 };
 
 }  // namespace kiv::ui

@@ -24,7 +24,7 @@ int KivProxyBillingBox::widthFor(const QString& languageCode) {
   return languageCode == QLatin1String("en") ? 457 : 425;
 }
 
-KivProxyBillingBox::KivProxyBillingBox(RootPageChrome& chrome, AccountPart& account,
+KivProxyBillingBox::KivProxyBillingBox(const RootPageChrome& chrome, AccountPart& account,
                                        RootMenusPart& menus, ProviderPagesPart& pages,
                                        QWidget* parent)
     : QWidget(parent), chrome_(chrome), account_(account), menus_(menus), pages_(pages) {
@@ -38,8 +38,8 @@ KivProxyBillingBox::KivProxyBillingBox(RootPageChrome& chrome, AccountPart& acco
   row->addWidget(buildShopButton());
 
   bindCall(
-      this, [this] { setFixedWidth(widthFor(chrome_.languageCode.value())); },
-      chrome_.languageCode);
+      this, [this] { setFixedWidth(widthFor(chrome_.languageCode().value())); },
+      chrome_.languageCode());
   retranslate();
 }
 
@@ -59,9 +59,9 @@ RowButton* KivProxyBillingBox::buildReloadTarget() {
       icon,
       [this, icon] {
         icon->setIcon(
-            themeIcon(QStringLiteral("refresh"), chrome_.isDark.value(), ThemeColor::Accent));
+            themeIcon(QStringLiteral("refresh"), chrome_.isDark().value(), ThemeColor::Accent));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   connect(target, &QPushButton::clicked, &account_, &AccountPart::reloadBalances);
   return target;
 }
@@ -101,12 +101,12 @@ RowButton* KivProxyBillingBox::buildBalanceBox() {
   bindCall(
       arrow,
       [arrow, this] {
-        const bool open = chrome_.showBillingPanel.value();
+        const bool open = chrome_.isOpen(RootPageChrome::Menu::BillingPanel).value();
         arrow->setIcon(
             themeIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
-                      chrome_.isDark.value()));
+                      chrome_.isDark().value()));
       },
-      chrome_.showBillingPanel, chrome_.isDark);
+      chrome_.isOpen(RootPageChrome::Menu::BillingPanel), chrome_.isDark());
   bindCall(
       balanceCaption_, [this] { retranslate(); }, account_.billingType());
   connect(box, &QPushButton::clicked, &menus_, &RootMenusPart::showChangIpView);
@@ -122,9 +122,9 @@ QToolButton* KivProxyBillingBox::buildShopButton() {
       shop,
       [this, shop] {
         shop->setIcon(
-            themeIcon(QStringLiteral("shop"), chrome_.isDark.value(), ThemeColor::Accent));
+            themeIcon(QStringLiteral("shop"), chrome_.isDark().value(), ThemeColor::Accent));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   connect(shop, &QToolButton::clicked, &pages_, &ProviderPagesPart::openShop);
   return shop;
 }

@@ -24,7 +24,7 @@ class KivProxyBillingBox : public QWidget {
   // Wider in English, whose captions are the longest of the box's.
   static int widthFor(const QString& languageCode);
 
-  KivProxyBillingBox(RootPageChrome& chrome, AccountPart& account, RootMenusPart& menus,
+  KivProxyBillingBox(const RootPageChrome& chrome, AccountPart& account, RootMenusPart& menus,
                      ProviderPagesPart& pages, QWidget* parent = nullptr);
 
  protected:
@@ -36,7 +36,7 @@ class KivProxyBillingBox : public QWidget {
   QToolButton* buildShopButton();
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   RootMenusPart& menus_;
   ProviderPagesPart& pages_;

@@ -29,7 +29,7 @@ constexpr int kIconSide = 18;
 
 }  // namespace
 
-KIVProxyLeftView::KIVProxyLeftView(RootPageChrome& chrome, ProviderPagesPart& pages,
+KIVProxyLeftView::KIVProxyLeftView(const RootPageChrome& chrome, ProviderPagesPart& pages,
                                    DialogsPart& dialogs, NavigationPart& navigation,
                                    LeftNavigationViewModel& leftNavigation,
                                    QProperty<QString>& version, QWidget* parent)
@@ -83,14 +83,12 @@ QWidget* KIVProxyLeftView::buildScrollingPart() {
   heading->setObjectName(QStringLiteral("HelpHeading"));
   heading->setContentsMargins(12, 0, 0, 4);
   rows->addWidget(heading);
-  QPushButton* row = addHelpRow(rows, QStringLiteral("HelpDocumentation"), "document",
-                                "Documentation", chrome_.documentationHovered);
+  QPushButton* row =
+      addHelpRow(rows, QStringLiteral("HelpDocumentation"), "document", "Documentation");
   connect(row, &QPushButton::clicked, &pages_, &ProviderPagesPart::openDocumentation);
-  row = addHelpRow(rows, QStringLiteral("HelpVideoTutorial"), "video", "Videotutorial",
-                   chrome_.videoTutorialHovered);
+  row = addHelpRow(rows, QStringLiteral("HelpVideoTutorial"), "video", "Videotutorial");
   connect(row, &QPushButton::clicked, &pages_, &ProviderPagesPart::openVideoTutorial);
-  row =
-      addHelpRow(rows, QStringLiteral("HelpFeedback"), "chat", "Feedback", chrome_.feedbackHovered);
+  row = addHelpRow(rows, QStringLiteral("HelpFeedback"), "chat", "Feedback");
   connect(row, &QPushButton::clicked, &dialogs_, &DialogsPart::showNewFeedbackviewAlert);
   column->addStretch(1);
 
@@ -124,17 +122,16 @@ void KIVProxyLeftView::addNavigationItem(QVBoxLayout* column, int button, const 
         const bool selected = navigation->selectedButton.value() == button;
         setStyleFlag(item, "selected", selected);
         setStyleFlag(label, "selected", selected);
-        iconLabel->setIcon(themeIcon(QString::fromLatin1(icon), chrome_.isDark.value(),
+        iconLabel->setIcon(themeIcon(QString::fromLatin1(icon), chrome_.isDark().value(),
                                      selected ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      navigation->selectedButton, chrome_.isDark);
+      navigation->selectedButton, chrome_.isDark());
 }
 
-// A help row: while the pointer is over it (the controller's hover mark) its
-// icon takes the accent and its caption full strength.
+// A help row: while the pointer is over it its icon takes the accent and
+// its caption full strength.
 QPushButton* KIVProxyLeftView::addHelpRow(QVBoxLayout* column, const QString& name,
-                                          const char* icon, const char* caption,
-                                          QProperty<bool>& hovered) {
+                                          const char* icon, const char* caption) {
   auto* row = new RowButton(this);
   row->setObjectName(name);
   row->setProperty("role", "helpRow");
@@ -148,16 +145,16 @@ QPushButton* KIVProxyLeftView::addHelpRow(QVBoxLayout* column, const QString& na
   row->row()->addWidget(label, 1);
   column->addWidget(row);
 
-  bindHover(row, hovered);
+  const QProperty<bool>& hovered = makeHoverMark(row);
   bindCall(
       row,
       [this, iconLabel, label, &hovered, icon] {
         setStyleFlag(label, "hovered", hovered.value());
         iconLabel->setIcon(
-            themeIcon(QString::fromLatin1(icon), chrome_.isDark.value(),
+            themeIcon(QString::fromLatin1(icon), chrome_.isDark().value(),
                       hovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      hovered, chrome_.isDark);
+      hovered, chrome_.isDark());
   return row;
 }
 

@@ -26,7 +26,7 @@ class KIVProxyLeftView : public QWidget {
   static constexpr int kWidth = 230;
   static constexpr int kRowHeight = 40;
 
-  KIVProxyLeftView(RootPageChrome& chrome, ProviderPagesPart& pages, DialogsPart& dialogs,
+  KIVProxyLeftView(const RootPageChrome& chrome, ProviderPagesPart& pages, DialogsPart& dialogs,
                    NavigationPart& navigation, LeftNavigationViewModel& leftNavigation,
                    QProperty<QString>& version, QWidget* parent = nullptr);
 
@@ -44,12 +44,12 @@ class KIVProxyLeftView : public QWidget {
   void addNavigationItem(QVBoxLayout* column, int button, const QString& name, const char* icon,
                          const char* caption);
   QPushButton* addHelpRow(QVBoxLayout* column, const QString& name, const char* icon,
-                          const char* caption, QProperty<bool>& hovered);
+                          const char* caption);
   QWidget* buildBottomPart();
   QLabel* captionLabel(QWidget* parent, const char* key, bool fitted);
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   ProviderPagesPart& pages_;
   DialogsPart& dialogs_;
   NavigationPart& navigation_;

@@ -11,7 +11,8 @@
 
 namespace kiv::ui {
 
-KivProxyLogoView::KivProxyLogoView(RootPageChrome& chrome, QWidget* parent) : QWidget(parent) {
+KivProxyLogoView::KivProxyLogoView(const RootPageChrome& chrome, QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("LogoView"));
   setFixedSize(kWidth, kHeight);
 
@@ -30,9 +31,9 @@ KivProxyLogoView::KivProxyLogoView(RootPageChrome& chrome, QWidget* parent) : QW
       mark,
       [mark, &chrome] {
         mark->setIcon(
-            themeIcon(QStringLiteral("logo-mark"), chrome.isDark.value(), ThemeColor::Accent));
+            themeIcon(QStringLiteral("logo-mark"), chrome.isDark().value(), ThemeColor::Accent));
       },
-      chrome.isDark);
+      chrome.isDark());
 }
 
 void KivProxyLogoView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -18,7 +18,7 @@ class KivProxyLogoView : public QWidget {
   static constexpr int kWidth = 228;
   static constexpr int kHeight = 80;
 
-  explicit KivProxyLogoView(RootPageChrome& chrome, QWidget* parent = nullptr);
+  explicit KivProxyLogoView(const RootPageChrome& chrome, QWidget* parent = nullptr);
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;

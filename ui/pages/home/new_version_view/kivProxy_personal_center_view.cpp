@@ -43,7 +43,8 @@ const char* textKeyOf(PersonalCenterPart::Row row) {
 
 }  // namespace
 
-KIVProxyPersonalCenterView::KIVProxyPersonalCenterView(RootPageChrome& chrome, AccountPart& account,
+KIVProxyPersonalCenterView::KIVProxyPersonalCenterView(const RootPageChrome& chrome,
+                                                       AccountPart& account,
                                                        PersonalCenterPart& center, QWidget* parent)
     : QFrame(parent), chrome_(chrome), account_(account), center_(center) {
   setObjectName(QStringLiteral("KIVProxyPersonalCenterView"));
@@ -146,7 +147,7 @@ void KIVProxyPersonalCenterView::addRow(RowKind kind, const QString& name,
   });
   rows_.append(row);
   bindCall(
-      row.target, [this, row] { restyleRow(row); }, hoverMark(kind), chrome_.isDark);
+      row.target, [this, row] { restyleRow(row); }, row.target->hovered(), chrome_.isDark());
 }
 
 void KIVProxyPersonalCenterView::addLogOut() {
@@ -171,24 +172,8 @@ void KIVProxyPersonalCenterView::addLogOut() {
   connect(logOut_, &TapTarget::hoverChanged, this,
           [this](bool in) { center_.hoverPersonalCenterRow(RowKind::Logout, in); });
   connect(logOut_, &TapTarget::tapped, this, [this] { center_.logOutFromPersonalCenter(); });
-  bindStyleFlag(logOut_, "hovered", chrome_.logoutItemHovered);
-  bindStyleFlag(logOutText_, "hovered", chrome_.logoutItemHovered);
-}
-
-QProperty<bool>& KIVProxyPersonalCenterView::hoverMark(RowKind kind) const {
-  switch (kind) {
-    case RowKind::Cdkey:
-      return chrome_.cdkItemHovered;
-    case RowKind::Referral:
-      return chrome_.referralItemHovered;
-    case RowKind::Partner:
-      return chrome_.partnerItemHovered;
-    case RowKind::Language:
-      return chrome_.languageItemHovered;
-    case RowKind::Logout:
-      break;
-  }
-  return chrome_.logoutItemHovered;
+  bindStyleFlag(logOut_, "hovered", logOut_->hovered());
+  bindStyleFlag(logOutText_, "hovered", logOut_->hovered());
 }
 
 void KIVProxyPersonalCenterView::bindAccount() {
@@ -202,20 +187,20 @@ void KIVProxyPersonalCenterView::bindAccount() {
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         avatar_->setPixmap(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent).pixmap(20));
         copyButton_->setIcon(themeIcon(QStringLiteral("copy"), dark));
         languageArrow_->setPixmap(
             themeIcon(QStringLiteral("chevron-right"), dark).pixmap(kRowIconSize - 4));
       },
-      chrome_.isDark);
+      chrome_.isDark());
 }
 
 // A hovered row shows its icon and text in the accent colour.
 void KIVProxyPersonalCenterView::restyleRow(const Row& row) {
-  const bool hovered = hoverMark(row.kind).value();
+  const bool hovered = row.target->hovered().value();
   const ThemeColor tint = hovered ? ThemeColor::Accent : ThemeColor::TextSecondary;
-  row.icon->setPixmap(themeIcon(row.iconName, chrome_.isDark.value(), tint).pixmap(kRowIconSize));
+  row.icon->setPixmap(themeIcon(row.iconName, chrome_.isDark().value(), tint).pixmap(kRowIconSize));
   setStyleFlag(row.target, "hovered", hovered);
   setStyleFlag(row.text, "hovered", hovered);
 }

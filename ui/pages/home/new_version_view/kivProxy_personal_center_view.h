@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QList>
-#include <QProperty>
 
 #include "pages/home/controller/personal_center_part.h"
 
@@ -18,15 +17,15 @@ class TapTarget;
 
 // The personal centre, the account drop-down under the top bar's user box:
 // who is signed in, and the way to the CD-key dialog, the referral page, the
-// partners panel, the language menu and sign-out. Every row's hover mark is
-// the root page's; pointing at "Language" opens the language menu beside
-// the panel.
+// partners panel, the language menu and sign-out. A row is highlighted while
+// the pointer is over it; pointing at "Language" opens the language menu
+// beside the panel.
 class KIVProxyPersonalCenterView : public QFrame {
   Q_OBJECT
  public:
   static constexpr int kWidth = 200;
 
-  KIVProxyPersonalCenterView(RootPageChrome& chrome, AccountPart& account,
+  KIVProxyPersonalCenterView(const RootPageChrome& chrome, AccountPart& account,
                              PersonalCenterPart& center, QWidget* parent = nullptr);
 
  protected:
@@ -45,12 +44,11 @@ class KIVProxyPersonalCenterView : public QFrame {
   void addHeader();
   void addRow(RowKind kind, const QString& name, const QString& iconName);
   void addLogOut();
-  QProperty<bool>& hoverMark(RowKind kind) const;
   void bindAccount();
   void restyleRow(const Row& row);
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   PersonalCenterPart& center_;
   QLabel* avatar_ = nullptr;

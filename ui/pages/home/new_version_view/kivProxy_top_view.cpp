@@ -32,7 +32,7 @@ constexpr QSize kUserBoxSize{145, 30};
 
 }  // namespace
 
-Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& account,
+Kivporxymiantopview::Kivporxymiantopview(const RootPageChrome& chrome, AccountPart& account,
                                          RootMenusPart& menus, ProviderPagesPart& pages,
                                          DialogsPart& dialogs, ProviderDataPart& providerData,
                                          ImageCache& images, QWidget* parent)
@@ -51,7 +51,7 @@ Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& ac
   row->setSpacing(12);
 
   auto* billingBox = new KivProxyBillingBox(chrome_, account_, menus_, pages_, this);
-  bindVisible(billingBox, chrome_.showBillingBox);
+  bindVisible(billingBox, chrome_.showBillingBox());
   row->addWidget(billingBox);
   addPromotionImage(row);
   row->addStretch(1);
@@ -77,12 +77,12 @@ Kivporxymiantopview::Kivporxymiantopview(RootPageChrome& chrome, AccountPart& ac
       account_.isLogin());
   row->addSpacing(4);
   // The moon leads to the dark theme, the sun back to the light one.
-  QToolButton* theme = iconButton(QStringLiteral("ThemeButton"), chrome_.themeIconHovered,
-                                  QStringLiteral("moon"), QStringLiteral("sun"));
+  QToolButton* theme =
+      iconButton(QStringLiteral("ThemeButton"), QStringLiteral("moon"), QStringLiteral("sun"));
   connect(theme, &QToolButton::clicked, &menus_, &RootMenusPart::toggleTheme);
   row->addWidget(theme);
-  QToolButton* messages = iconButton(QStringLiteral("MessageButton"), chrome_.messageIconHovered,
-                                     QStringLiteral("bell"), QStringLiteral("bell"));
+  QToolButton* messages =
+      iconButton(QStringLiteral("MessageButton"), QStringLiteral("bell"), QStringLiteral("bell"));
   connect(messages, &QToolButton::clicked, &menus_, &RootMenusPart::openMessages);
   row->addWidget(messages);
   retranslate();
@@ -96,7 +96,7 @@ void Kivporxymiantopview::addPromotionImage(QHBoxLayout* row) {
   picture->setFixedSize(kPromotionSize);
   picture->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   row->addWidget(picture);
-  bindVisible(picture, chrome_.showBillingBox);
+  bindVisible(picture, chrome_.showBillingBox());
   bindCall(
       picture,
       [picture, this] {
@@ -155,36 +155,36 @@ RowButton* Kivporxymiantopview::buildUserBox() {
   bindCall(
       box,
       [avatar, arrow, this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         avatar->setIcon(themeIcon(QStringLiteral("user"), dark, ThemeColor::Accent));
-        arrow->setIcon(themeIcon(chrome_.showPersonalCenter.value()
+        arrow->setIcon(themeIcon(chrome_.isOpen(RootPageChrome::Menu::PersonalCenter).value()
                                      ? QStringLiteral("chevron-up")
                                      : QStringLiteral("chevron-down"),
                                  dark));
       },
-      chrome_.showPersonalCenter, chrome_.isDark);
+      chrome_.isOpen(RootPageChrome::Menu::PersonalCenter), chrome_.isDark());
   connect(box, &QPushButton::clicked, &menus_, &RootMenusPart::showPersonalCenterView);
   return box;
 }
 
 // An icon button, one glyph for each theme, drawn in the accent while the
-// controller's hover mark is up.
-QToolButton* Kivporxymiantopview::iconButton(const QString& name, QProperty<bool>& hovered,
-                                             const QString& lightGlyph, const QString& darkGlyph) {
+// pointer is over it.
+QToolButton* Kivporxymiantopview::iconButton(const QString& name, const QString& lightGlyph,
+                                             const QString& darkGlyph) {
   auto* button = new QToolButton(this);
   button->setObjectName(name);
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize({20, 20});
-  bindHover(button, hovered);
+  const QProperty<bool>& hovered = makeHoverMark(button);
   bindCall(
       button,
       [button, &hovered, lightGlyph, darkGlyph, this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         button->setIcon(
             themeIcon(dark ? darkGlyph : lightGlyph, dark,
                       hovered.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
       },
-      hovered, chrome_.isDark);
+      hovered, chrome_.isDark());
   return button;
 }
 

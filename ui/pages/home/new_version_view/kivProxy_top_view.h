@@ -21,7 +21,7 @@ class RootPageChrome;
 class RowButton;
 
 // The bar at the top of every right-hand pane. From left to right: the
-// billing box and the promotion picture (both only where the controller's
+// billing box and the promotion picture (both only where the chrome's
 // showBillingBox says), free space, "Log In" and "Register" for a signed-out
 // user or the user box for a signed-in one, the theme switch and the
 // bulletins. A double click on its free space maximises or restores the
@@ -31,7 +31,7 @@ class Kivporxymiantopview : public QFrame {
  public:
   static constexpr int kHeight = 50;
 
-  Kivporxymiantopview(RootPageChrome& chrome, AccountPart& account, RootMenusPart& menus,
+  Kivporxymiantopview(const RootPageChrome& chrome, AccountPart& account, RootMenusPart& menus,
                       ProviderPagesPart& pages, DialogsPart& dialogs,
                       ProviderDataPart& providerData, ImageCache& images,
                       QWidget* parent = nullptr);
@@ -44,11 +44,10 @@ class Kivporxymiantopview : public QFrame {
   void addPromotionImage(QHBoxLayout* row);
   void addSignInButtons(QHBoxLayout* row);
   RowButton* buildUserBox();
-  QToolButton* iconButton(const QString& name, QProperty<bool>& hovered, const QString& lightGlyph,
-                          const QString& darkGlyph);
+  QToolButton* iconButton(const QString& name, const QString& lightGlyph, const QString& darkGlyph);
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   RootMenusPart& menus_;
   ProviderPagesPart& pages_;

@@ -21,7 +21,7 @@ int slot(LocationLevel level) { return static_cast<int>(level); }
 
 }  // namespace
 
-LocationDropDowns::LocationDropDowns(LocationPicker& lists, QProperty<bool>& dark, Pick pick,
+LocationDropDowns::LocationDropDowns(LocationPicker& lists, const QProperty<bool>& dark, Pick pick,
                                      Anchor anchor, QWidget* owner, Host host)
     : QObject(owner), picker_(lists), anchor_(std::move(anchor)), owner_(owner), host_(host) {
   const auto onSelect = [pick = std::move(pick)](LocationLevel level) {

@@ -32,7 +32,7 @@ class LocationDropDowns : public QObject {
   using Anchor = std::function<LocationField*(LocationLevel level)>;
   using Pick = std::function<void(LocationLevel level, int row)>;
 
-  LocationDropDowns(LocationPicker& picker, QProperty<bool>& dark, Pick pick, Anchor anchor,
+  LocationDropDowns(LocationPicker& picker, const QProperty<bool>& dark, Pick pick, Anchor anchor,
                     QWidget* owner, Host host);
   ~LocationDropDowns() override;
 

@@ -34,7 +34,7 @@ constexpr std::array<LevelNames, 5> kLevelNames{
 }  // namespace
 
 LocationFields::LocationFields(HomeSearchViewModel& search, RootMenusPart& menus,
-                               RootPageChrome& chrome, QString prefix, Edited edited)
+                               const RootPageChrome& chrome, QString prefix, Edited edited)
     : search_(search),
       menus_(menus),
       chrome_(chrome),
@@ -51,7 +51,7 @@ LocationField* LocationFields::add(LocationLevel level, TextEditingController& t
       .arrowTapped = [&menus = menus_, level] { menus.toggleLocationDropDown(level); }};
   // The zip's arrow has no hover colour.
   const LocationField::Values values{text, s.dropDownFlag(level), s.arrowHovered(level),
-                                     chrome_.isDark, level != LocationLevel::Postal};
+                                     chrome_.isDark(), level != LocationLevel::Postal};
   auto* field = new LocationField(prefix_ + QLatin1String(names.name), names.hintKey, values,
                                   std::move(actions), parent);
   field->setFixedWidth(kWidth);
@@ -87,7 +87,8 @@ QToolButton* filterTextButton(const QString& name, QWidget* parent) {
   return button;
 }
 
-QToolButton* clearFiltersButton(const QString& name, QProperty<bool>& isDark, QWidget* parent) {
+QToolButton* clearFiltersButton(const QString& name, const QProperty<bool>& isDark,
+                                QWidget* parent) {
   QToolButton* button = filterTextButton(name, parent);
   bindCall(
       button,

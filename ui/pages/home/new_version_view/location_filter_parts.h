@@ -34,7 +34,7 @@ class LocationFields {
   static constexpr int kWidth = 227;
   using Edited = std::function<void(LocationLevel level, const QString& text)>;
 
-  LocationFields(HomeSearchViewModel& search, RootMenusPart& menus, RootPageChrome& chrome,
+  LocationFields(HomeSearchViewModel& search, RootMenusPart& menus, const RootPageChrome& chrome,
                  QString prefix, Edited edited);
 
   // Builds the field of that level in `parent`; the caller lays it out.
@@ -47,7 +47,7 @@ class LocationFields {
  private:
   HomeSearchViewModel& search_;
   RootMenusPart& menus_;
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   QString prefix_;
   Edited edited_;
   std::array<LocationField*, 5> fields_{};
@@ -60,7 +60,8 @@ QHBoxLayout* filterRowLayout(QWidget* row);
 // A flat button with its text beside a 16 px icon.
 QToolButton* filterTextButton(const QString& name, QWidget* parent);
 // "Clear filters" with the theme's eraser; the form sets its text.
-QToolButton* clearFiltersButton(const QString& name, QProperty<bool>& isDark, QWidget* parent);
+QToolButton* clearFiltersButton(const QString& name, const QProperty<bool>& isDark,
+                                QWidget* parent);
 // The expand toggle as the form stands: "retract" and its arrow while
 // expanded, else "expand".
 void showExpandToggle(QToolButton* toggle, bool expanded, bool dark);

@@ -15,7 +15,7 @@
 
 namespace kiv::ui {
 
-AutoProxyPauseConfirmView::AutoProxyPauseConfirmView(RootPageChrome& chrome, QWidget* parent)
+AutoProxyPauseConfirmView::AutoProxyPauseConfirmView(const RootPageChrome& chrome, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("AutoProxyPauseConfirmView"));
   auto* layout = new QVBoxLayout(this);
@@ -62,9 +62,9 @@ AutoProxyPauseConfirmView::AutoProxyPauseConfirmView(RootPageChrome& chrome, QWi
   bindCall(
       this,
       [this, &chrome] {
-        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), chrome.isDark.value()));
+        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), chrome.isDark().value()));
       },
-      chrome.isDark);
+      chrome.isDark());
   retranslate();
 }
 

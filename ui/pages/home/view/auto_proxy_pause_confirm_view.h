@@ -19,7 +19,7 @@ class AutoProxyPauseConfirmView : public QWidget {
  public:
   static constexpr int kWidth = 360;
 
-  explicit AutoProxyPauseConfirmView(RootPageChrome& chrome, QWidget* parent = nullptr);
+  explicit AutoProxyPauseConfirmView(const RootPageChrome& chrome, QWidget* parent = nullptr);
 
   // The card's height at its width, for the dialog host.
   int preferredHeight() const;

@@ -15,7 +15,8 @@
 
 namespace kiv::ui {
 
-BillingPanelView::BillingPanelView(RootPageChrome& chrome, AccountPart& account, QWidget* parent)
+BillingPanelView::BillingPanelView(const RootPageChrome& chrome, AccountPart& account,
+                                   QWidget* parent)
     : QFrame(parent), chrome_(chrome), account_(account) {
   setObjectName(QStringLiteral("BillingPanelView"));
   auto* layout = new QVBoxLayout(this);
@@ -49,10 +50,7 @@ BillingPanelView::Row BillingPanelView::addRow(const QString& name, const QStrin
   layout->addWidget(unitLabel);
   static_cast<QVBoxLayout*>(this->layout())->addWidget(row.target, 1);
 
-  QProperty<bool>& hovered =
-      ipBilling ? chrome_.ipBillingRowHovered : chrome_.flowBillingRowHovered;
-  bindStyleFlag(row.target, "hovered", hovered);
-  connect(row.target, &TapTarget::hoverChanged, this, [&hovered](bool in) { hovered = in; });
+  bindStyleFlag(row.target, "hovered", row.target->hovered());
   connect(row.target, &TapTarget::tapped, this,
           [this, ipBilling] { account_.switchBillingMode(ipBilling); });
   return row;
@@ -72,7 +70,7 @@ void BillingPanelView::bindRows() {
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         const bool ip = account_.isIpBilling().value();
         const auto mark = [dark](bool filled) {
           return filled ? themeIcon(QStringLiteral("radio-on"), dark, ThemeColor::Accent)
@@ -81,7 +79,7 @@ void BillingPanelView::bindRows() {
         ipRow_.mark->setPixmap(mark(ip).pixmap(18));
         flowRow_.mark->setPixmap(mark(!ip).pixmap(18));
       },
-      account_.isIpBilling(), chrome_.isDark);
+      account_.isIpBilling(), chrome_.isDark());
 }
 
 void BillingPanelView::changeEvent(QEvent* event) {

@@ -20,7 +20,7 @@ class BillingPanelView : public QFrame {
   static constexpr int kWidth = 280;
   static constexpr int kHeight = 80;
 
-  BillingPanelView(RootPageChrome& chrome, AccountPart& account, QWidget* parent = nullptr);
+  BillingPanelView(const RootPageChrome& chrome, AccountPart& account, QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -36,7 +36,7 @@ class BillingPanelView : public QFrame {
   void bindRows();
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   Row ipRow_;
   Row flowRow_;

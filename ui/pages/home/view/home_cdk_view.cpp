@@ -16,7 +16,7 @@
 
 namespace kiv::ui {
 
-HomeCdkView::HomeCdkView(RootPageChrome& chrome, AccountPart& account, QWidget* parent)
+HomeCdkView::HomeCdkView(const RootPageChrome& chrome, AccountPart& account, QWidget* parent)
     : QWidget(parent), chrome_(chrome), account_(account) {
   setObjectName(QStringLiteral("HomeCdkView"));
   auto* layout = new QVBoxLayout(this);
@@ -51,8 +51,10 @@ HomeCdkView::HomeCdkView(RootPageChrome& chrome, AccountPart& account, QWidget* 
 
   bindCall(
       closeButton_,
-      [this] { closeButton_->setIcon(themeIcon(QStringLiteral("close"), chrome_.isDark.value())); },
-      chrome_.isDark);
+      [this] {
+        closeButton_->setIcon(themeIcon(QStringLiteral("close"), chrome_.isDark().value()));
+      },
+      chrome_.isDark());
   retranslate();
   setFocusProxy(keyField_);
 }

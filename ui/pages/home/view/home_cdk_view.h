@@ -20,7 +20,7 @@ class HomeCdkView : public QWidget {
   static constexpr int kWidth = 270;
   static constexpr int kHeight = 170;
 
-  HomeCdkView(RootPageChrome& chrome, AccountPart& account, QWidget* parent = nullptr);
+  HomeCdkView(const RootPageChrome& chrome, AccountPart& account, QWidget* parent = nullptr);
 
   QLineEdit* keyField() const { return keyField_; }
   QPushButton* confirmButton() const { return confirmButton_; }
@@ -31,7 +31,7 @@ class HomeCdkView : public QWidget {
  private:
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   QToolButton* closeButton_ = nullptr;
   QLabel* title_ = nullptr;

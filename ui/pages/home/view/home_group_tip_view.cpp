@@ -14,7 +14,7 @@
 
 namespace kiv::ui {
 
-HomeGroupTipView::HomeGroupTipView(RootPageChrome& chrome, AccountPart& account,
+HomeGroupTipView::HomeGroupTipView(const RootPageChrome& chrome, AccountPart& account,
                                    BatchBindingPart& batchBinding, ProviderDataPart& providerData,
                                    QWidget* parent)
     : TipsConfirmOverlay(QStringLiteral("HomeGroupTipView"), kPanelSize, chrome, parent),

@@ -18,8 +18,9 @@ class HomeGroupTipView : public TipsConfirmOverlay {
  public:
   static constexpr QSize kPanelSize{274, 180};
 
-  HomeGroupTipView(RootPageChrome& chrome, AccountPart& account, BatchBindingPart& batchBinding,
-                   ProviderDataPart& providerData, QWidget* parent = nullptr);
+  HomeGroupTipView(const RootPageChrome& chrome, AccountPart& account,
+                   BatchBindingPart& batchBinding, ProviderDataPart& providerData,
+                   QWidget* parent = nullptr);
 
   QLabel* countLine() const { return countLine_; }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "lang/tr.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/view/overlay_list_table.h"
@@ -44,10 +45,12 @@ QLabel* label(const char* name, QWidget* parent) {
 
 }  // namespace
 
-HomeInvalidListView::HomeInvalidListView(RootPageChrome& chrome, PortBindings& portBindings,
-                                         TodayListPart& today, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomeInvalidListView"), kPanelSize, chrome.isDark,
-                    chrome.showInvalidList, parent),
+HomeInvalidListView::HomeInvalidListView(const RootPageChrome& chrome, DialogsPart& dialogs,
+                                         PortBindings& portBindings, TodayListPart& today,
+                                         QWidget* parent)
+    : TitledOverlay(
+          QStringLiteral("HomeInvalidListView"), kPanelSize, chrome.isDark(),
+          [&dialogs] { dialogs.closeInvalidList(); }, parent),
       chrome_(chrome),
       portBindings_(portBindings),
       today_(today) {
@@ -68,20 +71,20 @@ HomeInvalidListView::HomeInvalidListView(RootPageChrome& chrome, PortBindings& p
   bindCall(
       this,
       [this] {
-        if (!chrome_.showInvalidList.value()) return;
+        if (!chrome_.isOpen(RootPageChrome::Overlay::InvalidList).value()) return;
         boundPorts_ = portBindings_.boundPortCount();
         showCounts();
       },
-      chrome_.showInvalidList);
+      chrome_.isOpen(RootPageChrome::Overlay::InvalidList));
   connect(&today_.invalidList(), &ObservableListBase::revisionChanged, this,
           &HomeInvalidListView::showCounts);
   bindCall(
       this,
       [this] {
-        emptyPicture_->setPixmap(themeIcon(QStringLiteral("empty-tray"), chrome_.isDark.value())
+        emptyPicture_->setPixmap(themeIcon(QStringLiteral("empty-tray"), chrome_.isDark().value())
                                      .pixmap(kEmptyPictureSize));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   showCounts();
   retranslate();
 }
@@ -131,7 +134,7 @@ QWidget* HomeInvalidListView::rows() {
       invalidLineTitles(), invalidLineWidths(),
       std::make_unique<InvalidLineTableModel>(today_.invalidList(), &invalidLineCell,
                                               [](InvalidColumn, int) { return QVariant(); }),
-      chrome_.isDark);
+      chrome_.isDark());
   table()->setObjectName(QStringLiteral("InvalidLineRows"));
   connect(table(), &RowTable::controlClicked, this, &HomeInvalidListView::clickedControl);
   return list_;

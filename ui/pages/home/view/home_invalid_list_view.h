@@ -11,6 +11,7 @@ class QStackedWidget;
 
 namespace kiv::ui {
 
+class DialogsPart;
 class PortBindings;
 class RootPageChrome;
 class TodayListPart;
@@ -19,8 +20,8 @@ class RowTable;
 
 using InvalidLineTableModel = ListTableModel<TodayListModel, InvalidColumn>;
 
-// The invalid-line list: an overlay of the root page shown while
-// showInvalidList is true, listing the bound lines that went offline. A row
+// The invalid-line list: an overlay of the root page, shown while the
+// chrome has it open, listing the bound lines that went offline. A row
 // asks for its IP to be refunded ("Reture IP") or frees its port; "Free All"
 // frees every port. The bound-port count is taken each time it opens.
 class HomeInvalidListView : public TitledOverlay {
@@ -28,8 +29,8 @@ class HomeInvalidListView : public TitledOverlay {
  public:
   static constexpr QSize kPanelSize{600, 430};
 
-  HomeInvalidListView(RootPageChrome& chrome, PortBindings& portBindings, TodayListPart& today,
-                      QWidget* parent = nullptr);
+  HomeInvalidListView(const RootPageChrome& chrome, DialogsPart& dialogs,
+                      PortBindings& portBindings, TodayListPart& today, QWidget* parent = nullptr);
 
   RowTable* table() const;
   QLabel* boundCount() const { return boundCount_; }
@@ -49,7 +50,7 @@ class HomeInvalidListView : public TitledOverlay {
   void showCounts();
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   PortBindings& portBindings_;
   TodayListPart& today_;
   QLabel* boundTitle_ = nullptr;

@@ -105,7 +105,7 @@ class MessageRow : public QFrame {
   QLabel* subtitle_;
 };
 
-HomeMessageView::HomeMessageView(RootPageChrome& chrome, ProviderDataPart& providerData,
+HomeMessageView::HomeMessageView(const RootPageChrome& chrome, ProviderDataPart& providerData,
                                  ProviderPagesPart& pages, ImageCache& images, QWidget* parent)
     : DimmedOverlay(QStringLiteral("HomeMessageView"), kPanelSize, parent),
       chrome_(chrome),
@@ -134,18 +134,18 @@ HomeMessageView::HomeMessageView(RootPageChrome& chrome, ProviderDataPart& provi
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   // The links take the theme's colour when the text is laid out.
   bindCall(
       detail_,
       [this] {
-        detail_->setLinkColor(themeColor(ThemeColor::Accent, chrome_.isDark.value()));
+        detail_->setLinkColor(themeColor(ThemeColor::Accent, chrome_.isDark().value()));
         detail_->setHtml(providerData_.messageDetail().value());
       },
-      providerData_.messageDetail(), chrome_.isDark);
+      providerData_.messageDetail(), chrome_.isDark());
   connect(&providerData_.messageList(), &ObservableListBase::revisionChanged, this,
           &HomeMessageView::syncRows);
   syncRows();

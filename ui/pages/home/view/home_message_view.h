@@ -29,8 +29,8 @@ class HomeMessageView : public DimmedOverlay {
  public:
   static constexpr QSize kPanelSize{680, 445};
 
-  HomeMessageView(RootPageChrome& chrome, ProviderDataPart& providerData, ProviderPagesPart& pages,
-                  ImageCache& images, QWidget* parent = nullptr);
+  HomeMessageView(const RootPageChrome& chrome, ProviderDataPart& providerData,
+                  ProviderPagesPart& pages, ImageCache& images, QWidget* parent = nullptr);
 
   // Where the root page puts it: over the whole window (the panel centres
   // itself).
@@ -51,7 +51,7 @@ class HomeMessageView : public DimmedOverlay {
   void syncRows();
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   ProviderDataPart& providerData_;
   ProviderPagesPart& pages_;
   ImageCache& images_;

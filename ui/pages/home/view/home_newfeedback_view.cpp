@@ -26,7 +26,7 @@ constexpr int kDescriptionLines = 4;
 
 }  // namespace
 
-HomeNewfeedbackView::HomeNewfeedbackView(RootPageChrome& chrome, FeedbackViewModel& feedback,
+HomeNewfeedbackView::HomeNewfeedbackView(const RootPageChrome& chrome, FeedbackViewModel& feedback,
                                          QWidget* parent)
     : QWidget(parent), chrome_(chrome), feedback_(feedback) {
   setObjectName(QStringLiteral("HomeNewfeedbackView"));
@@ -83,12 +83,12 @@ HomeNewfeedbackView::HomeNewfeedbackView(RootPageChrome& chrome, FeedbackViewMod
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         icon_->setPixmap(themeIcon(QStringLiteral("chat"), dark, ThemeColor::Accent)
                              .pixmap(kIconSize, kIconSize));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   retranslate();
   setFocusProxy(contentField_);
 }

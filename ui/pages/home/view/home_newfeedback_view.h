@@ -22,7 +22,7 @@ class HomeNewfeedbackView : public QWidget {
   static constexpr int kWidth = 340;
   static constexpr int kHeight = 479;
 
-  HomeNewfeedbackView(RootPageChrome& chrome, FeedbackViewModel& feedback,
+  HomeNewfeedbackView(const RootPageChrome& chrome, FeedbackViewModel& feedback,
                       QWidget* parent = nullptr);
 
   QLineEdit* nameField() const { return nameField_; }
@@ -38,7 +38,7 @@ class HomeNewfeedbackView : public QWidget {
   QLabel* fieldLabel();
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   FeedbackViewModel& feedback_;
   QLabel* icon_ = nullptr;
   QLabel* title_ = nullptr;

@@ -12,7 +12,7 @@
 
 namespace kiv::ui {
 
-HomeNoteView::HomeNoteView(RootPageChrome& chrome, FavoritesPart& favorites, QWidget* parent)
+HomeNoteView::HomeNoteView(const RootPageChrome& chrome, FavoritesPart& favorites, QWidget* parent)
     : TipsConfirmOverlay(QStringLiteral("HomeNoteView"), kPanelSize, chrome, parent) {
   field_ = new QLineEdit(panel());
   field_->setObjectName(QStringLiteral("RemarkField"));

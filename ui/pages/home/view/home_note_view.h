@@ -9,7 +9,7 @@ namespace kiv::ui {
 class FavoritesPart;
 
 // The remark dialog of a favourite: an overlay of the root page, shown
-// while the chrome's showNoteView is true. The field edits the favourites'
+// while the chrome has it open. The field edits the favourites'
 // remark text; "Confirm" saves it for the favourite the favourites hold,
 // "Cancel" and the close icon only close the dialog.
 class HomeNoteView : public TipsConfirmOverlay {
@@ -17,7 +17,7 @@ class HomeNoteView : public TipsConfirmOverlay {
  public:
   static constexpr QSize kPanelSize{274, 165};
 
-  HomeNoteView(RootPageChrome& chrome, FavoritesPart& favorites, QWidget* parent = nullptr);
+  HomeNoteView(const RootPageChrome& chrome, FavoritesPart& favorites, QWidget* parent = nullptr);
 
   QLineEdit* field() const { return field_; }
 

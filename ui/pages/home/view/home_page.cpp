@@ -12,8 +12,8 @@
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/new_version_view/ispProxy_widget/insufficient_ip_balance_dialog.h"
 #include "pages/home/new_version_view/kivProxy_view.h"
-#include "pages/home/view/home_page_dialogs.h"
 #include "pages/home/view/auto_proxy_pause_confirm_view.h"
+#include "pages/home/view/home_page_dialogs.h"
 #include "pages/home/view/home_page_panes.h"
 #include "pages/home/view/return_ip_result_dialog.h"
 #include "pages/login/view/login_page.h"
@@ -36,8 +36,8 @@ HomePage::HomePage(InstanceRegistry& registry, DialogHost& dialogs, QWidget* par
   }
   // Some menus move with the language and with the filter bar's second row.
   bindCall(
-      this, [this] { placeLayers(); }, controller_->chrome.languageCode,
-      controller_->chrome.isFilterExpanded);
+      this, [this] { placeLayers(); }, controller_->chrome.languageCode(),
+      controller_->chrome.isFilterExpanded());
   registerDialogs();
 }
 
@@ -56,7 +56,7 @@ void HomePage::fillSlot(Layer layer, QWidget* view) {
   } else {
     view->raise();
   }
-  QProperty<bool>& flag = controller_->chrome.*layerRow(layer).flag;
+  const QProperty<bool>& flag = isShown(controller_->chrome, layerRow(layer).flag);
   bindCall(
       view,
       [this, view, layer, &flag] {
@@ -110,10 +110,10 @@ void HomePage::mouseReleaseEvent(QMouseEvent* event) {
 
 void HomePage::registerDialogs() {
   dialogs_.registerDialog(DialogKind::SignIn, [this] {
-    return DialogHost::Dialog{
-        new LoginPage(controller_->chrome, *controller_->account, *controller_->dialogs),
-        {LoginPage::kWidth, LoginPage::kHeight},
-        true};
+    return DialogHost::Dialog{new LoginPage(controller_->chrome, controller_->accountDialogs,
+                                            *controller_->account, *controller_->dialogs),
+                              {LoginPage::kWidth, LoginPage::kHeight},
+                              true};
   });
   dialogs_.registerDialog(DialogKind::AutoProxyPauseConfirm, [this] {
     // Made inside the page so that the theme sizes it before it is measured.

@@ -12,8 +12,9 @@
 namespace kiv::ui {
 void registerAccountDialogs(DialogHost& dialogs, HomePageController* controller) {
   dialogs.registerDialog(DialogKind::Register, [controller] {
-    auto* card = new RegisterPage(controller->chrome, *controller->dialogs, *controller->pages,
-                                  *controller->loginViewModel);
+    auto* card =
+        new RegisterPage(controller->chrome, controller->accountDialogs, *controller->dialogs,
+                         *controller->pages, *controller->loginViewModel);
     return DialogHost::Dialog{card, {RegisterPage::kWidth, RegisterPage::kHeight}, true};
   });
   dialogs.registerDialog(DialogKind::CdKey, [controller] {

@@ -35,7 +35,7 @@ namespace {
 
 using C = HomePageController;
 
-bool english(const C& c) { return c.chrome.languageCode.value() == QLatin1String("en"); }
+bool english(const C& c) { return c.chrome.languageCode().value() == QLatin1String("en"); }
 
 // A view's height at its width: the overlays whose height follows their rows.
 int heightOf(const QWidget& view, int width) {
@@ -116,7 +116,7 @@ QRect autoRefreshMenu(const C& c, QSize window, const QWidget& view) {
   if (const auto button = openerOf(view, "AutoRefreshButton")) {
     return belowRight(window, *button, size);
   }
-  return fromTopRight(window, c.chrome.isFilterExpanded.value() ? 265 : 220, 65, size);
+  return fromTopRight(window, c.chrome.isFilterExpanded().value() ? 265 : 220, 65, size);
 }
 
 // Under the settings pane's default-billing selector, as wide as it.
@@ -144,7 +144,7 @@ QRect languageMenu(const C&, QSize window, const QWidget& view) {
 QRect billingPanel(const C& c, QSize window, const QWidget& view) {
   const QSize size{BillingPanelView::kWidth, BillingPanelView::kHeight};
   if (const auto box = openerOf(view, "BalanceBox")) return belowLeft(window, *box, size);
-  const bool chinese = c.chrome.languageCode.value() == QLatin1String("zh");
+  const bool chinese = c.chrome.languageCode().value() == QLatin1String("zh");
   return {{chinese ? 330 : 360, 70}, size};
 }
 
@@ -170,7 +170,8 @@ QWidget* makeNoticeCard(C& controller, QWidget* parent) {
 }
 
 QWidget* makeTipView(C& controller, QWidget* parent) {
-  return new HomeTipView(controller.chrome, *controller.providerData, *controller.today, parent);
+  return new HomeTipView(controller.chrome, *controller.dialogs, *controller.providerData,
+                         *controller.today, parent);
 }
 
 QWidget* makeUpdateView(C& controller, QWidget* parent) {
@@ -189,13 +190,13 @@ QWidget* makeGroupTip(C& controller, QWidget* parent) {
 }
 
 QWidget* makeInvalidList(C& controller, QWidget* parent) {
-  return new HomeInvalidListView(controller.chrome, *controller.portBindings, *controller.today,
-                                 parent);
+  return new HomeInvalidListView(controller.chrome, *controller.dialogs, *controller.portBindings,
+                                 *controller.today, parent);
 }
 
 QWidget* makePortForwardList(C& controller, QWidget* parent) {
-  return new HomePortForwardListView(controller.chrome, *controller.portBindings,
-                                     controller.localAddress, parent);
+  return new HomePortForwardListView(controller.chrome, *controller.dialogs,
+                                     *controller.portBindings, controller.localAddress, parent);
 }
 
 QWidget* makePersonalCenter(C& controller, QWidget* parent) {
@@ -204,38 +205,37 @@ QWidget* makePersonalCenter(C& controller, QWidget* parent) {
 }
 
 // The activity pop-up and the partners panel: the provider's pictures and pages.
-template <class View>
-QWidget* makeProviderView(C& controller, QWidget* parent) {
-  return new View(controller.chrome, *controller.providerData, *controller.pages,
-                  controller.services().images, parent);
+QWidget* makeActivePopup(C& controller, QWidget* parent) {
+  return new ActivePopupView(controller.chrome, *controller.providerData, *controller.pages,
+                             controller.services().images, parent);
 }
 
+QWidget* makePartnerView(C& controller, QWidget* parent) {
+  return new HomePartnerView(controller.chrome, *controller.providerData, *controller.pages,
+                             *controller.personalCenter, controller.services().images, parent);
+}
+
+using Menu = RootPageChrome::Menu;
+using Overlay = RootPageChrome::Overlay;
+
 constexpr std::array<LayerRow, static_cast<size_t>(Layer::Count)> kLayers{{
-    {Layer::PortForwardList, &RootPageChrome::showPortForwardList, wholeWindow,
-     makePortForwardList},
-    {Layer::InvalidList, &RootPageChrome::showInvalidList, wholeWindow, makeInvalidList},
-    {Layer::MessageView, &RootPageChrome::showMessageView, wholeWindow, makeMessageView},
-    {Layer::NoteView, &RootPageChrome::showNoteView, wholeWindow, makeNoteView},
-    {Layer::GroupTip, &RootPageChrome::showGroupTipView, wholeWindow, makeGroupTip},
-    {Layer::PortCheckTip, &RootPageChrome::showTipView, wholeWindow, makeTipView},
-    {Layer::PersonalCenter, &RootPageChrome::showPersonalCenter, personalCenter,
-     makePersonalCenter},
-    {Layer::ExtractNumMenu, &RootPageChrome::showExtractNumMenu, extractNumMenu,
-     makeExtractNumMenu},
-    {Layer::LocalAddressMenu, &RootPageChrome::showLocalAddressMenu, localAddressMenu,
-     makeLocalAddressMenu},
-    {Layer::AutoRefreshMenu, &RootPageChrome::showAutoRefreshMenu, autoRefreshMenu,
-     makeAutoRefreshMenu},
-    {Layer::DefaultBillingMenu, &RootPageChrome::showDefaultBillingMenu, defaultBillingMenu,
-     makeDefaultBillingMenu},
-    {Layer::LanguageMenu, &RootPageChrome::showLanguageMenu, languageMenu, makeLanguageMenu},
-    {Layer::UpdateView, &RootPageChrome::showUpdateView, wholeWindow, makeUpdateView},
-    {Layer::ActivePopup, &RootPageChrome::showActivePopup, wholeWindow,
-     makeProviderView<ActivePopupView>},
-    {Layer::BillingPanel, &RootPageChrome::showBillingPanel, billingPanel, makeBillingPanel},
-    {Layer::PartnerView, &RootPageChrome::showPartnerView, partnerPanel,
-     makeProviderView<HomePartnerView>},
-    {Layer::NoticeCard, &RootPageChrome::showNoticeCard, noticeCard, makeNoticeCard},
+    {Layer::PortForwardList, Overlay::PortForwardList, wholeWindow, makePortForwardList},
+    {Layer::InvalidList, Overlay::InvalidList, wholeWindow, makeInvalidList},
+    {Layer::MessageView, Overlay::Messages, wholeWindow, makeMessageView},
+    {Layer::NoteView, Overlay::Note, wholeWindow, makeNoteView},
+    {Layer::GroupTip, Overlay::GroupTip, wholeWindow, makeGroupTip},
+    {Layer::PortCheckTip, Overlay::PortCheckTip, wholeWindow, makeTipView},
+    {Layer::PersonalCenter, Menu::PersonalCenter, personalCenter, makePersonalCenter},
+    {Layer::ExtractNumMenu, Menu::ExtractNum, extractNumMenu, makeExtractNumMenu},
+    {Layer::LocalAddressMenu, Menu::LocalAddress, localAddressMenu, makeLocalAddressMenu},
+    {Layer::AutoRefreshMenu, Menu::AutoRefresh, autoRefreshMenu, makeAutoRefreshMenu},
+    {Layer::DefaultBillingMenu, Menu::DefaultBilling, defaultBillingMenu, makeDefaultBillingMenu},
+    {Layer::LanguageMenu, Menu::Language, languageMenu, makeLanguageMenu},
+    {Layer::UpdateView, Overlay::Update, wholeWindow, makeUpdateView},
+    {Layer::ActivePopup, Overlay::ActivePopup, wholeWindow, makeActivePopup},
+    {Layer::BillingPanel, Menu::BillingPanel, billingPanel, makeBillingPanel},
+    {Layer::PartnerView, Overlay::Partners, partnerPanel, makePartnerView},
+    {Layer::NoticeCard, Overlay::NoticeCard, noticeCard, makeNoticeCard},
 }};
 
 constexpr bool rowsFollowTheEnum() {
@@ -251,5 +251,10 @@ static_assert(rowsFollowTheEnum(), "one row per layer, bottom up");
 std::span<const LayerRow> homePageLayers() { return kLayers; }
 
 const LayerRow& layerRow(Layer layer) { return kLayers[static_cast<size_t>(layer)]; }
+
+const QProperty<bool>& isShown(const RootPageChrome& chrome, LayerFlag flag) {
+  return std::visit(
+      [&chrome](auto which) -> const QProperty<bool>& { return chrome.isOpen(which); }, flag);
+}
 
 }  // namespace kiv::ui

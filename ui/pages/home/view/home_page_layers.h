@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <span>
+#include <variant>
 
 #include "pages/home/viewmodel/root_page_chrome.h"
 
@@ -37,13 +38,16 @@ enum class Layer {
   Count
 };
 
+// What shows a layer: a menu or an overlay of the root page's chrome.
+using LayerFlag = std::variant<RootPageChrome::Menu, RootPageChrome::Overlay>;
+
 // One layer: the flag that shows it, where its view lies, and how the view
 // is built. A slot without a view factory waits for its view: giving it one
 // here is all a new overlay needs.
 struct LayerRow {
   Layer layer;
-  // Shown exactly while this flag of the root page's chrome is true.
-  QProperty<bool> RootPageChrome::*flag;
+  // Shown exactly while this menu or overlay of the root page's chrome is open.
+  LayerFlag flag;
   // The view's place in a window of the given size; may read the view's
   // own height, where the control that opens it stands on the page, and
   // the controller (for a menu whose opener is not on screen).
@@ -55,5 +59,7 @@ struct LayerRow {
 // Every layer, in the order of Layer.
 std::span<const LayerRow> homePageLayers();
 const LayerRow& layerRow(Layer layer);
+// Whether the menu or overlay is open.
+const QProperty<bool>& isShown(const RootPageChrome& chrome, LayerFlag flag);
 
 }  // namespace kiv::ui

@@ -79,7 +79,7 @@ IspProxyPane* makeIspProxyPane(HomePageController& c, QWidget* parent) {
                                             tab);
           },
   };
-  return new IspProxyPane(std::move(views), c.chrome.ispProxyTabIndex, parent);
+  return new IspProxyPane(std::move(views), c.chrome.ispProxyTabIndex(), parent);
 }
 
 KivProxyView* makeMainView(HomePageController& c, QWidget* parent) {

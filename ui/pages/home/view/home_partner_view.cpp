@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/services.h"
+#include "pages/home/controller/personal_center_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
@@ -20,9 +21,15 @@
 
 namespace kiv::ui {
 
-HomePartnerView::HomePartnerView(RootPageChrome& chrome, ProviderDataPart& providerData,
-                                 ProviderPagesPart& pages, ImageCache& images, QWidget* parent)
-    : QFrame(parent), chrome_(chrome), providerData_(providerData), pages_(pages), images_(images) {
+HomePartnerView::HomePartnerView(const RootPageChrome& chrome, ProviderDataPart& providerData,
+                                 ProviderPagesPart& pages, PersonalCenterPart& center,
+                                 ImageCache& images, QWidget* parent)
+    : QFrame(parent),
+      chrome_(chrome),
+      providerData_(providerData),
+      pages_(pages),
+      center_(center),
+      images_(images) {
   setObjectName(QStringLiteral("HomePartnerView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +49,7 @@ HomePartnerView::HomePartnerView(RootPageChrome& chrome, ProviderDataPart& provi
   closeButton_->setObjectName(QStringLiteral("PartnerCloseButton"));
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({18, 18});
-  connect(closeButton_, &QToolButton::clicked, this, [this] { chrome_.showPartnerView = false; });
+  connect(closeButton_, &QToolButton::clicked, this, [this] { center_.closePartners(); });
   headerRow->addWidget(closeButton_);
   column->addWidget(header);
 
@@ -68,12 +75,12 @@ HomePartnerView::HomePartnerView(RootPageChrome& chrome, ProviderDataPart& provi
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         shadow_->setColor(themeColor(ThemeColor::Border, false));
         shadow_->setEnabled(!dark);
       },
-      chrome_.isDark);
+      chrome_.isDark());
 
   rebuildRows();
   connect(&providerData_.partnerList(), &ObservableListBase::revisionChanged, this,

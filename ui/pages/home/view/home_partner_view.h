@@ -10,6 +10,7 @@ class QVBoxLayout;
 namespace kiv::ui {
 
 class ImageCache;
+class PersonalCenterPart;
 class ProviderDataPart;
 class ProviderPagesPart;
 class RootPageChrome;
@@ -25,15 +26,17 @@ class HomePartnerView : public QFrame {
   static constexpr int kRowHeight = 120;
   static constexpr QSize kLogoSize{560, 110};
 
-  HomePartnerView(RootPageChrome& chrome, ProviderDataPart& providerData, ProviderPagesPart& pages,
-                  ImageCache& images, QWidget* parent = nullptr);
+  HomePartnerView(const RootPageChrome& chrome, ProviderDataPart& providerData,
+                  ProviderPagesPart& pages, PersonalCenterPart& center, ImageCache& images,
+                  QWidget* parent = nullptr);
 
  private:
   void rebuildRows();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   ProviderDataPart& providerData_;
   ProviderPagesPart& pages_;
+  PersonalCenterPart& center_;
   ImageCache& images_;
   QToolButton* closeButton_ = nullptr;
   QVBoxLayout* rows_ = nullptr;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "lang/tr.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/view/overlay_list_table.h"
 #include "pages/home/view/overlay_title_bar.h"
@@ -33,10 +34,12 @@ QList<ListColumnWidth> portForwardWidths() {
 
 }  // namespace
 
-HomePortForwardListView::HomePortForwardListView(RootPageChrome& chrome, PortBindings& portBindings,
+HomePortForwardListView::HomePortForwardListView(const RootPageChrome& chrome, DialogsPart& dialogs,
+                                                 PortBindings& portBindings,
                                                  QProperty<QString>& localAddress, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomePortForwardListView"), kPanelSize, chrome.isDark,
-                    chrome.showPortForwardList, parent),
+    : TitledOverlay(
+          QStringLiteral("HomePortForwardListView"), kPanelSize, chrome.isDark(),
+          [&dialogs] { dialogs.closePortForwardList(); }, parent),
       chrome_(chrome),
       portBindings_(portBindings),
       localAddress_(localAddress) {
@@ -51,7 +54,7 @@ HomePortForwardListView::HomePortForwardListView(RootPageChrome& chrome, PortBin
             return portForwardCell(row, column, role, address->value());
           },
           [](PortColumn, int) { return QVariant(); }),
-      chrome_.isDark, panel());
+      chrome_.isDark(), panel());
   table()->setObjectName(QStringLiteral("PortForwardRows"));
   connect(table(), &RowTable::controlClicked, this, &HomePortForwardListView::clickedControl);
   layout->addWidget(list_, 1);

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace kiv::ui {
 
+class DialogsPart;
 class PortBindings;
 class RootPageChrome;
 class OverlayListTable;
@@ -19,17 +20,17 @@ class RowTable;
 
 using PortForwardTableModel = ListTableModel<PortForwardModel, PortColumn>;
 
-// The port-forward list: an overlay of the root page shown while
-// showPortForwardList is true, one row per local port with what is bound to
-// it. A bound row can be freed or its address copied; "Free All" and
-// "Copy All" act on every bound row.
+// The port-forward list: an overlay of the root page, shown while the
+// chrome has it open, one row per local port with what is bound to it. A bound row can be freed or
+// its address copied; "Free All" and "Copy All" act on every bound row.
 class HomePortForwardListView : public TitledOverlay {
   Q_OBJECT
  public:
   static constexpr QSize kPanelSize{796, 406};
 
-  HomePortForwardListView(RootPageChrome& chrome, PortBindings& portBindings,
-                          QProperty<QString>& localAddress, QWidget* parent = nullptr);
+  HomePortForwardListView(const RootPageChrome& chrome, DialogsPart& dialogs,
+                          PortBindings& portBindings, QProperty<QString>& localAddress,
+                          QWidget* parent = nullptr);
 
   RowTable* table() const;
   QPushButton* freeAllButton() const { return freeAllButton_; }
@@ -44,7 +45,7 @@ class HomePortForwardListView : public TitledOverlay {
   void logRows() const;
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   PortBindings& portBindings_;
   QProperty<QString>& localAddress_;
   OverlayListTable* list_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "lang/tr.h"
+#include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/today_list_part.h"
 #include "pages/home/view/overlay_title_bar.h"
@@ -14,11 +15,13 @@
 
 namespace kiv::ui {
 
-HomeTipView::HomeTipView(RootPageChrome& chrome, ProviderDataPart& providerData,
-                         TodayListPart& today, QWidget* parent)
-    : TitledOverlay(QStringLiteral("HomeTipView"), kPanelSize, chrome.isDark, chrome.showTipView,
-                    parent),
+HomeTipView::HomeTipView(const RootPageChrome& chrome, DialogsPart& dialogs,
+                         ProviderDataPart& providerData, TodayListPart& today, QWidget* parent)
+    : TitledOverlay(
+          QStringLiteral("HomeTipView"), kPanelSize, chrome.isDark(),
+          [&dialogs] { dialogs.closePortCheckTip(); }, parent),
       chrome_(chrome),
+      dialogs_(dialogs),
       providerData_(providerData),
       today_(today) {
   QVBoxLayout* layout = panelLayout();
@@ -34,7 +37,7 @@ HomeTipView::HomeTipView(RootPageChrome& chrome, ProviderDataPart& providerData,
   okButton_->setObjectName(QStringLiteral("TipOkButton"));
   okButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(okButton_, "primary", true);
-  connect(okButton_, &QPushButton::clicked, this, [this] { chrome_.showTipView = false; });
+  connect(okButton_, &QPushButton::clicked, this, [this] { dialogs_.closePortCheckTip(); });
   layout->addWidget(okButton_);
 
   bindCall(
@@ -43,9 +46,10 @@ HomeTipView::HomeTipView(RootPageChrome& chrome, ProviderDataPart& providerData,
   bindCall(
       this,
       [this] {
-        if (chrome_.showTipView.value()) providerData_.GetHomeMeeage();
+        if (chrome_.isOpen(RootPageChrome::Overlay::PortCheckTip).value())
+          providerData_.GetHomeMeeage();
       },
-      chrome_.showTipView);
+      chrome_.isOpen(RootPageChrome::Overlay::PortCheckTip));
 }
 
 void HomeTipView::changeEvent(QEvent* event) {

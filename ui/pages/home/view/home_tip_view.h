@@ -7,12 +7,13 @@ class QPushButton;
 
 namespace kiv::ui {
 
+class DialogsPart;
 class ProviderDataPart;
 class RootPageChrome;
 class TodayListPart;
 
-// The port-check tip: an overlay of the root page shown while showTipView
-// is true. It says "Detecting, please wait..." while a check runs, then the
+// The port-check tip: an overlay of the root page, shown while the chrome
+// has it open. It says "Detecting, please wait..." while a check runs, then the
 // check's result; closing it does not stop the check, whose result shows the
 // next time it opens.
 class HomeTipView : public TitledOverlay {
@@ -20,8 +21,8 @@ class HomeTipView : public TitledOverlay {
  public:
   static constexpr QSize kPanelSize{274, 146};
 
-  HomeTipView(RootPageChrome& chrome, ProviderDataPart& providerData, TodayListPart& today,
-              QWidget* parent = nullptr);
+  HomeTipView(const RootPageChrome& chrome, DialogsPart& dialogs, ProviderDataPart& providerData,
+              TodayListPart& today, QWidget* parent = nullptr);
 
   QLabel* message() const { return message_; }
   QPushButton* okButton() const { return okButton_; }
@@ -32,7 +33,8 @@ class HomeTipView : public TitledOverlay {
  private:
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
+  DialogsPart& dialogs_;
   ProviderDataPart& providerData_;
   TodayListPart& today_;
   QLabel* message_ = nullptr;

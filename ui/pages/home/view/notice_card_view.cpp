@@ -16,7 +16,7 @@
 
 namespace kiv::ui {
 
-NoticeCardView::NoticeCardView(RootPageChrome& chrome, ProviderDataPart& providerData,
+NoticeCardView::NoticeCardView(const RootPageChrome& chrome, ProviderDataPart& providerData,
                                QWidget* parent)
     : QFrame(parent), chrome_(chrome), providerData_(providerData) {
   setObjectName(QStringLiteral("NoticeCardView"));
@@ -28,7 +28,7 @@ NoticeCardView::NoticeCardView(RootPageChrome& chrome, ProviderDataPart& provide
   closeButton_->setObjectName(QStringLiteral("NoticeCloseButton"));
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setIconSize({16, 16});
-  connect(closeButton_, &QToolButton::clicked, this, [this] { chrome_.showNoticeCard = false; });
+  connect(closeButton_, &QToolButton::clicked, this, [this] { providerData_.closeNoticeCard(); });
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
 
   auto* titleRow = new QHBoxLayout();
@@ -54,7 +54,7 @@ NoticeCardView::NoticeCardView(RootPageChrome& chrome, ProviderDataPart& provide
   knownButton_ = new QPushButton(this);
   knownButton_->setObjectName(QStringLiteral("NoticeKnownButton"));
   knownButton_->setFixedSize(88, 30);
-  connect(knownButton_, &QPushButton::clicked, this, [this] { chrome_.showNoticeCard = false; });
+  connect(knownButton_, &QPushButton::clicked, this, [this] { providerData_.closeNoticeCard(); });
   buttons->addWidget(knownButton_);
   detailsButton_ = new QPushButton(this);
   detailsButton_->setObjectName(QStringLiteral("NoticeDetailsButton"));
@@ -77,11 +77,11 @@ NoticeCardView::NoticeCardView(RootPageChrome& chrome, ProviderDataPart& provide
   bindCall(
       this,
       [this] {
-        const bool dark = chrome_.isDark.value();
+        const bool dark = chrome_.isDark().value();
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         bell_->setPixmap(themeIcon(QStringLiteral("bell"), dark, ThemeColor::Accent).pixmap(18));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   retranslate();
 }
 

@@ -20,7 +20,8 @@ class NoticeCardView : public QFrame {
  public:
   static constexpr int kWidth = 260;
 
-  NoticeCardView(RootPageChrome& chrome, ProviderDataPart& providerData, QWidget* parent = nullptr);
+  NoticeCardView(const RootPageChrome& chrome, ProviderDataPart& providerData,
+                 QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -28,7 +29,7 @@ class NoticeCardView : public QFrame {
  private:
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   ProviderDataPart& providerData_;
   QToolButton* closeButton_ = nullptr;
   QLabel* bell_ = nullptr;

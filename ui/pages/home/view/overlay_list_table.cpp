@@ -15,7 +15,7 @@ namespace kiv::ui {
 OverlayListTable::OverlayListTable(QList<SortListHeader::Column> titles,
                                    QList<ListColumnWidth> widths,
                                    std::unique_ptr<QAbstractItemModel> model,
-                                   QProperty<bool>& isDark, QWidget* parent)
+                                   const QProperty<bool>& isDark, QWidget* parent)
     : QWidget(parent), widths_(std::move(widths)), model_(std::move(model)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

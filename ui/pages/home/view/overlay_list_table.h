@@ -22,7 +22,7 @@ class OverlayListTable : public QWidget {
   Q_OBJECT
  public:
   OverlayListTable(QList<SortListHeader::Column> titles, QList<ListColumnWidth> widths,
-                   std::unique_ptr<QAbstractItemModel> model, QProperty<bool>& isDark,
+                   std::unique_ptr<QAbstractItemModel> model, const QProperty<bool>& isDark,
                    QWidget* parent = nullptr);
   ~OverlayListTable() override;
 

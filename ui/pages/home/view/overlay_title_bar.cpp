@@ -9,7 +9,7 @@
 
 namespace kiv::ui {
 
-OverlayTitleBar::OverlayTitleBar(QProperty<bool>& isDark, std::function<void()> close,
+OverlayTitleBar::OverlayTitleBar(const QProperty<bool>& isDark, std::function<void()> close,
                                  QWidget* parent)
     : QWidget(parent), title_(new QLabel(this)), closeButton_(new QToolButton(this)) {
   setObjectName(QStringLiteral("OverlayTitleBar"));

@@ -17,7 +17,8 @@ class OverlayTitleBar : public QWidget {
  public:
   static constexpr int kHeight = 44;
 
-  OverlayTitleBar(QProperty<bool>& isDark, std::function<void()> close, QWidget* parent = nullptr);
+  OverlayTitleBar(const QProperty<bool>& isDark, std::function<void()> close,
+                  QWidget* parent = nullptr);
 
   void setTitle(const QString& text);
   QLabel* title() const { return title_; }

@@ -19,8 +19,8 @@ constexpr int kOkHeight = 40;
 
 }  // namespace
 
-ReturnIpResultDialog::ReturnIpResultDialog(RootPageChrome& chrome, const ReturnIpOutcome& outcome,
-                                           QWidget* parent)
+ReturnIpResultDialog::ReturnIpResultDialog(const RootPageChrome& chrome,
+                                           const ReturnIpOutcome& outcome, QWidget* parent)
     : QWidget(parent),
       chrome_(chrome),
       succeeded_(outcome.succeeded),
@@ -57,13 +57,13 @@ ReturnIpResultDialog::ReturnIpResultDialog(RootPageChrome& chrome, const ReturnI
       picture_,
       [this] {
         // The failure mark is the same in both themes.
-        const bool dark = succeeded_ && chrome_.isDark.value();
+        const bool dark = succeeded_ && chrome_.isDark().value();
         picture_->setPixmap(
             themeIcon(succeeded_ ? QStringLiteral("success") : QStringLiteral("error"), dark,
                       succeeded_ ? ThemeColor::Success : ThemeColor::Error)
                 .pixmap(kPictureSize));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   retranslate();
 }
 
@@ -83,7 +83,7 @@ void ReturnIpResultDialog::retranslate() {
   okButton_->setText(trKey("ok"));
 }
 
-void registerReturnIpResultDialog(DialogHost& dialogs, RootPageChrome& chrome) {
+void registerReturnIpResultDialog(DialogHost& dialogs, const RootPageChrome& chrome) {
   dialogs.registerValueDialog(DialogKind::ReturnIpResult, [&chrome](const std::any& value) {
     const auto* outcome = std::any_cast<ReturnIpOutcome>(&value);
     return DialogHost::Dialog{

@@ -22,7 +22,7 @@ class ReturnIpResultDialog : public QWidget {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 240;
 
-  ReturnIpResultDialog(RootPageChrome& chrome, const ReturnIpOutcome& outcome,
+  ReturnIpResultDialog(const RootPageChrome& chrome, const ReturnIpOutcome& outcome,
                        QWidget* parent = nullptr);
 
   bool succeeded() const { return succeeded_; }
@@ -36,7 +36,7 @@ class ReturnIpResultDialog : public QWidget {
  private:
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   bool succeeded_;
   QString balanceText_;
   QLabel* picture_ = nullptr;
@@ -47,6 +47,6 @@ class ReturnIpResultDialog : public QWidget {
 
 // Tells the dialog host how to build the dialog of DialogKind::ReturnIpResult
 // from a ReturnIpOutcome.
-void registerReturnIpResultDialog(DialogHost& dialogs, RootPageChrome& chrome);
+void registerReturnIpResultDialog(DialogHost& dialogs, const RootPageChrome& chrome);
 
 }  // namespace kiv::ui

@@ -19,8 +19,8 @@ constexpr int kCloseIconSize = 16;
 
 }  // namespace
 
-TipsConfirmOverlay::TipsConfirmOverlay(const QString& name, QSize panelSize, RootPageChrome& chrome,
-                                       QWidget* parent)
+TipsConfirmOverlay::TipsConfirmOverlay(const QString& name, QSize panelSize,
+                                       const RootPageChrome& chrome, QWidget* parent)
     : DimmedOverlay(name, panelSize, parent) {
   auto* layout = new QVBoxLayout(panel());
   layout->setContentsMargins(16, 8, 8, 16);
@@ -64,9 +64,9 @@ TipsConfirmOverlay::TipsConfirmOverlay(const QString& name, QSize panelSize, Roo
   bindCall(
       closeIcon_,
       [this, &chrome] {
-        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), chrome.isDark.value()));
+        closeIcon_->setIcon(themeIcon(QStringLiteral("close"), chrome.isDark().value()));
       },
-      chrome.isDark);
+      chrome.isDark());
   retranslate();
 }
 

@@ -21,7 +21,7 @@ class TipsConfirmOverlay : public DimmedOverlay {
  public:
   static constexpr QSize kButtonSize{116, 36};
 
-  TipsConfirmOverlay(const QString& name, QSize panelSize, RootPageChrome& chrome,
+  TipsConfirmOverlay(const QString& name, QSize panelSize, const RootPageChrome& chrome,
                      QWidget* parent = nullptr);
 
   QToolButton* closeIcon() const { return closeIcon_; }

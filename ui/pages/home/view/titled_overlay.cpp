@@ -6,13 +6,12 @@
 
 namespace kiv::ui {
 
-TitledOverlay::TitledOverlay(const QString& name, QSize panelSize, QProperty<bool>& isDark,
-                             QProperty<bool>& shown, QWidget* parent)
+TitledOverlay::TitledOverlay(const QString& name, QSize panelSize, const QProperty<bool>& isDark,
+                             std::function<void()> close, QWidget* parent)
     : DimmedOverlay(name, panelSize, parent), panelLayout_(new QVBoxLayout(panel())) {
   panelLayout_->setContentsMargins(0, 0, 0, 0);
   panelLayout_->setSpacing(0);
-  titleBar_ = new OverlayTitleBar(
-      isDark, [&shown] { shown = false; }, panel());
+  titleBar_ = new OverlayTitleBar(isDark, std::move(close), panel());
   panelLayout_->addWidget(titleBar_);
 }
 

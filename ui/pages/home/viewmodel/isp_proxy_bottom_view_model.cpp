@@ -24,7 +24,7 @@ constexpr int kLongestMinutes = 24 * 60;
 
 }  // namespace
 
-IspProxyBottomViewModel::IspProxyBottomViewModel(Services& services, RootPageChrome& chrome,
+IspProxyBottomViewModel::IspProxyBottomViewModel(Services& services, const RootPageChrome& chrome,
                                                  AccountPart& account, LineListPart& lines,
                                                  TodayListPart& today, QObject* parent)
     : QObject(parent),
@@ -65,8 +65,8 @@ void IspProxyBottomViewModel::startTimer(const AutoRefreshModel& stored) {
   timer_->setInterval(std::clamp(*minutes, 1, kLongestMinutes) *
                       services_.delays.autoRefreshMinuteMs);
   connect(timer_, &QTimer::timeout, this, [this] {
-    if (chrome_.ispProxyTabIndex.value() == Tab::LineList) refreshLineList();
-    if (chrome_.ispProxyTabIndex.value() == Tab::TodayList) refreshTodayList();
+    if (chrome_.ispProxyTabIndex().value() == Tab::LineList) refreshLineList();
+    if (chrome_.ispProxyTabIndex().value() == Tab::TodayList) refreshTodayList();
   });
   timer_->start();
 }

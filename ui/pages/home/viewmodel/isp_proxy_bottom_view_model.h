@@ -19,7 +19,7 @@ struct Services;
 class IspProxyBottomViewModel : public QObject {
   Q_OBJECT
  public:
-  IspProxyBottomViewModel(Services& services, RootPageChrome& chrome, AccountPart& account,
+  IspProxyBottomViewModel(Services& services, const RootPageChrome& chrome, AccountPart& account,
                           LineListPart& lines, TodayListPart& today, QObject* parent);
 
   // Fetches the line list again with the line filter as last searched, under
@@ -44,7 +44,7 @@ class IspProxyBottomViewModel : public QObject {
 
  private:
   Services& services_;
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   LineListPart& lines_;
   TodayListPart& today_;

@@ -16,7 +16,7 @@
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
-IspProxyFilterViewModel::IspProxyFilterViewModel(Services& services, RootPageChrome& chrome,
+IspProxyFilterViewModel::IspProxyFilterViewModel(Services& services, const RootPageChrome& chrome,
                                                  HomeSearchViewModel& search, LineListPart& lines,
                                                  TodayListPart& today, FavoritesPart& favorites,
                                                  IspProxyBottomViewModel& refresher,
@@ -141,7 +141,7 @@ void IspProxyFilterViewModel::reloadFavoriteList() {
 }
 
 void IspProxyFilterViewModel::search() {
-  switch (static_cast<Tab>(chrome_.ispProxyTabIndex.value())) {
+  switch (static_cast<Tab>(chrome_.ispProxyTabIndex().value())) {
     case Tab::LineList:
       reloadLineList();
       return;
@@ -157,7 +157,7 @@ void IspProxyFilterViewModel::search() {
 }
 
 void IspProxyFilterViewModel::clearFilters() {
-  const int tab = chrome_.ispProxyTabIndex.value();
+  const int tab = chrome_.ispProxyTabIndex().value();
   const std::optional<FilterModel> saved = filterOfTab(tab);
   if (!saved) return;
   HomeSearchViewModel& s = search_;
@@ -172,7 +172,7 @@ void IspProxyFilterViewModel::clearFilters() {
 }
 
 void IspProxyFilterViewModel::refresh() {
-  switch (static_cast<Tab>(chrome_.ispProxyTabIndex.value())) {
+  switch (static_cast<Tab>(chrome_.ispProxyTabIndex().value())) {
     case Tab::LineList:
       refresher_.refreshLineList();
       return;
@@ -197,7 +197,7 @@ void IspProxyFilterViewModel::ispTextEdited(const QString& text) {
 void IspProxyFilterViewModel::pickLocation(LocationLevel level, int row) {
   HomeSearchViewModel& s = search_;
   const bool ispOnLineList = level == LocationLevel::Isp &&
-                             chrome_.ispProxyTabIndex.value() == Tab::LineList && row >= 0 &&
+                             chrome_.ispProxyTabIndex().value() == Tab::LineList && row >= 0 &&
                              row < s.lineListPicker.ispModels.size();
   const QString ispCode = ispOnLineList ? s.lineListPicker.ispModels.at(row).code : QString();
   s.lineListPicker.pick(level, row);

@@ -22,9 +22,10 @@ struct Services;
 class IspProxyFilterViewModel : public QObject {
   Q_OBJECT
  public:
-  IspProxyFilterViewModel(Services& services, RootPageChrome& chrome, HomeSearchViewModel& search,
-                          LineListPart& lines, TodayListPart& today, FavoritesPart& favorites,
-                          IspProxyBottomViewModel& refresher, QObject* parent);
+  IspProxyFilterViewModel(Services& services, const RootPageChrome& chrome,
+                          HomeSearchViewModel& search, LineListPart& lines, TodayListPart& today,
+                          FavoritesPart& favorites, IspProxyBottomViewModel& refresher,
+                          QObject* parent);
 
   // Search on the line list: the bar's texts become the line filter (an
   // empty ISP text also forgets the picked ISP's code); then, when the zip
@@ -74,7 +75,7 @@ class IspProxyFilterViewModel : public QObject {
   void setFilterOfTab(int tab, const FilterModel& filter);
 
   Services& services_;
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   HomeSearchViewModel& search_;
   LineListPart& lines_;
   TodayListPart& today_;

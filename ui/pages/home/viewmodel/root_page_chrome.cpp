@@ -1,20 +1,34 @@
 #include "pages/home/viewmodel/root_page_chrome.h"
 
+#include "pages/home/viewmodel/home_tab.h"
+
 namespace kiv::ui {
 
-void RootPageChrome::lowerMenus() {
-  for (const Menu menu :
-       {&RootPageChrome::showPersonalCenter, &RootPageChrome::showBillingPanel,
-        &RootPageChrome::showLanguageMenu, &RootPageChrome::showExtractNumMenu,
-        &RootPageChrome::showLocalAddressMenu, &RootPageChrome::showAutoRefreshMenu,
-        &RootPageChrome::showDefaultBillingMenu}) {
-    this->*menu = false;
-  }
+void RootPageChrome::open(Menu menu) {
+  // The language menu belongs to the open personal centre; the
+  // default-billing list is its selector's own and touches nothing else.
+  if (menu != Menu::Language && menu != Menu::DefaultBilling) closeMenus();
+  menus_[index(menu)] = true;
 }
 
-void RootPageChrome::openMenu(Menu menu) {
-  lowerMenus();
-  this->*menu = true;
+void RootPageChrome::close(Menu menu) { menus_[index(menu)] = false; }
+
+void RootPageChrome::closeMenus() {
+  for (QProperty<bool>& menu : menus_) menu = false;
+}
+
+void RootPageChrome::setOpen(Overlay overlay, bool open) { overlays_[index(overlay)] = open; }
+
+void RootPageChrome::selectIspTab(int tab) {
+  ispProxyTabIndex_ = tab;
+  isFavoriteTab_ = tab == Tab::Favorites;
+  isTodayTab_ = tab == Tab::TodayList;
+  showBottomBar_ = tab != Tab::ApiProxy;
+}
+
+void RootPageChrome::toggleAutoRefreshBox() {
+  showAutoRefreshBox_ = !showAutoRefreshBox_.value();
+  if (!showAutoRefreshBox_.value()) close(Menu::AutoRefresh);
 }
 
 }  // namespace kiv::ui

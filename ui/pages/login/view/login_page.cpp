@@ -13,6 +13,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/dialogs_part.h"
+#include "pages/home/viewmodel/account_dialog_state.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "pages/login/view/password_eye.h"
 #include "widget/bindings.h"
@@ -21,9 +22,9 @@
 
 namespace kiv::ui {
 
-LoginPage::LoginPage(RootPageChrome& chrome, AccountPart& account, DialogsPart& dialogs,
-                     QWidget* parent)
-    : QWidget(parent), chrome_(chrome), account_(account), dialogs_(dialogs) {
+LoginPage::LoginPage(const RootPageChrome& chrome, AccountDialogState& marks, AccountPart& account,
+                     DialogsPart& dialogs, QWidget* parent)
+    : QWidget(parent), chrome_(chrome), marks_(marks), account_(account), dialogs_(dialogs) {
   setObjectName(QStringLiteral("LoginPage"));
   buildLayout();
   bindFields();
@@ -121,23 +122,25 @@ QHBoxLayout* LoginPage::separatorRow() {
 void LoginPage::bindFields() {
   bindText(emailField_, account_.loginEmailController, CjkIdeographs::Dropped);
   bindText(passwordField_, account_.loginPasswordController, CjkIdeographs::Dropped);
-  bindStyleFlag(emailField_, "focused", chrome_.loginEmailFocused);
-  bindStyleFlag(passwordField_, "focused", chrome_.loginPasswordFocused);
+  using Field = AccountDialogState::Field;
+  const QProperty<bool>& obscured = marks_.obscuresPassword(AccountDialogState::Dialog::SignIn);
+  bindStyleFlag(emailField_, "focused", marks_.isFocused(Field::LoginEmail));
+  bindStyleFlag(passwordField_, "focused", marks_.isFocused(Field::LoginPassword));
 
   bindCall(
       this,
-      [this] {
-        const bool obscured = chrome_.obscureLoginPassword.value();
-        const bool dark = chrome_.isDark.value();
-        passwordField_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+      [this, &obscured] {
+        const bool hidden = obscured.value();
+        const bool dark = chrome_.isDark().value();
+        passwordField_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
         eyeButton_->setIcon(
-            themeIcon(obscured ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
+            themeIcon(hidden ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         googleButton_->setIcon(themeIcon(QStringLiteral("google"), dark));
       },
-      chrome_.obscureLoginPassword, chrome_.isDark);
+      obscured, chrome_.isDark());
   connect(eyeButton_, &QToolButton::clicked, this,
-          [this] { chrome_.obscureLoginPassword = !chrome_.obscureLoginPassword.value(); });
+          [this] { marks_.togglePasswordShown(AccountDialogState::Dialog::SignIn); });
   emailField_->installEventFilter(this);
   passwordField_->installEventFilter(this);
 }
@@ -145,8 +148,9 @@ void LoginPage::bindFields() {
 bool LoginPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     const bool focused = event->type() == QEvent::FocusIn;
-    if (watched == emailField_) chrome_.loginEmailFocused = focused;
-    if (watched == passwordField_) chrome_.loginPasswordFocused = focused;
+    using Field = AccountDialogState::Field;
+    if (watched == emailField_) marks_.setFocused(Field::LoginEmail, focused);
+    if (watched == passwordField_) marks_.setFocused(Field::LoginPassword, focused);
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -10,13 +10,15 @@ class QToolButton;
 
 namespace kiv::ui {
 
+class AccountDialogState;
 class AccountPart;
 class DialogsPart;
 class RootPageChrome;
 
 // The sign-in dialog's card: e-mail and password, "Log In", the browser
-// sign-in, and the way to the registration dialog. Its fields, flags and the sign-in itself are the
-// controller's; the card only mirrors them and closes itself once a sign-in succeeds.
+// sign-in, and the way to the registration dialog. Its fields, focus and
+// password marks and the sign-in itself are the controller's; the card only
+// mirrors them and closes itself once a sign-in succeeds.
 class LoginPage : public QWidget {
   Q_OBJECT
  public:
@@ -24,8 +26,8 @@ class LoginPage : public QWidget {
   static constexpr int kHeight = 420;
 
   // Opened on the dialog host over the root page (a click outside it closes it).
-  LoginPage(RootPageChrome& chrome, AccountPart& account, DialogsPart& dialogs,
-            QWidget* parent = nullptr);
+  LoginPage(const RootPageChrome& chrome, AccountDialogState& marks, AccountPart& account,
+            DialogsPart& dialogs, QWidget* parent = nullptr);
 
   QLineEdit* emailField() const { return emailField_; }
   QLineEdit* passwordField() const { return passwordField_; }
@@ -49,7 +51,8 @@ class LoginPage : public QWidget {
   void openRegistration();
   void closeDialog();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
+  AccountDialogState& marks_;
   AccountPart& account_;
   DialogsPart& dialogs_;
   QLineEdit* emailField_ = nullptr;

@@ -15,6 +15,7 @@
 #include "lang/tr.h"
 #include "pages/home/controller/dialogs_part.h"
 #include "pages/home/controller/provider_pages_part.h"
+#include "pages/home/viewmodel/account_dialog_state.h"
 #include "pages/home/viewmodel/login_view_model.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "pages/login/view/password_eye.h"
@@ -56,9 +57,15 @@ QPixmap decodeCaptcha(const QString& base64, qreal ratio) {
 
 }  // namespace
 
-RegisterPage::RegisterPage(RootPageChrome& chrome, DialogsPart& dialogs, ProviderPagesPart& pages,
-                           LoginViewModel& form, QWidget* parent)
-    : QWidget(parent), chrome_(chrome), dialogs_(dialogs), pages_(pages), form_(form) {
+RegisterPage::RegisterPage(const RootPageChrome& chrome, AccountDialogState& marks,
+                           DialogsPart& dialogs, ProviderPagesPart& pages, LoginViewModel& form,
+                           QWidget* parent)
+    : QWidget(parent),
+      chrome_(chrome),
+      marks_(marks),
+      dialogs_(dialogs),
+      pages_(pages),
+      form_(form) {
   setObjectName(QStringLiteral("RegisterPage"));
   // A fresh form and a new captcha at every opening; the last picture shows
   // until the new one arrives.
@@ -167,27 +174,29 @@ void RegisterPage::bindForm() {
   bindText(emailField_, form->emailController, CjkIdeographs::Dropped);
   bindText(passwordField_, form->passwordController, CjkIdeographs::Dropped);
   bindText(codeField_, form->codeController, CjkIdeographs::Dropped);
-  bindStyleFlag(emailField_, "focused", chrome_.registerEmailFocused);
-  bindStyleFlag(passwordField_, "focused", chrome_.registerPasswordFocused);
-  bindStyleFlag(codeField_, "focused", chrome_.registerCodeFocused);
+  using Field = AccountDialogState::Field;
+  const QProperty<bool>& obscured = marks_.obscuresPassword(AccountDialogState::Dialog::Register);
+  bindStyleFlag(emailField_, "focused", marks_.isFocused(Field::RegisterEmail));
+  bindStyleFlag(passwordField_, "focused", marks_.isFocused(Field::RegisterPassword));
+  bindStyleFlag(codeField_, "focused", marks_.isFocused(Field::RegisterCode));
   for (QLineEdit* field : {emailField_, passwordField_, codeField_})
     field->installEventFilter(this);
 
   bindCall(
       this,
-      [this] {
-        const bool obscured = chrome_.obscureRegisterPassword.value();
-        const bool dark = chrome_.isDark.value();
-        passwordField_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+      [this, &obscured] {
+        const bool hidden = obscured.value();
+        const bool dark = chrome_.isDark().value();
+        passwordField_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
         eyeButton_->setIcon(
-            themeIcon(obscured ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
+            themeIcon(hidden ? QStringLiteral("eye-off") : QStringLiteral("eye"), dark));
         closeButton_->setIcon(themeIcon(QStringLiteral("close"), dark));
         refreshButton_->setIcon(themeIcon(QStringLiteral("refresh"), dark));
         showPrivacyNotice();
       },
-      chrome_.obscureRegisterPassword, chrome_.isDark);
+      obscured, chrome_.isDark());
   connect(eyeButton_, &QToolButton::clicked, this,
-          [this] { chrome_.obscureRegisterPassword = !chrome_.obscureRegisterPassword.value(); });
+          [this] { marks_.togglePasswordShown(AccountDialogState::Dialog::Register); });
   bindCall(
       captcha_, [this, form] { showCaptcha(form->captchaImage.value()); }, form->captchaImage);
 }
@@ -201,9 +210,10 @@ void RegisterPage::showCaptcha(const QString& base64) {
 bool RegisterPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     const bool focused = event->type() == QEvent::FocusIn;
-    if (watched == emailField_) chrome_.registerEmailFocused = focused;
-    if (watched == passwordField_) chrome_.registerPasswordFocused = focused;
-    if (watched == codeField_) chrome_.registerCodeFocused = focused;
+    using Field = AccountDialogState::Field;
+    if (watched == emailField_) marks_.setFocused(Field::RegisterEmail, focused);
+    if (watched == passwordField_) marks_.setFocused(Field::RegisterPassword, focused);
+    if (watched == codeField_) marks_.setFocused(Field::RegisterCode, focused);
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -227,7 +237,7 @@ void RegisterPage::retranslate() {
 // The notice with its link, in the words of the language and the link
 // colour of the theme (a label's links take no colour from the style sheet).
 void RegisterPage::showPrivacyNotice() {
-  const QString link = themeColor(ThemeColor::Accent, chrome_.isDark.value()).name();
+  const QString link = themeColor(ThemeColor::Accent, chrome_.isDark().value()).name();
   privacyNotice_->setText(
       trKey("Your personal data shall be processed in accordance with our ?").toHtmlEscaped() +
       QStringLiteral("&nbsp;&nbsp;<a href=\"privacy\" style=\"color: %1;\">%2</a>")

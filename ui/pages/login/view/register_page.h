@@ -10,6 +10,7 @@ class QToolButton;
 
 namespace kiv::ui {
 
+class AccountDialogState;
 class DialogsPart;
 class LoginViewModel;
 class ProviderPagesPart;
@@ -26,8 +27,8 @@ class RegisterPage : public QWidget {
   static constexpr int kWidth = 300;
   static constexpr int kHeight = 420;
 
-  RegisterPage(RootPageChrome& chrome, DialogsPart& dialogs, ProviderPagesPart& pages,
-               LoginViewModel& form, QWidget* parent = nullptr);
+  RegisterPage(const RootPageChrome& chrome, AccountDialogState& marks, DialogsPart& dialogs,
+               ProviderPagesPart& pages, LoginViewModel& form, QWidget* parent = nullptr);
 
   QLineEdit* emailField() const { return emailField_; }
   QLineEdit* passwordField() const { return passwordField_; }
@@ -49,7 +50,8 @@ class RegisterPage : public QWidget {
   void retranslate();
   void closeDialog();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
+  AccountDialogState& marks_;
   DialogsPart& dialogs_;
   ProviderPagesPart& pages_;
   LoginViewModel& form_;

@@ -31,7 +31,7 @@ QPushButton* button(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-ApiProxyFilterWidget::ApiProxyFilterWidget(RootPageChrome& chrome, ApiLinkPart& apiLink,
+ApiProxyFilterWidget::ApiProxyFilterWidget(const RootPageChrome& chrome, ApiLinkPart& apiLink,
                                            HomeSearchViewModel& search, RootMenusPart& menus,
                                            QWidget* parent)
     : QWidget(parent),
@@ -82,7 +82,7 @@ QWidget* ApiProxyFilterWidget::buildOtherInfoRow() {
   auto* row = new QWidget(this);
   auto* layout = filterRowLayout(row);
   fields_.addTo(layout, search_.apiPicker, {LocationLevel::Isp, LocationLevel::Postal}, row);
-  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), chrome_.isDark, row);
+  clearButton_ = clearFiltersButton(QStringLiteral("ApiClearFiltersButton"), chrome_.isDark(), row);
   connect(clearButton_, &QToolButton::clicked, this, [this] { apiLink_.clearApiFilters(); });
   layout->addWidget(clearButton_);
   layout->addStretch(1);

@@ -31,8 +31,9 @@ class ApiProxyFilterWidget : public QWidget {
   // The row labels share one column at least this wide.
   static constexpr int kLabelWidth = 80;
 
-  ApiProxyFilterWidget(RootPageChrome& chrome, ApiLinkPart& apiLink, HomeSearchViewModel& search,
-                       RootMenusPart& menus, QWidget* parent = nullptr);
+  ApiProxyFilterWidget(const RootPageChrome& chrome, ApiLinkPart& apiLink,
+                       HomeSearchViewModel& search, RootMenusPart& menus,
+                       QWidget* parent = nullptr);
 
   LocationField* field(LocationLevel level) const { return fields_.at(level); }
 
@@ -51,7 +52,7 @@ class ApiProxyFilterWidget : public QWidget {
   QLabel* makeLabel(const QString& name, QWidget* parent);
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   ApiLinkPart& apiLink_;
   HomeSearchViewModel& search_;
   QGridLayout* grid_ = nullptr;

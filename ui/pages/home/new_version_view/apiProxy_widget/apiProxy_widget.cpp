@@ -13,7 +13,7 @@
 
 namespace kiv::ui {
 
-ApiProxyWidget::ApiProxyWidget(RootPageChrome& chrome, ApiLinkPart& apiLink,
+ApiProxyWidget::ApiProxyWidget(const RootPageChrome& chrome, ApiLinkPart& apiLink,
                                HomeSearchViewModel& search, RootMenusPart& menus, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("ApiProxyWidget"));
@@ -30,7 +30,7 @@ ApiProxyWidget::ApiProxyWidget(RootPageChrome& chrome, ApiLinkPart& apiLink,
   examples_ = new ApiProxyExampleWidget(&apiLink, this);
   layout->addWidget(examples_, 1);
   dropDowns_ = new LocationDropDowns(
-      search.apiPicker, chrome.isDark,
+      search.apiPicker, chrome.isDark(),
       [&apiLink](LocationLevel level, int row) { apiLink.pickApiLocation(level, row); },
       [this](LocationLevel level) { return form_->field(level); }, this,
       LocationDropDowns::Host::Owner);

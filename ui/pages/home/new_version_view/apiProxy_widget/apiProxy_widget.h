@@ -22,7 +22,7 @@ class LocationDropDowns;
 class ApiProxyWidget : public QWidget {
   Q_OBJECT
  public:
-  ApiProxyWidget(RootPageChrome& chrome, ApiLinkPart& apiLink, HomeSearchViewModel& search,
+  ApiProxyWidget(const RootPageChrome& chrome, ApiLinkPart& apiLink, HomeSearchViewModel& search,
                  RootMenusPart& menus, QWidget* parent = nullptr);
 
   ApiProxyFilterWidget* form() const { return form_; }

@@ -16,7 +16,7 @@
 
 namespace kiv::ui {
 
-InsufficientIpBalanceDialog::InsufficientIpBalanceDialog(RootPageChrome& chrome,
+InsufficientIpBalanceDialog::InsufficientIpBalanceDialog(const RootPageChrome& chrome,
                                                          ProviderPagesPart& pages, QWidget* parent)
     : QWidget(parent), chrome_(chrome), pages_(pages) {
   setObjectName(QStringLiteral("InsufficientIpBalanceDialog"));
@@ -31,8 +31,10 @@ InsufficientIpBalanceDialog::InsufficientIpBalanceDialog(RootPageChrome& chrome,
   connect(closeButton_, &QToolButton::clicked, this, &InsufficientIpBalanceDialog::closeDialog);
   bindCall(
       closeButton_,
-      [this] { closeButton_->setIcon(themeIcon(QStringLiteral("close"), chrome_.isDark.value())); },
-      chrome_.isDark);
+      [this] {
+        closeButton_->setIcon(themeIcon(QStringLiteral("close"), chrome_.isDark().value()));
+      },
+      chrome_.isDark());
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
 
   text_ = new QLabel(this);
@@ -74,7 +76,7 @@ void InsufficientIpBalanceDialog::retranslate() {
 
 void InsufficientIpBalanceDialog::closeDialog() { DialogHost::closeDialogOf(this); }
 
-void registerInsufficientIpBalanceDialog(DialogHost& dialogs, RootPageChrome& chrome,
+void registerInsufficientIpBalanceDialog(DialogHost& dialogs, const RootPageChrome& chrome,
                                          ProviderPagesPart& pages) {
   dialogs.registerDialog(DialogKind::InsufficientIpBalance, [&chrome, &pages] {
     return DialogHost::Dialog{

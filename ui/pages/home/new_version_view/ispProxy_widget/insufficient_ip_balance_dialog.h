@@ -21,7 +21,7 @@ class InsufficientIpBalanceDialog : public QWidget {
   static constexpr int kWidth = 290;
   static constexpr int kHeight = 132;
 
-  InsufficientIpBalanceDialog(RootPageChrome& chrome, ProviderPagesPart& pages,
+  InsufficientIpBalanceDialog(const RootPageChrome& chrome, ProviderPagesPart& pages,
                               QWidget* parent = nullptr);
 
   QPushButton* rechargeButton() const { return rechargeButton_; }
@@ -35,7 +35,7 @@ class InsufficientIpBalanceDialog : public QWidget {
   void retranslate();
   void closeDialog();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   ProviderPagesPart& pages_;
   QLabel* text_ = nullptr;
   QToolButton* closeButton_ = nullptr;
@@ -45,7 +45,7 @@ class InsufficientIpBalanceDialog : public QWidget {
 
 // Tells the dialog host how to build the dialog of
 // DialogKind::InsufficientIpBalance.
-void registerInsufficientIpBalanceDialog(DialogHost& dialogs, RootPageChrome& chrome,
+void registerInsufficientIpBalanceDialog(DialogHost& dialogs, const RootPageChrome& chrome,
                                          ProviderPagesPart& pages);
 
 }  // namespace kiv::ui

@@ -28,7 +28,7 @@ QString arrowIcon(bool menuOpen) {
 
 }  // namespace
 
-IspProxyBottomWidget::IspProxyBottomWidget(RootPageChrome& chrome, RootMenusPart& menus,
+IspProxyBottomWidget::IspProxyBottomWidget(const RootPageChrome& chrome, RootMenusPart& menus,
                                            DialogsPart& dialogs, ProviderPagesPart& pages,
                                            ProviderDataPart& providerData, LineListPart& lines,
                                            QProperty<QString>& localAddress, int topMargin,
@@ -105,24 +105,25 @@ QPushButton* IspProxyBottomWidget::makeBox(const char* name) {
 }
 
 void IspProxyBottomWidget::bindValues() {
-  bindVisible(this, chrome_.showBottomBar);
+  bindVisible(this, chrome_.showBottomBar());
+  using Menu = RootPageChrome::Menu;
   bindCall(
       extractNumBox_,
       [this] {
         // "IPs" is shown as written.
         extractNumBox_->setText(lines_.extractNumText().value() + QStringLiteral(" IPs"));
-        extractNumBox_->setIcon(
-            themeIcon(arrowIcon(chrome_.showExtractNumMenu.value()), chrome_.isDark.value()));
+        extractNumBox_->setIcon(themeIcon(arrowIcon(chrome_.isOpen(Menu::ExtractNum).value()),
+                                          chrome_.isDark().value()));
       },
-      lines_.extractNumText(), chrome_.showExtractNumMenu, chrome_.isDark);
+      lines_.extractNumText(), chrome_.isOpen(Menu::ExtractNum), chrome_.isDark());
   bindCall(
       localAddressBox_,
       [this] {
         localAddressBox_->setText(localAddress_.value());
-        localAddressBox_->setIcon(
-            themeIcon(arrowIcon(chrome_.showLocalAddressMenu.value()), chrome_.isDark.value()));
+        localAddressBox_->setIcon(themeIcon(arrowIcon(chrome_.isOpen(Menu::LocalAddress).value()),
+                                            chrome_.isDark().value()));
       },
-      localAddress_, chrome_.showLocalAddressMenu, chrome_.isDark);
+      localAddress_, chrome_.isOpen(Menu::LocalAddress), chrome_.isDark());
   bindCall(
       localIpLabel_,
       [this] { localIpLabel_->setText(trKey("Local IP: ") + providerData_.localIp().value()); },
@@ -130,26 +131,25 @@ void IspProxyBottomWidget::bindValues() {
   bindCall(
       lanHelpButton_,
       [this] {
-        lanHelpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), chrome_.isDark.value()));
+        lanHelpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), chrome_.isDark().value()));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   // The hover tint belongs to the light theme only.
   bindCall(
       this,
       [this] {
-        const bool light = !chrome_.isDark.value();
-        setStyleFlag(checkButton_, "tinted", light && chrome_.checkButtonHovered.value());
-        setStyleFlag(countryCodeButton_, "tinted",
-                     light && chrome_.countryCodeButtonHovered.value());
+        const bool light = !chrome_.isDark().value();
+        setStyleFlag(checkButton_, "tinted", light && checkButtonHovered_.value());
+        setStyleFlag(countryCodeButton_, "tinted", light && countryCodeButtonHovered_.value());
       },
-      chrome_.isDark, chrome_.checkButtonHovered, chrome_.countryCodeButtonHovered);
+      chrome_.isDark(), checkButtonHovered_, countryCodeButtonHovered_);
 }
 
 bool IspProxyBottomWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
     const bool entered = event->type() == QEvent::Enter;
-    if (watched == checkButton_) chrome_.checkButtonHovered = entered;
-    if (watched == countryCodeButton_) chrome_.countryCodeButtonHovered = entered;
+    if (watched == checkButton_) checkButtonHovered_ = entered;
+    if (watched == countryCodeButton_) countryCodeButtonHovered_ = entered;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -20,11 +20,11 @@ class RootPageChrome;
 // request asks for (its box opens the count menu), the address the
 // provider's check sees with "Check", the local address other programs use
 // (its box opens the address menu) with a hint, and "Country Code". Hidden
-// while the controller's showBottomBar is false (the API tab).
+// while the chrome's showBottomBar is false (the API tab).
 class IspProxyBottomWidget : public QWidget {
   Q_OBJECT
  public:
-  IspProxyBottomWidget(RootPageChrome& chrome, RootMenusPart& menus, DialogsPart& dialogs,
+  IspProxyBottomWidget(const RootPageChrome& chrome, RootMenusPart& menus, DialogsPart& dialogs,
                        ProviderPagesPart& pages, ProviderDataPart& providerData,
                        LineListPart& lines, QProperty<QString>& localAddress, int topMargin,
                        QWidget* parent = nullptr);
@@ -45,7 +45,7 @@ class IspProxyBottomWidget : public QWidget {
   void bindValues();
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   RootMenusPart& menus_;
   DialogsPart& dialogs_;
   ProviderPagesPart& pages_;
@@ -58,6 +58,9 @@ class IspProxyBottomWidget : public QWidget {
   QPushButton* checkButton_ = nullptr;
   QPushButton* localAddressBox_ = nullptr;
   QToolButton* lanHelpButton_ = nullptr;
+  // The pointer over "Check" and "Country Code": the light theme tints them.
+  QProperty<bool> checkButtonHovered_{false};
+  QProperty<bool> countryCodeButtonHovered_{false};
   QPushButton* countryCodeButton_ = nullptr;
 };
 

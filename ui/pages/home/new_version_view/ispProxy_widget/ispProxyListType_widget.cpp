@@ -32,7 +32,7 @@ constexpr const char* kTabKeys[IspProxyListTypeWidget::kTabCount] = {
 
 }  // namespace
 
-IspProxyListTypeWidget::IspProxyListTypeWidget(RootPageChrome& chrome, TodayListPart& today,
+IspProxyListTypeWidget::IspProxyListTypeWidget(const RootPageChrome& chrome, TodayListPart& today,
                                                FavoritesPart& favorites, DialogsPart& dialogs,
                                                NavigationPart& navigation,
                                                IspProxyTopNavigationViewModel& ispTabs,
@@ -62,11 +62,11 @@ IspProxyListTypeWidget::IspProxyListTypeWidget(RootPageChrome& chrome, TodayList
   bindCall(
       unfavoriteAllButton_,
       [this] {
-        unfavoriteAllButton_->setVisible(chrome_.isFavoriteTab.value());
+        unfavoriteAllButton_->setVisible(chrome_.isFavoriteTab().value());
         // After the selected tab's bolder title has taken its width.
         fitRowLater();
       },
-      chrome_.isFavoriteTab);
+      chrome_.isFavoriteTab());
 
   invalidButton_ = new QPushButton(this);
   invalidButton_->setObjectName(QStringLiteral("InvalidButton"));
@@ -119,7 +119,7 @@ QWidget* IspProxyListTypeWidget::makeTab(int number) {
   label->setObjectName(QStringLiteral("TabLabel"));
   label->setCursor(Qt::PointingHandCursor);
   connect(label, &QPushButton::clicked, this, [this, number] {
-    navigation_.ispProxyTopNavigationClick(number, chrome_.isDark.value());
+    navigation_.ispProxyTopNavigationClick(number, chrome_.isDark().value());
   });
   auto* bar = new QFrame(column);
   bar->setObjectName(QStringLiteral("TabMark"));

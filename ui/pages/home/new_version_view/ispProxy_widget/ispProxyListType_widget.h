@@ -31,8 +31,8 @@ class IspProxyListTypeWidget : public QWidget {
   // The static-IP pane's tab bar has the same height.
   static constexpr int kHeight = 48;
 
-  IspProxyListTypeWidget(RootPageChrome& chrome, TodayListPart& today, FavoritesPart& favorites,
-                         DialogsPart& dialogs, NavigationPart& navigation,
+  IspProxyListTypeWidget(const RootPageChrome& chrome, TodayListPart& today,
+                         FavoritesPart& favorites, DialogsPart& dialogs, NavigationPart& navigation,
                          IspProxyTopNavigationViewModel& ispTabs, QWidget* parent = nullptr);
 
   // Tab 1 to 5.
@@ -62,7 +62,7 @@ class IspProxyListTypeWidget : public QWidget {
   // texts anew, and only then can the row be fitted.
   void fitRowLater();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   TodayListPart& today_;
   FavoritesPart& favorites_;
   DialogsPart& dialogs_;

@@ -33,7 +33,7 @@ QList<ListColumnWidth> lineListWidths() {
 
 }  // namespace
 
-IspProxyListWidget::IspProxyListWidget(RootPageChrome& chrome, AccountPart& account,
+IspProxyListWidget::IspProxyListWidget(const RootPageChrome& chrome, AccountPart& account,
                                        LineListPart& lines, PortMenuPart& portMenu, QWidget* parent)
     : QWidget(parent), chrome_(chrome), account_(account), lines_(lines), portMenu_(portMenu) {
   setObjectName(QStringLiteral("IspProxyListWidget"));
@@ -41,7 +41,7 @@ IspProxyListWidget::IspProxyListWidget(RootPageChrome& chrome, AccountPart& acco
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortProxyListWidget(lineListTitles(), chrome_.isDark, this);
+  header_ = new SortProxyListWidget(lineListTitles(), chrome_.isDark(), this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { lines_.sortLineList(code); });
   layout->addWidget(header_);
@@ -84,7 +84,7 @@ void IspProxyListWidget::bindRows() {
       this, [this] { table_->showRows(account_.isLogin().value() ? model_.get() : nullptr); },
       account_.isLogin());
   bindCall(
-      this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
+      this, [this] { table_->setDark(chrome_.isDark().value()); }, chrome_.isDark());
 }
 
 void IspProxyListWidget::applyColumnWidths() {

@@ -32,7 +32,7 @@ using SortProxyListWidget = SortListHeader;
 class IspProxyListWidget : public QWidget {
   Q_OBJECT
  public:
-  IspProxyListWidget(RootPageChrome& chrome, AccountPart& account, LineListPart& lines,
+  IspProxyListWidget(const RootPageChrome& chrome, AccountPart& account, LineListPart& lines,
                      PortMenuPart& portMenu, QWidget* parent = nullptr);
   ~IspProxyListWidget() override;
 
@@ -50,7 +50,7 @@ class IspProxyListWidget : public QWidget {
   // every other press.
   void pressedRow(int row, QMouseEvent* event);
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   LineListPart& lines_;
   PortMenuPart& portMenu_;

@@ -78,7 +78,7 @@ bool TodayRowsFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const 
   return showOffline_ || (sourceRow < list_.size() && isOnlineEntry(list_.at(sourceRow)));
 }
 
-IspProxyTodayListWidget::IspProxyTodayListWidget(RootPageChrome& chrome, AccountPart& account,
+IspProxyTodayListWidget::IspProxyTodayListWidget(const RootPageChrome& chrome, AccountPart& account,
                                                  TodayListPart& today, FavoritesPart& favorites,
                                                  QWidget* parent)
     : QWidget(parent), chrome_(chrome), account_(account), today_(today), favorites_(favorites) {
@@ -87,7 +87,7 @@ IspProxyTodayListWidget::IspProxyTodayListWidget(RootPageChrome& chrome, Account
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortTodayListWidget(todayListTitles(), chrome_.isDark, this);
+  header_ = new SortTodayListWidget(todayListTitles(), chrome_.isDark(), this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { today_.sortTodayList(code); });
   // The question mark stands after the "Return IP" title, which keeps its room.
@@ -149,11 +149,11 @@ void IspProxyTodayListWidget::bindRows() {
   bindCall(
       this,
       [this] {
-        table_->cell()->setDark(chrome_.isDark.value());
-        helpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), chrome_.isDark.value()));
+        table_->cell()->setDark(chrome_.isDark().value());
+        helpButton_->setIcon(themeIcon(QStringLiteral("help-circle"), chrome_.isDark().value()));
         table_->redraw();
       },
-      chrome_.isDark);
+      chrome_.isDark());
   // The stars follow the favourites.
   connect(&favorites_.favoriteList(), &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);

@@ -49,7 +49,7 @@ class TodayRowsFilter : public QSortFilterProxyModel {
 class IspProxyTodayListWidget : public QWidget {
   Q_OBJECT
  public:
-  IspProxyTodayListWidget(RootPageChrome& chrome, AccountPart& account, TodayListPart& today,
+  IspProxyTodayListWidget(const RootPageChrome& chrome, AccountPart& account, TodayListPart& today,
                           FavoritesPart& favorites, QWidget* parent = nullptr);
   ~IspProxyTodayListWidget() override;
 
@@ -64,7 +64,7 @@ class IspProxyTodayListWidget : public QWidget {
   void applyColumnWidths();
   void clickedControl(int row, int column);
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   TodayListPart& today_;
   FavoritesPart& favorites_;

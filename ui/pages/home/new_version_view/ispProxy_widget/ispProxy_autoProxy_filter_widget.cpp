@@ -22,7 +22,7 @@ constexpr QSize kStartButtonSize{200, 36};
 
 }  // namespace
 
-IspproxyAutoproxyFilterWidget::IspproxyAutoproxyFilterWidget(RootPageChrome& chrome,
+IspproxyAutoproxyFilterWidget::IspproxyAutoproxyFilterWidget(const RootPageChrome& chrome,
                                                              AutoProxyPart& autoProxy,
                                                              HomeSearchViewModel& search,
                                                              RootMenusPart& menus, QWidget* parent)
@@ -80,7 +80,8 @@ QWidget* IspproxyAutoproxyFilterWidget::buildButtonRow() {
   startButton_->setCursor(Qt::PointingHandCursor);
   startButton_->setFixedSize(kStartButtonSize);
   setStyleFlag(startButton_, "primary", true);
-  clearButton_ = clearFiltersButton(QStringLiteral("AutoClearFiltersButton"), chrome_.isDark, row);
+  clearButton_ =
+      clearFiltersButton(QStringLiteral("AutoClearFiltersButton"), chrome_.isDark(), row);
   expandToggle_ = filterTextButton(QStringLiteral("AutoExpandToggle"), row);
   layout->addWidget(startButton_);
   layout->addWidget(clearButton_);
@@ -101,7 +102,7 @@ QLineEdit* IspproxyAutoproxyFilterWidget::makeRangeField(const QString& name, bo
 
 void IspproxyAutoproxyFilterWidget::buildDropDowns() {
   dropDowns_ = new LocationDropDowns(
-      search_.autoPicker, chrome_.isDark,
+      search_.autoPicker, chrome_.isDark(),
       [this](LocationLevel level, int row) { autoProxy_.pickAutoLocation(level, row); },
       [this](LocationLevel level) -> LocationField* {
         // The zip's drop-down has nothing to stand under while its row is hidden.
@@ -125,14 +126,14 @@ void IspproxyAutoproxyFilterWidget::bindButtons() {
       },
       running);
   bindCall(
-      this, [this] { setExpanded(false); }, chrome_.isDark);
+      this, [this] { setExpanded(false); }, chrome_.isDark());
 }
 
 // The hidden row keeps its values; they stay conditions of the loop.
 void IspproxyAutoproxyFilterWidget::setExpanded(bool expanded) {
   expanded_ = expanded;
   extraRow_->setVisible(expanded);
-  showExpandToggle(expandToggle_, expanded, chrome_.isDark.value());
+  showExpandToggle(expandToggle_, expanded, chrome_.isDark().value());
   dropDowns_->place();
 }
 
@@ -150,7 +151,7 @@ void IspproxyAutoproxyFilterWidget::retranslate() {
   startButton_->setText(
       trKey(autoProxy_.isAutoProxyRunning().value() ? "StopAutoProxy" : "StartAutoProxy"));
   clearButton_->setText(trKey("Clearfilters"));
-  showExpandToggle(expandToggle_, expanded_, chrome_.isDark.value());
+  showExpandToggle(expandToggle_, expanded_, chrome_.isDark().value());
   retranslateIpRange(startIpField_, endIpField_);
 }
 

@@ -31,7 +31,7 @@ class LocationField;
 class IspproxyAutoproxyFilterWidget : public QWidget {
   Q_OBJECT
  public:
-  IspproxyAutoproxyFilterWidget(RootPageChrome& chrome, AutoProxyPart& autoProxy,
+  IspproxyAutoproxyFilterWidget(const RootPageChrome& chrome, AutoProxyPart& autoProxy,
                                 HomeSearchViewModel& search, RootMenusPart& menus,
                                 QWidget* parent = nullptr);
 
@@ -53,7 +53,7 @@ class IspproxyAutoproxyFilterWidget : public QWidget {
   void setExpanded(bool expanded);
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AutoProxyPart& autoProxy_;
   HomeSearchViewModel& search_;
   bool expanded_ = false;

@@ -23,7 +23,8 @@ constexpr int kFormSpacing = 10;
 
 }  // namespace
 
-IspproxyAutoproxyWidget::IspproxyAutoproxyWidget(RootPageChrome& chrome, AutoProxyPart& autoProxy,
+IspproxyAutoproxyWidget::IspproxyAutoproxyWidget(const RootPageChrome& chrome,
+                                                 AutoProxyPart& autoProxy,
                                                  HomeSearchViewModel& search, RootMenusPart& menus,
                                                  HomeSettingViewModel& settings, QWidget* parent)
     : QWidget(parent), autoProxy_(autoProxy), settings_(settings) {

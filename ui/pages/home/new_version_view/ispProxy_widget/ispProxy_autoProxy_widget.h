@@ -23,7 +23,7 @@ class IspproxyAutoproxyWidget : public QWidget {
   static constexpr int kPortFieldWidth = 120;
   static constexpr int kSwitchFieldWidth = 100;
 
-  IspproxyAutoproxyWidget(RootPageChrome& chrome, AutoProxyPart& autoProxy,
+  IspproxyAutoproxyWidget(const RootPageChrome& chrome, AutoProxyPart& autoProxy,
                           HomeSearchViewModel& search, RootMenusPart& menus,
                           HomeSettingViewModel& settings, QWidget* parent = nullptr);
 

@@ -45,8 +45,8 @@ QList<ListColumnWidth> favoriteListWidths() {
 
 }  // namespace
 
-IspProxyFavoriteListView::IspProxyFavoriteListView(RootPageChrome& chrome, AccountPart& account,
-                                                   FavoritesPart& favorites,
+IspProxyFavoriteListView::IspProxyFavoriteListView(const RootPageChrome& chrome,
+                                                   AccountPart& account, FavoritesPart& favorites,
                                                    PortBindings& portBindings,
                                                    PortMenuPart& portMenu, QWidget* parent)
     : QWidget(parent),
@@ -60,7 +60,7 @@ IspProxyFavoriteListView::IspProxyFavoriteListView(RootPageChrome& chrome, Accou
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  header_ = new SortFavoriteListWidget(favoriteListTitles(), chrome_.isDark, this);
+  header_ = new SortFavoriteListWidget(favoriteListTitles(), chrome_.isDark(), this);
   connect(header_, &SortListHeader::sortPressed, this,
           [this](int code) { favorites_.sortFavoriteList(code); });
   layout->addWidget(header_);
@@ -97,7 +97,7 @@ void IspProxyFavoriteListView::bindRows() {
       this, [this] { table_->showRows(account_.isLogin().value() ? model_.get() : nullptr); },
       account_.isLogin());
   bindCall(
-      this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
+      this, [this] { table_->setDark(chrome_.isDark().value()); }, chrome_.isDark());
   // The port column follows every binding and release at once.
   connect(&portBindings_.portForwardList(), &ObservableListBase::revisionChanged, table_,
           &RowTable::redraw);

@@ -31,9 +31,9 @@ using SortFavoriteListWidget = SortListHeader;
 class IspProxyFavoriteListView : public QWidget {
   Q_OBJECT
  public:
-  IspProxyFavoriteListView(RootPageChrome& chrome, AccountPart& account, FavoritesPart& favorites,
-                           PortBindings& portBindings, PortMenuPart& portMenu,
-                           QWidget* parent = nullptr);
+  IspProxyFavoriteListView(const RootPageChrome& chrome, AccountPart& account,
+                           FavoritesPart& favorites, PortBindings& portBindings,
+                           PortMenuPart& portMenu, QWidget* parent = nullptr);
   ~IspProxyFavoriteListView() override;
 
   RowTable* table() const { return table_; }
@@ -46,7 +46,7 @@ class IspProxyFavoriteListView : public QWidget {
   void applyColumnWidths();
   void pressedRow(int row, QMouseEvent* event);
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   FavoritesPart& favorites_;
   PortBindings& portBindings_;

@@ -22,7 +22,7 @@
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
-IspProxyFilterWidget::IspProxyFilterWidget(RootPageChrome& chrome, RootMenusPart& menus,
+IspProxyFilterWidget::IspProxyFilterWidget(const RootPageChrome& chrome, RootMenusPart& menus,
                                            HomeSearchViewModel& search,
                                            IspProxyFilterViewModel& filter, TodayListPart& today,
                                            QProperty<QString>& autoRefreshText, QWidget* parent)
@@ -48,7 +48,7 @@ IspProxyFilterWidget::IspProxyFilterWidget(RootPageChrome& chrome, RootMenusPart
   layout->addWidget(buildRangeRow());
   layout->addWidget(buildActionRow());
   dropDowns_ = new LocationDropDowns(
-      search_.lineListPicker, chrome_.isDark,
+      search_.lineListPicker, chrome_.isDark(),
       [&filter](LocationLevel level, int row) { filter.pickLocation(level, row); },
       [this](LocationLevel level) { return field(level); }, this,
       LocationDropDowns::Host::OwnerParent);
@@ -81,7 +81,7 @@ QWidget* IspProxyFilterWidget::buildRangeRow() {
   endIpField_ = makeRangeField(QStringLiteral("EndIpField"), s.lineListPicker.endIpController, row);
   addIpRange(layout, startIpField_, endIpField_, row);
   layout->addStretch(1);
-  bindVisible(row, chrome_.isFilterExpanded);
+  bindVisible(row, chrome_.isFilterExpanded());
   return row;
 }
 
@@ -92,7 +92,7 @@ QWidget* IspProxyFilterWidget::buildActionRow() {
   searchButton_->setObjectName(QStringLiteral("SearchButton"));
   searchButton_->setCursor(Qt::PointingHandCursor);
   setStyleFlag(searchButton_, "primary", true);
-  clearButton_ = clearFiltersButton(QStringLiteral("ClearFiltersButton"), chrome_.isDark, row);
+  clearButton_ = clearFiltersButton(QStringLiteral("ClearFiltersButton"), chrome_.isDark(), row);
   expandToggle_ = filterTextButton(QStringLiteral("ExpandToggle"), row);
   offlineCheck_ = new QCheckBox(row);
   offlineCheck_->setObjectName(QStringLiteral("ShowOfflineIpCheck"));
@@ -127,7 +127,7 @@ QWidget* IspProxyFilterWidget::buildAutoRefreshBox() {
   layout->addWidget(autoRefreshLabel_);
   layout->addWidget(autoRefreshButton_);
   layout->addWidget(minutesLabel_);
-  bindVisible(box, chrome_.showAutoRefreshBox);
+  bindVisible(box, chrome_.showAutoRefreshBox());
   return box;
 }
 
@@ -151,24 +151,24 @@ void IspProxyFilterWidget::bindActions() {
   connect(offlineCheck_, &QCheckBox::clicked, this,
           [today = &today_](bool checked) { today->setShowOffline(checked); });
   bindChecked(offlineCheck_, today_.showOfflineIp());
-  bindVisible(offlineCheck_, chrome_.isTodayTab);
-  RootPageChrome* c = &chrome_;
+  bindVisible(offlineCheck_, chrome_.isTodayTab());
+  const RootPageChrome* c = &chrome_;
+  const QProperty<bool>& autoRefreshMenu = c->isOpen(RootPageChrome::Menu::AutoRefresh);
 
   bindCall(
       this,
-      [this, c] {
-        const bool dark = c->isDark.value();
-        showExpandToggle(expandToggle_, c->isFilterExpanded.value(), dark);
+      [this, c, &autoRefreshMenu] {
+        const bool dark = c->isDark().value();
+        showExpandToggle(expandToggle_, c->isFilterExpanded().value(), dark);
         refreshButton_->setIcon(themeIcon(QStringLiteral("refresh"), dark));
         gearButton_->setIcon(themeIcon(
             QStringLiteral("gear"), dark,
-            c->showAutoRefreshBox.value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
-        autoRefreshButton_->setIcon(themeIcon(c->showAutoRefreshMenu.value()
-                                                  ? QStringLiteral("chevron-up")
-                                                  : QStringLiteral("chevron-down"),
-                                              dark));
+            c->showAutoRefreshBox().value() ? ThemeColor::Accent : ThemeColor::TextSecondary));
+        autoRefreshButton_->setIcon(themeIcon(
+            autoRefreshMenu.value() ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
+            dark));
       },
-      c->isDark, c->isFilterExpanded, c->showAutoRefreshBox, c->showAutoRefreshMenu);
+      c->isDark(), c->isFilterExpanded(), c->showAutoRefreshBox(), autoRefreshMenu);
   bindCall(
       autoRefreshButton_, [this] { autoRefreshButton_->setText(autoRefreshText_.value()); },
       autoRefreshText_);
@@ -182,7 +182,7 @@ void IspProxyFilterWidget::changeEvent(QEvent* event) {
 void IspProxyFilterWidget::retranslate() {
   searchButton_->setText(trKey("Search"));
   clearButton_->setText(trKey("Clearfilters"));
-  showExpandToggle(expandToggle_, chrome_.isFilterExpanded.value(), chrome_.isDark.value());
+  showExpandToggle(expandToggle_, chrome_.isFilterExpanded().value(), chrome_.isDark().value());
   offlineCheck_->setText(trKey("Show Offline IP"));
   refreshButton_->setText(trKey("Refresh"));
   autoRefreshLabel_->setText(trKey("Auto Refresh"));

@@ -37,9 +37,10 @@ class IspProxyFilterWidget : public QWidget {
   static constexpr int kDropDownReach = 270;
 
   // `autoRefreshText`: the auto-refresh minutes as the box shows them.
-  IspProxyFilterWidget(RootPageChrome& chrome, RootMenusPart& menus, HomeSearchViewModel& search,
-                       IspProxyFilterViewModel& filter, TodayListPart& today,
-                       QProperty<QString>& autoRefreshText, QWidget* parent = nullptr);
+  IspProxyFilterWidget(const RootPageChrome& chrome, RootMenusPart& menus,
+                       HomeSearchViewModel& search, IspProxyFilterViewModel& filter,
+                       TodayListPart& today, QProperty<QString>& autoRefreshText,
+                       QWidget* parent = nullptr);
 
   LocationField* field(LocationLevel level) const { return fields_.at(level); }
   HomeSearchView* dropDown(LocationLevel level) const;
@@ -56,7 +57,7 @@ class IspProxyFilterWidget : public QWidget {
   void bindActions();
   void retranslate();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   RootMenusPart& menus_;
   HomeSearchViewModel& search_;
   IspProxyFilterViewModel& filter_;

@@ -15,7 +15,7 @@ constexpr int kFilterGap = 13;
 
 }  // namespace
 
-IspProxyPane::IspProxyPane(Views views, QProperty<int>& tabIndex, QWidget* parent)
+IspProxyPane::IspProxyPane(Views views, const QProperty<int>& tabIndex, QWidget* parent)
     : QWidget(parent),
       tabBar_(views.tabBar),
       lineList_(views.lineList),

@@ -36,7 +36,7 @@ class IspProxyPane : public QWidget {
   };
 
   // `tabIndex`: the selected tab (1..5), whose view shows between the bars.
-  IspProxyPane(Views views, QProperty<int>& tabIndex, QWidget* parent = nullptr);
+  IspProxyPane(Views views, const QProperty<int>& tabIndex, QWidget* parent = nullptr);
 
   IspProxyListTypeWidget* tabBar() const { return tabBar_; }
   QStackedWidget* tabViews() const { return tabViews_; }

@@ -148,7 +148,8 @@ void SortTitle::paintEvent(QPaintEvent*) {
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
-SortListHeader::SortListHeader(QList<Column> columns, QProperty<bool>& isDark, QWidget* parent)
+SortListHeader::SortListHeader(QList<Column> columns, const QProperty<bool>& isDark,
+                               QWidget* parent)
     : QWidget(parent), columns_(std::move(columns)) {
   setObjectName(QStringLiteral("SortListHeader"));
   setAttribute(Qt::WA_StyledBackground, true);

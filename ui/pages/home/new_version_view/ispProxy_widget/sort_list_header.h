@@ -73,7 +73,7 @@ class SortListHeader : public QWidget {
   // Unless the list fixes another height before it sets the widths.
   static constexpr int kHeight = 40;
 
-  SortListHeader(QList<Column> columns, QProperty<bool>& isDark, QWidget* parent = nullptr);
+  SortListHeader(QList<Column> columns, const QProperty<bool>& isDark, QWidget* parent = nullptr);
 
   // The widths of `columns` across `width`, each column wide enough for its
   // whole title with its sort icon, on one line or else on two, and for

@@ -20,7 +20,7 @@ constexpr int kArrowSize = 16;
 
 }  // namespace
 
-SettingDefaultBillingWidget::SettingDefaultBillingWidget(RootPageChrome& chrome,
+SettingDefaultBillingWidget::SettingDefaultBillingWidget(const RootPageChrome& chrome,
                                                          RootMenusPart& menus, AccountPart& account,
                                                          SettingsPart& settingsPane,
                                                          QWidget* parent)
@@ -53,12 +53,12 @@ SettingDefaultBillingWidget::SettingDefaultBillingWidget(RootPageChrome& chrome,
       arrow,
       [this, arrow] {
         // The arrow points up while the list under the box is open.
-        const bool open = chrome_.showDefaultBillingMenu.value();
+        const bool open = chrome_.isOpen(RootPageChrome::Menu::DefaultBilling).value();
         arrow->setIcon(
             themeIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"),
-                      chrome_.isDark.value()));
+                      chrome_.isDark().value()));
       },
-      chrome_.showDefaultBillingMenu, chrome_.isDark);
+      chrome_.isOpen(RootPageChrome::Menu::DefaultBilling), chrome_.isDark());
 }
 
 void SettingDefaultBillingWidget::retranslateControls() {

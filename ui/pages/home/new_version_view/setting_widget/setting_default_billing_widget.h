@@ -18,14 +18,15 @@ class SettingsPart;
 class SettingDefaultBillingWidget : public SettingBlock {
   Q_OBJECT
  public:
-  SettingDefaultBillingWidget(RootPageChrome& chrome, RootMenusPart& menus, AccountPart& account,
-                              SettingsPart& settingsPane, QWidget* parent = nullptr);
+  SettingDefaultBillingWidget(const RootPageChrome& chrome, RootMenusPart& menus,
+                              AccountPart& account, SettingsPart& settingsPane,
+                              QWidget* parent = nullptr);
 
  protected:
   void retranslateControls() override;
 
  private:
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   QPushButton* selector_ = nullptr;
   QLabel* chosen_ = nullptr;

@@ -16,7 +16,8 @@ constexpr int kKnobInset = 3;
 
 }  // namespace
 
-LaunchSwitch::LaunchSwitch(HomeSettingViewModel& form, RootPageChrome& chrome, QWidget* parent)
+LaunchSwitch::LaunchSwitch(HomeSettingViewModel& form, const RootPageChrome& chrome,
+                           QWidget* parent)
     : QAbstractButton(parent), settings_(form), chrome_(chrome) {
   setObjectName(QStringLiteral("LaunchSwitch"));
   setCursor(Qt::PointingHandCursor);
@@ -26,13 +27,13 @@ LaunchSwitch::LaunchSwitch(HomeSettingViewModel& form, RootPageChrome& chrome, Q
   connect(this, &QAbstractButton::clicked, this, [settings] { settings->toggleLaunchAtStartup(); });
   bindCall(
       this, [this] { update(); }, settings->isLaunchAtStartup, settings->launchSwitchHovered,
-      chrome_.isDark);
+      chrome_.isDark());
 }
 
 void LaunchSwitch::paintEvent(QPaintEvent*) {
   const bool on = settings_.isLaunchAtStartup.value();
   const bool hovered = settings_.launchSwitchHovered.value();
-  const bool dark = chrome_.isDark.value();
+  const bool dark = chrome_.isDark().value();
   ThemeColor track = ThemeColor::Border;
   if (on) {
     track = hovered ? ThemeColor::AccentHover : ThemeColor::Accent;
@@ -51,8 +52,8 @@ void LaunchSwitch::paintEvent(QPaintEvent*) {
   painter.drawEllipse(QRectF(left, area.top() + kKnobInset, knob, knob));
 }
 
-SettingLaunchWidget::SettingLaunchWidget(HomeSettingViewModel& settings, RootPageChrome& chrome,
-                                         QWidget* parent)
+SettingLaunchWidget::SettingLaunchWidget(HomeSettingViewModel& settings,
+                                         const RootPageChrome& chrome, QWidget* parent)
     : SettingBlock(QStringLiteral("SettingLaunchWidget"),
                    "Automatically launch KivS5Proxy when you turn on your device:", nullptr,
                    parent) {

@@ -17,7 +17,8 @@ class LaunchSwitch : public QAbstractButton {
  public:
   static constexpr QSize kSize{44, 24};
 
-  LaunchSwitch(HomeSettingViewModel& settings, RootPageChrome& chrome, QWidget* parent = nullptr);
+  LaunchSwitch(HomeSettingViewModel& settings, const RootPageChrome& chrome,
+               QWidget* parent = nullptr);
   QSize sizeHint() const override { return kSize; }
 
  protected:
@@ -25,7 +26,7 @@ class LaunchSwitch : public QAbstractButton {
 
  private:
   HomeSettingViewModel& settings_;
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
 };
 
 // The settings pane's first block: whether the program starts when the
@@ -33,7 +34,7 @@ class LaunchSwitch : public QAbstractButton {
 class SettingLaunchWidget : public SettingBlock {
   Q_OBJECT
  public:
-  SettingLaunchWidget(HomeSettingViewModel& settings, RootPageChrome& chrome,
+  SettingLaunchWidget(HomeSettingViewModel& settings, const RootPageChrome& chrome,
                       QWidget* parent = nullptr);
 
   LaunchSwitch* launchSwitch() const { return switch_; }

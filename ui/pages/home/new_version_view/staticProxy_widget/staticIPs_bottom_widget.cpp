@@ -25,7 +25,7 @@ QLabel* label(const char* name, QWidget* parent) {
 
 }  // namespace
 
-StaticIPsBottomWidget::StaticIPsBottomWidget(RootPageChrome& chrome, StaticIpsPart& staticIps,
+StaticIPsBottomWidget::StaticIPsBottomWidget(const RootPageChrome& chrome, StaticIpsPart& staticIps,
                                              const Clock& clock, QWidget* parent)
     : QWidget(parent), chrome_(chrome), staticIps_(staticIps), clock_(clock) {
   setObjectName(QStringLiteral("StaticIPsBottomWidget"));
@@ -59,10 +59,10 @@ StaticIPsBottomWidget::StaticIPsBottomWidget(RootPageChrome& chrome, StaticIpsPa
   bindCall(
       refresh_,
       [this] {
-        refresh_->setIcon(
-            themeIcon(QStringLiteral("refresh"), chrome_.isDark.value(), ThemeColor::TextPrimary));
+        refresh_->setIcon(themeIcon(QStringLiteral("refresh"), chrome_.isDark().value(),
+                                    ThemeColor::TextPrimary));
       },
-      chrome_.isDark);
+      chrome_.isDark());
   retranslate();
 }
 

@@ -17,7 +17,7 @@ class Clock;
 class StaticIPsBottomWidget : public QWidget {
   Q_OBJECT
  public:
-  StaticIPsBottomWidget(RootPageChrome& chrome, StaticIpsPart& staticIps, const Clock& clock,
+  StaticIPsBottomWidget(const RootPageChrome& chrome, StaticIpsPart& staticIps, const Clock& clock,
                         QWidget* parent = nullptr);
 
   QPushButton* refreshButton() const { return refresh_; }
@@ -31,7 +31,7 @@ class StaticIPsBottomWidget : public QWidget {
   void retranslate();
   void showCounts();
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   StaticIpsPart& staticIps_;
   const Clock& clock_;
   QPushButton* refresh_ = nullptr;

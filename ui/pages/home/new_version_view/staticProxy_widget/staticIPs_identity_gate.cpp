@@ -28,7 +28,7 @@ constexpr int kPillHeight = 34;
 
 }  // namespace
 
-StaticIPsIdentityGate::StaticIPsIdentityGate(RootPageChrome& chrome, ProviderPagesPart& pages,
+StaticIPsIdentityGate::StaticIPsIdentityGate(const RootPageChrome& chrome, ProviderPagesPart& pages,
                                              StaticIpsPart& staticIps, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("StaticIPsIdentityGate"));
@@ -37,7 +37,7 @@ StaticIPsIdentityGate::StaticIPsIdentityGate(RootPageChrome& chrome, ProviderPag
   retranslate();
 }
 
-void StaticIPsIdentityGate::buildCard(RootPageChrome& chrome, ProviderPagesPart& pages,
+void StaticIPsIdentityGate::buildCard(const RootPageChrome& chrome, ProviderPagesPart& pages,
                                       StaticIpsPart& staticIps) {
   card_ = new QFrame(this);
   card_->setObjectName(QStringLiteral("VerifyIdentityCard"));
@@ -90,12 +90,12 @@ void StaticIPsIdentityGate::buildCard(RootPageChrome& chrome, ProviderPagesPart&
   bindCall(
       card_,
       [this, &chrome, picture] {
-        const bool dark = chrome.isDark.value();
+        const bool dark = chrome.isDark().value();
         verify_->setIcon(themeIcon(QStringLiteral("shield"), dark, ThemeColor::Card));
         tryAgain_->setIcon(themeIcon(QStringLiteral("refresh"), dark, ThemeColor::Accent));
         picture->setIcon(themeIcon(QStringLiteral("identity-card"), dark, ThemeColor::Accent));
       },
-      chrome.isDark);
+      chrome.isDark());
 }
 
 void StaticIPsIdentityGate::placeCard() {

@@ -25,8 +25,8 @@ class StaticIPsIdentityGate : public QWidget {
   static constexpr int kCardMinWidth = 420;
   static constexpr int kCardMaxWidth = 450;
 
-  StaticIPsIdentityGate(RootPageChrome& chrome, ProviderPagesPart& pages, StaticIpsPart& staticIps,
-                        QWidget* parent = nullptr);
+  StaticIPsIdentityGate(const RootPageChrome& chrome, ProviderPagesPart& pages,
+                        StaticIpsPart& staticIps, QWidget* parent = nullptr);
 
   QFrame* card() const { return card_; }
   QPushButton* verifyButton() const { return verify_; }
@@ -41,7 +41,7 @@ class StaticIPsIdentityGate : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  void buildCard(RootPageChrome& chrome, ProviderPagesPart& pages, StaticIpsPart& staticIps);
+  void buildCard(const RootPageChrome& chrome, ProviderPagesPart& pages, StaticIpsPart& staticIps);
   void placeCard();
   void retranslate();
 

@@ -36,7 +36,7 @@ QList<ListColumnWidth> staticIpWidths() {
 
 }  // namespace
 
-StaticIPsListWidget::StaticIPsListWidget(RootPageChrome& chrome, AccountPart& account,
+StaticIPsListWidget::StaticIPsListWidget(const RootPageChrome& chrome, AccountPart& account,
                                          StaticIpsPart& staticIps, PortMenuPart& portMenu,
                                          ProviderPagesPart& pages, const Clock& clock,
                                          QWidget* parent)
@@ -54,7 +54,7 @@ StaticIPsListWidget::StaticIPsListWidget(RootPageChrome& chrome, AccountPart& ac
   auto* list = new QVBoxLayout();
   list->setContentsMargins(11, 12, 11, 0);
   list->setSpacing(0);
-  header_ = new SortListHeader(staticIpTitles(), chrome_.isDark, this);
+  header_ = new SortListHeader(staticIpTitles(), chrome_.isDark(), this);
   header_->setObjectName(QStringLiteral("StaticIPsSortWidget"));
   header_->setFixedHeight(kHeaderHeight);
   list->addWidget(header_);
@@ -90,7 +90,7 @@ StaticIPsListWidget::~StaticIPsListWidget() {
 
 void StaticIPsListWidget::buildTable() {
   const Clock& clock = clock_;
-  QProperty<bool>& isDark = chrome_.isDark;
+  const QProperty<bool>& isDark = chrome_.isDark();
   model_ = std::make_unique<StaticIpTableModel>(
       staticIps_.staticIpList(),
       [&clock, &isDark](const StaticIPModel& staticIp, StaticIpColumn column,
@@ -117,7 +117,7 @@ void StaticIPsListWidget::bindRows() {
       this, [this] { table_->showRows(account_.isLogin().value() ? model_.get() : nullptr); },
       account_.isLogin());
   bindCall(
-      this, [this] { table_->setDark(chrome_.isDark.value()); }, chrome_.isDark);
+      this, [this] { table_->setDark(chrome_.isDark().value()); }, chrome_.isDark());
 }
 
 void StaticIPsListWidget::applyColumnWidths() {

@@ -32,7 +32,7 @@ using StaticIpTableModel = ListTableModel<StaticIPModel, StaticIpColumn>;
 class StaticIPsListWidget : public QWidget {
   Q_OBJECT
  public:
-  StaticIPsListWidget(RootPageChrome& chrome, AccountPart& account, StaticIpsPart& staticIps,
+  StaticIPsListWidget(const RootPageChrome& chrome, AccountPart& account, StaticIpsPart& staticIps,
                       PortMenuPart& portMenu, ProviderPagesPart& pages, const Clock& clock,
                       QWidget* parent = nullptr);
   ~StaticIPsListWidget() override;
@@ -52,7 +52,7 @@ class StaticIPsListWidget : public QWidget {
   void applyColumnWidths();
   void pressedRow(int row, QMouseEvent* event);
 
-  RootPageChrome& chrome_;
+  const RootPageChrome& chrome_;
   AccountPart& account_;
   StaticIpsPart& staticIps_;
   PortMenuPart& portMenu_;
