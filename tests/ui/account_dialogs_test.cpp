@@ -85,8 +85,8 @@ TEST_P(AccountFieldFilter, DropsCjkIdeographsOnly) {
   const QString kept = QString::fromUtf8(GetParam().kept);
   LoginPage* signIn = root_->homePage()->loginPage();
   const QList<std::pair<QLineEdit*, TextEditingController*>> signInFields{
-      {signIn->emailField(), &controller_->account->loginEmailController},
-      {signIn->passwordField(), &controller_->account->loginPasswordController}};
+      {signIn->emailField(), &controller_->dialogFields.loginEmailController},
+      {signIn->passwordField(), &controller_->dialogFields.loginPasswordController}};
   for (const auto& [field, owner] : signInFields) {
     enter(field, GetParam().entry, text);
     EXPECT_EQ(field->text(), kept) << field->objectName().toStdString();
@@ -180,7 +180,7 @@ TEST_F(DialogsRootTest, ReopenedRegistrationAsksForANewCaptchaAndOpensThePrivacy
 
 TEST_F(DialogsRootTest, CdKeyDialogRefusesAnEmptyKeyAndClosesOnceRedeemed) {
   signIn();
-  controller_->account->cdkController.setText("typed before");
+  controller_->dialogFields.cdkController.setText("typed before");
   controller_->personalCenter->redeemCdkey();
   auto* card = openCard<HomeCdkView>(DialogKind::CdKey);
   ASSERT_NE(card, nullptr);

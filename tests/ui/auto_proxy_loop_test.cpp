@@ -260,8 +260,8 @@ TEST_F(AutoProxyLoop, AfterASignOutNoListShowsThePortsItFreed) {
 
   c_->logout();
   ASSERT_TRUE(waitUntil([&] { return !engineAnswers(); }, 30000));
-  c_->account->loginEmailController.setText(test::kTestUser);
-  c_->account->loginPasswordController.setText(test::kTestPassword);
+  c_->dialogFields.loginEmailController.setText(test::kTestUser);
+  c_->dialogFields.loginPasswordController.setText(test::kTestPassword);
   c_->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(root_->services()); }, 30000));
   c_->ispProxyBottomViewModel->refreshTodayList(false);

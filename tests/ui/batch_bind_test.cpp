@@ -72,8 +72,8 @@ class BatchThroughTheEngine : public LinkedEngineTest {
   HomePageController* signIn() {
     auto* c = registry_.find<HomePageController>();
     c->localAddress = "127.0.0.1";
-    c->account->loginEmailController.setText(kUser);
-    c->account->loginPasswordController.setText(kPassword);
+    c->dialogFields.loginEmailController.setText(kUser);
+    c->dialogFields.loginPasswordController.setText(kPassword);
     c->account->login();
     EXPECT_TRUE(waitUntil([&] { return engineServes(); }, 30000)) << "sign-in starts the engine";
     return c;

@@ -224,7 +224,7 @@ TEST_F(LowBalance, TheExtractionLinkFollowsTheBalanceAfterACdKey) {
   EXPECT_EQ(extract(5, first), "Insufficient number of remaining IP")
       << "the engine started with the 2 IPs read";
 
-  controller_->account->cdkController.setText("KIV-DEMO-0100");
+  controller_->dialogFields.cdkController.setText("KIV-DEMO-0100");
   controller_->account->exchangeCdk();
   ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance().value() == 102; }));
   // A refused extraction costs nothing: ask until the engine has the count.

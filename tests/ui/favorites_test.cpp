@@ -77,8 +77,8 @@ TEST_F(FavoritesTest, AddSaveARemarkAndRemove) {
   // The remark dialog opens with the current remark, and closes at once.
   c->favorites->openRemark(favorite);
   EXPECT_TRUE(c->chrome.isOpen(RootPageChrome::Overlay::Note).value());
-  EXPECT_EQ(c->favorites->remarkController.text(), favorite.remark.value_or(QString()));
-  c->favorites->remarkController.setText("fast one");
+  EXPECT_EQ(c->dialogFields.remarkController.text(), favorite.remark.value_or(QString()));
+  c->dialogFields.remarkController.setText("fast one");
   c->favorites->confirmRemark();
   EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Overlay::Note).value());
   ASSERT_TRUE(waitUntil([&] { return c->favorites->favoriteList().at(0).remark == "fast one"; }));

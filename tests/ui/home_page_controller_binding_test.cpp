@@ -52,8 +52,8 @@ TEST_F(ControllerMainRoad, SignInBindProxyRebindAndFree) {
   auto* controller = registry_.find<HomePageController>();
   // The local-address menu's loopback choice: the engine listens there.
   controller->localAddress = "127.0.0.1";
-  controller->account->loginEmailController.setText("alice@example.com");
-  controller->account->loginPasswordController.setText("secret-pw");
+  controller->dialogFields.loginEmailController.setText("alice@example.com");
+  controller->dialogFields.loginPasswordController.setText("secret-pw");
   bool signedIn = false;
   controller->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));
@@ -137,8 +137,8 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
                                              .sn = "sn",
                                              .server = "server",
                                          }});
-  controller->account->loginEmailController.setText("alice@example.com");
-  controller->account->loginPasswordController.setText("secret-pw");
+  controller->dialogFields.loginEmailController.setText("alice@example.com");
+  controller->dialogFields.loginPasswordController.setText("secret-pw");
   controller->account->login();
   const auto told = [&] {
     return effects_.errors.filter("The local proxy could not start: ").size();
@@ -172,8 +172,8 @@ TEST_F(ControllerMainRoad, AControlPortTakenAtStartIsToldOnceAndGetsNothing) {
 TEST_F(ControllerMainRoad, APortThatCannotListenIsToldAsOccupied) {
   auto* controller = registry_.find<HomePageController>();
   controller->localAddress = "127.0.0.1";
-  controller->account->loginEmailController.setText("alice@example.com");
-  controller->account->loginPasswordController.setText("secret-pw");
+  controller->dialogFields.loginEmailController.setText("alice@example.com");
+  controller->dialogFields.loginPasswordController.setText("secret-pw");
   controller->account->login();
   ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
   ASSERT_TRUE(waitUntil([&] { return !controller->lines->lineList().value().isEmpty(); }));

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HomePageControllerTest, RegistrationWithTheCaptchaSignsTheNewAccountIn) {
   auto* c = start();
-  c->account->loginEmailController.setText("kept@example.com");
+  c->dialogFields.loginEmailController.setText("kept@example.com");
   LoginViewModel* form = c->loginViewModel;
   form->emailController.setText("stale");
   form->prepareForm();
@@ -119,7 +119,7 @@ TEST_F(HomePageControllerTest, RegistrationWithTheCaptchaSignsTheNewAccountIn) {
   EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
   EXPECT_TRUE(waitUntil([&] { return countOf("/v2/get_area_list") == 1; }));
   // Less than a sign-in: neither form is refilled and no bulletins are asked.
-  EXPECT_EQ(c->account->loginEmailController.text(), "kept@example.com");
+  EXPECT_EQ(c->dialogFields.loginEmailController.text(), "kept@example.com");
   EXPECT_EQ(c->feedbackViewModel->feedbackEmailController.text(), "");
   EXPECT_EQ(countOf("/api/bulletin"), 0);
 }
@@ -176,7 +176,7 @@ TEST_F(HomePageControllerTest, CdKeyIsRefusedEmptySentAsTypedAndRedeemedOnCodeZe
   ASSERT_TRUE(waitUntil([&] { return c->account->ipBalance().value() == 1000; }));
   const auto redeem = [&](const QString& key) {
     c->dialogs->showCdkViewAlert();
-    c->account->cdkController.setText(key);
+    c->dialogFields.cdkController.setText(key);
     effects_.toastsByKind.clear();
     effects_.errors.clear();
     provider_.standin().requestLog().clear();
@@ -196,7 +196,7 @@ TEST_F(HomePageControllerTest, CdKeyIsRefusedEmptySentAsTypedAndRedeemedOnCodeZe
   EXPECT_EQ((*sent)["form"]["cdk"], "   ");
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
   EXPECT_EQ(effects_.openDialogs(), QList<DialogKind>{DialogKind::CdKey});
-  EXPECT_EQ(c->account->cdkController.text(), "   ");
+  EXPECT_EQ(c->dialogFields.cdkController.text(), "   ");
 
   redeem(standin::kDemoCdKey);
   ASSERT_TRUE(waitUntil([&] { return effects_.openDialogs().isEmpty(); }));
@@ -346,10 +346,10 @@ TEST_F(HomePageControllerTest, SignOutEmptiesThePasswordFieldAndKeepsTheEmail) {
   storeSignIn();
   auto* c = start();
   ASSERT_TRUE(waitUntil([&] { return c->account->isLogin().value(); }));
-  ASSERT_TRUE(waitUntil([&] { return c->account->loginPasswordController.text() == kPassword; }));
+  ASSERT_TRUE(waitUntil([&] { return c->dialogFields.loginPasswordController.text() == kPassword; }));
   c->logout();
-  EXPECT_EQ(c->account->loginEmailController.text(), kUser);
-  EXPECT_EQ(c->account->loginPasswordController.text(), "");
+  EXPECT_EQ(c->dialogFields.loginEmailController.text(), kUser);
+  EXPECT_EQ(c->dialogFields.loginPasswordController.text(), "");
 }
 
 }  // namespace

@@ -433,10 +433,10 @@ TEST_F(HomePageControllerTest, PersonalCenterRows) {
   EXPECT_EQ(effects_.clipboard, QStringList{kUser});
   EXPECT_TRUE(effects_.toastsOf(ToastKind::Success).contains(trKey("Copy success!")));
 
-  c->account->cdkController.setText("old");
+  c->dialogFields.cdkController.setText("old");
   c->chrome.open(RootPageChrome::Menu::PersonalCenter);
   c->personalCenter->redeemCdkey();
-  EXPECT_EQ(c->account->cdkController.text(), "");
+  EXPECT_EQ(c->dialogFields.cdkController.text(), "");
   EXPECT_TRUE(effects_.dialogs.contains(DialogKind::CdKey));
   EXPECT_FALSE(c->chrome.isOpen(RootPageChrome::Menu::PersonalCenter).value());
 

@@ -33,8 +33,8 @@ TEST_F(HomePageControllerTest, FirstStartWithAnEmptyStore) {
 
   EXPECT_EQ(controller->chrome.languageCode().value(), "en");
   EXPECT_FALSE(controller->account->isLogin().value());
-  EXPECT_EQ(controller->account->loginEmailController.text(), "");
-  EXPECT_EQ(controller->account->loginPasswordController.text(), "");
+  EXPECT_EQ(controller->dialogFields.loginEmailController.text(), "");
+  EXPECT_EQ(controller->dialogFields.loginPasswordController.text(), "");
   EXPECT_EQ(storage().getEXNum(), 100);
   EXPECT_EQ(storage().getBeginPort(), "50000");
   EXPECT_EQ(storage().getPortNum(), "10");
@@ -237,8 +237,8 @@ TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRa
 
   auto* controller = start();
   // The stored record fills the sign-in fields, the password deciphered.
-  EXPECT_EQ(controller->account->loginEmailController.text(), kUser);
-  EXPECT_EQ(controller->account->loginPasswordController.text(), kPassword);
+  EXPECT_EQ(controller->dialogFields.loginEmailController.text(), kUser);
+  EXPECT_EQ(controller->dialogFields.loginPasswordController.text(), kPassword);
   EXPECT_EQ(controller->feedbackViewModel->nameController.text(), stored.info->username);
 
   ASSERT_TRUE(waitUntil([&] { return !callsOf("start").isEmpty(); }));
@@ -269,8 +269,8 @@ TEST_F(HomePageControllerTest, AutomaticSignInStartsTheEngineOnceWithTheStoredRa
 
 TEST_F(HomePageControllerTest, RefusedSignInChangesNothing) {
   auto* controller = start();
-  controller->account->loginEmailController.setText(kUser);
-  controller->account->loginPasswordController.setText("wrong");
+  controller->dialogFields.loginEmailController.setText(kUser);
+  controller->dialogFields.loginPasswordController.setText("wrong");
   bool called = false;
   controller->account->login([&] { called = true; });
   ASSERT_TRUE(waitUntil([&] { return !effects_.errors.isEmpty(); }));
@@ -279,7 +279,7 @@ TEST_F(HomePageControllerTest, RefusedSignInChangesNothing) {
   EXPECT_FALSE(controller->account->isLogin().value());
   EXPECT_FALSE(storage().getIsLogin());
   EXPECT_FALSE(storage().getLoginModel().has_value());
-  EXPECT_EQ(controller->account->loginPasswordController.text(), "wrong");
+  EXPECT_EQ(controller->dialogFields.loginPasswordController.text(), "wrong");
 }
 
 // A provider that fails the start's sign-in: the window says why and reads
@@ -331,8 +331,8 @@ TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
     faults.set("/api/register", broken.reply);
 
     const qsizetype before = effects_.errors.size();
-    c->account->loginEmailController.setText(kUser);
-    c->account->loginPasswordController.setText(kPassword);
+    c->dialogFields.loginEmailController.setText(kUser);
+    c->dialogFields.loginPasswordController.setText(kPassword);
     bool signedIn = false;
     c->account->login([&] { signedIn = true; });
     ASSERT_TRUE(waitUntil([&] { return effects_.errors.size() > before; }, 30000))
@@ -359,8 +359,8 @@ TEST_F(HomePageControllerTest, SignInAndRegistrationTellEveryBrokenAnswer) {
 TEST_F(HomePageControllerTest, PasswordSignInStoresTheAccountAndEndsABrowserPoll) {
   auto* controller = start();
   PartProbe::startBrowserPoll(*controller->account);
-  controller->account->loginEmailController.setText(kUser);
-  controller->account->loginPasswordController.setText(kPassword);
+  controller->dialogFields.loginEmailController.setText(kUser);
+  controller->dialogFields.loginPasswordController.setText(kPassword);
   int called = 0;
   controller->account->login([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return called == 1; }));
@@ -388,8 +388,8 @@ TEST_F(HomePageControllerTest, SignInTimeOutIsSentAgainWithoutTheCallback) {
   const std::string standinUrl = provider_.standin().accountApiUrl();
   ::setenv("KIV_ACCOUNT_API_URL", ("http://127.0.0.1:" + std::to_string(stalled.port())).c_str(),
            1);
-  controller->account->loginEmailController.setText(kUser);
-  controller->account->loginPasswordController.setText(kPassword);
+  controller->dialogFields.loginEmailController.setText(kUser);
+  controller->dialogFields.loginPasswordController.setText(kPassword);
   bool called = false;
   controller->account->login([&] { called = true; });
   ASSERT_TRUE(waitUntil([&] { return effects_.errors.contains("Connection timed out!"); }));
@@ -416,7 +416,7 @@ TEST_F(HomePageControllerTest, SignOutClearsTheSessionAndStopsTheEngineLater) {
   EXPECT_EQ(controller->account->currentBalance().value(), std::nullopt);
   EXPECT_FALSE(storage().getLoginModel().has_value());
   EXPECT_FALSE(controller->account->loginModel().value().session_id.has_value());
-  EXPECT_EQ(controller->account->loginEmailController.text(), kUser) << "kept for the next sign-in";
+  EXPECT_EQ(controller->dialogFields.loginEmailController.text(), kUser) << "kept for the next sign-in";
   EXPECT_EQ(controller->feedbackViewModel->nameController.text(), "");
   EXPECT_FALSE(controller->account->isProxyStarted());
   EXPECT_FALSE(services_.services().udp.isListening());
@@ -513,7 +513,7 @@ TEST_F(HomePageControllerTest, BrowserPollSignsInOnlyOnceTheBrowserIsDone) {
   controller->account->CheakGoogle([&] { ++called; });
   ASSERT_TRUE(waitUntil([&] { return called == 1; }));
   EXPECT_TRUE(controller->account->isLogin().value());
-  EXPECT_EQ(controller->account->loginEmailController.text(), kUser);
+  EXPECT_EQ(controller->dialogFields.loginEmailController.text(), kUser);
   EXPECT_TRUE(waitUntil([&] { return callsOf("start").size() == 1; }));
 }
 

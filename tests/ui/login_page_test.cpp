@@ -93,9 +93,9 @@ TEST_F(LoginPageTest, OpensOnceForASignedOutStartAndMirrorsTheFields) {
   QCoreApplication::sendEvent(page->emailField(), &commit);
   QTest::keyClicks(page->emailField(), "ice");
   EXPECT_EQ(page->emailField()->text(), "alice");
-  EXPECT_EQ(controller_->account->loginEmailController.text(), "alice");
+  EXPECT_EQ(controller_->dialogFields.loginEmailController.text(), "alice");
   EXPECT_TRUE(controller_->accountDialogs.isFocused(AccountDialogState::Field::LoginEmail).value());
-  controller_->account->loginPasswordController.setText("pw");
+  controller_->dialogFields.loginPasswordController.setText("pw");
   EXPECT_EQ(page->passwordField()->text(), "pw");
 
   EXPECT_EQ(page->passwordField()->echoMode(), QLineEdit::Password);

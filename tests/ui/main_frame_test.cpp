@@ -87,8 +87,8 @@ class MainFrameTest : public ::testing::Test {
   }
 
   void signIn() {
-    c_->account->loginEmailController.setText("alice@example.com");
-    c_->account->loginPasswordController.setText("secret-pw");
+    c_->dialogFields.loginEmailController.setText("alice@example.com");
+    c_->dialogFields.loginPasswordController.setText("secret-pw");
     c_->account->login();
     ASSERT_TRUE(waitUntil([&] {
       return c_->account->isLogin().value() && c_->account->currentBalance().value() > 0;
@@ -234,8 +234,8 @@ TEST_F(MainFrameTest, ABalanceNotReadShowsDashesAndABindingSaysWhyItStopped) {
   controls.setIpBalance("bob@example.com", 7);
   faults.set("/api/get_ip_balance",
              standin::HttpReply::json({{"code", 0}, {"msg", "ok"}, {"data", {{"balance", 5}}}}));
-  c_->account->loginEmailController.setText("alice@example.com");
-  c_->account->loginPasswordController.setText("secret-pw");
+  c_->dialogFields.loginEmailController.setText("alice@example.com");
+  c_->dialogFields.loginPasswordController.setText("secret-pw");
   c_->account->login();
   ASSERT_TRUE(waitUntil([&] { return c_->account->flowBalance().value().has_value(); }));
   EXPECT_EQ(text("BalanceNumber"), "--") << "an answer without ip_num is no balance";
@@ -277,8 +277,8 @@ TEST_F(MainFrameTest, ABalanceNotReadShowsDashesAndABindingSaysWhyItStopped) {
   c_->logout();
   EXPECT_EQ(text("BalanceNumber"), "****");
   faults.setDelay("/api/get_ip_balance", std::chrono::seconds(5));
-  c_->account->loginEmailController.setText("bob@example.com");
-  c_->account->loginPasswordController.setText("bob-pw");
+  c_->dialogFields.loginEmailController.setText("bob@example.com");
+  c_->dialogFields.loginPasswordController.setText("bob-pw");
   bool signedIn = false;
   c_->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));

@@ -87,8 +87,8 @@ class PaidBindings : public ::testing::Test {
   // waits for the engine and the first line of the list.
   void startProgramAndSignIn() {
     startProgram();
-    c_->account->loginEmailController.setText(test::kTestUser);
-    c_->account->loginPasswordController.setText("secret-pw");
+    c_->dialogFields.loginEmailController.setText(test::kTestUser);
+    c_->dialogFields.loginPasswordController.setText("secret-pw");
     c_->account->login();
     ASSERT_TRUE(waitUntil([&] { return engineServes(); }, 30000));
     ASSERT_TRUE(waitUntil([&] { return c_->lines->lineList().size() >= 1; }));
@@ -177,8 +177,8 @@ class PaidBindings : public ::testing::Test {
 
 TEST_F(PaidBindings, StayBoundAcrossRefreshesAndRestartsUntilFreed) {
   startProgram();
-  c_->account->loginEmailController.setText(test::kTestUser);
-  c_->account->loginPasswordController.setText("secret-pw");
+  c_->dialogFields.loginEmailController.setText(test::kTestUser);
+  c_->dialogFields.loginPasswordController.setText("secret-pw");
   bool signedIn = false;
   c_->account->login([&] { signedIn = true; });
   ASSERT_TRUE(waitUntil([&] { return signedIn; }));

@@ -48,8 +48,8 @@ class DialogsRootTest : public ::testing::Test {
   // Signs in through the controller and closes the sign-in dialog that the
   // signed-out start opened.
   void signIn() {
-    controller_->account->loginEmailController.setText(kUser);
-    controller_->account->loginPasswordController.setText(kPassword);
+    controller_->dialogFields.loginEmailController.setText(kUser);
+    controller_->dialogFields.loginPasswordController.setText(kPassword);
     controller_->account->login();
     ASSERT_TRUE(waitUntil([&] { return controller_->account->isLogin().value(); }));
     ASSERT_TRUE(waitUntil([&] { return controller_->account->ipBalance().value() > 0; }));

@@ -36,8 +36,8 @@ class SignedInEngineTest : public LinkedEngineTest {
   // Signs in with the sign-in fields, as the dialog does, and waits for the
   // engine and for at least `lines` lines.
   void signIn(int lines = 5) {
-    controller_->account->loginEmailController.setText("alice@example.com");
-    controller_->account->loginPasswordController.setText("secret-pw");
+    controller_->dialogFields.loginEmailController.setText("alice@example.com");
+    controller_->dialogFields.loginPasswordController.setText("secret-pw");
     bool signedIn = false;
     controller_->account->login([&] { signedIn = true; });
     ASSERT_TRUE(test::waitUntil([&] { return signedIn; }));

@@ -17,18 +17,21 @@
 #include "pages/home/controller/stored_sign_in_retry.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
+#include "pages/home/viewmodel/dialog_fields.h"
 #include "utils/public_methods.h"
 
 namespace kiv::ui {
 
 AccountPart::AccountPart(Services& services, AccountSession& session, PortBindings& portBindings,
-                         RootPageChrome& chrome, const QProperty<QString>& localAddress,
-                         AccountHooks hooks, QObject* parent)
+                         RootPageChrome& chrome, DialogFields& fields,
+                         const QProperty<QString>& localAddress, AccountHooks hooks,
+                         QObject* parent)
     : QObject(parent),
       services_(services),
       session_(session),
       portBindings_(portBindings),
       chrome_(chrome),
+      fields_(fields),
       localAddress_(localAddress),
       hooks_(std::move(hooks)) {
   // Until the stop goes out, a binding answered late can still be freed.
@@ -48,7 +51,7 @@ LoginInfoModel AccountPart::storedAccount() const {
 
 void AccountPart::login(Done success) {
   services_.repository.login(
-      loginEmailController.text(), loginPasswordController.text(),
+      fields_.loginEmailController.text(), fields_.loginPasswordController.text(),
       whileAlive([this](int code, const QString&) {
         // A repeat after a time-out carries no callback: the dialog that
         // asked may be gone by then.
@@ -110,7 +113,7 @@ void AccountPart::signOut() {
   currentBalance_ = std::nullopt;
   // The e-mail stays for the next sign-in; the password goes, so that the
   // next person at this machine cannot reveal it with the eye icon.
-  loginPasswordController.clear();
+  fields_.loginPasswordController.clear();
   services_.storage.saveLoginModel(std::nullopt);
   loginModel_ = LoginModel{};
   isProxyStarted_ = false;
@@ -120,8 +123,8 @@ void AccountPart::scheduleEngineStop() { engineStop_->schedule(services_.delays.
 
 void AccountPart::fillSignInFields(const LoginModel& model) {
   const LoginInfoModel info = model.info.value_or(LoginInfoModel{});
-  loginEmailController.setText(info.email);
-  loginPasswordController.setText(decipheredOrSelf(info.pwd));
+  fields_.loginEmailController.setText(info.email);
+  fields_.loginPasswordController.setText(decipheredOrSelf(info.pwd));
   hooks_.fillFeedbackFields(info);
 }
 
@@ -131,8 +134,8 @@ void AccountPart::restoreStoredSignIn() {
     loginModel_ = *stored;
     fillSignInFields(*stored);
   } else {
-    loginEmailController.clear();
-    loginPasswordController.clear();
+    fields_.loginEmailController.clear();
+    fields_.loginPasswordController.clear();
   }
   isLogin_ = services_.storage.getIsLogin();
   if (isLogin_.value()) storedSignInRetry_->start();
@@ -170,7 +173,7 @@ void AccountPart::signInWithBrowser(Done closeDialog) {
 }
 
 void AccountPart::exchangeCdk() {
-  const QString key = cdkController.text();
+  const QString key = fields_.cdkController.text();
   if (key.isEmpty()) {
     services_.effects.showInfo(trKey("please enter the Cdkey redeem code"));
     return;

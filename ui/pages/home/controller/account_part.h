@@ -12,12 +12,12 @@
 #include "model/login_model.h"
 #include "pages/home/controller/account_session.h"
 #include "pages/home/controller/google_login_poll.h"
-#include "utils/text_editing_controller.h"
 
 namespace kiv::ui {
 
 class PendingEngineStop;
 class PortBindings;
+struct DialogFields;
 class RootPageChrome;
 class StoredSignInRetry;
 struct Services;
@@ -57,8 +57,10 @@ class AccountPart : public QObject {
   using Yield = std::function<void(std::optional<int> value)>;
 
   // `localAddress` is the address the next engine start listens on.
+  // `fields` are the sign-in and CD-key dialogs' texts it sends and fills.
   AccountPart(Services& services, AccountSession& session, PortBindings& portBindings,
-              RootPageChrome& chrome, const QProperty<QString>& localAddress, AccountHooks hooks,
+              RootPageChrome& chrome, DialogFields& fields,
+              const QProperty<QString>& localAddress, AccountHooks hooks,
               QObject* parent = nullptr);
   ~AccountPart() override;
 
@@ -158,9 +160,6 @@ class AccountPart : public QObject {
 
   // The browser sign-in's poll; any successful sign-in ends it.
   const GoogleLoginPoll& googleLoginPoll() const { return googleLoginPoll_; }
-  TextEditingController loginEmailController;
-  TextEditingController loginPasswordController;
-  TextEditingController cdkController;
   // The start's automatic sign-in and its repeats while it fails (a
   // Refresh asks again at once).
   const StoredSignInRetry& storedSignInRetry() const { return *storedSignInRetry_; }
@@ -231,6 +230,7 @@ class AccountPart : public QObject {
   AccountSession& session_;
   PortBindings& portBindings_;
   RootPageChrome& chrome_;
+  DialogFields& fields_;
   const QProperty<QString>& localAddress_;
   AccountHooks hooks_;
   PendingEngineStop* engineStop_ = nullptr;

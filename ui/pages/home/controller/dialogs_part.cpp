@@ -5,15 +5,15 @@
 #include "common/effects.h"
 #include "common/services.h"
 #include "lang/tr.h"
-#include "pages/home/controller/account_part.h"
+#include "pages/home/viewmodel/dialog_fields.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
 
-DialogsPart::DialogsPart(Services& services, RootPageChrome& chrome, AccountPart& account,
+DialogsPart::DialogsPart(Services& services, RootPageChrome& chrome, DialogFields& fields,
                          QObject* parent)
-    : QObject(parent), services_(services), chrome_(chrome), account_(account) {}
+    : QObject(parent), services_(services), chrome_(chrome), fields_(fields) {}
 
 void DialogsPart::showLoginPage() {
   QTimer::singleShot(0, this, [this] { services_.effects.openDialog(DialogKind::SignIn); });
@@ -24,7 +24,7 @@ void DialogsPart::showRegisterPage() { services_.effects.openDialog(DialogKind::
 void DialogsPart::showNewFeedbackviewAlert() { services_.effects.openDialog(DialogKind::Feedback); }
 
 void DialogsPart::showCdkViewAlert() {
-  account_.cdkController.clear();
+  fields_.cdkController.clear();
   services_.effects.openDialog(DialogKind::CdKey);
 }
 

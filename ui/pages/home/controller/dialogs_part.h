@@ -4,7 +4,7 @@
 
 namespace kiv::ui {
 
-class AccountPart;
+struct DialogFields;
 class RootPageChrome;
 struct Services;
 
@@ -13,7 +13,7 @@ struct Services;
 // tip): each opener only opens; the dialog's own part does the rest.
 class DialogsPart : public QObject {
  public:
-  DialogsPart(Services& services, RootPageChrome& chrome, AccountPart& account, QObject* parent);
+  DialogsPart(Services& services, RootPageChrome& chrome, DialogFields& fields, QObject* parent);
 
   // Opens the sign-in dialog on the next turn of the event loop, so that a
   // request made while the window is still being built is seen.
@@ -38,7 +38,7 @@ class DialogsPart : public QObject {
  private:
   Services& services_;
   RootPageChrome& chrome_;
-  AccountPart& account_;
+  DialogFields& fields_;
 };
 
 }  // namespace kiv::ui

@@ -14,6 +14,7 @@
 #include "pages/home/controller/account_part.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/today_list_part.h"
+#include "pages/home/viewmodel/dialog_fields.h"
 #include "utils/crypto_utils.h"
 #include "utils/debug_console.h"
 #include "utils/random_source.h"
@@ -27,12 +28,13 @@ const QString kFavoriteOnline = QStringLiteral("Online");
 
 FavoritesPart::FavoritesPart(Services& services, const PortBindings& portBindings,
                              const TodayListPart& today, const AccountPart& account,
-                             FavoritesHooks hooks, QObject* parent)
+                             DialogFields& fields, FavoritesHooks hooks, QObject* parent)
     : QObject(parent),
       services_(services),
       portBindings_(portBindings),
       today_(today),
       account_(account),
+      fields_(fields),
       hooks_(std::move(hooks)) {}
 
 void FavoritesPart::MiangetCollectListRequest(
@@ -145,7 +147,7 @@ void FavoritesPart::openRemark(const FavoriteListModel& favorite) {
   remarkFavorite_ = favorite;
   // The field starts from the current remark, so "Confirm" without an edit
   // keeps it.
-  remarkController.setText(favorite.remark.value_or(QString()));
+  fields_.remarkController.setText(favorite.remark.value_or(QString()));
   hooks_.showRemarkEditor(true);
 }
 
@@ -153,7 +155,7 @@ void FavoritesPart::confirmRemark() {
   const FavoriteListModel& f = remarkFavorite_;
   // The favourite's own postal code, so that the record rebuilt from these
   // values shows the same place until the next fetch.
-  MianaddCollectRemarkRequest(f.ip, remarkController.text(), f.sn, f.server, f.country, f.state,
+  MianaddCollectRemarkRequest(f.ip, fields_.remarkController.text(), f.sn, f.server, f.country, f.state,
                               f.city, f.postal, f.bind_time);
   hooks_.showRemarkEditor(false);
 }

@@ -12,13 +12,13 @@
 #include "model/todayList_model.h"
 #include "pages/home/viewmodel/list_sort_view_models.h"
 #include "utils/observable_list.h"
-#include "utils/text_editing_controller.h"
 
 namespace kiv::ui {
 
 class AccountPart;
 class PortBindings;
 class TodayListPart;
+struct DialogFields;
 struct Services;
 
 // What the favourites need of the rest of the window. A hook: the remark
@@ -37,8 +37,10 @@ class FavoritesPart : public QObject {
  public:
   // The account says whether and as whom the window is signed in and which
   // billing mode is in force.
+  // `fields` holds the remark dialog's text.
   FavoritesPart(Services& services, const PortBindings& portBindings, const TodayListPart& today,
-                const AccountPart& account, FavoritesHooks hooks, QObject* parent = nullptr);
+                const AccountPart& account, DialogFields& fields, FavoritesHooks hooks,
+                QObject* parent = nullptr);
 
   // The user's favourites, shown by the favourites tab.
   const ObservableList<FavoriteListModel>& favoriteList() const { return favoriteList_; }
@@ -76,7 +78,6 @@ class FavoritesPart : public QObject {
   void openRemark(const FavoriteListModel& favorite);
   void confirmRemark();
   void closeRemarkEditor();
-  TextEditingController remarkController;
 
   // Whether the address is among the favourites; the star of a today row.
   bool isFavoriteIp(const QString& ip) const;
@@ -113,6 +114,7 @@ class FavoritesPart : public QObject {
   const PortBindings& portBindings_;
   const TodayListPart& today_;
   const AccountPart& account_;
+  DialogFields& fields_;
   FavoritesHooks hooks_;
 };
 

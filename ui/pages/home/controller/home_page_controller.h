@@ -24,6 +24,7 @@
 #include "model/todayList_model.h"
 #include "pages/home/controller/account_session.h"
 #include "pages/home/viewmodel/account_dialog_state.h"
+#include "pages/home/viewmodel/dialog_fields.h"
 #include "pages/home/viewmodel/feedback_view_model.h"
 #include "pages/home/viewmodel/home_search_view_model.h"
 #include "pages/home/viewmodel/home_setting_view_model.h"
@@ -187,6 +188,9 @@ class HomePageController : public BaseGetController {
   // The sign-in and registration dialogs' focus and password marks, kept
   // between openings.
   AccountDialogState accountDialogs;
+  // The texts the sign-in, CD-key and remark dialogs edit, kept between
+  // their openings.
+  DialogFields dialogFields;
 
   // ---- Forms ----
   QProperty<AutoRefreshModel> autoRefreshModel{AutoRefreshModel{false, 5}};

@@ -45,8 +45,8 @@ namespace kiv::ui {
 void HomePageController::makeAccountParts() {
   menus = new RootMenusPart(chrome, *homeSearchViewModel, this);
   portBindings = new PortBindings(services_, *storedToday_, localAddress, this);
-  account = new AccountPart(services_, session_, *portBindings, chrome, localAddress,
-                            accountHooks(), this);
+  account = new AccountPart(services_, session_, *portBindings, chrome, dialogFields,
+                            localAddress, accountHooks(), this);
   providerData =
       new ProviderDataPart(services_, chrome, *account, buildNumber, providerDataHooks(), this);
   lines = new LineListPart(
@@ -59,7 +59,7 @@ void HomePageController::makeListParts() {
   today = new TodayListPart(services_, *portBindings, *storedToday_, session_, *account,
                             *providerData, todayListHooks(), this);
   favorites = new FavoritesPart(
-      services_, *portBindings, *today, *account,
+      services_, *portBindings, *today, *account, dialogFields,
       {.showRemarkEditor =
            [this](bool shown) { chrome.setOpen(RootPageChrome::Overlay::Note, shown); }},
       this);
@@ -87,7 +87,7 @@ void HomePageController::makeFormParts() {
 // The dialogs, the view models over the parts, the navigation and the
 // personal centre.
 void HomePageController::makePageParts() {
-  dialogs = new DialogsPart(services_, chrome, *account, this);
+  dialogs = new DialogsPart(services_, chrome, dialogFields, this);
   loginViewModel = new LoginViewModel(
       services_, *account, [this] { updateUserData(); }, this);
   settingsPane = new SettingsPart(services_, chrome, *homeSettingViewModel, *homeSearchViewModel,

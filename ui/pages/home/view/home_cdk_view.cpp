@@ -9,6 +9,7 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/account_part.h"
+#include "pages/home/viewmodel/dialog_fields.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
@@ -16,8 +17,9 @@
 
 namespace kiv::ui {
 
-HomeCdkView::HomeCdkView(const RootPageChrome& chrome, AccountPart& account, QWidget* parent)
-    : QWidget(parent), chrome_(chrome), account_(account) {
+HomeCdkView::HomeCdkView(const RootPageChrome& chrome, DialogFields& fields, AccountPart& account,
+                         QWidget* parent)
+    : QWidget(parent), chrome_(chrome), fields_(fields), account_(account) {
   setObjectName(QStringLiteral("HomeCdkView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(14, 8, 14, 16);
@@ -37,7 +39,7 @@ HomeCdkView::HomeCdkView(const RootPageChrome& chrome, AccountPart& account, QWi
 
   keyField_ = new QLineEdit(this);
   keyField_->setObjectName(QStringLiteral("CdkField"));
-  bindText(keyField_, account_.cdkController);
+  bindText(keyField_, fields_.cdkController);
   layout->addWidget(keyField_);
 
   confirmButton_ = new QPushButton(this);

@@ -10,6 +10,7 @@ class QToolButton;
 namespace kiv::ui {
 
 class AccountPart;
+struct DialogFields;
 class RootPageChrome;
 
 // The CD-key dialog's card: the key field and "Confirm", which redeems it
@@ -20,7 +21,8 @@ class HomeCdkView : public QWidget {
   static constexpr int kWidth = 270;
   static constexpr int kHeight = 170;
 
-  HomeCdkView(const RootPageChrome& chrome, AccountPart& account, QWidget* parent = nullptr);
+  HomeCdkView(const RootPageChrome& chrome, DialogFields& fields, AccountPart& account,
+              QWidget* parent = nullptr);
 
   QLineEdit* keyField() const { return keyField_; }
   QPushButton* confirmButton() const { return confirmButton_; }
@@ -32,6 +34,7 @@ class HomeCdkView : public QWidget {
   void retranslate();
 
   const RootPageChrome& chrome_;
+  DialogFields& fields_;
   AccountPart& account_;
   QToolButton* closeButton_ = nullptr;
   QLabel* title_ = nullptr;

@@ -8,16 +8,18 @@
 
 #include "lang/tr.h"
 #include "pages/home/controller/favorites_part.h"
+#include "pages/home/viewmodel/dialog_fields.h"
 #include "widget/bindings.h"
 
 namespace kiv::ui {
 
-HomeNoteView::HomeNoteView(const RootPageChrome& chrome, FavoritesPart& favorites, QWidget* parent)
+HomeNoteView::HomeNoteView(const RootPageChrome& chrome, DialogFields& fields,
+                           FavoritesPart& favorites, QWidget* parent)
     : TipsConfirmOverlay(QStringLiteral("HomeNoteView"), kPanelSize, chrome, parent) {
   field_ = new QLineEdit(panel());
   field_->setObjectName(QStringLiteral("RemarkField"));
   field_->setFixedSize(242, 36);
-  bindText(field_, favorites.remarkController);
+  bindText(field_, fields.remarkController);
   field_->setPlaceholderText(trKey("Please enter remarks"));
   body()->addStretch(1);
   body()->addWidget(field_);

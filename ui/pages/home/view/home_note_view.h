@@ -7,6 +7,7 @@ class QLineEdit;
 namespace kiv::ui {
 
 class FavoritesPart;
+struct DialogFields;
 
 // The remark dialog of a favourite: an overlay of the root page, shown
 // while the chrome has it open. The field edits the favourites'
@@ -17,7 +18,8 @@ class HomeNoteView : public TipsConfirmOverlay {
  public:
   static constexpr QSize kPanelSize{274, 165};
 
-  HomeNoteView(const RootPageChrome& chrome, FavoritesPart& favorites, QWidget* parent = nullptr);
+  HomeNoteView(const RootPageChrome& chrome, DialogFields& fields, FavoritesPart& favorites,
+               QWidget* parent = nullptr);
 
   QLineEdit* field() const { return field_; }
 

@@ -111,7 +111,8 @@ void HomePage::mouseReleaseEvent(QMouseEvent* event) {
 void HomePage::registerDialogs() {
   dialogs_.registerDialog(DialogKind::SignIn, [this] {
     return DialogHost::Dialog{new LoginPage(controller_->chrome, controller_->accountDialogs,
-                                            *controller_->account, *controller_->dialogs),
+                                            controller_->dialogFields, *controller_->account,
+                                            *controller_->dialogs),
                               {LoginPage::kWidth, LoginPage::kHeight},
                               true};
   });

@@ -18,7 +18,7 @@ void registerAccountDialogs(DialogHost& dialogs, HomePageController* controller)
     return DialogHost::Dialog{card, {RegisterPage::kWidth, RegisterPage::kHeight}, true};
   });
   dialogs.registerDialog(DialogKind::CdKey, [controller] {
-    auto* card = new HomeCdkView(controller->chrome, *controller->account);
+    auto* card = new HomeCdkView(controller->chrome, controller->dialogFields, *controller->account);
     return DialogHost::Dialog{card, {HomeCdkView::kWidth, HomeCdkView::kHeight}, true};
   });
   dialogs.registerDialog(DialogKind::Feedback, [controller] {

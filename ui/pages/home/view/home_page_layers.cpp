@@ -158,7 +158,7 @@ QRect noticeCard(const C&, QSize window, const QWidget& view) {
 }
 
 QWidget* makeNoteView(C& controller, QWidget* parent) {
-  return new HomeNoteView(controller.chrome, *controller.favorites, parent);
+  return new HomeNoteView(controller.chrome, controller.dialogFields, *controller.favorites, parent);
 }
 
 QWidget* makeBillingPanel(C& controller, QWidget* parent) {

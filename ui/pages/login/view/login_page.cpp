@@ -16,15 +16,21 @@
 #include "pages/home/viewmodel/account_dialog_state.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "pages/login/view/password_eye.h"
+#include "pages/home/viewmodel/dialog_fields.h"
 #include "widget/bindings.h"
 #include "widget/dialog_host.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
 
-LoginPage::LoginPage(const RootPageChrome& chrome, AccountDialogState& marks, AccountPart& account,
-                     DialogsPart& dialogs, QWidget* parent)
-    : QWidget(parent), chrome_(chrome), marks_(marks), account_(account), dialogs_(dialogs) {
+LoginPage::LoginPage(const RootPageChrome& chrome, AccountDialogState& marks, DialogFields& fields,
+                     AccountPart& account, DialogsPart& dialogs, QWidget* parent)
+    : QWidget(parent),
+      chrome_(chrome),
+      marks_(marks),
+      fields_(fields),
+      account_(account),
+      dialogs_(dialogs) {
   setObjectName(QStringLiteral("LoginPage"));
   buildLayout();
   bindFields();
@@ -120,8 +126,8 @@ QHBoxLayout* LoginPage::separatorRow() {
 }
 
 void LoginPage::bindFields() {
-  bindText(emailField_, account_.loginEmailController, CjkIdeographs::Dropped);
-  bindText(passwordField_, account_.loginPasswordController, CjkIdeographs::Dropped);
+  bindText(emailField_, fields_.loginEmailController, CjkIdeographs::Dropped);
+  bindText(passwordField_, fields_.loginPasswordController, CjkIdeographs::Dropped);
   using Field = AccountDialogState::Field;
   const QProperty<bool>& obscured = marks_.obscuresPassword(AccountDialogState::Dialog::SignIn);
   bindStyleFlag(emailField_, "focused", marks_.isFocused(Field::LoginEmail));

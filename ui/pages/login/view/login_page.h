@@ -12,6 +12,7 @@ namespace kiv::ui {
 
 class AccountDialogState;
 class AccountPart;
+struct DialogFields;
 class DialogsPart;
 class RootPageChrome;
 
@@ -26,8 +27,8 @@ class LoginPage : public QWidget {
   static constexpr int kHeight = 420;
 
   // Opened on the dialog host over the root page (a click outside it closes it).
-  LoginPage(const RootPageChrome& chrome, AccountDialogState& marks, AccountPart& account,
-            DialogsPart& dialogs, QWidget* parent = nullptr);
+  LoginPage(const RootPageChrome& chrome, AccountDialogState& marks, DialogFields& fields,
+            AccountPart& account, DialogsPart& dialogs, QWidget* parent = nullptr);
 
   QLineEdit* emailField() const { return emailField_; }
   QLineEdit* passwordField() const { return passwordField_; }
@@ -53,6 +54,7 @@ class LoginPage : public QWidget {
 
   const RootPageChrome& chrome_;
   AccountDialogState& marks_;
+  DialogFields& fields_;
   AccountPart& account_;
   DialogsPart& dialogs_;
   QLineEdit* emailField_ = nullptr;
