@@ -32,6 +32,17 @@ void LogFile::open() {
   size_ = ::fstat(fd_, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
+std::size_t writeAll(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 void LogFile::startAnew() {
   ::close(fd_);
   fd_ = -1;
@@ -45,15 +56,8 @@ void LogFile::write(std::string_view line) {
   if (fd_ < 0) return;
   std::string whole(line);
   whole.push_back('\n');
-  std::size_t done = 0;
-  while (done < whole.size()) {
-    const ssize_t n = ::write(fd_, whole.data() + done, whole.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    // A full disk loses the line; the program goes on.
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  size_ += done;
+  // A full disk loses the line; the program goes on.
+  size_ += writeAll(fd_, whole);
 }
 
 }  // namespace kiv::host

@@ -13,6 +13,11 @@ namespace kiv::host {
 // The lines hold account names and addresses, so the folder is made
 // owner-only (0700) and the file is 0600; a link in the file's place is not
 // followed. One thread at a time.
+// Writes all of `text` to `fd`, again after an interrupted write; the bytes
+// written, fewer when the descriptor takes no more (a full disk, a closed
+// pipe).
+std::size_t writeAll(int fd, std::string_view text);
+
 class LogFile {
  public:
   LogFile(const std::string& folder, const std::string& name, std::uint64_t maxBytes);

@@ -16,6 +16,9 @@
 namespace kiv::host {
 namespace {
 
+// The most of one line held before it is written as it stands.
+constexpr std::size_t kLongestLine = 64 * 1024;
+
 // Marks a line of Qt's messages in the pipe; the next character is its level.
 constexpr char kMark = '\x01';
 
@@ -45,16 +48,6 @@ const char* wordOf(char level) {
       return "[fatal] ";
     default:
       return "";
-  }
-}
-
-void writeAll(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
   }
 }
 
@@ -156,6 +149,12 @@ void ProgramLog::run() {
       take(std::string_view(pending).substr(start, end - start));
     }
     pending.erase(0, start);
+    // A writer that never ends its line (a program started from this one
+    // shares the pipe) is written in pieces rather than held without bound.
+    if (pending.size() >= kLongestLine) {
+      take(pending);
+      pending.clear();
+    }
   }
   if (!pending.empty()) take(pending);
 }

@@ -39,8 +39,6 @@ class ProgramLog {
   ProgramLog(const ProgramLog&) = delete;
   ProgramLog& operator=(const ProgramLog&) = delete;
 
-  const std::string& filePath() const { return file_.path(); }
-
  private:
   void run();
   void take(std::string_view line);
