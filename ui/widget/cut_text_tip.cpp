@@ -1,6 +1,7 @@
 #include "widget/cut_text_tip.h"
 
 #include <QHelpEvent>
+#include <QLabel>
 #include <QToolTip>
 
 namespace kiv::ui {
@@ -12,6 +13,12 @@ void showCutTextTip(const QHelpEvent* event, QWidget* widget, const QString& who
   } else {
     QToolTip::hideText();
   }
+}
+
+bool answerCutLabelTip(QLabel* label, QEvent* event, const QString& shown) {
+  if (event->type() != QEvent::ToolTip || !label->toolTip().isEmpty()) return false;
+  showCutTextTip(static_cast<QHelpEvent*>(event), label, label->text(), shown != label->text());
+  return true;
 }
 
 }  // namespace kiv::ui

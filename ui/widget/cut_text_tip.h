@@ -3,7 +3,9 @@
 #include <QRect>
 #include <QString>
 
+class QEvent;
 class QHelpEvent;
+class QLabel;
 class QWidget;
 
 namespace kiv::ui {
@@ -13,5 +15,9 @@ namespace kiv::ui {
 // where it shows whole, there is no tooltip.
 void showCutTextTip(const QHelpEvent* event, QWidget* widget, const QString& whole, bool cut,
                     const QRect& area = {});
+// A label that draws `shown` in place of its text answers a tooltip event
+// with its whole text where it is cut (unless a tooltip of its own is set);
+// whether the event was taken.
+bool answerCutLabelTip(QLabel* label, QEvent* event, const QString& shown);
 
 }  // namespace kiv::ui

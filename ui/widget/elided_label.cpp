@@ -1,6 +1,6 @@
 #include "widget/elided_label.h"
 
-#include <QHelpEvent>
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -25,11 +25,7 @@ QString ElidedLabel::shownText() const {
 }
 
 bool ElidedLabel::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-    showCutTextTip(static_cast<QHelpEvent*>(event), this, text(), shownText() != text());
-    return true;
-  }
-  return QLabel::event(event);
+  return answerCutLabelTip(this, event, shownText()) || QLabel::event(event);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {

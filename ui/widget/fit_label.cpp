@@ -1,6 +1,6 @@
 #include "widget/fit_label.h"
 
-#include <QHelpEvent>
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -49,11 +49,7 @@ QString FitLabel::shownText() const {
 }
 
 bool FitLabel::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-    showCutTextTip(static_cast<QHelpEvent*>(event), this, text(), shownText() != text());
-    return true;
-  }
-  return QLabel::event(event);
+  return answerCutLabelTip(this, event, shownText()) || QLabel::event(event);
 }
 
 void FitLabel::paintEvent(QPaintEvent* event) {

@@ -2,9 +2,11 @@
 
 #include <QMouseEvent>
 
+#include "widget/hover_mark.h"
+
 namespace kiv::ui {
 
-TapTarget::TapTarget(QWidget* parent) : QWidget(parent) {
+TapTarget::TapTarget(QWidget* parent) : QWidget(parent), hovered_(makeHoverMark(this)) {
   setAttribute(Qt::WA_StyledBackground, true);
   setCursor(Qt::PointingHandCursor);
 }
@@ -22,13 +24,11 @@ void TapTarget::mouseReleaseEvent(QMouseEvent* event) {
 
 void TapTarget::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
-  hovered_ = true;
   emit hoverChanged(true);
 }
 
 void TapTarget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  hovered_ = false;
   emit hoverChanged(false);
 }
 

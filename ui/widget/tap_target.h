@@ -28,7 +28,7 @@ class TapTarget : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  QProperty<bool> hovered_{false};
+  const QProperty<bool>& hovered_;
 };
 
 }  // namespace kiv::ui

@@ -1,6 +1,5 @@
 #include "pages/home/new_version_view/active_popup_view.h"
 
-#include <QEvent>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -10,6 +9,7 @@
 #include "pages/home/controller/provider_pages_part.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
+#include "widget/hover_mark.h"
 #include "widget/network_image.h"
 #include "widget/tap_target.h"
 #include "widget/theme_icons.h"
@@ -40,7 +40,7 @@ ActivePopupView::ActivePopupView(const RootPageChrome& chrome, ProviderDataPart&
   closeButton_->setCursor(Qt::PointingHandCursor);
   closeButton_->setFixedSize(kCloseSize, kCloseSize);
   closeButton_->setIconSize({16, 16});
-  closeButton_->installEventFilter(this);
+  bindHover(closeButton_, closeHovered_);
   connect(closeButton_, &QToolButton::clicked, this, [this] { providerData_.closeActivePopup(); });
 
   bindCall(
@@ -67,16 +67,6 @@ ActivePopupView::ActivePopupView(const RootPageChrome& chrome, ProviderDataPart&
 void ActivePopupView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layOut();
-}
-
-bool ActivePopupView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == closeButton_ && event->type() == QEvent::Enter) {
-    closeHovered_ = true;
-  }
-  if (watched == closeButton_ && event->type() == QEvent::Leave) {
-    closeHovered_ = false;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 // The picture in the middle; the close button over its right edge.

@@ -14,6 +14,7 @@
 #include "pages/home/controller/root_menus_part.h"
 #include "pages/home/viewmodel/root_page_chrome.h"
 #include "widget/bindings.h"
+#include "widget/hover_mark.h"
 #include "widget/theme_icons.h"
 
 namespace kiv::ui {
@@ -63,7 +64,7 @@ IspProxyBottomWidget::IspProxyBottomWidget(const RootPageChrome& chrome, RootMen
   checkButton_ = new QPushButton(this);
   checkButton_->setObjectName(QStringLiteral("CheckButton"));
   checkButton_->setCursor(Qt::PointingHandCursor);
-  checkButton_->installEventFilter(this);
+  bindHover(checkButton_, checkButtonHovered_);
   connect(checkButton_, &QPushButton::clicked, this, [this] { providerData_.checkIp(true); });
   row->addWidget(checkButton_);
   row->addSpacing(16);
@@ -85,7 +86,7 @@ IspProxyBottomWidget::IspProxyBottomWidget(const RootPageChrome& chrome, RootMen
   countryCodeButton_ = new QPushButton(this);
   countryCodeButton_->setObjectName(QStringLiteral("CountryCodeButton"));
   countryCodeButton_->setCursor(Qt::PointingHandCursor);
-  countryCodeButton_->installEventFilter(this);
+  bindHover(countryCodeButton_, countryCodeButtonHovered_);
   connect(countryCodeButton_, &QPushButton::clicked, this,
           [this] { pages_.openCountryCodePage(); });
   row->addWidget(countryCodeButton_);
@@ -143,15 +144,6 @@ void IspProxyBottomWidget::bindValues() {
         setStyleFlag(countryCodeButton_, "tinted", light && countryCodeButtonHovered_.value());
       },
       chrome_.isDark(), checkButtonHovered_, countryCodeButtonHovered_);
-}
-
-bool IspProxyBottomWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-    const bool entered = event->type() == QEvent::Enter;
-    if (watched == checkButton_) checkButtonHovered_ = entered;
-    if (watched == countryCodeButton_) countryCodeButtonHovered_ = entered;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void IspProxyBottomWidget::changeEvent(QEvent* event) {

@@ -38,7 +38,6 @@ class IspProxyBottomWidget : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPushButton* makeBox(const char* name);
