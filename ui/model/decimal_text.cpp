@@ -22,4 +22,9 @@ std::optional<qint64> readDecimalInteger(QStringView text) {
   return -value;
 }
 
+int readPortOrZero(QStringView text) {
+  const auto number = readDecimalInteger(text);
+  return number && *number >= 0 && *number <= 65535 ? static_cast<int>(*number) : 0;
+}
+
 }  // namespace kiv::ui

@@ -15,9 +15,9 @@
 #include "pages/home/controller/pending_engine_stop.h"
 #include "pages/home/controller/port_bindings.h"
 #include "pages/home/controller/stored_sign_in_retry.h"
+#include "pages/home/viewmodel/dialog_fields.h"
 #include "utils/debug_console.h"
 #include "utils/local_storage.h"
-#include "pages/home/viewmodel/dialog_fields.h"
 #include "utils/public_methods.h"
 
 namespace kiv::ui {

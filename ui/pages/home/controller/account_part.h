@@ -59,9 +59,8 @@ class AccountPart : public QObject {
   // `localAddress` is the address the next engine start listens on.
   // `fields` are the sign-in and CD-key dialogs' texts it sends and fills.
   AccountPart(Services& services, AccountSession& session, PortBindings& portBindings,
-              RootPageChrome& chrome, DialogFields& fields,
-              const QProperty<QString>& localAddress, AccountHooks hooks,
-              QObject* parent = nullptr);
+              RootPageChrome& chrome, DialogFields& fields, const QProperty<QString>& localAddress,
+              AccountHooks hooks, QObject* parent = nullptr);
   ~AccountPart() override;
 
   // Signs in with the sign-in fields' texts; `success` runs after the sign-in

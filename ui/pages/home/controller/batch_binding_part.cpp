@@ -308,19 +308,20 @@ void BatchBindingPart::recordBatch(const BatchPlan& plan, const QList<BatchSlot>
   }
   const QString bindTime = QString::number(services_.clock.unixSeconds());
   Json reports = Json::array();
-  QList<QPair<RowBinding, LineIdentity>> rows;
+  QList<MovedLine> rows;
   for (const BatchSlot& slot : bound) {
     const TodayListModel entry = batchTodayEntry(slot, bindTime, account_.isIpBilling().value());
     storedToday_.prependToday(entry);
     hooks_.showTodayEntry(entry);
     // A line the batch bound leaves any other port it served.
-    rows.append({{.type = kPortFromLine,
-                  .port = QString::number(slot.port),
-                  .ip = slot.line.ip,
+    MovedLine& row = rows.emplace_back();
+    row.port = QString::number(slot.port);
+    row.values = {.type = kPortFromLine,
+                  .bindIP = slot.line.ip,
                   .city = slot.line.city,
                   .country = slot.line.country,
-                  .binding = {.lineModel = batchRowLine(slot.line)}},
-                 LineIdentity::ofSerial(slot.plainSerial)});
+                  .binding = {.lineModel = batchRowLine(slot.line)}};
+    row.line = LineIdentity::ofSerial(slot.plainSerial);
     if (!account_.isIpBilling().value()) reports.push_back(batchReportEntry(slot));
   }
   if (!leftEmpty.isEmpty()) {

@@ -26,11 +26,6 @@
 namespace kiv::ui {
 namespace {
 
-int portNumber(const QString& port) {
-  const auto number = readDecimalInteger(port);
-  return number && *number >= 0 && *number <= 65535 ? static_cast<int>(*number) : 0;
-}
-
 // Marks the stored API today entries of `ip` as bound to the port: all of
 // them, or only the first.
 void markApiTodayBound(StoredTodayLists& stored, const QString& ip, const QString& port,
@@ -40,6 +35,13 @@ void markApiTodayBound(StoredTodayLists& stored, const QString& ip, const QStrin
   } catch (const std::exception&) {
     // The API today list is a convenience copy; the binding itself stands.
   }
+}
+
+// A binding's success toast. It names the ports the line left: the engine
+// serves a line on one port only, so a working port there stopped serving it.
+QString boundText(const char* key, const QStringList& left) {
+  if (left.isEmpty()) return trKey(key);
+  return trKey("Forward Port Success; the line left port %1").arg(left.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -190,7 +192,7 @@ TodayListModel BindingPart::todayEntryOf(const PendingBinding& binding, bool bou
   entry.isIPBind = account_.isIpBilling().value();
   entry.BindPort = bound ? binding.port : QString();
   entry.isBind = bound;
-  entry.port = bound ? portNumber(binding.port) : 0;
+  entry.port = bound ? readPortOrZero(binding.port) : 0;
   entry.operatorName = line ? line->operatorName : std::nullopt;
   entry.poolTag = line ? line->poolTag : std::nullopt;
   return entry;
@@ -241,14 +243,8 @@ void BindingPart::recordBinding(const PendingBinding& binding) {
          .binding = {.favoriteListModel = favorite, .lineModel = line, .todayListModel = today}},
         LineIdentity::ofSerial(form.sn));
   };
-  // The success toast names the ports the line left: the engine serves a
-  // line on one port only, so a working port there stopped serving it.
   const auto tellBound = [&](const char* key, const QStringList& left) {
-    if (!binding.isLoading) return;
-    services_.effects.showSuccess(left.isEmpty()
-                                      ? trKey(key)
-                                      : trKey("Forward Port Success; the line left port %1")
-                                            .arg(left.join(QStringLiteral(", "))));
+    if (binding.isLoading) services_.effects.showSuccess(boundText(key, left));
   };
 
   switch (binding.type) {
@@ -333,11 +329,7 @@ void BindingPart::setStaticPortSession(const QString& port,
                                                          .country = country,
                                                          .binding = {.staticIPModel = staticIp}},
                                                         LineIdentity::ofStaticIp(*staticIp->ip));
-        if (isLoading) {
-          effects.showSuccess(left.isEmpty() ? trKey("Extract Ip Success")
-                                             : trKey("Forward Port Success; the line left port %1")
-                                                   .arg(left.join(QStringLiteral(", "))));
-        }
+        if (isLoading) effects.showSuccess(boundText("Extract Ip Success", left));
         staticIps_.loadStaticProxyList(false);
         finish(true);
       }));

@@ -155,8 +155,8 @@ void FavoritesPart::confirmRemark() {
   const FavoriteListModel& f = remarkFavorite_;
   // The favourite's own postal code, so that the record rebuilt from these
   // values shows the same place until the next fetch.
-  MianaddCollectRemarkRequest(f.ip, fields_.remarkController.text(), f.sn, f.server, f.country, f.state,
-                              f.city, f.postal, f.bind_time);
+  MianaddCollectRemarkRequest(f.ip, fields_.remarkController.text(), f.sn, f.server, f.country,
+                              f.state, f.city, f.postal, f.bind_time);
   hooks_.showRemarkEditor(false);
 }
 

@@ -16,6 +16,8 @@
 namespace kiv::ui {
 
 void HomePageController::afterBillingSwitch() {
+  // The today list notes the switch before the new mode's lists are asked for.
+  today->noteBillingSwitch();
   // The today list and the favourites of the new mode; the switch does not wait for them.
   ispProxyBottomViewModel->refreshTodayList(true);
   clearAllFiltersOnBillingSwitch();

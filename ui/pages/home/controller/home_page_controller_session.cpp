@@ -32,7 +32,7 @@ void HomePageController::logout() {
   // sign-in must not show, nor Auto Proxy write back, ports nothing serves.
   // The rows are not kept per account: a free that never reached the engine
   // must not leave them bound to this account's lines.
-  today->forgetAllPorts();
+  today->forgetStoredPorts();
   portBindings->freeAllAtSignOut();
   account->signOut();
   feedbackViewModel->nameController.clear();

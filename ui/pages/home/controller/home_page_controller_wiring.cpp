@@ -45,8 +45,8 @@ namespace kiv::ui {
 void HomePageController::makeAccountParts() {
   menus = new RootMenusPart(chrome, *homeSearchViewModel, this);
   portBindings = new PortBindings(services_, *storedToday_, localAddress, this);
-  account = new AccountPart(services_, session_, *portBindings, chrome, dialogFields,
-                            localAddress, accountHooks(), this);
+  account = new AccountPart(services_, session_, *portBindings, chrome, dialogFields, localAddress,
+                            accountHooks(), this);
   providerData =
       new ProviderDataPart(services_, chrome, *account, buildNumber, providerDataHooks(), this);
   lines = new LineListPart(
@@ -124,13 +124,9 @@ void HomePageController::connectParts() {
   connect(account, &AccountPart::linkOriginChanged, apiLink, &ApiLinkPart::updateExtractionLinks);
   connect(account, &AccountPart::engineListening, binding,
           [this] { binding->setLastPortsSession(); });
-  // The today list notes the switch before the new mode's lists are asked for.
-  connect(account, &AccountPart::billingModeSwitched, today, &TodayListPart::noteBillingSwitch);
   connect(account, &AccountPart::billingModeSwitched, this,
           &HomePageController::afterBillingSwitch);
   connect(providerData, &ProviderDataPart::configLoaded, account, &AccountPart::useConfiguration);
-  connect(providerData, &ProviderDataPart::effectiveTimeRead, today,
-          &TodayListPart::setEffectiveTime);
   // Rows the engine refused at the start are tried again at each Refresh.
   connect(ispProxyBottomViewModel, &IspProxyBottomViewModel::refreshed, binding,
           &BindingPart::retryRefusedRebinds);

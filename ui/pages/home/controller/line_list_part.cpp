@@ -89,7 +89,7 @@ void LineListPart::MaingetLineListRequest(const FilterModel& filter, bool isLoad
 void LineListPart::onRefused(int code, const QString& message) {
   if (code == NetError::kTimeout) {
     debugLine(QStringLiteral("time-out, asking again"));
-    MaingetLineListRequest(proxyListFilter_.value(), true);
+    reload(true);
     return;
   }
   if (NetError::isTransport(code)) {
@@ -101,8 +101,7 @@ void LineListPart::onRefused(int code, const QString& message) {
   }
   if (isRateLimited(code, message)) {
     debugLine(QStringLiteral("rate limited, asking again in 2 s"));
-    QTimer::singleShot(services_.delays.rateLimitRetryMs, this,
-                       [this] { MaingetLineListRequest(proxyListFilter_.value(), true); });
+    QTimer::singleShot(services_.delays.rateLimitRetryMs, this, [this] { reload(true); });
     return;
   }
   debugLine(QStringLiteral("not repeated; the list is emptied"));
@@ -142,7 +141,7 @@ void LineListPart::chooseExtractNum(const QString& count) {
   hooks_.closeExtractNumMenu();
   extractNumText_ = count;
   services_.storage.saveEXNum(count.toInt());
-  MaingetLineListRequest(proxyListFilter_.value(), true);
+  reload(true);
 }
 
 void LineListPart::clearLines() { lineList_ = QList<LineModel>(); }

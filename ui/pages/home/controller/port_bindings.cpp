@@ -42,11 +42,6 @@ std::optional<int> carriedPort(const TodayListModel& entry) {
   return int(*number);
 }
 
-int storedRangeValue(const QString& text) {
-  const auto number = readDecimalInteger(text);
-  return number && *number >= 0 && *number <= 65535 ? int(*number) : 0;
-}
-
 }  // namespace
 
 EngineHolds::EngineHolds(const QList<EngineSession>& sessions) {
@@ -199,16 +194,11 @@ QStringList PortBindings::recordMovedLine(const RowBinding& row, const LineIdent
   return left;
 }
 
-void PortBindings::recordMovedLines(const QList<QPair<RowBinding, LineIdentity>>& bindings) {
-  if (bindings.isEmpty()) return;
+void PortBindings::recordMovedLines(const QList<MovedLine>& lines) {
+  if (lines.isEmpty()) return;
   ++bindingsRecorded_;
-  QList<PortForwardModel> rows;
-  for (const auto& [row, line] : bindings) {
-    table_.updatePortForwardList(row.type, row.port, row.ip, row.city, row.country, row.binding);
-    rows = table_.freeOtherRowsOfLine(row.port, line);
-  }
-  portForwardList_ = rows;
-  logTable(rows);
+  portForwardList_ = table_.bindMovedLines(lines);
+  logTable(portForwardList_.value());
 }
 
 void PortBindings::bindReportedLines(const QList<TodayListModel>& entries) {
@@ -276,8 +266,8 @@ QStringList PortBindings::releaseListedRows(const QList<TodayListModel>& listed,
 void PortBindings::syncPortForwardWithTodayApi(const EngineHolds& engine) {
   LocalStorage& storage = services_.storage;
   try {
-    const int begin = storedRangeValue(storage.getBeginPort());
-    const int count = storedRangeValue(storage.getPortNum());
+    const int begin = readPortOrZero(storage.getBeginPort());
+    const int count = readPortOrZero(storage.getPortNum());
     const int end = begin >= 1 && count >= 1 ? begin + count - 1 : 0;
     const QList<TodayListModel> api = storedToday_.api().value_or(QList<TodayListModel>());
     const QList<TodayListModel> source =

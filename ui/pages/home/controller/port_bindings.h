@@ -21,7 +21,6 @@
 
 namespace kiv::ui {
 
-class LineIdentity;
 class StoredTodayLists;
 struct EngineSession;
 struct Services;
@@ -103,8 +102,8 @@ class PortBindings : public QObject {
   // line's other rows are freed, so a start binds the line once. Gives the
   // ports the line left.
   QStringList recordMovedLine(const RowBinding& binding, const LineIdentity& line);
-  // The same for many lines at once (a batch); published once.
-  void recordMovedLines(const QList<QPair<RowBinding, LineIdentity>>& bindings);
+  // The same for many lines at once (a batch); stored and published once.
+  void recordMovedLines(const QList<MovedLine>& lines);
   // Lines the engine extracted and bound itself take their rows at once.
   void bindReportedLines(const QList<TodayListModel>& entries);
   // Frees the row of one port, then drops free rows outside the range.

@@ -53,14 +53,16 @@ void ProviderDataPart::configRequest() {
         isConfigLoaded_ = true;
         emit configLoaded(model);
         const ConfigModel::Seconds effective = model.effectiveSeconds();
-        const int effectiveTime = effective.seconds.value_or(kDefaultEffectiveTime);
-        emit effectiveTimeRead(effectiveTime);
         if (!effective.seconds) {
           debugPrint(QStringLiteral("[config] ") + effective.reason +
-                     QStringLiteral("; today entries stay usable for %1 s").arg(effectiveTime));
+                     QStringLiteral("; today entries stay usable for %1 s").arg(effectiveTime()));
         }
         _startTimer();
       }));
+}
+
+int ProviderDataPart::effectiveTime() const {
+  return configModel_.value().effectiveSeconds().seconds.value_or(kDefaultEffectiveTime);
 }
 
 void ProviderDataPart::_startTimer() {

@@ -105,6 +105,9 @@ class ProviderDataPart : public QObject {
   void acceptUpdate();
 
   const QProperty<ConfigModel>& configModel() const { return configModel_; }
+  // Seconds a today entry stays listed, as the configuration says (a day
+  // when it names none that reads, or before it arrives).
+  int effectiveTime() const;
   // The provider's configuration has arrived at least once.
   const QProperty<bool>& isConfigLoaded() const { return isConfigLoaded_; }
   const QProperty<UpdateModel>& updateModel() const { return updateModel_; }
@@ -119,9 +122,6 @@ class ProviderDataPart : public QObject {
  signals:
   // The provider's configuration arrived.
   void configLoaded(const kiv::ui::ConfigModel& config);
-  // Seconds a today entry stays listed, as the configuration says (a day
-  // when it names none that reads).
-  void effectiveTimeRead(int seconds);
 
  private:
   friend class PartProbe;  // Tests set a case up through it.

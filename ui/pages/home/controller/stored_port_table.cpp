@@ -212,6 +212,23 @@ QList<PortForwardModel> StoredPortTable::freeOtherRowsOfLine(const QString& port
   return table.rows();
 }
 
+QList<PortForwardModel> StoredPortTable::bindMovedLines(const QList<MovedLine>& lines) {
+  const auto stored = storage_.storedPortForwardRows();
+  PortTable table(stored ? *stored : defaultRows(storage_.storedPortRange()));
+  if (stored) table.keepOneRowPerPort();
+  const qint64 now = clock_.unixSeconds();
+  for (const MovedLine& moved : lines) {
+    const auto port = readDecimalInteger(moved.port);
+    if (!port || *port < 1) continue;
+    const PortForwardModel& row = table.bindOrAppend(moved.port, moved.values, now);
+    debugLine(QStringLiteral("[updatePortForwardList][moved] set ") + bindingText(row));
+    freeSameLine(table, moved.port, moved.line);
+  }
+  storage_.storePortForwardList(table.rows());
+  debugLine(sizeLine("moved", table.rows()));
+  return table.rows();
+}
+
 QList<PortForwardModel> StoredPortTable::bindReportedLines(const QList<TodayListModel>& entries) {
   const LocalStorage::PortRange range = storage_.storedPortRange();
   const auto stored = storage_.storedPortForwardRows();

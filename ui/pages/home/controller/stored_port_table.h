@@ -7,13 +7,21 @@
 #include <optional>
 
 #include "model/port_forward_model.h"
+#include "model/port_table.h"
 #include "model/todayList_model.h"
+#include "utils/line_identity.h"
 #include "utils/local_storage.h"
 
 namespace kiv::ui {
 
 class Clock;
-class LineIdentity;
+
+// A line the engine bound to `port`, which it no longer serves elsewhere.
+struct MovedLine {
+  QString port;
+  RowValues values;
+  LineIdentity line;
+};
 
 // The stored local port table and the rules that change it. Each operation
 // reads the stored rows, applies the port table's rules, stores the rows and
@@ -46,6 +54,9 @@ class StoredPortTable {
   // Stores only when one changed.
   QList<PortForwardModel> freeOtherRowsOfLine(const QString& port, const LineIdentity& line,
                                               QStringList* freedPorts = nullptr);
+  // Many lines bound at once (a batch), in one write: each binds its row as
+  // updatePortForwardList does and frees the line's other rows.
+  QList<PortForwardModel> bindMovedLines(const QList<MovedLine>& lines);
   // Lines the engine reported it bound, in one write: each entry with a
   // port binds its row as updatePortForwardList with type 2 does and frees
   // the line's other rows; then the free rows outside the stored range go,

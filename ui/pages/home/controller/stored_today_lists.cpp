@@ -9,9 +9,10 @@ namespace {
 
 using State = WholeRead<TodayListModel>::State;
 
-int portNumber(const QString& port) {
-  const auto number = readDecimalInteger(port);
-  return number && *number >= 0 && *number <= 65535 ? static_cast<int>(*number) : 0;
+void bind(TodayListModel& entry, int port) {
+  entry.isBind = true;
+  entry.BindPort = QString::number(port);
+  entry.port = port;
 }
 
 void unbind(TodayListModel& entry) {
@@ -92,9 +93,7 @@ void StoredTodayLists::bindApiEntries(const QString& ip, const QString& port, bo
   bool changed = false;
   for (TodayListModel& entry : list) {
     if (entry.ip != ip) continue;
-    entry.isBind = true;
-    entry.BindPort = port;
-    entry.port = portNumber(port);
+    bind(entry, readPortOrZero(port));
     changed = true;
     if (firstOnly) break;
   }
@@ -107,9 +106,7 @@ void StoredTodayLists::bindApiBatch(const QList<QPair<QString, int>>& bound) {
   for (const auto& [ip, port] : bound) {
     for (TodayListModel& entry : list) {
       if (entry.ip != ip) continue;
-      entry.isBind = true;
-      entry.BindPort = QString::number(port);
-      entry.port = port;
+      bind(entry, port);
       break;
     }
   }
@@ -125,20 +122,18 @@ void StoredTodayLists::releaseApiPorts(const std::optional<QString>& port) {
   replaceApi(list);
 }
 
-void StoredTodayLists::forgetPorts(const std::function<bool(int port)>& gone) {
+void StoredTodayLists::changeBothWhole(const std::function<bool(QList<TodayListModel>&)>& change) {
   auto today = wholeToday();
-  if (today.state == State::Whole && unbindGonePorts(today.records, gone)) {
-    replaceToday(today.records);
-  }
+  if (today.state == State::Whole && change(today.records)) replaceToday(today.records);
   auto api = wholeApi();
-  if (api.state == State::Whole && unbindGonePorts(api.records, gone)) replaceApi(api.records);
+  if (api.state == State::Whole && change(api.records)) replaceApi(api.records);
 }
 
-void StoredTodayLists::dropAllBindingMarks() {
-  auto today = wholeToday();
-  if (today.state == State::Whole && unbindEvery(today.records)) replaceToday(today.records);
-  auto api = wholeApi();
-  if (api.state == State::Whole && unbindEvery(api.records)) replaceApi(api.records);
+void StoredTodayLists::forgetPorts(const std::function<bool(int port)>& gone) {
+  changeBothWhole(
+      [&gone](QList<TodayListModel>& entries) { return unbindGonePorts(entries, gone); });
 }
+
+void StoredTodayLists::dropAllBindingMarks() { changeBothWhole(unbindEvery); }
 
 }  // namespace kiv::ui

@@ -61,6 +61,10 @@ class StoredTodayLists {
   void dropAllBindingMarks();
 
  private:
+  // Applies `change` to each list that reads whole, storing it when it
+  // says it changed something.
+  void changeBothWhole(const std::function<bool(QList<TodayListModel>&)>& change);
+
   LocalStorage& storage_;
 };
 

@@ -125,6 +125,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
                                    qint64 sentAt) {
   QList<TodayListModel> fetched = answer.records;
   const qint64 now = services_.clock.unixSeconds();
+  const int effectiveTime = this->effectiveTime();
   debugPrint(QStringLiteral("[TodayList][server] received=%1").arg(fetched.size()));
   debugPrint(QStringLiteral("[TodayList][server] isp_nonempty=%1")
                  .arg(countWhere(fetched, [](const auto& e) {
@@ -134,7 +135,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   const QList<PortForwardModel> rows = portBindings_.portForwardList().value();
   for (TodayListModel& entry : fetched) {
     entry.ping = drawnPing(services_.random);
-    markFetched(entry, rows, effectiveTime_, now);
+    markFetched(entry, rows, effectiveTime, now);
   }
   debugPrint(QStringLiteral("[TodayList][enrich_isp] filled=0"));
   todayListSortViewModel_->clearSort();
@@ -147,7 +148,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
                  .arg(merged.size() - fetched.size())
                  .arg(api.size())
                  .arg(boolText(account_.isIpBilling().value())));
-  unbindStale(merged, effectiveTime_, now);
+  unbindStale(merged, effectiveTime, now);
   const QList<TodayListModel> perAddress = onePerAddress(merged);
   merged = onePerPort(perAddress, type);
   QSet<int> ports;
@@ -163,7 +164,7 @@ void TodayListPart::mergeTodayList(const ListAnswer<TodayListModel>& answer, int
   todayList_ = merged;
   sortTodayListDefault();
   updateTodayTags();
-  logMergeSummary(todayList_.value(), type, effectiveTime_, now);
+  logMergeSummary(todayList_.value(), type, effectiveTime, now);
   storedToday_.replaceToday(todayList_.value());
   rebuildInvalidList();
 
@@ -243,11 +244,11 @@ void TodayListPart::AddLoclTodayList() {
   QList<TodayListModel> list = todayList_.value();
   if (stored.state == State::Whole) {
     list = stored.records;
-    removeMoreThanSeconds(list, effectiveTime_, services_.clock.unixSeconds());
+    removeMoreThanSeconds(list, effectiveTime(), services_.clock.unixSeconds());
   }
   if (api.state == State::Whole) {
     QList<TodayListModel> entries = api.records;
-    storedToday_.keepApiYoungerThan(entries, effectiveTime_);
+    storedToday_.keepApiYoungerThan(entries, effectiveTime());
     for (TodayListModel entry : entries) {
       entry.type = 1;
       list.prepend(entry);

@@ -58,9 +58,7 @@ class TodayListPart : public QObject {
   const QProperty<bool>& isDetecting() const { return isDetecting_; }
   const QProperty<QString>& detectResultText() const { return detectResultText_; }
   // Seconds a today entry stays listed, from the configuration.
-  int effectiveTime() const { return effectiveTime_; }
-  // The configuration's effective time arrived.
-  void setEffectiveTime(int seconds);
+  int effectiveTime() const;
   // The billing mode was switched: the next merge frees no port row.
   void noteBillingSwitch();
   bool billingSwitchedSinceMerge() const { return billingSwitchedSinceMerge_; }
@@ -109,9 +107,10 @@ class TodayListPart : public QObject {
   void clearShown();
   // The engine let the ports `gone` names go: the listed entries lose them.
   void forgetPorts(const std::function<bool(int port)>& gone);
-  // Every port went (a sign-out): the shown and the stored today lists,
-  // the API today list included, lose every binding mark.
-  void forgetAllPorts();
+  // Every port went (a sign-out): the stored today lists, the API today
+  // list included, lose every binding mark (the shown list goes with
+  // clearShown).
+  void forgetStoredPorts();
   // The port table freed a port, or every port: its entries leave the
   // invalid-line list.
   void dropInvalidOfPort(const QString& port);
@@ -167,7 +166,6 @@ class TodayListPart : public QObject {
   QProperty<QString> detectResultText_;
   // Number of the latest port check; an older check's time limit passes it by.
   int detectSerial_ = 0;
-  int effectiveTime_ = 86400;
   bool billingSwitchedSinceMerge_ = false;
   TodayListSortViewModel* todayListSortViewModel_ = new TodayListSortViewModel(this);
 

@@ -5,6 +5,7 @@
 
 #include "common/services.h"
 #include "pages/home/controller/port_bindings.h"
+#include "pages/home/controller/provider_data_part.h"
 #include "pages/home/controller/stored_today_lists.h"
 #include "pages/home/controller/today_list_part.h"
 #include "utils/clock.h"
@@ -14,7 +15,7 @@ namespace kiv::ui {
 QStringList TodayListPart::resetPortForwardList(const QList<TodayListModel>& listed,
                                                 std::optional<qint64> keepBoundSince) {
   const QStringList released =
-      portBindings_.releaseListedRows(listed, {.effectiveTime = effectiveTime_,
+      portBindings_.releaseListedRows(listed, {.effectiveTime = effectiveTime(),
                                                .now = services_.clock.unixSeconds(),
                                                .keepBoundSince = keepBoundSince});
   for (const QString& port : released) portBindings_.freePort(port);
@@ -45,10 +46,7 @@ void TodayListPart::forgetPorts(const std::function<bool(int port)>& gone) {
   storedToday_.forgetPorts(gone);
 }
 
-void TodayListPart::forgetAllPorts() {
-  forgetPorts([](int) { return true; });
-  storedToday_.dropAllBindingMarks();
-}
+void TodayListPart::forgetStoredPorts() { storedToday_.dropAllBindingMarks(); }
 
 // The table freed a port, or every port: its entries leave the invalid-line
 // list (the count and the red mark follow at the list's next rebuild).
@@ -58,7 +56,7 @@ void TodayListPart::dropInvalidOfPort(const QString& port) {
 
 void TodayListPart::dropAllInvalid() { invalidList_ = QList<TodayListModel>(); }
 
-void TodayListPart::setEffectiveTime(int seconds) { effectiveTime_ = seconds; }
+int TodayListPart::effectiveTime() const { return providerData_.effectiveTime(); }
 
 void TodayListPart::noteBillingSwitch() { billingSwitchedSinceMerge_ = true; }
 

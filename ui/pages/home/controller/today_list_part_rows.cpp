@@ -18,7 +18,7 @@ void TodayListPart::pressTodayRow(const QPoint& at, Qt::MouseButtons buttons,
   // provider's effective time (a bind then would be freed by the next
   // refresh). A bind time that is no number tells nothing of its age.
   const auto bound = today_merge::bindSeconds(entry);
-  const bool tooOld = bound && services_.clock.unixSeconds() - *bound >= effectiveTime_;
+  const bool tooOld = bound && services_.clock.unixSeconds() - *bound >= effectiveTime();
   if (entry.status != QLatin1String("Online") || tooOld) {
     services_.effects.showError(trKey("Line expired"));
     return;
